@@ -1,0 +1,18 @@
+# One library per folder, its sources found by glob so that adding a file needs
+# no edit here.  An empty folder still yields a (header-only) target.
+function(kv_folder_library name)
+  cmake_parse_arguments(KV "QT" "" "LIBS" ${ARGN})
+  file(GLOB _src CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  if(_src)
+    add_library(${name} STATIC ${_src})
+    target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+    target_link_libraries(${name} PUBLIC ${KV_LIBS})
+    if(KV_QT)
+      set_target_properties(${name} PROPERTIES AUTOMOC ON AUTORCC ON)
+    endif()
+  else()
+    add_library(${name} INTERFACE)
+    target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR})
+    target_link_libraries(${name} INTERFACE ${KV_LIBS})
+  endif()
+endfunction()
