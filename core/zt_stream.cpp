@@ -1,0 +1,138 @@
+#include "core/zt_stream.h"
+
+#include <bit>
+#include <cstring>
+
+#include "kv_strings.h"
+
+namespace kv {
+
+static_assert(std::endian::native == std::endian::little,
+              "the stream layout is little-endian and is copied byte for byte");
+
+EReadError::EReadError() : Exception(LoadStr(Str::RecStreamReadError)) {}
+EReadError::EReadError(const std::string& message) : Exception(message) {}
+
+void TMemoryStream::Write(const void* bytes, std::size_t count) {
+    if (count == 0) return;
+    if (pos_ == data_.size()) {
+        data_.append(static_cast<const char*>(bytes), count);
+    } else {
+        if (pos_ + count > data_.size()) data_.resize(pos_ + count);
+        std::memcpy(data_.data() + pos_, bytes, count);
+    }
+    pos_ += count;
+}
+
+void TMemoryStream::ReadBuffer(void* out, std::size_t count) {
+    if (count > Remaining()) throw EReadError();
+    if (count) std::memcpy(out, data_.data() + pos_, count);
+    pos_ += count;
+}
+
+std::string TMemoryStream::ReadBytes(std::size_t count) {
+    if (count > Remaining()) throw EReadError();
+    std::string out = data_.substr(pos_, count);
+    pos_ += count;
+    return out;
+}
+
+void TMemoryStream::SetPosition(std::size_t pos) { pos_ = pos > data_.size() ? data_.size() : pos; }
+
+std::string TMemoryStream::TakeBytes() {
+    std::string out = std::move(data_);
+    Clear();
+    return out;
+}
+
+namespace {
+
+template <class T>
+void WriteTwice(TMemoryStream& s, T v) {
+    char buf[2 * sizeof(T)];
+    std::memcpy(buf, &v, sizeof(T));
+    std::memcpy(buf + sizeof(T), &v, sizeof(T));
+    s.Write(buf, sizeof buf);
+}
+
+template <class T>
+void ReadTwice(TMemoryStream& s, T& a, T& b) {
+    char buf[2 * sizeof(T)];
+    s.ReadBuffer(buf, sizeof buf);
+    std::memcpy(&a, buf, sizeof(T));
+    std::memcpy(&b, buf + sizeof(T), sizeof(T));
+}
+
+// A length or count that the remaining bytes cannot hold is damage, whatever
+// its copies say: refusing it here keeps a bad file from asking for gigabytes.
+std::size_t ReadSize(TMemoryStream& s, std::size_t min_item_size) {
+    const std::int32_t n = StreamReadInteger(s);
+    if (n < 0) throw EReadError();
+    const auto count = static_cast<std::size_t>(n);
+    if (min_item_size && count > s.Remaining() / min_item_size) throw EReadError();
+    return count;
+}
+
+}  // namespace
+
+void StreamWriteInteger(std::int32_t value, TMemoryStream& stream) { WriteTwice(stream, value); }
+void StreamWriteByte(std::uint8_t value, TMemoryStream& stream) { WriteTwice(stream, value); }
+void StreamWriteDouble(TMemoryStream& stream, double value) { WriteTwice(stream, value); }
+
+void StreamWriteString(std::string_view s, TMemoryStream& stream) {
+    StreamWriteInteger(static_cast<std::int32_t>(s.size()), stream);
+    stream.Write(s);
+}
+
+void StreamWriteStrings(const StringList& list, TMemoryStream& stream) {
+    StreamWriteInteger(static_cast<std::int32_t>(list.size()), stream);
+    for (const auto& s : list) StreamWriteString(s, stream);
+}
+
+std::int32_t StreamReadInteger(TMemoryStream& stream) {
+    std::int32_t a, b;
+    ReadTwice(stream, a, b);
+    if (a != b) throw EReadError();
+    return a;
+}
+
+std::uint8_t StreamReadByte(TMemoryStream& stream) {
+    std::uint8_t a, b;
+    ReadTwice(stream, a, b);
+    if (a != b) throw EReadError();
+    return a;
+}
+
+double StreamReadDouble(TMemoryStream& stream) {
+    double a, b;
+    ReadTwice(stream, a, b);
+    // Numeric comparison as stored files expect (+0 equals -0); identical bit
+    // patterns are accepted too, so a NaN once written does not make the
+    // whole file unreadable.
+    if (a != b && std::memcmp(&a, &b, sizeof a) != 0) throw EReadError();
+    return a;
+}
+
+void StreamReadString(TMemoryStream& stream, std::string& s) {
+    s = stream.ReadBytes(ReadSize(stream, 1));
+}
+
+std::string StreamReadString(TMemoryStream& stream) {
+    std::string s;
+    StreamReadString(stream, s);
+    return s;
+}
+
+void StreamReadStrings(StringList& list, TMemoryStream& stream) {
+    list.clear();
+    // Each item takes at least its doubled length (8 bytes).
+    const std::size_t count = ReadSize(stream, 8);
+    list.reserve(count);
+    for (std::size_t i = 0; i < count; ++i) list.push_back(StreamReadString(stream));
+}
+
+void StreamWriteRaw(TMemoryStream& stream, std::string_view bytes) { stream.Write(bytes); }
+
+std::string StreamReadRaw(TMemoryStream& stream, std::size_t count) { return stream.ReadBytes(count); }
+
+}  // namespace kv
