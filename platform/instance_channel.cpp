@@ -1,0 +1,162 @@
+#include "platform/instance_channel.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QLocalSocket>
+#include <QPointer>
+#include <QThread>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace kv {
+
+namespace {
+const char kLockName[] = "kvarnel.lock";
+const char kSocketName[] = "kvarnel.sock";
+
+bool PeerIsSameUser(QLocalSocket* socket) {
+    ucred cred{};
+    socklen_t len = sizeof cred;
+    int fd = static_cast<int>(socket->socketDescriptor());
+    if (fd < 0 || ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0) return false;
+    return cred.uid == ::getuid();
+}
+
+bool ParseRequest(const QByteArray& line, InstanceRequest& out) {
+    const QByteArray t = line.trimmed();
+    if (t == "EXIT") out = InstanceRequest::Exit;
+    else if (t == "FIND") out = InstanceRequest::Find;
+    else if (t == "SHOW") out = InstanceRequest::Show;
+    else return false;
+    return true;
+}
+}  // namespace
+
+QByteArray InstanceRequestText(InstanceRequest r) {
+    switch (r) {
+    case InstanceRequest::Exit: return "EXIT";
+    case InstanceRequest::Find: return "FIND";
+    case InstanceRequest::Show: return "SHOW";
+    }
+    return {};
+}
+
+QString InstanceRuntimeFolder(QString* error) {
+    const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+    if (!runtime.isEmpty() && runtime.startsWith('/')) return QString::fromLocal8Bit(runtime);
+    // No login session (a CI job as root, a cron start): a folder of our own.
+    const QString folder = QDir::tempPath() + QStringLiteral("/kvarnel-%1").arg(::getuid());
+    const QByteArray path = QFile::encodeName(folder);
+    ::mkdir(path.constData(), 0700);
+    struct stat st{};
+    if (::lstat(path.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid() ||
+        (st.st_mode & 077) != 0) {
+        if (error) *error = QStringLiteral("unsafe runtime folder %1").arg(folder);
+        return {};
+    }
+    return folder;
+}
+
+InstanceChannel::InstanceChannel(QObject* parent) : QObject(parent) {
+    connect(&server_, &QLocalServer::newConnection, this, &InstanceChannel::OnNewConnection);
+}
+
+InstanceChannel::~InstanceChannel() {
+    server_.close();
+    if (lockFd_ >= 0) ::close(lockFd_);  // closing drops the flock
+}
+
+bool InstanceChannel::TryBecomeFirst(QString* error) {
+    folder_ = InstanceRuntimeFolder(error);
+    if (folder_.isEmpty()) return false;
+    const QByteArray lockPath = QFile::encodeName(folder_ + '/' + kLockName);
+    lockFd_ = ::open(lockPath.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (lockFd_ < 0) {
+        if (error) *error = QStringLiteral("cannot open %1").arg(QString::fromLocal8Bit(lockPath));
+        return false;
+    }
+    if (::flock(lockFd_, LOCK_EX | LOCK_NB) != 0) {
+        ::close(lockFd_);
+        lockFd_ = -1;
+        return false;
+    }
+    return true;
+}
+
+bool InstanceChannel::Listen() {
+    const QString name = folder_ + '/' + kSocketName;
+    // Whatever socket is left there belongs to a copy that no longer holds
+    // the lock, so it is dead.
+    QLocalServer::removeServer(name);
+    server_.setSocketOptions(QLocalServer::UserAccessOption);
+    return server_.listen(name);
+}
+
+void InstanceChannel::SetHandler(Handler handler) {
+    handler_ = std::move(handler);
+    Serve();
+}
+
+void InstanceChannel::OnNewConnection() {
+    while (QLocalSocket* socket = server_.nextPendingConnection()) {
+        if (!PeerIsSameUser(socket)) {
+            socket->abort();
+            socket->deleteLater();
+            continue;
+        }
+        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+        connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
+            if (!socket->canReadLine()) return;
+            InstanceRequest request;
+            if (!ParseRequest(socket->readLine(64), request)) {
+                socket->abort();
+                return;
+            }
+            pending_.push_back({socket, request});
+            Serve();
+        });
+    }
+}
+
+void InstanceChannel::Serve() {
+    while (handler_ && !pending_.empty()) {
+        Pending p = pending_.front();
+        pending_.erase(pending_.begin());
+        QPointer<QLocalSocket> socket(p.socket);
+        handler_(p.request);
+        if (socket && socket->state() == QLocalSocket::ConnectedState) {
+            socket->write("OK\n");
+            socket->flush();
+            socket->waitForBytesWritten(1000);
+        }
+    }
+}
+
+InstanceChannel::SendResult InstanceChannel::Send(InstanceRequest request, int replyTimeoutMs) {
+    const QString folder = InstanceRuntimeFolder();
+    if (folder.isEmpty()) return SendResult::Unreachable;
+    // The first copy may hold the lock a moment before it listens.
+    QLocalSocket socket;
+    QElapsedTimer waited;
+    waited.start();
+    for (;;) {
+        socket.connectToServer(folder + '/' + kSocketName);
+        if (socket.waitForConnected(500)) break;
+        if (waited.elapsed() > 3000) return SendResult::Unreachable;
+        QThread::msleep(100);
+    }
+    socket.write(InstanceRequestText(request) + '\n');
+    if (!socket.waitForBytesWritten(2000)) return SendResult::Unreachable;
+    QElapsedTimer replyWait;
+    replyWait.start();
+    while (!socket.canReadLine()) {
+        int left = replyTimeoutMs - static_cast<int>(replyWait.elapsed());
+        if (left <= 0 || !socket.waitForReadyRead(left)) return SendResult::Unreachable;
+    }
+    return socket.readLine().trimmed() == "OK" ? SendResult::Delivered : SendResult::Unreachable;
+}
+
+}  // namespace kv

@@ -1,0 +1,53 @@
+#pragma once
+// One running copy per user.  The first start holds an flock lock in the
+// user's runtime folder and listens on a local socket beside it; a later
+// start connects and hands over one request line: EXIT, FIND or SHOW.  The
+// first copy answers "OK" once it has acted, so a second start with EXIT
+// returns only after the running copy has saved.
+#include <QLocalServer>
+#include <QObject>
+#include <QString>
+#include <functional>
+
+namespace kv {
+
+enum class InstanceRequest { Exit, Find, Show };
+
+QByteArray InstanceRequestText(InstanceRequest r);
+
+// $XDG_RUNTIME_DIR, or, when it is unset, a private folder of the user's own
+// (created 0700 and refused when someone else owns it or others may enter).
+QString InstanceRuntimeFolder(QString* error = nullptr);
+
+class InstanceChannel : public QObject {
+    Q_OBJECT
+public:
+    using Handler = std::function<void(InstanceRequest)>;
+
+    explicit InstanceChannel(QObject* parent = nullptr);
+    ~InstanceChannel() override;
+
+    // Takes the per-user lock; false when another copy holds it (or the
+    // runtime folder is unusable, reported in *error).
+    bool TryBecomeFirst(QString* error = nullptr);
+    // Starts listening.  Requests wait in arrival order until a handler is set.
+    bool Listen();
+    // The handler runs on the GUI thread; the reply goes out when it returns.
+    void SetHandler(Handler handler);
+
+    enum class SendResult { Delivered, Unreachable };
+    // From a second start: connect, send, wait for the answer.
+    static SendResult Send(InstanceRequest request, int replyTimeoutMs);
+
+private:
+    void OnNewConnection();
+    void Serve();
+    QString folder_;
+    int lockFd_ = -1;
+    QLocalServer server_;
+    Handler handler_;
+    struct Pending { class QLocalSocket* socket; InstanceRequest request; };
+    std::vector<Pending> pending_;
+};
+
+}  // namespace kv
