@@ -1,0 +1,388 @@
+#include "core/highlighter_rules.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <optional>
+#include <system_error>
+
+#include "core/datetime.h"
+#include "core/errors.h"
+#include "core/small_xml.h"
+#include "core/text1251.h"
+
+namespace kv {
+
+// --- Base64 ----------------------------------------------------------------
+
+namespace {
+constexpr char kB64[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
+int B64Value(char c) {
+    if (c >= 'A' && c <= 'Z') return c - 'A';
+    if (c >= 'a' && c <= 'z') return c - 'a' + 26;
+    if (c >= '0' && c <= '9') return c - '0' + 52;
+    if (c == '+') return 62;
+    if (c == '/') return 63;
+    return -1;
+}
+}  // namespace
+
+std::string HlBase64Encode(std::string_view bytes) {
+    std::string out;
+    out.reserve((bytes.size() + 2) / 3 * 4);
+    size_t i = 0;
+    for (; i + 2 < bytes.size(); i += 3) {
+        const uint32_t v = (uint8_t(bytes[i]) << 16) | (uint8_t(bytes[i + 1]) << 8) | uint8_t(bytes[i + 2]);
+        for (int s = 18; s >= 0; s -= 6) out += kB64[(v >> s) & 63];
+    }
+    if (i + 1 == bytes.size()) {
+        const uint32_t v = uint8_t(bytes[i]) << 16;
+        out += kB64[(v >> 18) & 63];
+        out += kB64[(v >> 12) & 63];
+        out += "==";
+    } else if (i + 2 == bytes.size()) {
+        const uint32_t v = (uint8_t(bytes[i]) << 16) | (uint8_t(bytes[i + 1]) << 8);
+        out += kB64[(v >> 18) & 63];
+        out += kB64[(v >> 12) & 63];
+        out += kB64[(v >> 6) & 63];
+        out += '=';
+    }
+    return out;
+}
+
+bool HlBase64Decode(std::string_view text, std::string& out) {
+    out.clear();
+    if (text.size() % 4 != 0) return false;
+    for (size_t i = 0; i < text.size(); i += 4) {
+        const bool last = i + 4 == text.size();
+        int v[4];
+        int pad = 0;
+        for (int k = 0; k < 4; ++k) {
+            const char c = text[i + k];
+            if (c == '=' && last && k >= 2) {
+                v[k] = 0;
+                ++pad;
+            } else {
+                if (pad) return false;  // data after padding
+                v[k] = B64Value(c);
+                if (v[k] < 0) return false;
+            }
+        }
+        const uint32_t w = (v[0] << 18) | (v[1] << 12) | (v[2] << 6) | v[3];
+        out += char(w >> 16);
+        if (pad < 2) out += char((w >> 8) & 0xFF);
+        if (pad < 1) out += char(w & 0xFF);
+    }
+    return true;
+}
+
+// --- value stream ----------------------------------------------------------
+//
+// A typed value stream: a kind byte, then the payload, little-endian.
+//   2 int8 | 3 int16 | 4 int32 | 6 string, 1-byte length | 12 string, 4-byte length
+// The writer picks the smallest integer kind; the reader takes any integer kind
+// where an integer is expected and either string kind where a string is.  The
+// rule list is the byte 1, the rules, the byte 0.
+
+namespace {
+
+enum : uint8_t { vaNull = 0, vaList = 1, vaInt8 = 2, vaInt16 = 3, vaInt32 = 4, vaString = 6, vaLString = 12 };
+
+void PutLE(std::string& out, uint32_t v, int bytes) {
+    for (int i = 0; i < bytes; ++i) out += char((v >> (8 * i)) & 0xFF);
+}
+
+void WriteInteger(std::string& out, int32_t v) {
+    if (v >= -128 && v <= 127) {
+        out += char(vaInt8);
+        PutLE(out, uint32_t(v), 1);
+    } else if (v >= -32768 && v <= 32767) {
+        out += char(vaInt16);
+        PutLE(out, uint32_t(v), 2);
+    } else {
+        out += char(vaInt32);
+        PutLE(out, uint32_t(v), 4);
+    }
+}
+
+void WriteString(std::string& out, std::string_view s) {
+    if (s.size() <= 255) {
+        out += char(vaString);
+        PutLE(out, uint32_t(s.size()), 1);
+    } else {
+        out += char(vaLString);
+        PutLE(out, uint32_t(s.size()), 4);
+    }
+    out.append(s);
+}
+
+// Every read checks what remains; a short or wrong value ends the whole load.
+class ValueReader {
+public:
+    explicit ValueReader(std::string_view bytes) : b_(bytes) {}
+
+    std::optional<uint8_t> Byte() {
+        if (pos_ >= b_.size()) return std::nullopt;
+        return uint8_t(b_[pos_++]);
+    }
+    std::optional<uint8_t> PeekByte() const {
+        if (pos_ >= b_.size()) return std::nullopt;
+        return uint8_t(b_[pos_]);
+    }
+    std::optional<int32_t> Integer() {
+        const auto kind = Byte();
+        if (!kind) return std::nullopt;
+        switch (*kind) {
+            case vaInt8: return Signed(1);
+            case vaInt16: return Signed(2);
+            case vaInt32: return Signed(4);
+            default: return std::nullopt;
+        }
+    }
+    std::optional<std::string> String() {
+        const auto kind = Byte();
+        if (!kind) return std::nullopt;
+        std::optional<uint32_t> len;
+        if (*kind == vaString)
+            len = Unsigned(1);
+        else if (*kind == vaLString)
+            len = Unsigned(4);
+        if (!len || *len > b_.size() - pos_) return std::nullopt;
+        std::string s(b_.substr(pos_, *len));
+        pos_ += *len;
+        return s;
+    }
+
+private:
+    std::optional<uint32_t> Unsigned(int bytes) {
+        if (b_.size() - pos_ < size_t(bytes)) return std::nullopt;
+        uint32_t v = 0;
+        for (int i = 0; i < bytes; ++i) v |= uint32_t(uint8_t(b_[pos_ + i])) << (8 * i);
+        pos_ += size_t(bytes);
+        return v;
+    }
+    std::optional<int32_t> Signed(int bytes) {
+        const auto u = Unsigned(bytes);
+        if (!u) return std::nullopt;
+        switch (bytes) {
+            case 1: return int8_t(*u);
+            case 2: return int16_t(*u);
+            default: return int32_t(*u);
+        }
+    }
+
+    std::string_view b_;
+    size_t pos_ = 0;
+};
+
+constexpr uint8_t kTargetMask = 1 | 2 | 4;
+
+bool ReadRule(ValueReader& r, TDetailHighlighter& rule) {
+    if (!r.Integer()) return false;  // always 0, kept for the format
+    auto expr = r.String(), name = r.String(), action = r.String();
+    if (!expr || !name || !action) return false;
+    rule.Expr = std::move(*expr);
+    rule.Name = std::move(*name);
+    rule.Action = std::move(*action);
+    // Integer order on the stream: Color Bold Italic Strikeout Underline Size Targets.
+    uint8_t* fields[] = {&rule.Color, &rule.Bold, &rule.Italic, &rule.Strikeout,
+                         &rule.Underline, &rule.Size, &rule.Targets};
+    for (uint8_t* f : fields) {
+        const auto v = r.Integer();
+        if (!v) return false;
+        *f = uint8_t(*v);
+    }
+    rule.Targets &= kTargetMask;
+    return true;
+}
+
+}  // namespace
+
+void TDetailHighlighter::SetTarget(int target, bool on) {
+    if (target < 0 || target > 2) return;
+    if (on)
+        Targets |= uint8_t(1 << target);
+    else
+        Targets &= uint8_t(~(1 << target));
+}
+
+void TDetailHighlighter::WriteToWriter(std::string& out) const {
+    WriteInteger(out, 0);
+    WriteString(out, Expr);
+    WriteString(out, Name);
+    WriteString(out, Action);
+    for (uint8_t v : {Color, Bold, Italic, Strikeout, Underline, Size, Targets}) WriteInteger(out, v);
+}
+
+std::string TDetailHighlightersList::SaveToString() const {
+    std::string bytes(1, char(vaList));
+    for (const auto& rule : items_) rule.WriteToWriter(bytes);
+    bytes += char(vaNull);
+    return HlBase64Encode(bytes);
+}
+
+void TDetailHighlightersList::LoadFromString(std::string_view text) {
+    items_.clear();
+    std::string bytes;
+    if (!HlBase64Decode(text, bytes)) return;
+    ValueReader r(bytes);
+    if (r.Byte() != vaList) return;
+    std::vector<TDetailHighlighter> rules;
+    while (true) {
+        const auto next = r.PeekByte();
+        if (!next) return;  // no list end
+        if (*next == vaNull) break;
+        TDetailHighlighter rule;
+        if (!ReadRule(r, rule)) return;
+        rules.push_back(std::move(rule));
+    }
+    items_ = std::move(rules);
+}
+
+// --- XML form --------------------------------------------------------------
+
+namespace {
+
+constexpr char kTargetLetters[] = {'C', 'M', 'R'};
+
+struct NumericElement {
+    const char* name;
+    uint8_t TDetailHighlighter::*field;
+};
+constexpr NumericElement kNumeric[] = {
+    {"bold", &TDetailHighlighter::Bold},         {"italic", &TDetailHighlighter::Italic},
+    {"strikeout", &TDetailHighlighter::Strikeout}, {"underline", &TDetailHighlighter::Underline},
+    {"color", &TDetailHighlighter::Color},       {"size", &TDetailHighlighter::Size},
+};
+
+struct TextElement {
+    const char* name;
+    std::string TDetailHighlighter::*field;
+};
+constexpr TextElement kTexts[] = {
+    {"name", &TDetailHighlighter::Name},
+    {"expr", &TDetailHighlighter::Expr},
+    {"action", &TDetailHighlighter::Action},
+};
+
+}  // namespace
+
+void TDetailHighlighter::SaveToXmlNode(TGmXmlNodeList& nodes) const {
+    for (const TextElement& e : kTexts) nodes.AddLeaf(e.name)->SetAsString(this->*e.field);
+    for (const NumericElement& e : kNumeric) nodes.AddLeaf(e.name)->SetAsInteger(this->*e.field);
+    std::string letters;
+    for (int t = 0; t < 3; ++t)
+        if (HasTarget(t)) letters += kTargetLetters[t];
+    nodes.AddLeaf("targets")->SetAsString(letters);
+}
+
+bool TDetailHighlighter::LoadFromXmlNode(const TGmXmlNode& node) {
+    for (int i = 0; i < node.Children.Count(); ++i) {
+        const TGmXmlNode& child = *node.Children.Node(i);
+        for (const TextElement& e : kTexts)
+            if (SameText(child.Name, e.name)) this->*e.field = child.AsString();
+        for (const NumericElement& e : kNumeric) {
+            if (!SameText(child.Name, e.name)) continue;
+            try {
+                this->*e.field = uint8_t(child.AsInteger());
+            } catch (const Exception&) {
+                return false;
+            }
+        }
+        if (SameText(child.Name, "targets")) {
+            const std::string text = child.AsString();
+            Targets = 0;
+            for (int t = 0; t < 3; ++t)
+                if (text.find(kTargetLetters[t]) != std::string::npos) SetTarget(t, true);
+        }
+    }
+    return true;
+}
+
+std::string TDetailHighlightersList::SaveToXml() const { return SaveToXml(DateTimeToStr(Now())); }
+
+std::string TDetailHighlightersList::SaveToXml(std::string_view comment) const {
+    TGmXML xml;
+    xml.IncludeHeader = true;
+    xml.AutoIndent = true;
+    xml.Encoding = "windows-1251";
+    xml.Comment = std::string(comment);
+    xml.Nodes.AddOpenTag("highlighters");
+    for (const auto& rule : items_) {
+        xml.Nodes.AddOpenTag("highlighter");
+        rule.SaveToXmlNode(xml.Nodes);
+        xml.Nodes.AddCloseTag();
+    }
+    xml.Nodes.AddCloseTag();
+    return xml.Text();
+}
+
+void TDetailHighlightersList::LoadFromXml(std::string_view text) {
+    TGmXML xml;
+    xml.SetText(text);
+    if (xml.Nodes.Count() == 0 || !SameText(xml.Nodes.Node(0)->Name, "highlighters")) return;
+    const TGmXmlNode& top = *xml.Nodes.Node(0);
+    items_.clear();
+    for (int i = 0; i < top.Children.Count(); ++i) {
+        const TGmXmlNode& child = *top.Children.Node(i);
+        if (!SameText(child.Name, "highlighter")) continue;
+        TDetailHighlighter rule;
+        if (rule.LoadFromXmlNode(child)) items_.push_back(std::move(rule));
+    }
+}
+
+namespace {
+
+// Rule files are small; anything far beyond is not one and is refused before
+// it is read into memory.
+constexpr std::uintmax_t kMaxRuleFileSize = 16u << 20;
+
+[[noreturn]] void ThrowFileError(const char* what, const std::filesystem::path& file, int err) {
+    throw Exception(std::string(what) + " \"" + file.string() + "\": " + std::strerror(err));
+}
+
+}  // namespace
+
+void TDetailHighlightersList::SaveToFile(const std::filesystem::path& file) const {
+    const std::string text = SaveToXml();
+    // Written beside the target and renamed over it, so a failed write keeps
+    // the old file.
+    std::filesystem::path tmp = file;
+    tmp += ".tmp";
+    {
+        std::ofstream f(tmp, std::ios::binary | std::ios::trunc);
+        if (!f) ThrowFileError("Cannot create file", file, errno);
+        f.write(text.data(), std::streamsize(text.size()));
+        f.flush();
+        if (!f) {
+            const int err = errno;
+            std::error_code ec;
+            std::filesystem::remove(tmp, ec);
+            ThrowFileError("Cannot write file", file, err);
+        }
+    }
+    std::error_code ec;
+    std::filesystem::permissions(tmp, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
+                                 std::filesystem::perm_options::replace, ec);
+    std::filesystem::rename(tmp, file, ec);
+    if (ec) {
+        std::filesystem::remove(tmp, ec);
+        ThrowFileError("Cannot create file", file, EACCES);
+    }
+}
+
+void TDetailHighlightersList::LoadFromFile(const std::filesystem::path& file) {
+    std::ifstream f(file, std::ios::binary);
+    if (!f) ThrowFileError("Cannot open file", file, errno);
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(file, ec);
+    if (ec) ThrowFileError("Cannot open file", file, ec.value());
+    if (size > kMaxRuleFileSize) ThrowFileError("Cannot read file", file, EFBIG);
+    std::string text(static_cast<size_t>(size), '\0');
+    f.read(text.data(), std::streamsize(size));
+    if (f.gcount() != std::streamsize(size)) ThrowFileError("Cannot read file", file, EIO);
+    LoadFromXml(text);
+}
+
+}  // namespace kv

@@ -1,0 +1,88 @@
+#pragma once
+// The user's highlighter rules: each colours and styles every match of a
+// regular expression in the detail pane.  Two stored forms: the settings value
+// (Base64 of a small typed value stream) and an XML file for exchanging rule
+// sets between users.
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kv {
+
+class TGmXmlNodeList;
+class TGmXmlNode;
+
+// Target index of a rule: the view it paints.
+enum THighlightTarget : int { htContacts = 0, htMemos = 1, htTasks = 2 };
+
+// Tri-state style switch of a rule.
+enum : uint8_t { hsLeave = 0, hsOn = 1, hsOff = 2 };
+
+class TDetailHighlighter {
+public:
+    TDetailHighlighter() = default;
+    TDetailHighlighter(std::string name, std::string expr) : Expr(std::move(expr)), Name(std::move(name)) {}
+
+    std::string Expr;
+    std::string Name;
+    uint8_t Color = 0;  // 0 leave, 1 red, 2 green, 3 blue, 4 black, 5 yellow
+    uint8_t Size = 0;   // stored only
+    std::string Action; // stored only
+    uint8_t Targets = 0;  // bit (1 << THighlightTarget)
+    uint8_t Bold = hsLeave;
+    uint8_t Strikeout = hsLeave;
+    uint8_t Italic = hsLeave;
+    uint8_t Underline = hsLeave;
+
+    bool HasTarget(int target) const { return target >= 0 && target < 3 && (Targets >> target) & 1; }
+    void SetTarget(int target, bool on);
+
+    // The eleven stream values of one rule.
+    void WriteToWriter(std::string& out) const;
+    // The ten leaf elements inside an open "highlighter" element.
+    void SaveToXmlNode(TGmXmlNodeList& nodes) const;
+    // False when a numeric element is not an integer.
+    bool LoadFromXmlNode(const TGmXmlNode& node);
+
+    bool operator==(const TDetailHighlighter&) const = default;
+};
+
+// Ordered rules; a later rule paints over an earlier one.
+class TDetailHighlightersList {
+public:
+    void Add(TDetailHighlighter rule) { items_.push_back(std::move(rule)); }
+    TDetailHighlighter& Items(int index) { return items_.at(static_cast<size_t>(index)); }
+    const TDetailHighlighter& Items(int index) const { return items_.at(static_cast<size_t>(index)); }
+    int Count() const { return static_cast<int>(items_.size()); }
+    void Clear() { items_.clear(); }
+    void Delete(int index) { items_.erase(items_.begin() + index); }
+    const std::vector<TDetailHighlighter>& Rules() const { return items_; }
+
+    // Settings value.  Loading never fails: damaged text gives an empty list.
+    std::string SaveToString() const;
+    void LoadFromString(std::string_view text);
+
+    // XML form.  `comment` is the document's comment line; the default is
+    // the current date and time.
+    std::string SaveToXml() const;
+    std::string SaveToXml(std::string_view comment) const;
+    // Changes the list only for a document whose first element is
+    // "highlighters"; rules that cannot be read are dropped.
+    void LoadFromXml(std::string_view text);
+    // Raise kv::Exception when the file cannot be written or read; a file that
+    // could not be read leaves the list as it was.
+    void SaveToFile(const std::filesystem::path& file) const;
+    void LoadFromFile(const std::filesystem::path& file);
+
+private:
+    std::vector<TDetailHighlighter> items_;
+};
+
+// Standard Base64 (with padding); decoding answers false on anything that is
+// not Base64.
+std::string HlBase64Encode(std::string_view bytes);
+bool HlBase64Decode(std::string_view text, std::string& out);
+
+}  // namespace kv
