@@ -1,0 +1,30 @@
+#pragma once
+// The standard message boxes: a fixed caption from the string table, the text
+// given by the caller.  Each first drops the screen cursor, so a wait cursor
+// does not hang over the question.  They go through Prompts() (ui/ask.h).
+#include <QString>
+#include <string>
+
+class QWidget;
+
+namespace kv {
+
+// Texts as QString, or as Windows-1251 bytes from the core.
+void ShowError(QWidget* owner, const QString& text);
+void ShowError(QWidget* owner, const std::string& text);
+void ShowError(QWidget* owner, const char* text);
+void ShowInfo(QWidget* owner, const QString& text);
+void ShowInfo(QWidget* owner, const std::string& text);
+void ShowInfo(QWidget* owner, const char* text);
+void ShowWarning(QWidget* owner, const QString& text);
+void ShowWarning(QWidget* owner, const std::string& text);
+void ShowWarning(QWidget* owner, const char* text);
+// True on Yes / OK.
+bool ConfirmYesNo(QWidget* owner, const QString& text);
+bool ConfirmYesNo(QWidget* owner, const std::string& text);
+bool ConfirmYesNo(QWidget* owner, const char* text);
+bool ConfirmOkCancel(QWidget* owner, const QString& text);
+bool ConfirmOkCancel(QWidget* owner, const std::string& text);
+bool ConfirmOkCancel(QWidget* owner, const char* text);
+
+}  // namespace kv
