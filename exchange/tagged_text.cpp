@@ -1,0 +1,439 @@
+#include "exchange/tagged_text.h"
+
+#include <array>
+#include <cstdio>
+
+#include "core/format.h"
+#include "core/text1251.h"
+
+namespace kv {
+
+namespace {
+
+// The escaped characters in table order.  Escaping walks the table forwards,
+// unescaping backwards with " &amp " last: the '&' that unescaping brings back
+// must not be seen by another row, and the '&' of the entities that escaping
+// inserts must not be escaped again.
+constexpr std::array<unsigned char, 41> kEscapedChars = {
+    '&',  0,   1,   2,   3,   4,   5,   6,   7,   8,   9,   11,  12,  14,
+    15,   16,  17,  18,  19,  20,  21,  22,  23,  24,  25,  26,  27,  28,
+    29,   30,  31,  '!', '"', '#', '$', '%', '\'', '<', '>', '/', '\\'};
+
+std::string EntityOf(unsigned char c) {
+    if (c == '&') return " &amp ";
+    char buf[8];
+    std::snprintf(buf, sizeof buf, " &%03u ", static_cast<unsigned>(c));
+    return buf;
+}
+
+struct EscapeTable {
+    std::array<std::string, 256> entity;  // empty for a character written as it is
+    std::array<std::string, 41> rowEntity;
+    EscapeTable() {
+        for (size_t row = 0; row < kEscapedChars.size(); ++row) {
+            rowEntity[row] = EntityOf(kEscapedChars[row]);
+            entity[kEscapedChars[row]] = rowEntity[row];
+        }
+    }
+};
+
+const EscapeTable& Table() {
+    static const EscapeTable table;
+    return table;
+}
+
+bool IsNameChar(int c) {
+    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
+}
+
+bool IsBlankChar(int c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+// The text before the first delimiter, removed from source together with the
+// delimiter; the whole rest when there is none.
+std::string CutAt(std::string_view& source, char delimiter) {
+    const size_t p = source.find(delimiter);
+    std::string token(source.substr(0, p));
+    source = p == std::string_view::npos ? std::string_view() : source.substr(p + 1);
+    return token;
+}
+
+bool ParseDecimal(std::string_view piece, int& out) { return TryStrToInt(Trim(piece), out); }
+
+}  // namespace
+
+// Every inserted entity is made of a blank, '&', digits or "amp": none of them
+// is a later row's character, so one pass gives what the row-by-row
+// replacement gives.
+std::string SgmlEscape(std::string_view text) {
+    const EscapeTable& table = Table();
+    std::string result;
+    result.reserve(text.size());
+    for (unsigned char c : text) {
+        const std::string& e = table.entity[c];
+        if (e.empty())
+            result.push_back(static_cast<char>(c));
+        else
+            result += e;
+    }
+    return result;
+}
+
+std::string SgmlUnescape(std::string_view text) {
+    std::string result(text);
+    if (result.find('&') == std::string::npos) return result;
+    const EscapeTable& table = Table();
+    for (size_t row = kEscapedChars.size(); row-- > 0;) {
+        const std::string& e = table.rowEntity[row];
+        if (result.find(e) == std::string::npos) continue;
+        result = StringReplaceAll(result, e, std::string(1, static_cast<char>(kEscapedChars[row])));
+    }
+    return result;
+}
+
+std::string SgmlDateToStr(TDateTime dt) {
+    int y, mo, d, h, mi, s, ms;
+    DecodeDate(dt, y, mo, d);
+    DecodeTime(dt, h, mi, s, ms);
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", y, mo, d, h, mi, s);
+    return buf;
+}
+
+TDateTime SgmlStrToDate(std::string_view text, TDateTime defaultValue) {
+    std::string_view rest = text;
+    int year, month, day, hour, minute;
+    if (!ParseDecimal(CutAt(rest, '-'), year) || !ParseDecimal(CutAt(rest, '-'), month) ||
+        !ParseDecimal(CutAt(rest, ' '), day) || !ParseDecimal(CutAt(rest, ':'), hour) ||
+        !ParseDecimal(CutAt(rest, ':'), minute))
+        return defaultValue;
+    int second = 0;
+    if (!ParseDecimal(rest, second)) second = 0;
+    TDateTime date, time;
+    if (!TryEncodeDate(year, month, day, date) || !TryEncodeTime(hour, minute, second, 0, time))
+        return defaultValue;
+    return date + time;
+}
+
+std::string SgmlBoolToStr(bool value) { return value ? "1" : "0"; }
+
+bool SgmlStrToBool(std::string_view text, bool defaultValue) {
+    const std::string t = Trim(text);
+    if (t == "1") return true;
+    if (t == "0") return false;
+    return defaultValue;
+}
+
+int SgmlStrToInt(std::string_view text, int defaultValue) {
+    int value;
+    return TryStrToInt(text, value) ? value : defaultValue;
+}
+
+std::string SgmlUnquote(std::string_view value) {
+    if (value.size() >= 3 && value.front() == '"' && value.back() == '"')
+        return std::string(value.substr(1, value.size() - 2));
+    if (value == "\"\"") return std::string();
+    return std::string(value);
+}
+
+std::string SgmlIndent(int level) {
+    return level > 0 ? std::string(static_cast<size_t>(level) * 2, ' ') : std::string();
+}
+
+// --- reader -----------------------------------------------------------------
+
+TSGMLParser::TSGMLParser() = default;
+
+void TSGMLParser::SetStream(std::istream* stream) {
+    if (parsing_) throw ESGMLError("SGMLError: Cannot SetStream while parsing");
+    stream_ = stream;
+}
+
+int TSGMLParser::ReadChar() {
+    if (havePushBack_) {
+        havePushBack_ = false;
+        return pushBack_;
+    }
+    if (bufferPos_ == bufferCount_) {
+        int got = 0;
+        if (bufferCount_ == kBufferSize && stream_ && !endOfData_) {
+            stream_->read(buffer_, kBufferSize);
+            got = static_cast<int>(stream_->gcount());
+        }
+        if (got == 0) {
+            // The end of data is reported once and is never handed out as a
+            // character: a truncated file must not grow a text of its own.
+            bufferPos_ = bufferCount_ = 0;
+            if (!endOfData_) {
+                endOfData_ = true;
+                if (OnEndOfData) OnEndOfData(*this);
+            }
+            return kEnd;
+        }
+        bufferCount_ = got;
+        bufferPos_ = 0;
+    }
+    return static_cast<unsigned char>(buffer_[bufferPos_++]);
+}
+
+void TSGMLParser::PushBack(int c) {
+    if (c == kEnd) return;
+    havePushBack_ = true;
+    pushBack_ = c;
+}
+
+void TSGMLParser::SyntaxError(uint8_t code) {
+    if (OnSyntaxError) OnSyntaxError(*this, code);
+}
+
+void TSGMLParser::Parse() {
+    struct ParsingFlag {
+        bool& flag;
+        explicit ParsingFlag(bool& f) : flag(f) { flag = true; }
+        ~ParsingFlag() { flag = false; }
+    };
+    depth_ = 0;
+    tagStack_.clear();
+    endOfData_ = false;
+    havePushBack_ = false;
+    bufferPos_ = bufferCount_ = kBufferSize;
+    if (stream_) {
+        stream_->clear();
+        stream_->seekg(0);
+    }
+    ParsingFlag parsing(parsing_);
+
+    while (!endOfData_) {
+        int c = ReadChar();
+        while (IsBlankChar(c)) c = ReadChar();
+        if (c == kEnd) break;
+        if (c == '<') {
+            const int next = ReadChar();
+            if (next == '!') continue;  // what follows is read by this same loop
+            if (next == '/') {
+                ReadEndTag();
+            } else {
+                PushBack(next);
+                ReadStartTag();
+            }
+        } else if (depth_ > 0) {
+            PushBack(c);
+            ReadText();
+        } else {
+            SyntaxError(kSgmlErrTextOutsideElement);
+        }
+    }
+}
+
+void TSGMLParser::CompleteStartTag(const std::string& name) {
+    if (OnStartTag) OnStartTag(*this, name);
+    tagStack_.push_back(name);
+    ++depth_;
+}
+
+void TSGMLParser::CompleteAttribute(std::string& name, std::string& value) {
+    if (OnAttribute) OnAttribute(*this, tagStack_.back(), name, SgmlUnquote(value));
+    name.clear();
+    value.clear();
+}
+
+void TSGMLParser::ReadStartTag() {
+    enum State { BeforeName, InName, BetweenAttributes, InValue };
+    State state = BeforeName;
+    std::string name, attrName, value;
+    bool quoted = false;
+    for (;;) {
+        const int c = ReadChar();
+        if (c == kEnd) {
+            static constexpr uint8_t kCodeAtEnd[] = {kSgmlErrStartTagName, kSgmlErrStartTagName,
+                                                     kSgmlErrAttributeName, kSgmlErrAttributeValue};
+            SyntaxError(kCodeAtEnd[state]);
+            return;
+        }
+        switch (state) {
+        case BeforeName:
+            if (IsNameChar(c)) {
+                name.push_back(static_cast<char>(c));
+                state = InName;
+            } else if (!IsBlankChar(c)) {
+                SyntaxError(kSgmlErrStartTagName);
+            }
+            break;
+        case InName:
+            if (IsNameChar(c)) {
+                name.push_back(static_cast<char>(c));
+            } else if (c == '>') {
+                CompleteStartTag(name);
+                return;
+            } else if (IsBlankChar(c)) {
+                CompleteStartTag(name);
+                state = BetweenAttributes;
+            } else {
+                SyntaxError(kSgmlErrStartTagName);
+            }
+            break;
+        case BetweenAttributes:
+            if (IsNameChar(c)) {
+                attrName.push_back(static_cast<char>(c));
+            } else if (IsBlankChar(c)) {
+                // skipped, so blanks inside an attribute name are dropped
+            } else if (c == '=' && !attrName.empty()) {
+                value.clear();
+                quoted = false;
+                state = InValue;
+            } else if (c == '>') {
+                return;
+            } else {
+                SyntaxError(kSgmlErrAttributeName);
+            }
+            break;
+        case InValue:
+            if (c == '"') {
+                if (value.empty()) {
+                    value = "\"";
+                    quoted = true;
+                } else if (!quoted) {
+                    SyntaxError(kSgmlErrAttributeValue);
+                } else {
+                    value.push_back('"');
+                    CompleteAttribute(attrName, value);
+                    state = BetweenAttributes;
+                }
+            } else if (c == '>') {
+                if (value.empty()) {
+                    SyntaxError(kSgmlErrAttributeValue);
+                } else {
+                    CompleteAttribute(attrName, value);
+                    return;
+                }
+            } else {
+                value.push_back(static_cast<char>(c));
+            }
+            break;
+        }
+    }
+}
+
+void TSGMLParser::ReadEndTag() {
+    std::string name;
+    for (;;) {
+        int c = ReadChar();
+        if (c == kEnd || c == '>') break;
+        if (IsNameChar(c)) {
+            name.push_back(static_cast<char>(c));
+        } else if (IsBlankChar(c)) {
+            do c = ReadChar();
+            while (IsBlankChar(c));
+            if (c == kEnd || c == '>') break;
+            SyntaxError(kSgmlErrEndTag);
+        } else {
+            SyntaxError(kSgmlErrEndTag);
+        }
+    }
+    if (tagStack_.empty()) {
+        // Nothing is open: the depth must not go negative, or every later text
+        // would be taken for data outside the document.
+        SyntaxError(kSgmlErrEndTag);
+        return;
+    }
+    if (OnEndTag) OnEndTag(*this, name);
+    --depth_;
+    tagStack_.pop_back();
+}
+
+void TSGMLParser::ReadText() {
+    std::string text(1, ' ');
+    bool hasNonBlank = false;
+    for (;;) {
+        const int c = ReadChar();
+        if (c == kEnd) break;
+        if (c == '<') {
+            PushBack(c);
+            break;
+        }
+        if (!IsBlankChar(c)) hasNonBlank = true;
+        text.push_back(static_cast<char>(c));
+    }
+    if (!hasNonBlank || !OnText || depth_ <= 0) return;
+    text.push_back(' ');
+    OnText(*this, tagStack_.back(), Trim(SgmlUnescape(text)));
+}
+
+// --- writer -----------------------------------------------------------------
+
+TSGMLWriter::TSGMLWriter(std::string& target) : out_(target) {}
+
+TSGMLWriter::~TSGMLWriter() {
+    WritePendingTag();
+    CloseAll();
+}
+
+void TSGMLWriter::OpenTag(std::string_view name) {
+    WritePendingTag();
+    pendingTag_.assign(name);
+    tagStack_.emplace_back(name);
+    attributes_.clear();
+}
+
+void TSGMLWriter::AddAttribute(std::string_view name, std::string_view text) {
+    std::string quoted;
+    quoted.reserve(text.size() + 2);
+    quoted.push_back('"');
+    quoted.append(text);
+    quoted.push_back('"');
+    for (auto& attribute : attributes_) {
+        if (attribute.first == name) {
+            attribute.second = std::move(quoted);
+            return;
+        }
+    }
+    attributes_.emplace_back(std::string(name), std::move(quoted));
+}
+
+void TSGMLWriter::AddIntAttribute(std::string_view name, int64_t value) {
+    AddAttribute(name, std::to_string(value));
+}
+
+void TSGMLWriter::AddBoolAttribute(std::string_view name, bool value) {
+    AddAttribute(name, SgmlBoolToStr(value));
+}
+
+void TSGMLWriter::AddDateAttribute(std::string_view name, TDateTime value) {
+    AddAttribute(name, SgmlDateToStr(value));
+}
+
+void TSGMLWriter::WriteText(std::string_view text) {
+    WritePendingTag();
+    out_ += SgmlEscape(text);
+}
+
+void TSGMLWriter::CloseTag() {
+    WritePendingTag();
+    if (tagStack_.empty()) return;
+    out_ += SgmlIndent(static_cast<int>(tagStack_.size()) - 1);
+    out_ += "</";
+    out_ += tagStack_.back();
+    out_ += ">\r\n";
+    tagStack_.pop_back();
+}
+
+void TSGMLWriter::CloseAll() {
+    while (!tagStack_.empty()) CloseTag();
+}
+
+// The attribute list stays as it is: only the next OpenTag clears it.
+void TSGMLWriter::WritePendingTag() {
+    if (pendingTag_.empty()) return;
+    out_ += SgmlIndent(static_cast<int>(tagStack_.size()) - 1);
+    out_ += '<';
+    out_ += pendingTag_;
+    for (const auto& [name, value] : attributes_) {
+        out_ += ' ';
+        out_ += name;
+        out_ += '=';
+        out_ += value;
+    }
+    out_ += ">\r\n";
+    pendingTag_.clear();
+}
+
+}  // namespace kv
