@@ -78,15 +78,45 @@ std::string SgmlEscape(std::string_view text) {
     return result;
 }
 
+namespace {
+
+// The row-by-row replacement, marking every character that an entity gave.
+// Rows run backwards and each row scans the text anew: a single left-to-right
+// pass would read " &033 &034 " differently where two candidates share a blank.
+void UnescapeMarked(std::string& text, std::string* fromEntity) {
+    if (text.find('&') == std::string::npos) return;
+    const EscapeTable& table = Table();
+    std::string out, outMarks;
+    for (size_t row = kEscapedChars.size(); row-- > 0;) {
+        const std::string& entity = table.rowEntity[row];
+        size_t hit = text.find(entity);
+        if (hit == std::string::npos) continue;
+        out.clear();
+        outMarks.clear();
+        size_t pos = 0;
+        for (; hit != std::string::npos; hit = text.find(entity, pos)) {
+            out.append(text, pos, hit - pos);
+            out.push_back(static_cast<char>(kEscapedChars[row]));
+            if (fromEntity) {
+                outMarks.append(*fromEntity, pos, hit - pos);
+                outMarks.push_back(1);
+            }
+            pos = hit + entity.size();
+        }
+        out.append(text, pos, std::string::npos);
+        text.swap(out);
+        if (fromEntity) {
+            outMarks.append(*fromEntity, pos, std::string::npos);
+            fromEntity->swap(outMarks);
+        }
+    }
+}
+
+}  // namespace
+
 std::string SgmlUnescape(std::string_view text) {
     std::string result(text);
-    if (result.find('&') == std::string::npos) return result;
-    const EscapeTable& table = Table();
-    for (size_t row = kEscapedChars.size(); row-- > 0;) {
-        const std::string& e = table.rowEntity[row];
-        if (result.find(e) == std::string::npos) continue;
-        result = StringReplaceAll(result, e, std::string(1, static_cast<char>(kEscapedChars[row])));
-    }
+    UnescapeMarked(result, nullptr);
     return result;
 }
 
@@ -355,7 +385,19 @@ void TSGMLParser::ReadText() {
     }
     if (!hasNonBlank || !OnText || depth_ <= 0) return;
     text.push_back(' ');
-    OnText(*this, tagStack_.back(), Trim(SgmlUnescape(text)));
+    // The blank on each side lets an entity at either end match.  The trim
+    // afterwards takes the writer's framing (line break, indent) and literal
+    // blanks, but never a character that was written as an entity: a TAB or
+    // control byte at the end of a remark comes back as it was written.
+    std::string fromEntity(text.size(), 0);
+    UnescapeMarked(text, &fromEntity);
+    auto trimmable = [&](size_t i) {
+        return static_cast<unsigned char>(text[i]) <= ' ' && !fromEntity[i];
+    };
+    size_t first = 0, last = text.size();
+    while (first < last && trimmable(first)) ++first;
+    while (last > first && trimmable(last - 1)) --last;
+    OnText(*this, tagStack_.back(), text.substr(first, last - first));
 }
 
 // --- writer -----------------------------------------------------------------
