@@ -1,0 +1,24 @@
+#pragma once
+// The one routine every record search goes through.  The program starts with
+// a case-insensitive substring test; the search settings may install another
+// (a regular-expression test) by assigning SearchMatcher.
+#include <string_view>
+
+#include "core/text1251.h"
+
+namespace kv {
+
+// Whether one search term matches a field's text.
+using SearchMatcherFn = bool (*)(std::string_view text, std::string_view term);
+
+// The term's upper-case form occurs in the text's upper-case form (Cyrillic
+// folds too).  An empty term never matches.
+inline bool DefaultSubstringMatch(std::string_view text, std::string_view term) {
+    if (term.empty()) return false;
+    return AnsiUpperCase(text).find(AnsiUpperCase(term)) != std::string::npos;
+}
+
+// GUI thread only, like every search.
+inline SearchMatcherFn SearchMatcher = &DefaultSubstringMatch;
+
+}  // namespace kv
