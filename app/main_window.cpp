@@ -1,0 +1,705 @@
+#include "app/main_window.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QHeaderView>
+#include <QKeySequence>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSplitter>
+#include <QStackedWidget>
+#include <QStatusBar>
+#include <QTableWidget>
+#include <QTextBrowser>
+#include <QThread>
+#include <QToolBar>
+#include <QVBoxLayout>
+#include <system_error>
+
+#include "app/captions.h"
+#include "app/command_line.h"
+#include "app/data_password.h"
+#include "app/toolbar_layout.h"
+#include "core/debug_log.h"
+#include "core/task_log.h"
+#include "core/format.h"
+#include "core/text1251.h"
+#include "kv_strings.h"
+#include "ui/msgbox.h"
+#include "ui/qstr.h"
+
+namespace kv {
+
+namespace fs = std::filesystem;
+
+bool CloseAllowed(bool closeFromTrayOnly, bool forceExit, bool minimizeToTray) {
+    return !closeFromTrayOnly || forceExit || !minimizeToTray;
+}
+
+namespace {
+
+// Actions of the window.  tag > 0: may stand on the tool bar.  Actions whose
+// commands are not part of this window yet stay disabled.
+struct ActionDef {
+    const char* name;
+    int tag;
+    const char* shortcut;
+};
+const ActionDef kActions[] = {
+    {"AddNewRecAction", 1, "Ins"},        {"EditRecAction", 1, ""},
+    {"DeleteRecAction", 1, "Del"},        {"AddGroupAction", 1, ""},
+    {"DeleteGroupAction", 1, ""},         {"MoveRecordAction", 1, ""},
+    {"MoveGroupAction", 1, ""},           {"DialAction", 1, ""},
+    {"MailAction", 1, ""},                {"GoToWebAction", 1, ""},
+    {"FilterAction", 1, "Ctrl+F"},        {"GlobalFilterAction", 1, "Ctrl+Shift+F"},
+    {"ManualDial", 1, ""},                {"CheckDatesAction", 1, ""},
+    {"PrintAction", 1, "Ctrl+P"},         {"CopyToClipboardAction", 1, "Ctrl+C"},
+    {"DuplicateRecordAction", 1, ""},     {"ParametersAction", 1, ""},
+    {"CreateBakcupAction", 1, ""},        {"RestoreBakcupAction", 1, ""},
+    {"SynchronizeBackupAction", 1, ""},   {"ExportDataAction", 1, ""},
+    {"ImportDataAction", 1, ""},          {"DialHistoryAction", 1, ""},
+    {"MailHistoryAction", 1, ""},         {"WebHistoryAction", 1, ""},
+    {"TasksHistoryAction", 1, ""},        {"ClipboardHistoryAction", 1, ""},
+    {"HelpAction", 1, "F1"},              {"AboutAction", 1, ""},
+    {"ExitAction", 1, "Alt+X"},           {"UpdateTreeAction", 0, ""},
+    {"HelpTipAction", 0, ""},             {"RenameGroupAction", 1, ""},
+    {"PrintDetailAction", 0, ""},         {"GotoGurrentRecGroupAction", 0, ""},
+    {"OpenDetailLinkAction", 0, ""},      {"MailDetailAction", 0, ""},
+    {"OpenDetailFileAction", 0, ""},      {"OpenDetailFileFolderAction", 0, ""},
+    {"DialDetailNumberAction", 0, ""},    {"PrintCurrentGroupAction", 0, ""},
+    {"ChangePictureAction", 0, ""},       {"SendCurrentGroupToExcelAction", 1, ""},
+    {"CreateReminderForCMAction", 0, ""}, {"GotoToReminderAssotiationAction", 0, ""},
+    {"MailSelectedItemAction", 0, ""},    {"QuickFilterAction", 1, "Ctrl+Q"},
+    {"stDefaultAction", 0, ""},           {"stRedAction", 0, ""},
+    {"stGreenAction", 0, ""},             {"stBlueAction", 0, ""},
+    {"stUnderlineAction", 0, ""},         {"stStrikeoutAction", 0, ""},
+    // Menu items that are no actions in the form but behave alike here.
+    {"ToolBarItem", 0, ""},               {"StatusLineItem", 0, ""},
+    {"DisplayGridItem", 0, ""},           {"ShowHideDetailWindow", 0, ""},
+    {"ListGroupItem", 0, ""},             {"EmptyGroupItem", 0, ""},
+    {"FontGroupItem", 0, ""},             {"ShowMainWndFromTray", 0, ""},
+    {"AddContactRecFromTrayItem", 0, ""}, {"AddMemoFromTrayItem", 0, ""},
+    {"AddRemindFromTrayItem", 0, ""},     {"HistoryClpItem", 0, ""},
+    {"CloseAppFromTrayItem", 0, ""},      {"CopyDetailItem", 0, ""},
+    {"SelectAllDetailItem", 0, ""},       {"SetBigFontDetailItem", 0, ""},
+    {"SetMiddleFontDetailItem", 0, ""},   {"SetSmallFontDetailItem", 0, ""},
+    {"SetVerySmallFontDetailItem", 0, ""}, {"ActiveSelectedTaskItem", 0, ""},
+    {"CheckTaskItem", 0, ""},             {"DeleteOldTasksItem", 0, ""},
+};
+
+// The menu bar: a menu's items, "-" a separator, ">Name" a sub-menu whose
+// items follow up to "<".
+struct MenuDef {
+    const char* name;
+    std::vector<const char*> items;
+};
+const MenuDef kMenus[] = {
+    {"FileMenu", {"ExportDataAction", "ImportDataAction", "-", ">BackupMenu", "CreateBakcupAction",
+                  "RestoreBakcupAction", "SynchronizeBackupAction", "<", "-", "PrintAction",
+                  "PrintCurrentGroupAction", "SendCurrentGroupToExcelAction", "-", "ExitAction"}},
+    {"EditMenu", {"AddNewRecAction", "EditRecAction", "DeleteRecAction", "DuplicateRecordAction",
+                  "CopyToClipboardAction", "MoveRecordAction", "-", "AddGroupAction", "RenameGroupAction",
+                  "DeleteGroupAction", "MoveGroupAction", "EmptyGroupItem", "-", ">StyleMenu",
+                  "stDefaultAction", "stRedAction", "stGreenAction", "stBlueAction", "stUnderlineAction",
+                  "stStrikeoutAction", "<", "ChangePictureAction"}},
+    {"ViewMenu", {"ToolBarItem", "StatusLineItem", "DisplayGridItem", "ShowHideDetailWindow", "-",
+                  "FontGroupItem", "QuickFilterAction", "UpdateTreeAction"}},
+    {"ServiceMenu", {"FilterAction", "GlobalFilterAction", "-", "DialAction", "ManualDial", "MailAction",
+                     "GoToWebAction", "-", "CheckDatesAction", "CreateReminderForCMAction", "-",
+                     "ParametersAction"}},
+    {"HistoryMenu", {"DialHistoryAction", "MailHistoryAction", "WebHistoryAction", "TasksHistoryAction",
+                     "ClipboardHistoryAction"}},
+    {"HelpMenu", {"HelpAction", "HelpTipAction", "-", "AboutAction"}},
+};
+
+const char* const kDefaultToolbar[] = {"AddNewRecAction", "EditRecAction", "DeleteRecAction", "-",
+                                       "DialAction", "MailAction", "GoToWebAction", "-",
+                                       "FilterAction", "QuickFilterAction", "PrintAction", "-",
+                                       "ParametersAction", "ExitAction"};
+
+QTableWidget* MakeListView(QWidget* parent, const char* name, int tag, const QStringList& columns) {
+    auto* view = new QTableWidget(0, columns.size(), parent);
+    view->setObjectName(name);
+    view->setProperty("tag", tag);
+    view->setHorizontalHeaderLabels(columns);
+    view->setSelectionBehavior(QAbstractItemView::SelectRows);
+    view->verticalHeader()->hide();
+    view->horizontalHeader()->setMinimumSectionSize(30);
+    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    return view;
+}
+
+std::string Stamp() { return FormatDateTime("yyyymmdd-hhnnss", Now()); }
+
+}  // namespace
+
+TMainZtForm::TMainZtForm(fs::path dataFolder, std::unique_ptr<IMainData> data, QWidget* parent)
+    : QMainWindow(parent), DataFolder(std::move(dataFolder)), data_(std::move(data)) {
+    setObjectName("TMainZtForm");
+    askPassword_ = [](const PasswordCheck& check, QString& entered) {
+        return AskPassword(check, false, QString::fromStdString(GetCmdLinePassword()), entered);
+    };
+    CreateActions();
+    CreateMenus();
+    CreateAreas();
+    CreateStatusBar();
+    DefaultToolbar();
+    timerCheckReminderRecord.setInterval(10000);
+    DetailUpdateTimer.setInterval(100);
+    DetailUpdateTimer.setSingleShot(true);
+    ApplyLanguage();
+}
+
+TMainZtForm::~TMainZtForm() { FormDestroy(); }
+
+// ------------------------------------------------------------ building
+
+void TMainZtForm::CreateActions() {
+    for (const auto& def : kActions) {
+        auto* a = new QAction(this);
+        a->setObjectName(def.name);
+        a->setProperty("tag", def.tag);
+        if (*def.shortcut) a->setShortcut(QKeySequence(QString::fromLatin1(def.shortcut)));
+        a->setEnabled(false);
+        actions_[def.name] = a;
+    }
+    QAction* exit = Action("ExitAction");
+    exit->setEnabled(true);
+    connect(exit, &QAction::triggered, this,
+            [this] { ExitActionExecute(QApplication::queryKeyboardModifiers() & Qt::ControlModifier); });
+    QAction* closeFromTray = Action("CloseAppFromTrayItem");
+    closeFromTray->setEnabled(true);
+    connect(closeFromTray, &QAction::triggered, this, [this] {
+        ForceExit = true;
+        close();
+    });
+    for (const char* name : {"ToolBarItem", "StatusLineItem", "DisplayGridItem"}) {
+        Action(name)->setCheckable(true);
+        Action(name)->setEnabled(true);
+    }
+    Action("ToolBarItem")->setChecked(true);
+    Action("StatusLineItem")->setChecked(true);
+    connect(Action("ToolBarItem"), &QAction::toggled, this, [this](bool on) { ToolBar->setVisible(on); });
+    connect(Action("StatusLineItem"), &QAction::toggled, this, [this](bool on) { StatusBar->setVisible(on); });
+    connect(Action("DisplayGridItem"), &QAction::triggered, this, [this] { SetGridLines(!GridLines()); });
+}
+
+void TMainZtForm::CreateMenus() {
+    for (const auto& def : kMenus) {
+        QMenu* menu = menuBar()->addMenu(QString());
+        menu->setObjectName(def.name);
+        menus_[def.name] = menu;
+        QMenu* target = menu;
+        for (const char* item : def.items) {
+            const QString name = QString::fromLatin1(item);
+            if (name == "-") target->addSeparator();
+            else if (name == "<") target = menu;
+            else if (name.startsWith('>')) {
+                target = menu->addMenu(QString());
+                target->setObjectName(name.mid(1));
+                menus_[name.mid(1)] = target;
+            } else target->addAction(Action(name));
+        }
+    }
+    connect(Menu("ViewMenu"), &QMenu::aboutToShow, this,
+            [this] { Action("DisplayGridItem")->setChecked(GridLines()); });
+}
+
+void TMainZtForm::CreateAreas() {
+    MainPanel = new QSplitter(Qt::Horizontal, this);
+    MainPanel->setObjectName("MainPanel");
+    TreeAndTickPanel = new QWidget(MainPanel);
+    TreeAndTickPanel->setObjectName("TreeAndTickPanel");
+    auto* treeLayout = new QVBoxLayout(TreeAndTickPanel);
+    treeLayout->setContentsMargins(0, 0, 0, 0);
+    auto* tree = new QTableWidget(0, 1, TreeAndTickPanel);
+    tree->setObjectName("GroupTree");
+    tree->setHorizontalHeaderLabels({ToQ(LoadStr(Str::MenuGroupHeaderText))});
+    tree->horizontalHeader()->setStretchLastSection(true);
+    tree->verticalHeader()->hide();
+    GroupTree = tree;
+    treeLayout->addWidget(GroupTree);
+
+    auto* right = new QSplitter(Qt::Vertical, MainPanel);
+    right->setObjectName("RightPanel");
+    auto* notebookPanel = new QWidget(right);
+    notebookPanel->setObjectName("NotebookBGPanel");
+    auto* notebookLayout = new QVBoxLayout(notebookPanel);
+    notebookLayout->setContentsMargins(0, 0, 0, 0);
+    QFilterBGPanel = new QWidget(notebookPanel);
+    QFilterBGPanel->setObjectName("QFilterBGPanel");
+    auto* filterLayout = new QHBoxLayout(QFilterBGPanel);
+    filterLayout->setContentsMargins(2, 2, 2, 2);
+    auto* filterLabel = new QLabel(QFilterBGPanel);
+    filterLabel->setObjectName("QFilterLabel");
+    filterLayout->addWidget(filterLabel);
+    filterLayout->addStretch();
+    QFilterBGPanel->hide();
+    notebookLayout->addWidget(QFilterBGPanel);
+    RightNoteBook = new QStackedWidget(notebookPanel);
+    RightNoteBook->setObjectName("RightNoteBook");
+    notebookLayout->addWidget(RightNoteBook);
+    RecordsListView = MakeListView(RightNoteBook, "RecordsListView", 1, {QString()});
+    MemosListView = MakeListView(RightNoteBook, "MemosListView", 2,
+                                 {ToQ(LoadStr(Str::MenuMemoColDate)), ToQ(LoadStr(Str::MenuMemoColName))});
+    RemindListView = MakeListView(RightNoteBook, "RemindListView", 3,
+                                  {ToQ(LoadStr(Str::MenuRemindColSchedule)), ToQ(LoadStr(Str::MenuRemindColNext)),
+                                   ToQ(LoadStr(Str::MenuRemindColAction))});
+    RightNoteBook->addWidget(RecordsListView);
+    RightNoteBook->addWidget(MemosListView);
+    RightNoteBook->addWidget(RemindListView);
+
+    DetailBGPanel = new QWidget(right);
+    DetailBGPanel->setObjectName("DetailBGPanel");
+    auto* detailLayout = new QVBoxLayout(DetailBGPanel);
+    detailLayout->setContentsMargins(0, 0, 0, 0);
+    DetailEdit = new QTextBrowser(DetailBGPanel);
+    DetailEdit->setObjectName("DetailEdit");
+    detailLayout->addWidget(DetailEdit);
+    right->setStretchFactor(0, 3);
+    right->setStretchFactor(1, 1);
+    MainPanel->setStretchFactor(1, 1);
+    setCentralWidget(MainPanel);
+
+    ToolBar = addToolBar(QString());
+    ToolBar->setObjectName("ToolBar");
+    ToolBar->setMovable(false);
+    ToolBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+}
+
+void TMainZtForm::CreateStatusBar() {
+    StatusBar = statusBar();
+    StatusBar->setObjectName("StatusBar");
+    StatusHintPanel = new QLabel(" ", StatusBar);
+    StatusFilterPanel = new QLabel(StatusBar);
+    StatusCountPanel = new QLabel(StatusBar);
+    StatusBar->addWidget(StatusHintPanel, 1);
+    StatusBar->addPermanentWidget(StatusFilterPanel);
+    StatusBar->addPermanentWidget(StatusCountPanel);
+    StatusBarResize();
+}
+
+void TMainZtForm::DefaultToolbar() {
+    for (const char* name : kDefaultToolbar) {
+        if (std::string(name) == "-") ToolBar->addSeparator();
+        else ToolBar->addAction(Action(name));
+    }
+}
+
+QAction* TMainZtForm::Action(const QString& name) const {
+    auto it = actions_.find(name);
+    return it == actions_.end() ? nullptr : it->second;
+}
+
+QMenu* TMainZtForm::Menu(const QString& name) const {
+    auto it = menus_.find(name);
+    return it == menus_.end() ? nullptr : it->second;
+}
+
+void TMainZtForm::ApplyLanguage() {
+    setWindowTitle(ToQ(LoadStr(Str::StartProductTitle)));
+    ApplyMainCaptions(this);
+    LoadActionShortcuts();
+}
+
+void TMainZtForm::StatusBarResize() {
+    const QFontMetrics fm(StatusBar->font());
+    const int pad = 2 * StatusBar->sizeHint().height();
+    StatusFilterPanel->setMinimumWidth(fm.horizontalAdvance(ToQ(LoadStr(Str::MainStatusFilterSample))) + pad);
+    StatusCountPanel->setMinimumWidth(
+        fm.horizontalAdvance(ToQ(Format(LoadStr(Str::MainStatusCountSample), {65535, 65535}))) + pad);
+    ShowTodayInStatus();
+}
+
+void TMainZtForm::ShowTodayInStatus() {
+    StatusBar->setToolTip(
+        ToQ(Format(LoadStr(Str::MainTodayInStatus), {FormatDateTime("dd-mmm-yyyy (dddd), hh:mm", Now())})));
+}
+
+bool TMainZtForm::GridLines() const { return static_cast<QTableView*>(RecordsListView)->showGrid(); }
+
+void TMainZtForm::SetGridLines(bool on) {
+    for (QAbstractItemView* v : {RecordsListView, MemosListView, RemindListView})
+        static_cast<QTableView*>(v)->setShowGrid(on);
+}
+
+// ------------------------------------------------------------ start
+
+bool TMainZtForm::InitDataDirectory() {
+    if (lock_.LockDataDirectory(DataFolder)) return true;
+    for (int i = 0; i < 3; ++i) {
+        QApplication::beep();
+        QThread::msleep(100);
+    }
+    ShowWarning(this, Format(LoadStr(Str::StartFolderInUse), {Utf8ToCp1251(DataFolder.string())}));
+    return false;
+}
+
+bool TMainZtForm::FormCreate() {
+    StartTime = Now();
+    lockFailed_ = !InitDataDirectory();
+    // Read into memory only: nothing reaches the disk before the password passed.
+    ini_ = std::make_unique<IniStore>(DataFolder / "kvarnel.ini");
+    AutoSaveTicks = GetAutoSaveInterval() / 10;
+    AppLocked = false;
+    DataModified = false;
+    DataSaveAllowed = false;
+
+    const bool fresh = !fs::exists(DataFolder / "Zt.zt") && !fs::exists(DataFolder / "Zt.~zt");
+    PasswordResult password = PasswordResult::NotSet;
+    bool loaded = true;
+    try {
+        // A first start has nothing to load: it begins with an empty data set.
+        if (!fresh) data_->Load(DataFolder, DataFileSettings);
+        password = CheckDataPassword();
+    } catch (const std::exception& e) {
+        LogDebugFmt("LOAD: %s", {e.what()});
+        loaded = false;
+    }
+    if (!loaded && !AnswerFailedLoad()) {
+        Terminate();
+        return false;
+    }
+    if (password == PasswordResult::Wrong) {
+        Terminate();
+        return false;
+    }
+    if (loaded) {
+        DataSaveAllowed = true;
+        if (data_->NewerVersion()) {
+            ShowWarning(this, LoadStr(Str::StartNewerVersion));
+            DataSaveAllowed = false;
+        }
+    }
+    if (lockFailed_) DataSaveAllowed = false;
+    DataModified = false;
+    timerCheckReminderRecord.start();
+
+    LoadSettings();
+    if (HasSwitchFind()) PostMessage(MainMsg::FindRequest);
+    return true;
+}
+
+TMainZtForm::PasswordResult TMainZtForm::CheckDataPassword() {
+    const std::string guard = GetValue(DataFileSettings, "onGuard");
+    const std::string stored = GetValue(DataFileSettings, "PWD");
+    if (guard.empty() || stored.empty()) return PasswordResult::NotSet;
+    std::string accepted;
+    PasswordCheck check = [&](const QString& typed) {
+        if (!DataPasswordMatches(stored, FromQ(typed))) return false;
+        accepted = FromQ(typed);
+        return true;
+    };
+    QString entered;
+    if (!askPassword_(check, entered) || FromQ(entered) != accepted || accepted.empty())
+        return PasswordResult::Wrong;
+    // A password still kept in the clear is replaced by its hash; the next
+    // save writes only the hash.
+    if (!IsPasswordHash(stored)) SetValue(DataFileSettings, "PWD", HashDataPassword(accepted));
+    return PasswordResult::Right;
+}
+
+void TMainZtForm::KeepDamagedFileAside() {
+    const fs::path file = DataFolder / "Zt.zt";
+    std::error_code ec;
+    if (!fs::exists(file, ec)) return;
+    fs::path aside = DataFolder / ("Zt.zt.damaged-" + Stamp());
+    for (int n = 1; fs::exists(aside, ec); ++n)
+        aside = DataFolder / ("Zt.zt.damaged-" + Stamp() + "-" + std::to_string(n));
+    fs::copy_file(file, aside, ec);
+    fs::permissions(aside, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::replace, ec);
+}
+
+bool TMainZtForm::AnswerFailedLoad() {
+    KeepDamagedFileAside();
+    if (ConfirmYesNo(this, LoadStr(Str::StartLoadFailedQuestion))) {
+        data_->Clear();
+        DataFileSettings.clear();
+        DataSaveAllowed = true;
+        // The unreadable file must not be rotated over the good backup copy.
+        MakeBackupCopy = false;
+        return true;
+    }
+    DataSaveAllowed = false;
+    const fs::path backup = DataFolder / "Zt.~zt";
+    const fs::path target = DataFolder / "Zt.zt";
+    const fs::path tmp = DataFolder / "Zt.zt.tmp";
+    std::error_code ec;
+    bool ok = fs::exists(backup, ec) && fs::copy_file(backup, tmp, fs::copy_options::overwrite_existing, ec);
+    if (ok) {
+        fs::permissions(tmp, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::replace, ec);
+        fs::rename(tmp, target, ec);
+        ok = !ec;
+    }
+    if (!ok) fs::remove(tmp, ec);
+    if (ok) ShowInfo(this, LoadStr(Str::StartRestoredFromBackup));
+    else ShowError(this, LoadStr(Str::StartRestoreFailed));
+    return false;
+}
+
+void TMainZtForm::Terminate() {
+    DataSaveAllowed = false;
+    terminating_ = true;
+    timerCheckReminderRecord.stop();
+    data_->Clear();
+    lock_.UnlockDataDirectory();
+    destroyed_ = true;  // nothing is saved at the end of such a run
+}
+
+// ------------------------------------------------------------ settings
+
+void TMainZtForm::LoadSettings() {
+    Options.TreePanelWidth = TreeAndTickPanel->width();
+    Options.DetailPanelHeigth = DetailBGPanel->height();
+    Options.Width = width();
+    Options.Height = height();
+    Options.Top = y();
+    Options.Left = x();
+    Options.Font = FromQ(RecordsListView->font().toString());
+    LoadMainSettings(*ini_, Options);
+    settingsLoaded_ = true;
+    SetLogTasksExecution(Options.LogTasksExecution);
+    ApplyLoadedSettings();
+    LoadActionShortcuts();
+    LoadToolbarSettings(Options.ToolBarSettings);
+}
+
+void TMainZtForm::ApplyLoadedSettings() {
+    setGeometry(Options.Left, Options.Top, Options.Width, Options.Height);
+    if (Options.Maximized) setWindowState(windowState() | Qt::WindowMaximized);
+    ToolBar->setVisible(Options.ToolBar);
+    Action("ToolBarItem")->setChecked(Options.ToolBar);
+    StatusBar->setVisible(Options.StatusBar);
+    Action("StatusLineItem")->setChecked(Options.StatusBar);
+    SetGridLines(Options.GridLines);
+    QFont font;
+    if (!Options.Font.empty() && font.fromString(ToQ(Options.Font))) {
+        for (QWidget* w : {GroupTree, static_cast<QWidget*>(MemosListView), static_cast<QWidget*>(RemindListView),
+                           static_cast<QWidget*>(RecordsListView), static_cast<QWidget*>(DetailEdit)})
+            w->setFont(font);
+    }
+    MainPanel->setSizes({Options.TreePanelWidth, std::max(100, Options.Width - Options.TreePanelWidth)});
+    DetailBGPanel->setVisible(Options.DetailPanelVisible);
+    if (auto* right = qobject_cast<QSplitter*>(DetailBGPanel->parentWidget()))
+        right->setSizes({std::max(100, Options.Height - Options.DetailPanelHeigth), Options.DetailPanelHeigth});
+    QFilterBGPanel->setVisible(Options.QFilterVisible);
+    ToolBar->setIconSize(Options.BigButtons ? QSize(24, 24) : QSize(16, 16));
+    timerCheckReminderRecord.setInterval(10000);
+}
+
+void TMainZtForm::CollectWidgetSettings() {
+    if (windowState() == Qt::WindowNoState && isVisible()) {
+        Options.Top = y();
+        Options.Left = x();
+        Options.Width = width();
+        Options.Height = height();
+    }
+    Options.Maximized = windowState() & Qt::WindowMaximized;
+    Options.ToolBar = Action("ToolBarItem")->isChecked();
+    Options.StatusBar = Action("StatusLineItem")->isChecked();
+    Options.GridLines = GridLines();
+    if (TreeAndTickPanel->width() > 0 && isVisible()) Options.TreePanelWidth = TreeAndTickPanel->width();
+    if (DetailBGPanel->height() > 0 && isVisible()) Options.DetailPanelHeigth = DetailBGPanel->height();
+    Options.DetailPanelVisible = !DetailBGPanel->isHidden();
+    Options.QFilterVisible = !QFilterBGPanel->isHidden();
+    Options.ToolBarSettings = SaveToolbarLayout(ToolBar);
+    for (const auto& def : kActions) {
+        QAction* a = Action(def.name);
+        if (*def.shortcut || !a->shortcut().isEmpty())
+            Options.ShortCuts[def.name] = FromQ(a->shortcut().toString(QKeySequence::PortableText));
+    }
+}
+
+void TMainZtForm::SaveSettings() {
+    // A run that never read the settings must not write its defaults over them.
+    if (!settingsLoaded_) return;
+    CollectWidgetSettings();
+    SaveMainSettings(*ini_, Options);
+    ini_->Flush();
+}
+
+void TMainZtForm::LoadActionShortcuts() {
+    if (!ini_) return;
+    for (const auto& def : kActions) {
+        if (!*def.shortcut) continue;  // only actions that have one may get one
+        QAction* a = Action(def.name);
+        const std::string text =
+            LoadActionShortcut(*ini_, def.name, FromQ(a->shortcut().toString(QKeySequence::PortableText)));
+        a->setShortcut(QKeySequence::fromString(ToQ(text), QKeySequence::PortableText));
+    }
+}
+
+void TMainZtForm::LoadToolbarSettings(const std::string& text) {
+    std::string layout = text.empty() && ini_ ? ini_->ReadString("ToolBar", "ToolBarSettings", "") : text;
+    if (layout.empty()) return;
+    ToolBar->hide();
+    auto setup = [this](const std::string& name) { return Action(QString::fromStdString(name)); };
+    auto check = [this](const std::string& name) {
+        QAction* a = Action(QString::fromStdString(name));
+        return a && a->property("tag").toInt() > 0;
+    };
+    LoadToolbarLayout(ToolBar, layout, setup, check);
+    if (!ToolBar->actions().isEmpty() && Action("ToolBarItem")->isChecked()) ToolBar->show();
+}
+
+// ------------------------------------------------------------ saving and the end
+
+void TMainZtForm::SaveDataFile() {
+    if (!DataSaveAllowed) return;
+    data_->Save(DataFolder, DataFileSettings, MakeBackupCopy);
+}
+
+void TMainZtForm::FormDestroy() {
+    if (destroyed_) return;
+    destroyed_ = true;
+    timerCheckReminderRecord.stop();
+    SaveSettings();
+    try {
+        SaveDataFile();
+    } catch (const std::exception& e) {
+        LogDebugFmt("SAVE: %s", {e.what()});
+        ShowError(this, LoadStr(Str::MainCantSaveDataFile));
+    }
+    // Only now may another copy take the folder.
+    lock_.UnlockDataDirectory();
+}
+
+void TMainZtForm::QueryEndSession() {
+    SaveSettings();
+    try {
+        SaveDataFile();
+    } catch (const std::exception&) {
+        QApplication::beep();
+    }
+    ForceExit = true;
+}
+
+void TMainZtForm::ExitActionExecute(bool ctrlDown) {
+    if (ctrlDown) ForceExit = true;
+    close();
+}
+
+void TMainZtForm::closeEvent(QCloseEvent* e) {
+    if (!CloseAllowed(Options.CloseFromTrayOnly, ForceExit, Options.MinimizeToTray)) {
+        e->ignore();
+        showMinimized();
+        return;
+    }
+    e->accept();
+    terminating_ = true;
+    emit exitRequested();
+}
+
+void TMainZtForm::hideEvent(QHideEvent* e) {
+    if (settingsLoaded_ && windowState() == Qt::WindowNoState) {
+        Options.Top = y();
+        Options.Left = x();
+        Options.Width = width();
+        Options.Height = height();
+    }
+    QMainWindow::hideEvent(e);
+}
+
+void TMainZtForm::changeEvent(QEvent* e) {
+    if (e->type() == QEvent::ActivationChange && isActiveWindow()) {
+        if (FirstActivation) {
+            FirstActivation = false;
+            PostMessage(MainMsg::StartupChecks);
+        }
+        ShowTodayInStatus();
+    }
+    QMainWindow::changeEvent(e);
+}
+
+bool TMainZtForm::event(QEvent* e) {
+    if (e->type() == QEvent::StatusTip) {
+        const QString tip = static_cast<QStatusTipEvent*>(e)->tip();
+        StatusHintPanel->setText(tip.trimmed().isEmpty() ? QStringLiteral(" ") : " " + tip);
+        return true;
+    }
+    return QMainWindow::event(e);
+}
+
+// ------------------------------------------------------------ messages
+
+void TMainZtForm::SetMessageHandler(MainMsg msg, std::function<void(int, const QString&)> handler) {
+    handlers_[static_cast<int>(msg)] = std::move(handler);
+}
+
+void TMainZtForm::PostMessage(MainMsg msg, int wParam, const QString& text) {
+    QMetaObject::invokeMethod(this, [this, msg, wParam, text] { Dispatch(msg, wParam, text); },
+                              Qt::QueuedConnection);
+}
+
+void TMainZtForm::SendMessage(MainMsg msg, int wParam, const QString& text) { Dispatch(msg, wParam, text); }
+
+void TMainZtForm::Dispatch(MainMsg msg, int wParam, const QString& text) {
+    if (auto it = handlers_.find(static_cast<int>(msg)); it != handlers_.end() && it->second) {
+        it->second(wParam, text);
+        return;
+    }
+    switch (msg) {
+    case MainMsg::FocusContacts:
+        RecordsListView->setFocus();
+        break;
+    case MainMsg::ListEntered: {
+        QAbstractItemView* views[] = {RecordsListView, MemosListView, RemindListView};
+        if (wParam < 1 || wParam > 3) break;
+        QAbstractItemView* v = views[wParam - 1];
+        if (v->model() && v->model()->rowCount() > 0 && !v->selectionModel()->hasSelection()) {
+            v->setCurrentIndex(v->model()->index(0, 0));
+            v->setFocus();
+        }
+        break;
+    }
+    case MainMsg::RestartDetailTimer:
+        DetailUpdateTimer.start();
+        break;
+    case MainMsg::ResetHeaders:
+        for (QAbstractItemView* v : {RecordsListView, MemosListView, RemindListView})
+            static_cast<QTableView*>(v)->horizontalHeader()->setSortIndicatorShown(false);
+        break;
+    case MainMsg::SyncTrayState:
+        if (isMinimized()) showMinimized();
+        else showNormal();
+        break;
+    case MainMsg::ExitRequest:
+        SaveSettings();
+        try {
+            SaveDataFile();
+        } catch (const std::exception&) {
+            QApplication::beep();
+        }
+        ForceExit = true;
+        terminating_ = true;
+        emit exitRequested();
+        break;
+    case MainMsg::FindRequest: {
+        // A locked window must be unlocked before the search may show records.
+        if (AppLocked) SendMessage(MainMsg::Unlock);
+        QAction* filter = Action("FilterAction");
+        if (AppLocked || !filter->isEnabled()) QApplication::beep();
+        else filter->trigger();
+        break;
+    }
+    case MainMsg::GotoAssociation:
+        if (!goToRecordById_ || !goToRecordById_(FromQ(text))) {
+            QApplication::beep();
+            ShowError(this, LoadStr(Str::MainAssociationNotFound));
+        }
+        break;
+    case MainMsg::DayChanged:
+    case MainMsg::StartupChecks:
+    case MainMsg::Unlock:
+    case MainMsg::RefreshTasks:
+    case MainMsg::FreeReminderPopup:
+    case MainMsg::StopIconFlash:
+    case MainMsg::Unused90B:
+        // Only the parts that own these act on them (through SetMessageHandler).
+        break;
+    }
+}
+
+}  // namespace kv

@@ -1,0 +1,31 @@
+#pragma once
+// The one progress window of long operations.
+#include <QDialog>
+#include <QString>
+
+class QLabel;
+class QProgressBar;
+
+namespace kv {
+
+class TztProgressfrm : public QDialog {
+    Q_OBJECT
+public:
+    explicit TztProgressfrm(QWidget* owner);
+    void ApplyLanguage();
+    QLabel* MessageLabel;
+    QProgressBar* ProgressBar;
+
+protected:
+    void showEvent(QShowEvent* e) override;
+};
+
+void ShowProgress(const QString& caption);
+// With both values non-zero the bar shows position * 100 div total percent;
+// otherwise it is hidden.  Without a window nothing happens.
+void SetProgress(int position, int total);
+void HideProgress();
+// The window while it exists (for the exception handler and tests).
+TztProgressfrm* ProgressWindow();
+
+}  // namespace kv

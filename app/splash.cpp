@@ -1,0 +1,69 @@
+#include "app/splash.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QPainter>
+#include <QScreen>
+
+#include "core/format.h"
+#include "core/text1251.h"
+#include "core/version_info.h"
+#include "kv_strings.h"
+#include "ui/qstr.h"
+
+namespace kv {
+
+std::string VersionText() {
+    return Format("%d.%d.%d.%d", {kVersionMajor, kVersionMinor, kVersionRelease, kVersionBuild});
+}
+
+TSplashFormDialog::TSplashFormDialog()
+    : QWidget(nullptr, Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
+    setObjectName("TSplashFormDialog");
+    setWindowTitle("ZT_SPLASH");
+    setFixedSize(279, 141);
+    VersionLabel = new QLabel(this);
+    VersionLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    VersionLabel->setAttribute(Qt::WA_TranslucentBackground);
+    VersionLabel->setGeometry(8, 141 - 26, 279 - 16, 20);
+}
+
+void TSplashFormDialog::ApplyLanguage() { QApplication::setApplicationDisplayName(ToQ(LoadStr(Str::StartProductTitle))); }
+
+void TSplashFormDialog::showEvent(QShowEvent* e) {
+    QWidget::showEvent(e);
+    if (QScreen* screen = QGuiApplication::primaryScreen()) {
+        QRect r = screen->geometry();
+        move(r.width() / 2 - width() / 2, r.height() / 2 - height() / 2);
+    }
+    VersionLabel->setText(ToQ(Format(LoadStr(Str::StartSplashVersion), {Trim(VersionText())})));
+    QFont plain = VersionLabel->font();
+    plain.setBold(false);
+    plain.setItalic(false);
+    VersionLabel->setFont(plain);
+    VersionLabel->setStyleSheet("color: white");
+}
+
+void TSplashFormDialog::paintEvent(QPaintEvent*) {
+    // The logo: the product's name on a dark blue field.
+    QPainter p(this);
+    QLinearGradient g(0, 0, 0, height());
+    g.setColorAt(0, QColor(0x1f, 0x3f, 0x7f));
+    g.setColorAt(1, QColor(0x0a, 0x1a, 0x3a));
+    p.fillRect(rect(), g);
+    QFont f = font();
+    f.setPointSize(22);
+    f.setBold(true);
+    p.setFont(f);
+    p.setPen(Qt::white);
+    p.drawText(rect().adjusted(0, 0, 0, -30), Qt::AlignCenter, ToQ(LoadStr(Str::StartProductTitle)));
+}
+
+void TSplashFormDialog::closeEvent(QCloseEvent* e) {
+    hide();
+    e->ignore();
+}
+
+}  // namespace kv

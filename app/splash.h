@@ -1,0 +1,26 @@
+#pragma once
+// The splash shown while the main window is built (only when the program is
+// started without arguments).  The password prompt finds it by its title.
+#include <QWidget>
+
+class QLabel;
+
+namespace kv {
+
+class TSplashFormDialog : public QWidget {
+    Q_OBJECT
+public:
+    TSplashFormDialog();
+    void ApplyLanguage();
+    QLabel* VersionLabel;
+
+protected:
+    void showEvent(QShowEvent* e) override;
+    void paintEvent(QPaintEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+};
+
+// "1.0.0.1": the version facts of the build.
+std::string VersionText();
+
+}  // namespace kv
