@@ -6,76 +6,14 @@
 #include <optional>
 #include <system_error>
 
+#include "core/base64.h"
 #include "core/datetime.h"
+#include "core/regexpr.h"
 #include "core/errors.h"
 #include "core/small_xml.h"
 #include "core/text1251.h"
 
 namespace kv {
-
-// --- Base64 ----------------------------------------------------------------
-
-namespace {
-constexpr char kB64[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-
-int B64Value(char c) {
-    if (c >= 'A' && c <= 'Z') return c - 'A';
-    if (c >= 'a' && c <= 'z') return c - 'a' + 26;
-    if (c >= '0' && c <= '9') return c - '0' + 52;
-    if (c == '+') return 62;
-    if (c == '/') return 63;
-    return -1;
-}
-}  // namespace
-
-std::string HlBase64Encode(std::string_view bytes) {
-    std::string out;
-    out.reserve((bytes.size() + 2) / 3 * 4);
-    size_t i = 0;
-    for (; i + 2 < bytes.size(); i += 3) {
-        const uint32_t v = (uint8_t(bytes[i]) << 16) | (uint8_t(bytes[i + 1]) << 8) | uint8_t(bytes[i + 2]);
-        for (int s = 18; s >= 0; s -= 6) out += kB64[(v >> s) & 63];
-    }
-    if (i + 1 == bytes.size()) {
-        const uint32_t v = uint8_t(bytes[i]) << 16;
-        out += kB64[(v >> 18) & 63];
-        out += kB64[(v >> 12) & 63];
-        out += "==";
-    } else if (i + 2 == bytes.size()) {
-        const uint32_t v = (uint8_t(bytes[i]) << 16) | (uint8_t(bytes[i + 1]) << 8);
-        out += kB64[(v >> 18) & 63];
-        out += kB64[(v >> 12) & 63];
-        out += kB64[(v >> 6) & 63];
-        out += '=';
-    }
-    return out;
-}
-
-bool HlBase64Decode(std::string_view text, std::string& out) {
-    out.clear();
-    if (text.size() % 4 != 0) return false;
-    for (size_t i = 0; i < text.size(); i += 4) {
-        const bool last = i + 4 == text.size();
-        int v[4];
-        int pad = 0;
-        for (int k = 0; k < 4; ++k) {
-            const char c = text[i + k];
-            if (c == '=' && last && k >= 2) {
-                v[k] = 0;
-                ++pad;
-            } else {
-                if (pad) return false;  // data after padding
-                v[k] = B64Value(c);
-                if (v[k] < 0) return false;
-            }
-        }
-        const uint32_t w = (v[0] << 18) | (v[1] << 12) | (v[2] << 6) | v[3];
-        out += char(w >> 16);
-        if (pad < 2) out += char((w >> 8) & 0xFF);
-        if (pad < 1) out += char(w & 0xFF);
-    }
-    return true;
-}
 
 // --- value stream ----------------------------------------------------------
 //
@@ -219,13 +157,13 @@ std::string TDetailHighlightersList::SaveToString() const {
     std::string bytes(1, char(vaList));
     for (const auto& rule : items_) rule.WriteToWriter(bytes);
     bytes += char(vaNull);
-    return HlBase64Encode(bytes);
+    return Base64EncodeStr(bytes);
 }
 
 void TDetailHighlightersList::LoadFromString(std::string_view text) {
     items_.clear();
-    std::string bytes;
-    if (!HlBase64Decode(text, bytes)) return;
+    // Text that is not Base64 decodes to nothing, which has no list start.
+    const std::string bytes = Base64DecodeStr(text);
     ValueReader r(bytes);
     if (r.Byte() != vaList) return;
     std::vector<TDetailHighlighter> rules;
@@ -383,6 +321,53 @@ void TDetailHighlightersList::LoadFromFile(const std::filesystem::path& file) {
     f.read(text.data(), std::streamsize(size));
     if (f.gcount() != std::streamsize(size)) ThrowFileError("Cannot read file", file, EIO);
     LoadFromXml(text);
+}
+
+// --- finding links and rule matches -----------------------------------------
+
+const char* const kWebAddressPattern =
+    R"re(((FTP|HTTP(S)?)://|www\.)([\w\d\-]+(\.[\w\d\-]+)+)(:\d\d?\d?\d?\d?)?)re"
+    R"re((((/[%+\w\d\-\\\.~\?\=\&\#\:]*)+)*)(\?[^\s=&]+=[^\s=&]+(&[^\s=&]+=[^\s=&]+)*)?(#[\w\d\-%+]+)?)re";
+const char* const kEmailPattern = R"re([_a-zA-Z\d\-\.]+@[_a-zA-Z\d\-]+(\.[_a-zA-Z\d\-]+)+)re";
+// KV_RU is the range а-Я in Windows-1251 bytes; with the modifier r it stands
+// for all 66 Russian letters.
+#define KV_RU "\xE0-\xDF"
+const char* const kFilePathWithUncPattern =
+    R"re((([A-Z]:\\|\\\\)([_$~#&!)re" KV_RU R"re(_a-zA-Z\d\-\.\\]+))|)re"
+    R"re((\"([A-Z]:\\|\\\\)([ _$~#&!)re" KV_RU R"re(_a-zA-Z\d\-\.\\]+)\"))re";
+const char* const kFilePathPattern =
+    R"re(([A-Z]:\\([_$~#&!)re" KV_RU R"re(_a-zA-Z\d\-\.\\]+))|)re"
+    R"re((\"[A-Z]:\\([ _$~#&!)re" KV_RU R"re(_a-zA-Z\d\-\.\\]+)\"))re";
+#undef KV_RU
+
+bool IsURL(std::string_view text) {
+    TRegExpr re;
+    re.SetModifier(1, true);
+    re.SetExpression(kWebAddressPattern);
+    try {
+        return re.Exec(text) && re.MatchLen(0) == static_cast<int>(text.size());
+    } catch (const ERegExpr&) {
+        return false;
+    }
+}
+
+bool FindPatternMatches(std::string_view pattern, std::string_view text, std::vector<TTextMatch>& matches,
+                        uint64_t stepBudget) {
+    TRegExpr re;
+    re.SetModifier(1, true);
+    re.SetModifier(2, true);
+    re.SetStepBudget(stepBudget);
+    try {
+        re.SetExpression(pattern);
+        // ExecNext moves one byte on after an empty match, so a pattern that
+        // can match nothing still walks to the end of the text.
+        for (bool found = re.Exec(text); found; found = re.ExecNext()) {
+            if (re.MatchLen(0) > 0) matches.push_back({re.MatchPos(0) - 1, re.MatchLen(0)});
+        }
+    } catch (const ERegExpr&) {
+        return false;
+    }
+    return !re.BudgetExceeded();
 }
 
 }  // namespace kv

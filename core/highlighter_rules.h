@@ -80,9 +80,31 @@ private:
     std::vector<TDetailHighlighter> items_;
 };
 
-// Standard Base64 (with padding); decoding answers false on anything that is
-// not Base64.
-std::string HlBase64Encode(std::string_view bytes);
-bool HlBase64Decode(std::string_view text, std::string& out);
+// --- finding links and rule matches -----------------------------------------
+//
+// The patterns are in the regular-expression engine's dialect and are always
+// used with the modifiers i and r (so [A-Z] takes either case and а-Я every
+// Russian letter, Ё and ё included).
+extern const char* const kWebAddressPattern;
+extern const char* const kEmailPattern;
+extern const char* const kFilePathWithUncPattern;
+extern const char* const kFilePathPattern;
+
+// True when the whole text is one web address.
+bool IsURL(std::string_view text);
+
+// A match as a 0-based byte offset and a length.
+struct TTextMatch {
+    int start;
+    int length;
+    bool operator==(const TTextMatch&) const = default;
+};
+
+// Every non-empty match of `pattern` in text order, with the modifiers i and
+// r; `stepBudget` bounds each single search.  False when the pattern does not
+// compile or a search ran out of steps; `matches` then holds what was found
+// before.
+bool FindPatternMatches(std::string_view pattern, std::string_view text, std::vector<TTextMatch>& matches,
+                        uint64_t stepBudget = 2'000'000);
 
 }  // namespace kv

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "core/base64.h"
 #include "core/errors.h"
 #include "core/highlighter_rules.h"
 #include "support/cp1251.h"
@@ -32,8 +33,7 @@ TEST(HighlighterRules, StreamFormRoundTrips) {
     list.Add(longExpr);
 
     const std::string text = list.SaveToString();
-    std::string bytes;
-    ASSERT_TRUE(HlBase64Decode(text, bytes));
+    const std::string bytes = Base64DecodeStr(text);
     // The long expression carries the 4-byte length: kind 12, then 300 LE.
     EXPECT_NE(bytes.find(std::string("\x0c\x2c\x01\x00\x00", 5) + std::string(300, 'a')), std::string::npos);
 
@@ -63,7 +63,7 @@ TEST(HighlighterRules, StreamFieldOrderAndIntegerKinds) {
     b += std::string("\x02\x0b", 2);                              // Targets 8|2|1
     b += '\0';
     TDetailHighlightersList list;
-    list.LoadFromString(HlBase64Encode(b));
+    list.LoadFromString(Base64EncodeStr(b));
     ASSERT_EQ(list.Count(), 1);
     const auto& r = list.Items(0);
     EXPECT_EQ(r.Expr, "ab");
@@ -80,19 +80,19 @@ TEST(HighlighterRules, StreamFieldOrderAndIntegerKinds) {
 TEST(HighlighterRules, DamagedStreamGivesEmptyList) {
     TDetailHighlightersList good;
     good.Add(FullRule());
-    std::string bytes;
-    ASSERT_TRUE(HlBase64Decode(good.SaveToString(), bytes));
+    const std::string bytes = Base64DecodeStr(good.SaveToString());
+    ASSERT_FALSE(bytes.empty());
 
     std::vector<std::string> damaged = {
         "",                                                 // empty settings value
         "not base64!",                                      // nothing decodes
-        HlBase64Encode(bytes.substr(1)),                    // no list start
-        HlBase64Encode(bytes.substr(0, bytes.size() - 1)),  // no list end
-        HlBase64Encode(bytes.substr(0, 9)),                 // ends inside a string
+        Base64EncodeStr(bytes.substr(1)),                    // no list start
+        Base64EncodeStr(bytes.substr(0, bytes.size() - 1)),  // no list end
+        Base64EncodeStr(bytes.substr(0, 9)),                 // ends inside a string
         // A string length far beyond the stream.
-        HlBase64Encode(std::string("\x01\x02\x00\x0c\xff\xff\xff\x7f" "abc", 11)),
+        Base64EncodeStr(std::string("\x01\x02\x00\x0c\xff\xff\xff\x7f" "abc", 11)),
         // A string where an integer belongs.
-        HlBase64Encode(std::string("\x01\x06\x00", 3)),
+        Base64EncodeStr(std::string("\x01\x06\x00", 3)),
     };
     for (const std::string& text : damaged) {
         TDetailHighlightersList list;
