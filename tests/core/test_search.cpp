@@ -1,0 +1,179 @@
+#include "core/search_matcher.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "core/datetime.h"
+#include "core/records.h"
+#include "core/reminder.h"
+#include "support/cp1251.h"
+
+using kvtest::W;
+
+namespace {
+
+// Every test leaves the program's default matcher installed.
+class Search : public ::testing::Test {
+protected:
+    void TearDown() override {
+        kv::SetUseRegExpSearch(false);
+        kv::ClearSearchCache();
+    }
+};
+
+TEST_F(Search, SubstringIgnoresCaseInBothAlphabets) {
+    struct {
+        const char* text;
+        const char* term;
+        bool match;
+    } cases[] = {
+        {"Иванов Пётр", "петр", false},  // ё and е stay different letters
+        {"Иванов Пётр", "ПЁТР", true},
+        {"Иванов Пётр", "ванов п", true},
+        {"Smith & Sons", "SONS", true},
+        {"abc", "abcd", false},
+        {"abc", "", false},
+        {"", "a", false},
+        {"aab", "ab", true},  // a partial first attempt does not hide the match
+        {"яЯ", "ЯЯ", true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(kv::SubstringMatch(W(c.text), W(c.term)), c.match) << c.text << " / " << c.term;
+}
+
+TEST_F(Search, RegexRunsCaseInsensitiveOverTheUpperCasedText) {
+    EXPECT_TRUE(kv::RegexMatch(W("Иванов"), W("^ив")));
+    EXPECT_FALSE(kv::RegexMatch(W("Сиваков"), W("^ив")));
+    EXPECT_TRUE(kv::RegexMatch(W("ёлка"), W("^[а-я]+$")));  // Russian ranges are on
+    EXPECT_TRUE(kv::RegexMatch(W("тел. 123-45"), "\\d{3}-\\d\\d"));
+    // The text reaches the engine upper-cased: a case-sensitive lower-case class finds nothing.
+    EXPECT_FALSE(kv::RegexMatch(W("иван"), W("(?-i)[а-я]")));
+    EXPECT_FALSE(kv::RegexMatch("abc", ""));
+}
+
+TEST_F(Search, BadExpressionRaisesEachTimeAndDoesNotStickAround) {
+    EXPECT_THROW(kv::RegexMatch("abc", "a{2,1}"), kv::ERegExpr);
+    EXPECT_THROW(kv::RegexMatch("abc", "a{2,1}"), kv::ERegExpr);  // not cached as "no match"
+    EXPECT_TRUE(kv::RegexMatch("xabc", "b"));
+}
+
+TEST_F(Search, MatcherFollowsTheOption) {
+    kv::SetUseRegExpSearch(true);
+    EXPECT_TRUE(kv::UseRegExpSearch());
+    EXPECT_TRUE(kv::SearchMatcher(W("Иванов"), W("^ИВ.Н")));
+    kv::SetUseRegExpSearch(false);
+    EXPECT_FALSE(kv::UseRegExpSearch());
+    EXPECT_FALSE(kv::SearchMatcher(W("Иванов"), W("^ИВ.Н")));
+    EXPECT_TRUE(kv::SearchMatcher(W("Иванов"), W("ВАН")));
+}
+
+TEST_F(Search, PrepareReportsTheFirstBadTermBeforeAnyRecord) {
+    kv::SetUseRegExpSearch(true);
+    try {
+        kv::PrepareSearch(" ива & (x & ok");
+        FAIL() << "no error";
+    } catch (const kv::ERegExpr& e) {
+        EXPECT_EQ(e.ErrorCode, 103);
+        EXPECT_EQ(e.CompilerErrorPos, 1);
+    }
+    EXPECT_NO_THROW(kv::PrepareSearch(W("ива & \\d+ &  & ")));
+    kv::SetUseRegExpSearch(false);
+    EXPECT_NO_THROW(kv::PrepareSearch("(x"));  // a substring term is never wrong
+}
+
+TEST_F(Search, ManyTermsStayCorrectBeyondTheCache) {
+    kv::SetUseRegExpSearch(true);
+    kv::TMemosRecord memo;
+    memo.name = "a1 b2 c3 d4 e5 f6 g7 h8 i9 j0";
+    std::string query;
+    for (const char* term : {"a1", "b2", "c3", "d4", "e5", "f6", "g7", "h8", "i9", "j0"}) query += std::string(term) + "&";
+    for (int round = 0; round < 3; ++round) EXPECT_TRUE(memo.MatchesQuery(query, false));
+    EXPECT_FALSE(memo.MatchesQuery(query + "k1", false));
+}
+
+kv::TAddressRecord* MakeContact(kv::TAddressRecord& c) {
+    c.fio = W("Иванов Иван");
+    c.phones = {W("+7 495 123-45-67\tрабочий")};
+    c.emails = {"ivan@example.ru\t"};
+    c.webs = {"www.ivanov.example\t"};
+    c.additions = {W("Кличка\tВанёк")};
+    c.address = W("\"Москва, Тверская 1\tдом\"");
+    c.comment = W("Знакомый по институту");
+    c.AddDate(W("День рождения"), kv::EncodeDate(1980, 5, 3));
+    return &c;
+}
+
+TEST_F(Search, ContactFieldsSearchedOnlyWithAllFields) {
+    for (bool regex : {false, true}) {
+        kv::SetUseRegExpSearch(regex);
+        kv::TAddressRecord c;
+        MakeContact(c);
+        struct {
+            const char* term;
+            bool nameOnly, all;
+        } cases[] = {
+            {"иван", true, true},   {"123-45", false, true},    {"EXAMPLE.RU", false, true},
+            {"ivanov.ex", false, true}, {"ванёк", false, true},  {"кличка", false, true},
+            {"тверская", false, true},  {"институт", false, true}, {"рождения", false, true},
+            {"03.05.1980", false, true}, {"петров", false, false},
+        };
+        for (const auto& t : cases) {
+            EXPECT_EQ(c.Matches(W(t.term), false), t.nameOnly) << t.term << " regex " << regex;
+            EXPECT_EQ(c.Matches(W(t.term), true), t.all) << t.term << " regex " << regex;
+        }
+    }
+}
+
+TEST_F(Search, QueryTermsAreJoinedByAmpersand) {
+    kv::TAddressRecord c;
+    MakeContact(c);
+    kv::TAddressRecord other;
+    other.fio = W("Иван Петров");
+    other.AddDate(W("День рождения"), kv::EncodeDate(1975, 1, 1));
+
+    // A lower-case first name and a year: the year lies in an event date.
+    EXPECT_TRUE(c.MatchesQuery(W("иван & 1980"), true));
+    EXPECT_FALSE(c.MatchesQuery(W("иван & 1980"), false));
+    EXPECT_FALSE(other.MatchesQuery(W("иван & 1980"), true));
+
+    for (const char* everything : {"", " & ", "&&", "  "}) {
+        EXPECT_TRUE(c.MatchesQuery(everything, false)) << everything;
+        EXPECT_TRUE(other.MatchesQuery(everything, true)) << everything;
+    }
+    EXPECT_TRUE(c.MatchesQuery(W("иванов & "), false));
+    EXPECT_FALSE(c.MatchesQuery(W("иванов & петров"), false));
+    EXPECT_TRUE(other.MatchesQuery(W("  петров  &иван"), false));
+}
+
+TEST_F(Search, MemoAndTaskFields) {
+    kv::TMemosRecord memo;
+    memo.name = W("Рецепт");
+    memo.group = W("Кухня\\Выпечка");
+    memo.text = W("Мука, яйца, сахар");
+    EXPECT_TRUE(memo.Matches(W("рецепт"), false));
+    EXPECT_FALSE(memo.Matches(W("выпечка"), false));
+    EXPECT_TRUE(memo.Matches(W("выпечка"), true));
+    EXPECT_TRUE(memo.Matches(W("сахар"), true));
+
+    kv::TReminderRecord task;
+    task.actiontext = W("Позвонить маме");
+    task.soundfile = "/home/u/bell.wav";
+    for (bool all : {false, true}) {  // a task ignores AllFields
+        EXPECT_TRUE(task.Matches(W("маме"), all));
+        EXPECT_TRUE(task.Matches("BELL", all));
+        EXPECT_TRUE(task.Matches(W("напомнить"), all));  // the action description
+        EXPECT_FALSE(task.Matches("xyz", all));
+    }
+}
+
+TEST_F(Search, AnInvalidTermInAQueryRaisesThenAValidOneWorks) {
+    kv::SetUseRegExpSearch(true);
+    kv::TMemosRecord memo;
+    memo.name = W("Рецепт пирога");
+    EXPECT_THROW(memo.MatchesQuery(W("рец & [а-"), false), kv::ERegExpr);
+    EXPECT_TRUE(memo.MatchesQuery(W("рец & пир.г"), false));
+    EXPECT_FALSE(memo.MatchesQuery(W("^пир"), false));
+}
+
+}  // namespace
