@@ -11,7 +11,7 @@ packages=(
   libgtest-dev googletest libbenchmark-dev
   fonts-dejavu-core xvfb xauth x11-utils poppler-utils socat
   python3-openpyxl python3-vobject python3-ldap unrtf tidy
-  librsvg2-bin
+  librsvg2-bin qt6-svg-dev
 )
 
 missing=()
