@@ -1,11 +1,3 @@
-#include <QApplication>
-#include <QMainWindow>
+#include "app/start_up.h"
 
-int main(int argc, char* argv[]) {
-    QApplication app(argc, argv);
-    QApplication::setApplicationName("ZT");
-    QMainWindow w;
-    w.setWindowTitle("ZT");
-    w.show();
-    return app.exec();
-}
+int main(int argc, char* argv[]) { return kv::RunProgram(argc, argv); }

@@ -10,6 +10,8 @@
 
 namespace kv {
 
+struct DataFileContents;
+
 class IMainData {
 public:
     virtual ~IMainData() = default;
@@ -24,8 +26,12 @@ public:
     // True when the last Load met a file written by a newer program, which
     // must then never be saved over.
     virtual bool NewerVersion() const { return false; }
+    // The records themselves, for the lists of the window (none in a stand-in).
+    virtual DataFileContents* Contents() { return nullptr; }
 };
 
+// The data file of the core; the cipher key is the setting
+// "Global Settings"/"DataFileKey" of the settings file.
 std::unique_ptr<IMainData> CreateMainData();
 
 }  // namespace kv

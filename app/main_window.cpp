@@ -24,7 +24,9 @@
 #include "app/toolbar_layout.h"
 #include "core/debug_log.h"
 #include "core/task_log.h"
+#include "core/utils.h"
 #include "core/format.h"
+#include "core/settings_pool.h"
 #include "core/text1251.h"
 #include "kv_strings.h"
 #include "ui/msgbox.h"
@@ -136,8 +138,10 @@ std::string Stamp() { return FormatDateTime("yyyymmdd-hhnnss", Now()); }
 }  // namespace
 
 TMainZtForm::TMainZtForm(fs::path dataFolder, std::unique_ptr<IMainData> data, QWidget* parent)
-    : QMainWindow(parent), DataFolder(std::move(dataFolder)), data_(std::move(data)) {
+    : TZTMainWindow(parent), DataFolder(std::move(dataFolder)), data_(std::move(data)) {
     setObjectName("TMainZtForm");
+    // Every setting, the window font included, lives in the data folder.
+    SetIniFolder(DataFolder);
     askPassword_ = [](const PasswordCheck& check, QString& entered) {
         return AskPassword(check, false, QString::fromStdString(GetCmdLinePassword()), entered);
     };
@@ -149,7 +153,8 @@ TMainZtForm::TMainZtForm(fs::path dataFolder, std::unique_ptr<IMainData> data, Q
     timerCheckReminderRecord.setInterval(10000);
     DetailUpdateTimer.setInterval(100);
     DetailUpdateTimer.setSingleShot(true);
-    ApplyLanguage();
+    resize(800, 600);
+    Loaded();
 }
 
 TMainZtForm::~TMainZtForm() { FormDestroy(); }
@@ -339,9 +344,10 @@ bool TMainZtForm::InitDataDirectory() {
 
 bool TMainZtForm::FormCreate() {
     StartTime = Now();
+    SetIniFolder(DataFolder);
     lockFailed_ = !InitDataDirectory();
-    // Read into memory only: nothing reaches the disk before the password passed.
-    ini_ = std::make_unique<IniStore>(DataFolder / "kvarnel.ini");
+    // Reads stay in memory: nothing reaches the disk before the password passed.
+    ini_ = std::make_unique<IniStore>(GetIniFileName());
     AutoSaveTicks = GetAutoSaveInterval() / 10;
     AppLocked = false;
     DataModified = false;
@@ -444,6 +450,8 @@ void TMainZtForm::Terminate() {
     terminating_ = true;
     timerCheckReminderRecord.stop();
     data_->Clear();
+    // What was read so far (the cipher key, the window font) stays unwritten.
+    IniPool().Clear();
     lock_.UnlockDataDirectory();
     destroyed_ = true;  // nothing is saved at the end of such a run
 }
@@ -457,7 +465,7 @@ void TMainZtForm::LoadSettings() {
     Options.Height = height();
     Options.Top = y();
     Options.Left = x();
-    Options.Font = FromQ(RecordsListView->font().toString());
+    Options.Font = FontToString(FontSpecFromQFont(RecordsListView->font(), FormCharset()));
     LoadMainSettings(*ini_, Options);
     settingsLoaded_ = true;
     SetLogTasksExecution(Options.LogTasksExecution);
@@ -474,12 +482,12 @@ void TMainZtForm::ApplyLoadedSettings() {
     StatusBar->setVisible(Options.StatusBar);
     Action("StatusLineItem")->setChecked(Options.StatusBar);
     SetGridLines(Options.GridLines);
-    QFont font;
-    if (!Options.Font.empty() && font.fromString(ToQ(Options.Font))) {
-        for (QWidget* w : {GroupTree, static_cast<QWidget*>(MemosListView), static_cast<QWidget*>(RemindListView),
-                           static_cast<QWidget*>(RecordsListView), static_cast<QWidget*>(DetailEdit)})
-            w->setFont(font);
-    }
+    FontSpec spec = FontSpecFromQFont(RecordsListView->font(), FormCharset());
+    StringToFont(Options.Font, spec);
+    QFont font = RecordsListView->font();
+    ApplyFontSpec(spec, font);
+    ApplyListFont(font);
+    LoadListColumns();
     MainPanel->setSizes({Options.TreePanelWidth, std::max(100, Options.Width - Options.TreePanelWidth)});
     DetailBGPanel->setVisible(Options.DetailPanelVisible);
     if (auto* right = qobject_cast<QSplitter*>(DetailBGPanel->parentWidget()))
@@ -505,6 +513,8 @@ void TMainZtForm::CollectWidgetSettings() {
     Options.DetailPanelVisible = !DetailBGPanel->isHidden();
     Options.QFilterVisible = !QFilterBGPanel->isHidden();
     Options.ToolBarSettings = SaveToolbarLayout(ToolBar);
+    Options.Font = FontToString(FontSpecFromQFont(RecordsListView->font(), FormCharset()));
+    SaveListColumns();
     for (const auto& def : kActions) {
         QAction* a = Action(def.name);
         if (*def.shortcut || !a->shortcut().isEmpty())
@@ -542,6 +552,42 @@ void TMainZtForm::LoadToolbarSettings(const std::string& text) {
     };
     LoadToolbarLayout(ToolBar, layout, setup, check);
     if (!ToolBar->actions().isEmpty() && Action("ToolBarItem")->isChecked()) ToolBar->show();
+}
+
+void TMainZtForm::ApplyListFont(const QFont& font) {
+    for (QWidget* w : {GroupTree, static_cast<QWidget*>(MemosListView), static_cast<QWidget*>(RemindListView),
+                       static_cast<QWidget*>(RecordsListView), static_cast<QWidget*>(DetailEdit)})
+        w->setFont(font);
+    PostMessage(MainMsg::ResetHeaders);
+}
+
+namespace {
+QHeaderView* ColumnsOf(QAbstractItemView* view) { return static_cast<QTableView*>(view)->horizontalHeader(); }
+}  // namespace
+
+void TMainZtForm::LoadListColumns() {
+    const std::pair<QAbstractItemView*, const std::string*> lists[] = {
+        {RecordsListView, &Options.ContactList}, {MemosListView, &Options.MemosList},
+        {RemindListView, &Options.RemindList}};
+    for (const auto& [view, text] : lists) {
+        if (text->empty()) continue;
+        QHeaderView* header = ColumnsOf(view);
+        const auto widths = StringToListViewColumns(*text, header->count());
+        for (int i = 0; i < header->count() && i < static_cast<int>(widths.size()); ++i)
+            header->resizeSection(i, widths[i]);
+    }
+}
+
+void TMainZtForm::SaveListColumns() {
+    const std::pair<QAbstractItemView*, std::string*> lists[] = {
+        {RecordsListView, &Options.ContactList}, {MemosListView, &Options.MemosList},
+        {RemindListView, &Options.RemindList}};
+    for (const auto& [view, text] : lists) {
+        QHeaderView* header = ColumnsOf(view);
+        std::vector<int> widths;
+        for (int i = 0; i < header->count(); ++i) widths.push_back(header->sectionSize(i));
+        *text = ListViewColumnsToString(widths);
+    }
 }
 
 // ------------------------------------------------------------ saving and the end
@@ -619,7 +665,7 @@ bool TMainZtForm::event(QEvent* e) {
         StatusHintPanel->setText(tip.trimmed().isEmpty() ? QStringLiteral(" ") : " " + tip);
         return true;
     }
-    return QMainWindow::event(e);
+    return TZTMainWindow::event(e);
 }
 
 // ------------------------------------------------------------ messages

@@ -16,6 +16,7 @@
 #include "core/lock_file.h"
 #include "core/strlist.h"
 #include "dialogs/password_prompt.h"
+#include "ui/zt_form.h"
 
 class QAbstractItemView;
 class QLabel;
@@ -31,7 +32,7 @@ namespace kv {
 // Whether a close really ends the program or only hides the window.
 bool CloseAllowed(bool closeFromTrayOnly, bool forceExit, bool minimizeToTray);
 
-class TMainZtForm : public QMainWindow {
+class TMainZtForm : public TZTMainWindow {
     Q_OBJECT
 public:
     // Asks the data password; true with the accepted text.  Replaced by tests.
@@ -49,7 +50,7 @@ public:
     // Runs once; later calls do nothing.
     void FormDestroy();
 
-    void ApplyLanguage();
+    void ApplyLanguage() override;
     void PostMessage(MainMsg msg, int wParam = 0, const QString& text = {});
     void SendMessage(MainMsg msg, int wParam = 0, const QString& text = {});
     // Other parts of the window take over a message (tasks, tray, detail...).
@@ -135,6 +136,9 @@ private:
     void StatusBarResize();
     void SetGridLines(bool on);
     bool GridLines() const;
+    void LoadListColumns();
+    void SaveListColumns();
+    void ApplyListFont(const QFont& font);
 
     std::unique_ptr<IMainData> data_;
     std::unique_ptr<IniStore> ini_;

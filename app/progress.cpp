@@ -18,7 +18,7 @@ QPointer<TztProgressfrm> gProgress;
 }
 
 TztProgressfrm::TztProgressfrm(QWidget* owner)
-    : QDialog(owner, Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::WindowTitleHint) {
+    : TZTDialog(owner, Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::WindowTitleHint) {
     setObjectName("TztProgressfrm");
     MessageLabel = new QLabel(this);
     MessageLabel->setAlignment(Qt::AlignCenter);
@@ -34,7 +34,7 @@ TztProgressfrm::TztProgressfrm(QWidget* owner)
     layout->addWidget(MessageLabel);
     layout->addWidget(ProgressBar, 0, Qt::AlignHCenter);
     setFixedSize(280, 95);
-    ApplyLanguage();
+    Loaded();
     if (QScreen* screen = QGuiApplication::primaryScreen()) {
         QRect r = screen->availableGeometry();
         move(r.center() - rect().center());
@@ -44,7 +44,7 @@ TztProgressfrm::TztProgressfrm(QWidget* owner)
 void TztProgressfrm::ApplyLanguage() { setWindowTitle(ToQ(LoadStr(Str::MainProgressCaption))); }
 
 void TztProgressfrm::showEvent(QShowEvent* e) {
-    QDialog::showEvent(e);
+    TZTDialog::showEvent(e);
     ProgressBar->hide();
 }
 

@@ -3,16 +3,18 @@
 #include <QDialog>
 #include <QString>
 
+#include "ui/zt_form.h"
+
 class QLabel;
 class QProgressBar;
 
 namespace kv {
 
-class TztProgressfrm : public QDialog {
+class TztProgressfrm : public TZTDialog {
     Q_OBJECT
 public:
     explicit TztProgressfrm(QWidget* owner);
-    void ApplyLanguage();
+    void ApplyLanguage() override;
     QLabel* MessageLabel;
     QProgressBar* ProgressBar;
 

@@ -1,161 +1,44 @@
 #include "app/settings_io.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <QByteArray>
-#include <cstdio>
-#include <fstream>
-#include <sstream>
-#include <system_error>
-
 #include "core/datetime.h"
 #include "core/format.h"
+#include "core/settings_pool.h"
 #include "core/text1251.h"
 
 namespace kv {
 
 // ---------------------------------------------------------------- IniStore
 
-IniStore::IniStore(std::filesystem::path file) : file_(std::move(file)) {
-    std::ifstream in(file_, std::ios::binary);
-    std::string line;
-    Section* current = nullptr;
-    while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        std::string t = Trim(line);
-        if (t.empty() || t[0] == ';') continue;
-        if (t.front() == '[' && t.back() == ']') {
-            std::string name = t.substr(1, t.size() - 2);
-            current = FindSection(name);
-            if (!current) {
-                sections_.push_back({name, {}});
-                current = &sections_.back();
-            }
-            continue;
-        }
-        auto eq = line.find('=');
-        if (!current || eq == std::string::npos) continue;
-        current->keys.emplace_back(Trim(line.substr(0, eq)), line.substr(eq + 1));
-    }
-}
-
-IniStore::Section* IniStore::FindSection(const std::string& name) {
-    for (auto& s : sections_)
-        if (SameText(s.name, name)) return &s;
-    return nullptr;
-}
-
-const IniStore::Section* IniStore::FindSection(const std::string& name) const {
-    for (const auto& s : sections_)
-        if (SameText(s.name, name)) return &s;
-    return nullptr;
-}
-
-bool IniStore::HasKey(const std::string& section, const std::string& key) const {
-    const Section* s = FindSection(section);
-    if (!s) return false;
-    for (const auto& [k, v] : s->keys)
-        if (SameText(k, key)) return true;
-    return false;
-}
-
-void IniStore::WriteString(const std::string& section, const std::string& key, const std::string& value) {
-    Section* s = FindSection(section);
-    if (!s) {
-        sections_.push_back({section, {}});
-        s = &sections_.back();
-    }
-    modified_ = true;
-    for (auto& [k, v] : s->keys)
-        if (SameText(k, key)) {
-            v = value;
-            return;
-        }
-    s->keys.emplace_back(key, value);
-}
-
 std::string IniStore::ReadString(const std::string& section, const std::string& key, const std::string& def) {
-    std::string value = def;
-    if (const Section* s = FindSection(section))
-        for (const auto& [k, v] : s->keys)
-            if (SameText(k, key)) {
-                value = v;
-                break;
-            }
-    WriteString(section, key, value);
-    return value;
+    return IniReadString(file_, section, key, def);
 }
-
 bool IniStore::ReadBool(const std::string& section, const std::string& key, bool def) {
-    // Any number counts: 0 is false, everything else true; no number, the default.
-    std::string text = ReadString(section, key, def ? "1" : "0");
-    bool value = StrToIntDef(text, def ? 1 : 0) != 0;
-    WriteBool(section, key, value);
-    return value;
+    return IniReadBool(file_, section, key, def);
 }
-
 int IniStore::ReadInteger(const std::string& section, const std::string& key, int def) {
-    int value = StrToIntDef(ReadString(section, key, IntToStr(def)), def);
-    WriteInteger(section, key, value);
-    return value;
+    return IniReadInteger(file_, section, key, def);
 }
-
-void IniStore::WriteBool(const std::string& section, const std::string& key, bool value) {
-    WriteString(section, key, value ? "1" : "0");
-}
-
-void IniStore::WriteInteger(const std::string& section, const std::string& key, int value) {
-    WriteString(section, key, IntToStr(value));
-}
-
 StringList IniStore::ReadStrings(const std::string& section, const std::string& key) {
-    std::string stored = ReadString(section, key, "");
-    auto decoded = QByteArray::fromBase64Encoding(QByteArray::fromStdString(stored),
-                                                  QByteArray::AbortOnBase64DecodingErrors);
-    if (!decoded) return {};
-    return SetText((*decoded).toStdString());
+    return IniReadStrings(file_, section, key);
 }
-
+void IniStore::WriteString(const std::string& section, const std::string& key, const std::string& value) {
+    IniWriteString(file_, section, key, value);
+}
+void IniStore::WriteBool(const std::string& section, const std::string& key, bool value) {
+    IniWriteBool(file_, section, key, value);
+}
+void IniStore::WriteInteger(const std::string& section, const std::string& key, int value) {
+    IniWriteInteger(file_, section, key, value);
+}
 void IniStore::WriteStrings(const std::string& section, const std::string& key, int maxCount,
                             const StringList& list) {
-    StringList kept;
-    for (const auto& item : list) {
-        if (item.empty()) continue;
-        kept.push_back(item);
-        if (static_cast<int>(kept.size()) > maxCount) break;
-    }
-    WriteString(section, key, QByteArray::fromStdString(GetText(kept)).toBase64().toStdString());
+    IniWriteStrings(file_, section, key, maxCount, &list);
 }
-
-void IniStore::EraseSection(const std::string& section) {
-    for (auto it = sections_.begin(); it != sections_.end(); ++it)
-        if (SameText(it->name, section)) {
-            sections_.erase(it);
-            modified_ = true;
-            return;
-        }
+void IniStore::EraseSection(const std::string& section) { IniEraseSection(file_, section); }
+bool IniStore::HasKey(const std::string& section, const std::string& key) const {
+    return IniPool().GetIniFile(file_).ValueExists(section, key);
 }
-
-bool IniStore::Flush() {
-    std::string text;
-    for (const auto& s : sections_) {
-        text += "[" + s.name + "]\r\n";
-        for (const auto& [k, v] : s.keys) text += k + "=" + v + "\r\n";
-        text += "\r\n";
-    }
-    const std::string tmp = file_.string() + ".tmp";
-    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0) return false;
-    bool ok = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size()) && ::fsync(fd) == 0;
-    ok = (::close(fd) == 0) && ok;
-    if (!ok || std::rename(tmp.c_str(), file_.c_str()) != 0) {
-        ::unlink(tmp.c_str());
-        return false;
-    }
-    modified_ = false;
-    return true;
-}
+void IniStore::Flush() { FlushIniFiles(); }
 
 // ---------------------------------------------------------------- the keys
 

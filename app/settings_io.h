@@ -4,6 +4,7 @@
 // file lists every key with its value or default.
 #include <filesystem>
 #include <map>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -11,11 +12,12 @@
 
 namespace kv {
 
-// One INI file held in memory and written whole (temporary file, then a
-// rename; mode 0600).  Texts are Windows-1251 bytes as stored.
+// The main window's view of one settings file of the process's pool
+// (core/settings_pool.h): every read writes back, writes are flushed by the
+// pool, Flush writes now.  Texts are Windows-1251 bytes as stored.
 class IniStore {
 public:
-    explicit IniStore(std::filesystem::path file);
+    explicit IniStore(std::filesystem::path file) : file_(std::move(file)) {}
     const std::filesystem::path& FileName() const { return file_; }
 
     std::string ReadString(const std::string& section, const std::string& key, const std::string& def);
@@ -29,20 +31,11 @@ public:
     void WriteStrings(const std::string& section, const std::string& key, int maxCount, const StringList& list);
     void EraseSection(const std::string& section);
     bool HasKey(const std::string& section, const std::string& key) const;
-    // False when the file could not be written; the old file then stays.
-    bool Flush();
-    bool Modified() const { return modified_; }
+    // Writes the pooled files now.
+    void Flush();
 
 private:
-    struct Section {
-        std::string name;
-        std::vector<std::pair<std::string, std::string>> keys;
-    };
-    Section* FindSection(const std::string& name);
-    const Section* FindSection(const std::string& name) const;
     std::filesystem::path file_;
-    std::vector<Section> sections_;
-    bool modified_ = false;
 };
 
 // Everything the main window keeps in the settings file.  Values that

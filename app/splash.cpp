@@ -20,7 +20,7 @@ std::string VersionText() {
 }
 
 TSplashFormDialog::TSplashFormDialog()
-    : QWidget(nullptr, Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
+    : TZTForm(nullptr, Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
     setObjectName("TSplashFormDialog");
     setWindowTitle("ZT_SPLASH");
     setFixedSize(279, 141);
@@ -28,12 +28,13 @@ TSplashFormDialog::TSplashFormDialog()
     VersionLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     VersionLabel->setAttribute(Qt::WA_TranslucentBackground);
     VersionLabel->setGeometry(8, 141 - 26, 279 - 16, 20);
+    Loaded();
 }
 
 void TSplashFormDialog::ApplyLanguage() { QApplication::setApplicationDisplayName(ToQ(LoadStr(Str::StartProductTitle))); }
 
 void TSplashFormDialog::showEvent(QShowEvent* e) {
-    QWidget::showEvent(e);
+    TZTForm::showEvent(e);
     if (QScreen* screen = QGuiApplication::primaryScreen()) {
         QRect r = screen->geometry();
         move(r.width() / 2 - width() / 2, r.height() / 2 - height() / 2);

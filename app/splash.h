@@ -2,16 +2,19 @@
 // The splash shown while the main window is built (only when the program is
 // started without arguments).  The password prompt finds it by its title.
 #include <QWidget>
+#include <string>
+
+#include "ui/zt_form.h"
 
 class QLabel;
 
 namespace kv {
 
-class TSplashFormDialog : public QWidget {
+class TSplashFormDialog : public TZTForm {
     Q_OBJECT
 public:
     TSplashFormDialog();
-    void ApplyLanguage();
+    void ApplyLanguage() override;
     QLabel* VersionLabel;
 
 protected:

@@ -17,7 +17,7 @@
 namespace kv {
 
 TPasswordDlg::TPasswordDlg(PasswordCheck check, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::WindowStaysOnTopHint), check_(std::move(check)) {
+    : TZTDialog(parent, Qt::Dialog | Qt::WindowStaysOnTopHint), check_(std::move(check)) {
     setObjectName("TPasswordDlg");
     Label1 = new QLabel(this);
     Password = new QLineEdit(this);
@@ -51,7 +51,7 @@ TPasswordDlg::TPasswordDlg(PasswordCheck check, QWidget* parent)
     connect(OKBtn, &QPushButton::clicked, this, &TPasswordDlg::OKBtnClick);
     connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
     connect(AutoCloseTimer, &QTimer::timeout, this, &QDialog::reject);
-    ApplyLanguage();
+    Loaded();
     if (QScreen* screen = QGuiApplication::primaryScreen()) {
         QRect r = screen->geometry();
         move(r.width() / 2 - width() / 2, r.height() / 2 - height() / 2);
@@ -73,7 +73,7 @@ void TPasswordDlg::EnableAutoClose(bool on) {
 QString TPasswordDlg::Entered() const { return result() == QDialog::Accepted ? Password->text() : QString(); }
 
 void TPasswordDlg::showEvent(QShowEvent* e) {
-    QDialog::showEvent(e);
+    TZTDialog::showEvent(e);
     // The splash stays on top too; it must not cover the prompt.
     for (QWidget* w : QApplication::topLevelWidgets())
         if (w != this && w->windowTitle() == QLatin1String("ZT_SPLASH")) w->hide();

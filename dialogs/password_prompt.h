@@ -7,6 +7,8 @@
 #include <QString>
 #include <functional>
 
+#include "ui/zt_form.h"
+
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -16,11 +18,11 @@ namespace kv {
 
 using PasswordCheck = std::function<bool(const QString&)>;
 
-class TPasswordDlg : public QDialog {
+class TPasswordDlg : public TZTDialog {
     Q_OBJECT
 public:
     explicit TPasswordDlg(PasswordCheck check, QWidget* parent = nullptr);
-    void ApplyLanguage();
+    void ApplyLanguage() override;
     // A password from the command line, typed in and confirmed on show,
     // only when the auto-close timer is off (that is, at start).
     void SetCmdLinePassword(const QString& value) { cmdLinePassword_ = value; }

@@ -1,0 +1,174 @@
+#include "app/start_up.h"
+
+#include <cxxabi.h>
+#include <execinfo.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <QSocketNotifier>
+#include <QThread>
+#include <cstdlib>
+#include <iostream>
+#include <memory>
+#include <typeinfo>
+
+#include "app/command_line.h"
+#include "app/main_window.h"
+#include "app/progress.h"
+#include "app/splash.h"
+#include "core/debug_log.h"
+#include "core/format.h"
+#include "core/settings_pool.h"
+#include "core/task_log.h"
+#include "core/text1251.h"
+#include "core/version_info.h"
+#include "kv_strings.h"
+#include "platform/instance_channel.h"
+#include "ui/msgbox.h"
+#include "ui/qstr.h"
+
+namespace kv {
+
+namespace {
+
+std::string ProgramPath() {
+    char buf[4096];
+    ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
+    return n > 0 ? Utf8ToCp1251(std::string(buf, static_cast<size_t>(n))) : std::string("kvarnel");
+}
+
+std::string ClassName(const std::exception& e) {
+    int status = 0;
+    const char* mangled = typeid(e).name();
+    std::unique_ptr<char, void (*)(void*)> name(abi::__cxa_demangle(mangled, nullptr, nullptr, &status), std::free);
+    return status == 0 && name ? name.get() : mangled;
+}
+
+// SIGTERM and SIGHUP (the session ending, a service manager stopping us)
+// take the path of a session end: save, then quit.
+int gSignalPipe[2] = {-1, -1};
+void OnSignal(int) {
+    char c = 1;
+    [[maybe_unused]] auto n = ::write(gSignalPipe[1], &c, 1);
+}
+
+}  // namespace
+
+TZtApplication::TZtApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+
+bool TZtApplication::notify(QObject* receiver, QEvent* event) {
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (const std::exception& e) {
+        AppException(e, __builtin_return_address(0));
+    } catch (...) {
+        AppException(std::runtime_error("unknown exception"), __builtin_return_address(0));
+    }
+    return false;
+}
+
+void AppException(const std::exception& e, void* raisedAt) {
+    HideProgress();
+    void* frames[2] = {nullptr, nullptr};
+    ::backtrace(frames, 2);
+    LogDebugFmt(LoadStr(Str::MainLogError),
+                {static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(frames[1])),
+                 static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(raisedAt)), ClassName(e), e.what()});
+    ShowError(QApplication::activeWindow(), std::string(e.what()));
+}
+
+int RunProgram(int argc, char** argv) {
+    // The switches are read before the toolkit takes its own out of argv.
+    std::vector<std::string> args(argv + 1, argv + argc);
+    CommandLine cmd(args);
+    cmd.ResolvePassword(std::cin);
+    SetProcessCommandLine(cmd);
+    SetDebugLogEnabled(HasSwitchDebug());
+    const std::string path = ProgramPath();
+    LogDebugFmt(LoadStr(Str::StartLogStart), {path, VersionText(), kBuildDateText});
+    struct StopLine {
+        std::string path;
+        ~StopLine() { LogDebugFmt(LoadStr(Str::StartLogStop), {path}); }
+    } stopLine{path};
+
+    TZtApplication app(argc, argv);
+    QApplication::setApplicationName("kvarnel");
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    InstanceChannel channel;
+    if (!channel.TryBecomeFirst()) {
+        InstanceRequest request = HasSwitchExit()   ? InstanceRequest::Exit
+                                  : HasSwitchFind() ? InstanceRequest::Find
+                                                    : InstanceRequest::Show;
+        // An exit waits for the running copy's save, however long it takes.
+        auto result = InstanceChannel::Send(request, request == InstanceRequest::Exit ? 600000 : 10000);
+        LogDebugFmt("SECOND: %s %s", {InstanceRequestText(request).toStdString(),
+                                      result == InstanceChannel::SendResult::Delivered ? "delivered" : "unreachable"});
+        if (result != InstanceChannel::SendResult::Delivered && request != InstanceRequest::Exit)
+            ShowWarning(nullptr, LoadStr(Str::StartAlreadyRunning));
+        return 0;
+    }
+    if (HasSwitchExit()) return 0;
+    channel.Listen();
+
+    const auto folder = GetDataFolder(cmd, CurrentDataFolderEnv(),
+                                      [](const std::string& text) { ShowWarning(nullptr, text); });
+    SetIniFolder(folder);
+    SetTaskLogFolder(folder);
+
+    TSplashFormDialog splash;
+    if (args.empty()) {
+        splash.show();
+        splash.repaint();
+        QApplication::processEvents();
+    }
+    QApplication::setApplicationDisplayName(QStringLiteral("ZT"));
+    QThread::msleep(500);
+
+    TMainZtForm window(folder, CreateMainData());
+    const bool running = window.FormCreate();
+    QThread::msleep(200);
+    splash.hide();
+    if (!running) return 0;
+    QApplication::setApplicationDisplayName(ToQ(LoadStr(Str::StartProductTitle)));
+
+    QObject::connect(&window, &TMainZtForm::exitRequested, &app, &QApplication::quit, Qt::QueuedConnection);
+    QObject::connect(&app, &QGuiApplication::commitDataRequest, &window, [&window] { window.QueryEndSession(); });
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, &window, [&window] { window.FormDestroy(); });
+
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, gSignalPipe) == 0) {
+        auto* notifier = new QSocketNotifier(gSignalPipe[0], QSocketNotifier::Read, &app);
+        QObject::connect(notifier, &QSocketNotifier::activated, &window, [&window] {
+            char c;
+            [[maybe_unused]] auto n = ::read(gSignalPipe[0], &c, 1);
+            window.QueryEndSession();
+            emit window.exitRequested();
+        });
+        struct sigaction sa {};
+        sa.sa_handler = OnSignal;
+        sigemptyset(&sa.sa_mask);
+        sa.sa_flags = SA_RESTART;
+        sigaction(SIGTERM, &sa, nullptr);
+        sigaction(SIGHUP, &sa, nullptr);
+    }
+
+    channel.SetHandler([&window](InstanceRequest request) {
+        LogDebugFmt("REQUEST: %s", {InstanceRequestText(request).toStdString()});
+        if (request == InstanceRequest::Exit) {
+            window.SendMessage(MainMsg::ExitRequest);
+            return;
+        }
+        if (window.isMinimized() || window.isHidden()) window.showNormal();
+        window.raise();
+        window.activateWindow();
+        if (request == InstanceRequest::Find) window.SendMessage(MainMsg::FindRequest);
+    });
+
+    if (HasSwitchMin()) window.showMinimized();
+    else if (HasSwitchMax()) window.showMaximized();
+    else window.show();
+    return app.exec();
+}
+
+}  // namespace kv

@@ -1,0 +1,20 @@
+#pragma once
+// The program's main block.
+#include <QApplication>
+
+namespace kv {
+
+// Catches what no handler caught: closes the progress window, logs the
+// ERROR line and shows the message; the loop goes on.
+class TZtApplication : public QApplication {
+public:
+    TZtApplication(int& argc, char** argv);
+    bool notify(QObject* receiver, QEvent* event) override;
+};
+
+void AppException(const std::exception& e, void* raisedAt);
+
+// main(): the command line, the single instance, the splash, the main window.
+int RunProgram(int argc, char** argv);
+
+}  // namespace kv
