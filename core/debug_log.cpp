@@ -158,7 +158,14 @@ bool LogDebug(std::string_view text) {
 
 bool LogDebugFmt(std::string_view pattern, std::initializer_list<FormatArg> args) {
     if (!DebugLogEnabled()) return false;
-    return LogDebug(Format(pattern, args));
+    std::string text;
+    try {
+        text = Format(pattern, args);
+    } catch (const std::exception&) {
+        // Logging is called from error paths too; it must not raise there.
+        return false;
+    }
+    return LogDebug(text);
 }
 
 }  // namespace kv

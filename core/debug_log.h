@@ -72,7 +72,8 @@ std::filesystem::path DebugLogFileName();
 // With the switch: one line in the debug log (folder created as needed);
 // true when written.  Without it: false, and no file is touched.  Any thread.
 bool LogDebug(std::string_view text);
-// As LogDebug; the text is formatted only when the log is on.
+// As LogDebug; the text is formatted only when the log is on.  A pattern
+// that does not fit its arguments gives false instead of raising.
 bool LogDebugFmt(std::string_view pattern, std::initializer_list<FormatArg> args);
 
 }  // namespace kv

@@ -187,6 +187,9 @@ TEST_F(DebugLogEnv, SwitchWritesThreadAndProcessIntoTheStateFolder) {
     EXPECT_EQ(m[1], "START: \"/usr/bin/kvarnel\"");
     ASSERT_TRUE(std::regex_match(lines[1], m, form)) << lines[1];
     EXPECT_EQ(m[1], "STOP: \"/usr/bin/kvarnel\"");
+    // A broken pattern on an error path must not raise out of the log.
+    EXPECT_FALSE(LogDebugFmt("%d", {"not a number"}));
+    EXPECT_EQ(SplitCrLf(ReadFileBytes(DebugLogFileName())).size(), 2u);
     EXPECT_EQ(FileMode(DebugLogFileName()), 0600u);
 }
 
