@@ -7,6 +7,7 @@
 #include "core/format.h"
 #include "core/search_hook.h"
 #include "core/text1251.h"
+#include "core/utils.h"
 #include "kv_strings.h"
 
 namespace kv {
@@ -199,18 +200,9 @@ std::string YearDaysToText(const YearDayFlags& flags, int max_count, bool geniti
 }
 
 void SplitTaskCommand(std::string_view command, std::string& program, std::vector<std::string>& args) {
-    const std::string s = Trim(command);
-    std::string_view rest;
-    if (!s.empty() && s[0] == '"') {
-        const auto close = s.find('"', 1);
-        program = s.substr(1, close == std::string::npos ? std::string::npos : close - 1);
-        rest = close == std::string::npos ? std::string_view{} : std::string_view(s).substr(close + 1);
-    } else {
-        const auto blank = s.find(' ');
-        program = s.substr(0, blank);
-        rest = blank == std::string::npos ? std::string_view{} : std::string_view(s).substr(blank + 1);
-    }
-    program = Trim(program);
+    std::string params;
+    SplitCommandLine(command, program, params);
+    const std::string_view rest = params;
     args.clear();
     std::string arg;
     bool in_arg = false, quoted = false;

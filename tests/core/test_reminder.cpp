@@ -329,9 +329,13 @@ TEST(Reminder, StreamLayoutWithRawDaySets) {
         EXPECT_EQ(t.snooze_time, 0);
         EXPECT_EQ(t.group, "G");
         EXPECT_EQ(t.display_style, 1);
-        if (c.kind == kWeekDays) EXPECT_TRUE(t.mon && t.wed && !t.sun && !t.tue);
-        if (c.kind == kMonthDays) EXPECT_EQ(t.mdays, c.raw[0] ? "0131" : "");
-        if (c.kind == kYearDays) EXPECT_EQ(t.ydays, "060");
+        if (c.kind == kWeekDays) {
+            EXPECT_TRUE(t.mon && t.wed && !t.sun && !t.tue);
+        } else if (c.kind == kMonthDays) {
+            EXPECT_EQ(t.mdays, c.raw[0] ? "0131" : "");
+        } else {
+            EXPECT_EQ(t.ydays, "060");
+        }
         TMemoryStream out;
         t.SaveToStream(out);
         EXPECT_EQ(out.Bytes(), bytes) << c.kind;
