@@ -15,6 +15,7 @@ DEFS = '''
   <g id="plus"><circle cx="12" cy="12" r="3.8" fill="#2e9e3e" stroke="#fff"/><path d="M12 9.8v4.4M9.8 12h4.4" stroke="#fff" stroke-width="1.5"/></g>
   <g id="cross"><circle cx="12" cy="12" r="3.8" fill="#d23b2f" stroke="#fff"/><path d="M10.4 10.4l3.2 3.2M13.6 10.4l-3.2 3.2" stroke="#fff" stroke-width="1.5"/></g>
   <g id="arrowr"><path d="M8 10.5h4v-2l3.5 3.5-3.5 3.5v-2h-4z" fill="#2f7bd6" stroke="#1b4f91" stroke-width=".8"/></g>
+  <g id="arrowin"><path d="M8 10.5h4v-2l3.5 3.5-3.5 3.5v-2h-4z" fill="#2e9e3e" stroke="#1d6b28" stroke-width=".8"/></g>
   <g id="pencil"><path d="M6 14.5l1-3.5 6.5-6.5 2.5 2.5-6.5 6.5z" fill="#f0b43c" stroke="#7a5410" stroke-width=".9"/><path d="M6 14.5l1-3.5 2.5 2.5z" fill="#333"/></g>
   <g id="phone"><path d="M3 2.5c-1.5 1.5-1.5 4 1 7.5s6 5.5 7.5 4.5l1.5-1.5-3-3-1.5 1c-1-.5-3-2.5-3.5-3.5l1-1.5-3-3z" fill="#3b3f46" stroke="#17191c" stroke-width=".8"/></g>
   <g id="envelope"><rect x="1.5" y="3.5" width="13" height="9" fill="#fdf6e3" stroke="#8a6d3b"/><path d="M1.5 3.5l6.5 5.5 6.5-5.5" fill="none" stroke="#8a6d3b"/></g>
@@ -82,7 +83,7 @@ actions = [
     use('disk') + '<path d="M10 15v-4h-2l3.5-4 3.5 4h-2v4z" fill="#e08a1e" stroke="#fff" stroke-width=".6"/>',  # restore backup
     use('cycle'),                                                # synchronise
     '<g transform="translate(-2,0)">' + use('pagelines') + '</g>' + use('arrowr'),                             # export
-    '<g transform="translate(3,0)">' + use('pagelines') + '</g><g transform="translate(-7,0)">' + use('arrowr') + '</g>',  # import
+    '<g transform="translate(3,0)">' + use('pagelines') + '</g><g transform="translate(-7,0)">' + use('arrowin') + '</g>',  # import
     use('phone', 'clock'),                                       # call history
     use('envelope', 'clock'),                                    # mail history
     use('globe', 'clock'),                                       # link history
