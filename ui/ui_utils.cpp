@@ -1,0 +1,168 @@
+#include "ui/ui_utils.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QRegularExpression>
+#include <QScrollBar>
+#include <QStyle>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextEdit>
+#include <QTextLayout>
+#include <QTreeView>
+
+#include "ui/qstr.h"
+
+namespace kv {
+
+std::string GetClipboardText() {
+    const QClipboard* clipboard = QGuiApplication::clipboard();
+    return clipboard ? FromQ(clipboard->text()) : std::string();
+}
+
+void SetClipboardText(const std::string& text) {
+    if (QClipboard* clipboard = QGuiApplication::clipboard()) clipboard->setText(ToQ(text));
+}
+
+bool BrowseForFolder(QWidget* owner, const QString& title, std::string& folder, bool foldersOnly) {
+    QFileDialog dialog(owner, title);
+    dialog.setFileMode(foldersOnly ? QFileDialog::Directory : QFileDialog::AnyFile);
+    dialog.setOption(QFileDialog::ShowDirsOnly, foldersOnly);
+    const QFileInfo start(ToQ(folder));
+    if (!folder.empty() && start.isDir()) {
+        dialog.setDirectory(start.absoluteFilePath());
+    } else if (!folder.empty() && !foldersOnly && start.isFile()) {
+        dialog.setDirectory(start.absolutePath());
+        dialog.selectFile(start.fileName());
+    }
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
+    folder = FromQ(dialog.selectedFiles().first());
+    return true;
+}
+
+bool IsAltDown() { return QGuiApplication::queryKeyboardModifiers() & Qt::AltModifier; }
+bool IsCtrlDown() { return QGuiApplication::queryKeyboardModifiers() & Qt::ControlModifier; }
+
+QFont ToQFont(const FontSpec& spec) {
+    QFont font(ToQ(spec.name));
+    if (spec.size > 0) font.setPointSize(spec.size);
+    font.setBold(spec.bold);
+    font.setItalic(spec.italic);
+    font.setUnderline(spec.underline);
+    font.setStrikeOut(spec.strikeOut);
+    return font;
+}
+
+FontSpec FromQFont(const QFont& font) {
+    FontSpec spec;
+    spec.name = FromQ(font.family());
+    spec.size = font.pointSize() > 0 ? font.pointSize() : 8;
+    spec.bold = font.bold();
+    spec.italic = font.italic();
+    spec.underline = font.underline();
+    spec.strikeOut = font.strikeOut();
+    // The character set means nothing to the toolkit; 204 (Cyrillic) keeps
+    // stored fonts as the Windows program wrote them.
+    spec.charset = 204;
+    return spec;
+}
+
+namespace {
+std::vector<int> ColumnWidths(const QTreeView* view) {
+    std::vector<int> widths;
+    const QHeaderView* header = view->header();
+    for (int i = 0; i < header->count(); ++i) widths.push_back(header->sectionSize(i));
+    return widths;
+}
+}  // namespace
+
+std::string ListViewColumnsToString(const QTreeView* view) { return ListViewColumnsToString(ColumnWidths(view)); }
+
+void StringToListViewColumns(const std::string& s, QTreeView* view) {
+    QHeaderView* header = view->header();
+    const std::vector<int> widths = StringToListViewColumns(s, header->count());
+    for (int i = 0; i < header->count(); ++i) header->resizeSection(i, widths[static_cast<size_t>(i)]);
+}
+
+void FitListViewColumns(QTreeView* view, bool lastLoses4) {
+    if (!view->isVisible()) return;
+    const int scrollBar = view->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, view);
+    const int client = view->width() - 2 * view->frameWidth();
+    const std::vector<int> widths = FitColumnWidths(ColumnWidths(view), client, scrollBar, lastLoses4);
+    for (size_t i = 0; i < widths.size(); ++i) view->header()->resizeSection(static_cast<int>(i), widths[i]);
+    view->viewport()->update();
+}
+
+namespace {
+void ApplyStyle(QFont& font, int styleFlags) {
+    font.setBold(styleFlags & kStyleBold);
+    font.setItalic(styleFlags & kStyleItalic);
+    font.setUnderline(styleFlags & kStyleUnderline);
+    font.setStrikeOut(styleFlags & kStyleStrikeOut);
+}
+}  // namespace
+
+std::string WrapText(const QWidget* form, const QString& fontName, int fontSize, const std::string& source,
+                     int styleFlags) {
+    QFont font = form->font();
+    if (!fontName.isEmpty()) font.setFamily(fontName);
+    if (fontSize > 0) font.setPointSize(fontSize);
+    if (styleFlags >= 0) ApplyStyle(font, styleFlags);
+    const int scrollBar = form->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, form);
+    const qreal width = std::max(1, form->contentsRect().width() - 2 * scrollBar);
+
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    QStringList lines;
+    const QStringList paragraphs = ToQ(source).split(QRegularExpression("\r\n|\r|\n"));
+    for (const QString& paragraph : paragraphs) {
+        QTextLayout layout(paragraph, font);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        bool any = false;
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(width);
+            // A line's trailing blank is where it was broken, not part of it.
+            QString text = paragraph.mid(line.textStart(), line.textLength());
+            while (text.endsWith(' ')) text.chop(1);
+            lines << text;
+            any = true;
+        }
+        layout.endLayout();
+        if (!any) lines << QString();
+    }
+    return FromQ(lines.join("\r\n"));
+}
+
+void RichEditAddLine(QTextEdit* editor, const std::string& line, int size, const QColor& color, int styleFlags,
+                     const QString& fontName) {
+    const QTextCharFormat saved = editor->currentCharFormat();
+    QTextCharFormat format = saved;
+    QFont font = format.font();
+    if (!fontName.isEmpty()) font.setFamily(fontName);
+    if (size > 0) font.setPointSize(size);
+    ApplyStyle(font, styleFlags);
+    format.setFont(font);
+    format.setForeground(color);
+
+    QTextCursor cursor(editor->document());
+    cursor.movePosition(QTextCursor::End);
+    if (!editor->document()->isEmpty()) cursor.insertBlock();
+    cursor.insertText(ToQ(line), format);
+    editor->setCurrentCharFormat(saved);
+}
+
+void SetRichEditTabs(QTextEdit* editor, const std::vector<int>& stops) {
+    QList<QTextOption::Tab> tabs;
+    for (int stop : stops) tabs << QTextOption::Tab(stop, QTextOption::LeftTab);
+    QTextCursor cursor = editor->textCursor();
+    QTextBlockFormat format = cursor.blockFormat();
+    format.setTabPositions(tabs);
+    cursor.setBlockFormat(format);
+    editor->setTextCursor(cursor);
+}
+
+}  // namespace kv
