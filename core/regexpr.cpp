@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <cstring>
 #include <mutex>
 
@@ -589,7 +590,9 @@ struct TRegExpr::Program {
     std::vector<CharSet> required;
     bool useFirst = false;
     CharSet first;
-    int firstSingle = -1;  // the only byte of `first`, when there is one
+    // The bytes of `first` when there are at most three: each is then found
+    // with memchr, which beats testing every byte of the text.
+    std::vector<unsigned char> firstBytes;
 };
 
 namespace {
@@ -914,9 +917,13 @@ void TRegExpr::Compile() {
     bool empty = true;
     FirstSet(root, prog->sets, prog->first, empty);
     prog->useFirst = !empty && prog->first.Count() < 256;
-    if (prog->useFirst && prog->first.Count() == 1)
+    if (prog->useFirst && prog->first.Count() <= 3)
         for (unsigned c = 0; c < 256; ++c)
-            if (prog->first.Has(static_cast<unsigned char>(c))) prog->firstSingle = static_cast<int>(c);
+            if (prog->first.Has(static_cast<unsigned char>(c))) prog->firstBytes.push_back(static_cast<unsigned char>(c));
+    // Where the start bytes are searched for, that search already refuses a
+    // text that cannot match, unless a required set is narrower.
+    if (prog->useFirst)
+        std::erase_if(prog->required, [&](const CharSet& r) { return r.Count() >= prog->first.Count(); });
     program_ = std::move(prog);
 }
 
@@ -1043,13 +1050,27 @@ bool TRegExpr::ExecPrim(size_t offset) {
             return false;
         }
     }
+    // Next place of each of firstBytes at or after the current start (len:
+    // none left; kUnknown: not searched yet).
+    constexpr size_t kUnknown = SIZE_MAX;
+    std::array<size_t, 3> nextByte;
+    nextByte.fill(kUnknown);
+    auto findFrom = [&](unsigned char c, size_t from) {
+        const void* hit = from < len ? std::memchr(s + from, c, len - from) : nullptr;
+        return hit ? static_cast<size_t>(static_cast<const unsigned char*>(hit) - s) : len;
+    };
     for (size_t start = offset; start <= len; ++start) {
         if (prog.anchored && start > 0) break;
         if (prog.useFirst) {
-            if (prog.firstSingle >= 0) {
-                const void* hit = start < len ? std::memchr(s + start, prog.firstSingle, len - start) : nullptr;
-                if (!hit) break;
-                start = static_cast<size_t>(static_cast<const unsigned char*>(hit) - s);
+            if (!prog.firstBytes.empty()) {
+                size_t nearest = len;
+                for (size_t k = 0; k < prog.firstBytes.size(); ++k) {
+                    if (nextByte[k] == kUnknown || nextByte[k] < start)
+                        nextByte[k] = findFrom(prog.firstBytes[k], start);
+                    nearest = std::min(nearest, nextByte[k]);
+                }
+                if (nearest >= len) break;
+                start = nearest;
             } else {
                 while (start < len && !prog.first.Has(s[start])) ++start;
                 if (start >= len) break;

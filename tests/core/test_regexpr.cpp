@@ -254,7 +254,9 @@ int CodeOf(const std::function<void()>& action) {
     try {
         action();
     } catch (const ERegExpr& e) {
-        if (e.ErrorCode >= 1000) EXPECT_EQ(std::string(e.what()).find("(pos"), std::string::npos);
+        if (e.ErrorCode >= 1000) {
+            EXPECT_EQ(std::string(e.what()).find("(pos"), std::string::npos);
+        }
         return e.ErrorCode;
     }
     return 0;
@@ -282,7 +284,7 @@ TEST(RegExprApi, MessagesKeepTheirWording) {
     EXPECT_EQ(re.ErrorMsg(104), re.ErrorMsg(103));
     EXPECT_EQ(re.ErrorMsg(110), "TRegExpr(comp): Parse Atom Trailing \\");
     EXPECT_EQ(re.ErrorMsg(119), "TRegExpr(comp): RarseAtom Internal Disaster");
-    EXPECT_NE(re.ErrorMsg(126).find("'*?', '+?', '??' for complex cases - remove '.' from {.$DEFINE ComplexBraces}"),
+    EXPECT_NE(re.ErrorMsg(126).find("'*?', '+?', '?\?' for complex cases - remove '.' from {.$DEFINE ComplexBraces}"),
               std::string::npos);
     EXPECT_EQ(re.ErrorMsg(0), "No errors");
     EXPECT_EQ(re.ErrorMsg(117), "Unknown error");
