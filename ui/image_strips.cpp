@@ -1,7 +1,9 @@
 #include "ui/image_strips.h"
 
+#include <QAbstractButton>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QPainter>
 #include <QSvgRenderer>
 #include <QTextDocument>
@@ -114,6 +116,14 @@ QPixmap LoadBitmapResource(const QString& resourceName, QSize size) {
     QSvgRenderer renderer(ResourcePath(resourceName));
     if (!renderer.isValid()) ResourceNotFound(resourceName);
     return QPixmap::fromImage(RenderSvg(renderer, size.isEmpty() ? renderer.defaultSize() : size));
+}
+
+void LoadGlyphFromResource(QAbstractButton* button, const QString& resourceName) {
+    button->setIcon(LoadBitmapResource(resourceName, button->iconSize()));
+}
+
+void LoadImageFromResource(QLabel* image, const QString& resourceName) {
+    image->setPixmap(LoadBitmapResource(resourceName.isEmpty() ? image->objectName() : resourceName));
 }
 
 bool HasBitmapResource(const QString& resourceName) {

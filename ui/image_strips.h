@@ -14,6 +14,9 @@
 #include <QString>
 #include <vector>
 
+class QAbstractButton;
+class QLabel;
+
 namespace kv {
 
 class TImageList {
@@ -64,6 +67,11 @@ void LoadImageStripFromFileOrResource(TImageList& list, const QString& resourceN
 // A single built-in picture (button glyphs, logos) at the given size, or at
 // its drawn size when size is empty.  Raises kv::Exception for an unknown name.
 QPixmap LoadBitmapResource(const QString& resourceName, QSize size = {});
+// A button's glyph at the button's icon size.
+void LoadGlyphFromResource(QAbstractButton* button, const QString& resourceName);
+// A picture label's picture at its drawn size; an empty name means the
+// label's object name.
+void LoadImageFromResource(QLabel* image, const QString& resourceName = {});
 // The application icon, drawn at the usual icon sizes.
 QIcon ApplicationIcon();
 

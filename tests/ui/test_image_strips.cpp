@@ -1,6 +1,8 @@
 #include "ui/image_strips.h"
 
 #include <QFile>
+#include <QLabel>
+#include <QToolButton>
 #include <QSet>
 #include <QTextDocument>
 #include <QtTest>
@@ -149,6 +151,15 @@ private slots:
         QCOMPARE(LoadBitmapResource("LOGO").size(), QSize(279, 141));
         QCOMPARE(LoadBitmapResource("REMIND_LOGO").size(), QSize(32, 32));
         QCOMPARE(LoadBitmapResource("BUTTON_OPEN_GLYPH", QSize(24, 24)).size(), QSize(24, 24));
+        QToolButton button;
+        button.setIconSize(QSize(20, 20));
+        LoadGlyphFromResource(&button, "BUTTON_VIEW_WEEK");
+        QCOMPARE(button.icon().availableSizes().value(0), QSize(20, 20));
+        QLabel logo;
+        logo.setObjectName("REMIND_LOGO");
+        LoadImageFromResource(&logo);  // empty name: the label's own
+        QCOMPARE(logo.pixmap().size(), QSize(32, 32));
+
         QIcon icon = ApplicationIcon();
         QVERIFY(!icon.isNull());
         QVERIFY(HasVisiblePixel(icon.pixmap(48, 48).toImage()));
