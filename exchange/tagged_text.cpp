@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdio>
+#include <cstring>
 
 #include "core/format.h"
 #include "core/text1251.h"
@@ -80,21 +81,49 @@ std::string SgmlEscape(std::string_view text) {
 
 namespace {
 
+// The row of the entity whose '&' stands at p (blanks around it not checked),
+// -1 when the three characters after it name no row.
+int RowAt(const std::string& text, size_t p) {
+    if (p + 3 >= text.size()) return -1;
+    const char* code = text.data() + p + 1;
+    if (code[0] == 'a' && code[1] == 'm' && code[2] == 'p') return 0;
+    if (code[0] < '0' || code[0] > '2' || code[1] < '0' || code[1] > '9' || code[2] < '0' ||
+        code[2] > '9')
+        return -1;
+    const int c = (code[0] - '0') * 100 + (code[1] - '0') * 10 + (code[2] - '0');
+    if (c > 255) return -1;
+    for (size_t row = 1; row < kEscapedChars.size(); ++row)
+        if (kEscapedChars[row] == c) return static_cast<int>(row);
+    return -1;
+}
+
 // The row-by-row replacement, marking every character that an entity gave.
 // Rows run backwards and each row scans the text anew: a single left-to-right
 // pass would read " &033 &034 " differently where two candidates share a blank.
+// A replacement never forms a new entity (no row gives a blank, a digit or a
+// letter, and '&' comes back last), so only the rows present at the start can
+// match.
 void UnescapeMarked(std::string& text, std::string* fromEntity) {
-    if (text.find('&') == std::string::npos) return;
-    const EscapeTable& table = Table();
+    size_t amp = text.find('&');
+    if (amp == std::string::npos) return;
+    std::array<bool, kEscapedChars.size()> present{};
+    bool any = false;
+    for (; amp != std::string::npos; amp = text.find('&', amp + 1)) {
+        const int row = RowAt(text, amp);
+        if (row >= 0) present[static_cast<size_t>(row)] = any = true;
+    }
+    if (!any) return;
     std::string out, outMarks;
     for (size_t row = kEscapedChars.size(); row-- > 0;) {
-        const std::string& entity = table.rowEntity[row];
-        size_t hit = text.find(entity);
-        if (hit == std::string::npos) continue;
+        if (!present[row]) continue;
+        const std::string& entity = Table().rowEntity[row];
         out.clear();
         outMarks.clear();
-        size_t pos = 0;
-        for (; hit != std::string::npos; hit = text.find(entity, pos)) {
+        size_t pos = 0;  // text before pos is copied or replaced already
+        bool replaced = false;
+        for (size_t p = text.find('&', pos + 1); p != std::string::npos; p = text.find('&', p + 1)) {
+            if (p < pos + 1 || text.compare(p - 1, entity.size(), entity) != 0) continue;
+            const size_t hit = p - 1;
             out.append(text, pos, hit - pos);
             out.push_back(static_cast<char>(kEscapedChars[row]));
             if (fromEntity) {
@@ -102,7 +131,9 @@ void UnescapeMarked(std::string& text, std::string* fromEntity) {
                 outMarks.push_back(1);
             }
             pos = hit + entity.size();
+            replaced = true;
         }
+        if (!replaced) continue;
         out.append(text, pos, std::string::npos);
         text.swap(out);
         if (fromEntity) {
@@ -317,7 +348,18 @@ void TSGMLParser::ReadStartTag() {
             }
             break;
         case InValue:
-            if (c == '"') {
+            if (c != '"' && c != '>') {
+                // A value runs to the next '"' or '>': take the buffered run at once.
+                value.push_back(static_cast<char>(c));
+                if (!havePushBack_) {
+                    const char* run = buffer_ + bufferPos_;
+                    const char* end = buffer_ + bufferCount_;
+                    const char* stop = run;
+                    while (stop < end && *stop != '"' && *stop != '>') ++stop;
+                    value.append(run, stop);
+                    bufferPos_ += static_cast<int>(stop - run);
+                }
+            } else if (c == '"') {
                 if (value.empty()) {
                     value = "\"";
                     quoted = true;
@@ -335,8 +377,6 @@ void TSGMLParser::ReadStartTag() {
                     CompleteAttribute(attrName, value);
                     return;
                 }
-            } else {
-                value.push_back(static_cast<char>(c));
             }
             break;
         }
@@ -374,6 +414,20 @@ void TSGMLParser::ReadText() {
     std::string text(1, ' ');
     bool hasNonBlank = false;
     for (;;) {
+        if (!havePushBack_ && bufferPos_ < bufferCount_) {
+            // Take the buffered run up to the next '<' at once; the '<' stays
+            // in the buffer for the main loop.
+            const char* run = buffer_ + bufferPos_;
+            const size_t avail = static_cast<size_t>(bufferCount_ - bufferPos_);
+            const char* lt = static_cast<const char*>(std::memchr(run, '<', avail));
+            const size_t n = lt ? static_cast<size_t>(lt - run) : avail;
+            for (size_t i = 0; i < n && !hasNonBlank; ++i)
+                if (!IsBlankChar(static_cast<unsigned char>(run[i]))) hasNonBlank = true;
+            text.append(run, n);
+            bufferPos_ += static_cast<int>(n);
+            if (lt) break;
+            continue;
+        }
         const int c = ReadChar();
         if (c == kEnd) break;
         if (c == '<') {

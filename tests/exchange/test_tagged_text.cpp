@@ -231,21 +231,23 @@ TEST(SGMLParser, FiresEventsInDocumentOrder) {
 }
 
 TEST(SGMLParser, ReadsAcrossBufferRefillsAndRestartsFromTheBeginning) {
-    // A text far longer than the read buffer, with entities on the refill edges.
+    // A value and a text far longer than the read buffer, with entities on the refill edges.
     std::string body;
     for (int i = 0; i < 3000; ++i) body += (i % 7 == 0) ? "<&" : "ab";
     std::string doc;
     {
         TSGMLWriter w(doc);
         w.OpenTag("root");
-        w.AddAttribute("v", "1");
+        w.AddAttribute("v", SgmlEscape(body));
         w.OpenTag("text");
         w.WriteText(body);
     }
     std::istringstream in(doc);
     TSGMLParser parser;
-    std::vector<std::string> texts;
+    std::vector<std::string> texts, values;
     int ends = 0;
+    parser.OnAttribute = [&](TSGMLParser&, const std::string&, const std::string&,
+                             const std::string& v) { values.push_back(SgmlUnescape(v)); };
     parser.OnText = [&](TSGMLParser&, const std::string&, const std::string& t) { texts.push_back(t); };
     parser.OnEndOfData = [&](TSGMLParser&) { ++ends; };
     parser.SetStream(&in);
@@ -254,6 +256,9 @@ TEST(SGMLParser, ReadsAcrossBufferRefillsAndRestartsFromTheBeginning) {
     ASSERT_EQ(texts.size(), 2u);
     EXPECT_EQ(texts[0], body);
     EXPECT_EQ(texts[1], body);
+    ASSERT_EQ(values.size(), 2u);
+    EXPECT_EQ(values[0], body);
+    EXPECT_EQ(values[1], body);
     EXPECT_EQ(ends, 2);
     EXPECT_EQ(parser.Depth(), 0);
 }
