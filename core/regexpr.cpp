@@ -593,6 +593,10 @@ struct TRegExpr::Program {
     // The bytes of `first` when there are at most three: each is then found
     // with memchr, which beats testing every byte of the text.
     std::vector<unsigned char> firstBytes;
+    // The set of an unbounded repetition the program begins with, else -1.
+    // A failed attempt inside a run of its characters means every later start
+    // in that run fails too: the ends it could reach were all tried already.
+    int32_t leadingRunSet = -1;
 };
 
 namespace {
@@ -922,6 +926,7 @@ void TRegExpr::Compile() {
             if (prog->first.Has(static_cast<unsigned char>(c))) prog->firstBytes.push_back(static_cast<unsigned char>(c));
     // Where the start bytes are searched for, that search already refuses a
     // text that cannot match, unless a required set is narrower.
+    if (prog->code[0].op == Op::Repeat && prog->code[0].y == kInfinite) prog->leadingRunSet = prog->code[0].a;
     if (prog->useFirst)
         std::erase_if(prog->required, [&](const CharSet& r) { return r.Count() >= prog->first.Count(); });
     program_ = std::move(prog);
@@ -1079,6 +1084,10 @@ bool TRegExpr::ExecPrim(size_t offset) {
         if (MatchAt(start, steps)) {
             hasMatch_ = true;
             return true;
+        }
+        if (prog.leadingRunSet >= 0 && !budgetExceeded_) {
+            const CharSet& run = prog.sets[prog.leadingRunSet];
+            while (start < len && run.Has(s[start])) ++start;
         }
         if (budgetExceeded_) {
             RegExprBudgetHook hook;

@@ -37,6 +37,12 @@ const MatchCase kMatchCases[] = {
     {"a|ab", "ab", "", {{1, 1}}},  // leftmost alternative, not longest
     {"a.*b", "axbxbx", "", {{1, 5}}},
     {"a]}", "a]}", "", {{1, 3}}},
+    // a leading repetition that fails inside a run of its characters
+    {"a+ab", "aaab", "", {{1, 4}}},
+    {"\\d+\\.5", "12.1 3.5", "", {{6, 3}}},
+    {"a+?c", "aaxac", "", {{4, 2}}},
+    {"x*y", "xxzy", "", {{4, 1}}},
+    {"[а-я]+ \\d", "где ещё 5", "", {{5, 5}}},
     // braces, and braces that are ordinary characters
     {"a{2}", "aaaa", "", {{1, 2}}},
     {"a{2,}", "aaaa", "", {{1, 4}}},
