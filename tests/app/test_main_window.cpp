@@ -1,0 +1,511 @@
+// The main window in-process: loading, the failed-load question, the locked
+// folder, settings through a start and an exit, closing, messages, and the
+// small services of the window (tool bar layout, recent-item menus, progress).
+#include <QAction>
+#include <QMenu>
+#include <QProgressBar>
+#include <QSignalSpy>
+#include <QStatusBar>
+#include <QToolBar>
+#include <QtTest>
+
+#include "app/main_data.h"
+#include "app/main_window.h"
+#include "app/progress.h"
+#include "app/recent_items.h"
+#include "app/start_up.h"
+#include "app/toolbar_layout.h"
+#include "core/lock_file.h"
+#include "core/settings_pool.h"
+#include "main_fixture.h"
+#include "support/temp_dir.h"
+#include "ui/ask.h"
+#include "ui/qstr.h"
+
+using namespace kv;
+using namespace kvtest;
+namespace fs = std::filesystem;
+
+namespace {
+std::unique_ptr<TMainZtForm> NewWindow(const fs::path& folder) {
+    return std::make_unique<TMainZtForm>(folder, CreateMainData());
+}
+const std::string kDamaged = "this is no data file at all, just bytes";
+}  // namespace
+
+class MainWindowTest : public QObject {
+    Q_OBJECT
+private slots:
+    void cleanup() { IniPool().Clear(); }
+
+    void firstStartCreatesFilesWithoutQuestion();
+    void loadsAndSavesRecordsKeepingBackupOfTheOldFile();
+    void failedLoadYesStartsEmptyAndKeepsDamagedFileAndBackup();
+    void failedLoadNoPutsBackupBackAndKeepsDamagedFile();
+    void failedLoadNoWithoutBackupLeavesDataFile();
+    void folderLockedByAnotherProcessRunsWithSavingOff();
+    void newerFormatIsLoadedButNeverSavedOver();
+
+    void settingsRoundTripThroughStartAndExit();
+    void reminderTimeoutOutOfRangeBecomesZero();
+    void exitBeforeLoadWritesNoSettings();
+
+    void closeAllowed_data();
+    void closeAllowed();
+    void closeOnlyMinimisesWhenTrayOptionsSay();
+    void exitRequestSavesAndAsksToQuit();
+    void firstActivationPostsStartupChecksOnce();
+    void postedMessagesAreQueued();
+    void gotoAssociationWithoutRecordShowsError();
+    void findRequestBeepsWhileSearchUnavailable();
+    void unbuiltCommandsAreDisabled();
+
+    void toolbarLayoutRoundTrip();
+    void toolbarLayoutRejected_data();
+    void toolbarLayoutRejected();
+    void fillMenuFromStrings();
+    void progressWindow();
+    void exceptionHandlerClosesProgressAndReports();
+};
+
+void MainWindowTest::firstStartCreatesFilesWithoutQuestion() {
+    TempDir dir;
+    ScriptedPrompts prompts;
+    auto w = NewWindow(dir.path());
+    QVERIFY(w->FormCreate());
+    QVERIFY(w->DataSaveAllowed);
+    QVERIFY(fs::exists(dir / "Zt.lck"));
+    QVERIFY(prompts.asked().empty());
+    w->FormDestroy();
+    QVERIFY(fs::exists(dir / "Zt.zt"));
+    QVERIFY(fs::exists(dir / "kvarnel.ini"));
+    QVERIFY(!fs::exists(dir / "Zt.lck"));
+    QCOMPARE(ContactCount(dir.path()), size_t(0));
+    QCOMPARE(fs::status(dir / "Zt.zt").permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+}
+
+void MainWindowTest::loadsAndSavesRecordsKeepingBackupOfTheOldFile() {
+    TempDir dir;
+    WriteDataFile(dir.path(), {"Custom=kept"});
+    const std::string before = ReadBytes(dir / "Zt.zt");
+    auto w = NewWindow(dir.path());
+    QVERIFY(w->FormCreate());
+    QCOMPARE(w->Data().Contents()->contacts.Count(), size_t(2));
+    w->FormDestroy();
+    QCOMPARE(ReadBytes(dir / "Zt.~zt"), before);
+    DataFileContents after;
+    ReadDataFile(dir.path(), after);
+    QCOMPARE(after.contacts.Count(), size_t(2));
+    QCOMPARE(after.contacts[1]->fio, W("Петрова Анна"));
+    QCOMPARE(GetValue(after.settings, "Custom"), std::string("kept"));
+    QVERIFY(!GetValue(after.settings, "LastSaveDateTime").empty());
+}
+
+void MainWindowTest::failedLoadYesStartsEmptyAndKeepsDamagedFileAndBackup() {
+    TempDir dir;
+    WriteDataFile(dir.path(), {}, "Zt.~zt");
+    const std::string goodBackup = ReadBytes(dir / "Zt.~zt");
+    WriteBytes(dir / "Zt.zt", kDamaged);
+    ScriptedPrompts prompts;
+    prompts.QueueAnswer(true);
+    auto w = NewWindow(dir.path());
+    QVERIFY(w->FormCreate());
+    QCOMPARE(prompts.asked().size(), size_t(1));
+    QCOMPARE(prompts.asked()[0].kind, PromptKind::YesNo);
+    QVERIFY(prompts.asked()[0].text.startsWith(QString::fromUtf8("Файл данных отсутствует или поврежден!")));
+    QVERIFY(w->DataSaveAllowed);
+    w->FormDestroy();
+    // A new empty data file; the good backup copy was not rotated away; the
+    // unreadable file is kept aside.
+    QCOMPARE(ContactCount(dir.path()), size_t(0));
+    QCOMPARE(ReadBytes(dir / "Zt.~zt"), goodBackup);
+    QCOMPARE(CountFiles(dir.path(), "Zt.zt.damaged-"), 1);
+    for (const auto& e : fs::directory_iterator(dir.path()))
+        if (e.path().filename().string().rfind("Zt.zt.damaged-", 0) == 0) QCOMPARE(ReadBytes(e.path()), kDamaged);
+}
+
+void MainWindowTest::failedLoadNoPutsBackupBackAndKeepsDamagedFile() {
+    TempDir dir;
+    WriteDataFile(dir.path(), {}, "Zt.~zt");
+    const std::string goodBackup = ReadBytes(dir / "Zt.~zt");
+    WriteBytes(dir / "Zt.zt", kDamaged);
+    ScriptedPrompts prompts;
+    prompts.QueueAnswer(false);
+    auto w = NewWindow(dir.path());
+    QVERIFY(!w->FormCreate());
+    QCOMPARE(prompts.asked().size(), size_t(2));
+    QCOMPARE(prompts.asked()[1].kind, PromptKind::Info);
+    QVERIFY(prompts.asked()[1].text.startsWith(QString::fromUtf8("Данные успешно скопированы из резервной копии.")));
+    w.reset();
+    QCOMPARE(ReadBytes(dir / "Zt.zt"), goodBackup);
+    QCOMPARE(ReadBytes(dir / "Zt.~zt"), goodBackup);
+    QCOMPARE(CountFiles(dir.path(), "Zt.zt.damaged-"), 1);
+    QVERIFY(!fs::exists(dir / "Zt.lck"));
+    QVERIFY(!fs::exists(dir / "kvarnel.ini"));
+}
+
+void MainWindowTest::failedLoadNoWithoutBackupLeavesDataFile() {
+    TempDir dir;
+    WriteBytes(dir / "Zt.zt", kDamaged);
+    ScriptedPrompts prompts;
+    prompts.QueueAnswer(false);
+    auto w = NewWindow(dir.path());
+    QVERIFY(!w->FormCreate());
+    QCOMPARE(prompts.asked().size(), size_t(2));
+    QCOMPARE(prompts.asked()[1].kind, PromptKind::Error);
+    QVERIFY(prompts.asked()[1].text.contains(QString::fromUtf8("завершилась неудачей")));
+    w.reset();
+    QCOMPARE(ReadBytes(dir / "Zt.zt"), kDamaged);
+    QVERIFY(!fs::exists(dir / "Zt.~zt"));
+    QVERIFY(!fs::exists(dir / "Zt.lck"));
+}
+
+void MainWindowTest::folderLockedByAnotherProcessRunsWithSavingOff() {
+    TempDir dir;
+    WriteDataFile(dir.path(), {});
+    const std::string before = ReadBytes(dir / "Zt.zt");
+    DataDirectoryLock other;
+    QVERIFY(other.LockDataDirectory(dir.path()));
+    ScriptedPrompts prompts;
+    auto w = NewWindow(dir.path());
+    QVERIFY(w->FormCreate());
+    QCOMPARE(prompts.asked().size(), size_t(1));
+    QCOMPARE(prompts.asked()[0].kind, PromptKind::Warning);
+    QVERIFY(!w->DataSaveAllowed);
+    QCOMPARE(w->Data().Contents()->contacts.Count(), size_t(2));
+    w->FormDestroy();
+    QCOMPARE(ReadBytes(dir / "Zt.zt"), before);
+    QVERIFY(!fs::exists(dir / "Zt.~zt"));
+    // The other holder's lock file is not ours to remove.
+    QVERIFY(fs::exists(dir / "Zt.lck"));
+}
+
+void MainWindowTest::newerFormatIsLoadedButNeverSavedOver() {
+    TempDir dir;
+    {
+        DataFileContents c;
+        c.contacts.Add(std::make_unique<TAddressRecord>());
+        TMemoryStream plain, enciphered;
+        WriteDataStream(plain, c);
+        // The version is the stream's first (doubled) integer.
+        std::string bytes = plain.Bytes();
+        bytes[0] = bytes[4] = 16;
+        TMemoryStream patched(bytes);
+        QVERIFY(EncryptDataStream(patched, enciphered, kDefaultDataFileKey));
+        WriteBytes(dir / "Zt.zt", enciphered.Bytes());
+    }
+    const std::string before = ReadBytes(dir / "Zt.zt");
+    ScriptedPrompts prompts;
+    auto w = NewWindow(dir.path());
+    QVERIFY(w->FormCreate());
+    QCOMPARE(w->Data().Contents()->contacts.Count(), size_t(1));
+    QCOMPARE(prompts.asked().size(), size_t(1));
+    QCOMPARE(prompts.asked()[0].kind, PromptKind::Warning);
+    w->FormDestroy();
+    QCOMPARE(ReadBytes(dir / "Zt.zt"), before);
+}
+
+void MainWindowTest::settingsRoundTripThroughStartAndExit() {
+    TempDir dir;
+    {
+        auto w = NewWindow(dir.path());
+        QVERIFY(w->FormCreate());
+        w->Action("ToolBarItem")->setChecked(false);
+        w->Action("StatusLineItem")->setChecked(false);
+        w->Options.MinimizeToTray = true;
+        w->Options.AdditionFields = {W("Должность"), "ICQ"};
+        w->Options.FilterSerachHistory = {W("Иванов"), "abc"};
+        w->Action("FilterAction")->setShortcut(QKeySequence("Ctrl+G"));
+        LoadToolbarLayout(w->ToolBar, EncodeToolbarLayout({"ExitAction", "-", "AddNewRecAction"}),
+                          [&](const std::string& n) { return w->Action(QString::fromStdString(n)); }, {});
+        w->FormDestroy();
+    }
+    IniPool().Clear();
+    // Every key read is in the file, defaults included.
+    IniStore ini(dir / "kvarnel.ini");
+    for (auto [section, key] : {std::pair{"MainWindow", "CheckDatesOnStart"}, {"PhoheSettings", "ModemInitString"},
+                                {"Print", "RecordID"}, {"Details", "OpenLinksFromDetail"}, {"HLColors", "eMail"},
+                                {"ToolBar", "BigButtons"}, {"MainWindow", "LastSaveDateTime"},
+                                {"MainWindow", "HotKey"}, {"ShortCuts", "ShortCut.FilterAction"}})
+        QVERIFY2(ini.HasKey(section, key), key);
+    QCOMPARE(ini.ReadString("PhoheSettings", "ModemInitString", ""), std::string("ATX2X4"));
+    QCOMPARE(ini.ReadInteger("MainWindow", "HotKey", 0), 49217);
+    IniPool().Clear();
+
+    auto w = NewWindow(dir.path());
+    QVERIFY(w->FormCreate());
+    QVERIFY(!w->Action("ToolBarItem")->isChecked());
+    QVERIFY(!w->Action("StatusLineItem")->isChecked());
+    QVERIFY(w->Options.MinimizeToTray);
+    QCOMPARE(w->Options.AdditionFields, (StringList{W("Должность"), "ICQ"}));
+    QCOMPARE(w->Options.FilterSerachHistory, (StringList{W("Иванов"), "abc"}));
+    QCOMPARE(w->Action("FilterAction")->shortcut(), QKeySequence("Ctrl+G"));
+    QCOMPARE(ToolbarEntries(w->ToolBar), (StringList{"ExitAction", "-", "AddNewRecAction"}));
+    w->FormDestroy();
+}
+
+void MainWindowTest::reminderTimeoutOutOfRangeBecomesZero() {
+    TempDir dir;
+    WriteBytes(dir / "kvarnel.ini", "[MainWindow]\r\nReminderTimeout=7\r\nFolderOpt=2\r\n");
+    auto w = NewWindow(dir.path());
+    QVERIFY(w->FormCreate());
+    QCOMPARE(w->Options.ReminderTimeout, 0);
+    QCOMPARE(w->Options.FolderOpt, 2);
+    w->FormDestroy();
+    IniPool().Clear();
+    QVERIFY(ReadBytes(dir / "kvarnel.ini").find("ReminderTimeout=0\r\n") != std::string::npos);
+}
+
+void MainWindowTest::exitBeforeLoadWritesNoSettings() {
+    TempDir dir;
+    const std::string userSettings = "[MainWindow]\r\nMinimizeToTray=1\r\n\r\n";
+    WriteBytes(dir / "kvarnel.ini", userSettings);
+    auto w = NewWindow(dir.path());
+    // An exit request before the settings were read (FormCreate not run).
+    w->SendMessage(MainMsg::ExitRequest);
+    w->FormDestroy();
+    FlushIniFiles();
+    // The window's own font may be read (and so written back); the main
+    // window's options are neither defaulted nor stamped.
+    const std::string after = ReadBytes(dir / "kvarnel.ini");
+    QVERIFY(after.find(userSettings) != std::string::npos);
+    QVERIFY(after.find("LastSaveDateTime") == std::string::npos);
+    QVERIFY(after.find("CloseFromTrayOnly") == std::string::npos);
+    QVERIFY(!fs::exists(dir / "Zt.zt"));
+}
+
+void MainWindowTest::closeAllowed_data() {
+    QTest::addColumn<bool>("closeFromTrayOnly");
+    QTest::addColumn<bool>("forceExit");
+    QTest::addColumn<bool>("minimizeToTray");
+    QTest::addColumn<bool>("allowed");
+    for (int i = 0; i < 8; ++i) {
+        bool c = i & 1, f = i & 2, m = i & 4;
+        QTest::addRow("tray-only=%d force=%d minimize=%d", c, f, m) << c << f << m << (!c || f || !m);
+    }
+}
+
+void MainWindowTest::closeAllowed() {
+    QFETCH(bool, closeFromTrayOnly);
+    QFETCH(bool, forceExit);
+    QFETCH(bool, minimizeToTray);
+    QFETCH(bool, allowed);
+    QCOMPARE(CloseAllowed(closeFromTrayOnly, forceExit, minimizeToTray), allowed);
+}
+
+void MainWindowTest::closeOnlyMinimisesWhenTrayOptionsSay() {
+    TempDir dir;
+    auto w = NewWindow(dir.path());
+    QVERIFY(w->FormCreate());
+    w->Options.MinimizeToTray = true;
+    w->Options.CloseFromTrayOnly = true;
+    w->show();
+    QSignalSpy exits(w.get(), &TMainZtForm::exitRequested);
+    QVERIFY(!w->close());
+    QCOMPARE(exits.count(), 0);
+    // Exit with Ctrl held is a real exit.
+    w->ExitActionExecute(true);
+    QCOMPARE(exits.count(), 1);
+    QVERIFY(w->Terminating());
+    w->FormDestroy();
+}
+
+void MainWindowTest::exitRequestSavesAndAsksToQuit() {
+    TempDir dir;
+    WriteDataFile(dir.path(), {});
+    auto w = NewWindow(dir.path());
+    QVERIFY(w->FormCreate());
+    QSignalSpy exits(w.get(), &TMainZtForm::exitRequested);
+    w->SendMessage(MainMsg::ExitRequest);
+    QCOMPARE(exits.count(), 1);
+    // Saved before the quit: the first save made the backup copy.
+    QVERIFY(fs::exists(dir / "Zt.~zt"));
+    QVERIFY(fs::exists(dir / "kvarnel.ini"));
+    QVERIFY(!w->MakeBackupCopy);
+    w->FormDestroy();
+    QCOMPARE(ContactCount(dir.path()), size_t(2));
+}
+
+void MainWindowTest::firstActivationPostsStartupChecksOnce() {
+    TempDir dir;
+    auto w = NewWindow(dir.path());
+    QVERIFY(w->FormCreate());
+    int checks = 0;
+    w->SetMessageHandler(MainMsg::StartupChecks, [&](int, const QString&) { ++checks; });
+    w->show();
+    w->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w.get()));
+    QTRY_COMPARE(checks, 1);
+    QVERIFY(w->StatusBar->toolTip().startsWith(QString::fromUtf8("Сегодня: ")));
+    w->StatusBar->setToolTip({});
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&other));
+    w->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w.get()));
+    QTest::qWait(20);
+    QCOMPARE(checks, 1);
+    QVERIFY(!w->StatusBar->toolTip().isEmpty());
+    w->FormDestroy();
+}
+
+void MainWindowTest::postedMessagesAreQueued() {
+    TempDir dir;
+    auto w = NewWindow(dir.path());
+    QList<int> seen;
+    w->SetMessageHandler(MainMsg::RefreshTasks, [&](int wParam, const QString&) { seen << wParam; });
+    w->PostMessage(MainMsg::RefreshTasks, 7);
+    QVERIFY(seen.isEmpty());
+    QTRY_COMPARE(seen, QList<int>{7});
+    w->SendMessage(MainMsg::RefreshTasks, 8);
+    QCOMPARE(seen, (QList<int>{7, 8}));
+    // 0x903 restarts the 100 ms detail timer.
+    w->PostMessage(MainMsg::RestartDetailTimer);
+    QTRY_VERIFY(w->DetailUpdateTimer.isActive());
+}
+
+void MainWindowTest::gotoAssociationWithoutRecordShowsError() {
+    TempDir dir;
+    ScriptedPrompts prompts;
+    auto w = NewWindow(dir.path());
+    std::string asked;
+    w->SetGoToRecordById([&](const std::string& id) {
+        asked = id;
+        return id == "FOUND";
+    });
+    w->SendMessage(MainMsg::GotoAssociation, 0, "FOUND");
+    QVERIFY(prompts.asked().empty());
+    w->SendMessage(MainMsg::GotoAssociation, 0, "GONE");
+    QCOMPARE(asked, std::string("GONE"));
+    QCOMPARE(prompts.asked().size(), size_t(1));
+    QCOMPARE(prompts.asked()[0].kind, PromptKind::Error);
+    QCOMPARE(prompts.asked()[0].text,
+             QString::fromUtf8("Ассоциированная с напоминанием запись не найдена (возможно она была удалена)."));
+}
+
+void MainWindowTest::findRequestBeepsWhileSearchUnavailable() {
+    TempDir dir;
+    auto w = NewWindow(dir.path());
+    QAction* filter = w->Action("FilterAction");
+    QSignalSpy runs(filter, &QAction::triggered);
+    w->SendMessage(MainMsg::FindRequest);
+    QCOMPARE(runs.count(), 0);
+    filter->setEnabled(true);
+    w->SendMessage(MainMsg::FindRequest);
+    QCOMPARE(runs.count(), 1);
+    // A locked window shows no search until it is unlocked.
+    w->AppLocked = true;
+    w->SendMessage(MainMsg::FindRequest);
+    QCOMPARE(runs.count(), 1);
+    w->SetMessageHandler(MainMsg::Unlock, [&](int, const QString&) { w->AppLocked = false; });
+    w->SendMessage(MainMsg::FindRequest);
+    QCOMPARE(runs.count(), 2);
+}
+
+void MainWindowTest::unbuiltCommandsAreDisabled() {
+    TempDir dir;
+    auto w = NewWindow(dir.path());
+    QVERIFY(w->Action("ExitAction")->isEnabled());
+    QVERIFY(!w->Action("AddNewRecAction")->isEnabled());
+    QCOMPARE(w->Action("AddNewRecAction")->text(), QString::fromUtf8("&Создать"));
+    QCOMPARE(w->Action("AddNewRecAction")->toolTip(), QString::fromUtf8("Создать"));
+    QCOMPARE(w->Action("AddNewRecAction")->statusTip(), QString::fromUtf8("Создать новую запись"));
+    QCOMPARE(w->Action("AboutAction")->statusTip(), QString::fromUtf8("Показать информацию о версии прораммы..."));
+    QCOMPARE(w->Menu("FileMenu")->title(), QString::fromUtf8("&Файл"));
+    QCOMPARE(w->Menu("StyleMenu")->title(), QString::fromUtf8("С&тиль..."));
+    QCOMPARE(w->windowTitle(), QString::fromUtf8("Кварнель"));
+}
+
+void MainWindowTest::toolbarLayoutRoundTrip() {
+    TempDir dir;
+    auto w = NewWindow(dir.path());
+    const StringList layout{"DialAction", "-", "ExitAction", "MailAction"};
+    QVERIFY(LoadToolbarLayout(w->ToolBar, EncodeToolbarLayout(layout),
+                              [&](const std::string& n) { return w->Action(QString::fromStdString(n)); }, {}));
+    QCOMPARE(ToolbarEntries(w->ToolBar), layout);
+    QCOMPARE(*DecodeToolbarLayout(SaveToolbarLayout(w->ToolBar)), layout);
+    QCOMPARE(QByteArray::fromBase64(QByteArray::fromStdString(SaveToolbarLayout(w->ToolBar))),
+             QByteArray("DialAction,-,ExitAction,MailAction"));
+}
+
+void MainWindowTest::toolbarLayoutRejected_data() {
+    QTest::addColumn<QString>("text");
+    QTest::newRow("not Base64") << "@@not base64@@";
+    QTest::newRow("empty list") << QString::fromStdString(EncodeToolbarLayout({}));
+    QTest::newRow("unknown action") << QString::fromStdString(EncodeToolbarLayout({"ExitAction", "NoSuchAction"}));
+    QTest::newRow("action with tag 0") << QString::fromStdString(EncodeToolbarLayout({"ExitAction", "HelpTipAction"}));
+}
+
+void MainWindowTest::toolbarLayoutRejected() {
+    QFETCH(QString, text);
+    TempDir dir;
+    auto w = NewWindow(dir.path());
+    const StringList before = ToolbarEntries(w->ToolBar);
+    QVERIFY(before.size() > 3);
+    w->LoadToolbarSettings(text.toStdString());
+    QCOMPARE(ToolbarEntries(w->ToolBar), before);
+}
+
+void MainWindowTest::fillMenuFromStrings() {
+    QMenu menu;
+    StringList fifteen;
+    for (int i = 0; i < 15; ++i) fifteen.push_back("  item " + std::to_string(i) + " ");
+    int clicked = -1;
+    FillMenuFromStrings(fifteen, &menu, kFillFirstIsDefault, 9, {}, {}, [&](int i) { clicked = i; });
+    QCOMPARE(menu.actions().size(), 10);
+    QCOMPARE(menu.actions()[3]->text(), QString("item 3"));
+    QCOMPARE(menu.defaultAction(), menu.actions()[0]);
+    menu.actions()[4]->trigger();
+    QCOMPARE(clicked, 4);
+
+    FillMenuFromStrings({}, &menu, 0, 9, {}, {}, {});
+    QCOMPARE(menu.actions().size(), 1);
+    QCOMPARE(menu.actions()[0]->text(), QString::fromUtf8("(нет)"));
+    QVERIFY(!menu.actions()[0]->isEnabled());
+
+    FillMenuFromStrings({"C:\\Sounds\\ring.wav", "/home/u/bell.ogg"}, &menu, kFillFileNameOnly | kFillNoExtension, 99,
+                        {}, {}, {});
+    QCOMPARE(menu.actions()[0]->text(), QString("ring"));
+    QCOMPARE(menu.actions()[1]->text(), QString("bell"));
+}
+
+void MainWindowTest::progressWindow() {
+    SetProgress(1, 2);  // without a window: nothing happens
+    QVERIFY(!ProgressWindow());
+    ShowProgress("Экспорт");
+    TztProgressfrm* p = ProgressWindow();
+    QVERIFY(p && p->isVisible());
+    QCOMPARE(p->windowTitle(), QString::fromUtf8("Подождите..."));
+    QVERIFY(p->ProgressBar->isHidden());
+    SetProgress(3, 4);
+    QCOMPARE(p->ProgressBar->value(), 75);
+    QVERIFY(!p->ProgressBar->isHidden());
+    SetProgress(3, 0);
+    QVERIFY(p->ProgressBar->isHidden());
+    ShowProgress("again");
+    QCOMPARE(ProgressWindow(), p);
+    HideProgress();
+    QVERIFY(!ProgressWindow());
+}
+
+void MainWindowTest::exceptionHandlerClosesProgressAndReports() {
+    ScriptedPrompts prompts;
+    ShowProgress("long work");
+    struct Boom : QObject {
+        bool event(QEvent*) override { throw kv::Exception("boom"); }
+    } boom;
+    QCoreApplication::postEvent(&boom, new QEvent(QEvent::User));
+    QCoreApplication::sendPostedEvents(&boom);
+    QVERIFY(!ProgressWindow());
+    QCOMPARE(prompts.asked().size(), size_t(1));
+    QCOMPARE(prompts.asked()[0].kind, PromptKind::Error);
+    QCOMPARE(prompts.asked()[0].text, QString("boom"));
+}
+
+int main(int argc, char** argv) {
+    kv::TZtApplication app(argc, argv);
+    MainWindowTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+#include "test_main_window.moc"
