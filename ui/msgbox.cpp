@@ -18,28 +18,23 @@ QString Caption(Str id) {
 
 void ShowError(QWidget* owner, const QString& text) { Prompts().Error(owner, Caption(Str::MsgCaptionError), text); }
 void ShowError(QWidget* owner, const std::string& text) { ShowError(owner, ToQ(text)); }
-void ShowError(QWidget* owner, const char* text) { ShowError(owner, ToQ(text)); }
 
 void ShowInfo(QWidget* owner, const QString& text) { Prompts().Inform(owner, Caption(Str::MsgCaptionInfo), text); }
 void ShowInfo(QWidget* owner, const std::string& text) { ShowInfo(owner, ToQ(text)); }
-void ShowInfo(QWidget* owner, const char* text) { ShowInfo(owner, ToQ(text)); }
 
 void ShowWarning(QWidget* owner, const QString& text) {
     Prompts().Warn(owner, Caption(Str::MsgCaptionWarning), text);
 }
 void ShowWarning(QWidget* owner, const std::string& text) { ShowWarning(owner, ToQ(text)); }
-void ShowWarning(QWidget* owner, const char* text) { ShowWarning(owner, ToQ(text)); }
 
 bool ConfirmYesNo(QWidget* owner, const QString& text) {
     return Prompts().AskYesNo(owner, Caption(Str::MsgCaptionConfirm), text);
 }
 bool ConfirmYesNo(QWidget* owner, const std::string& text) { return ConfirmYesNo(owner, ToQ(text)); }
-bool ConfirmYesNo(QWidget* owner, const char* text) { return ConfirmYesNo(owner, ToQ(text)); }
 
 bool ConfirmOkCancel(QWidget* owner, const QString& text) {
     return Prompts().AskOkCancel(owner, Caption(Str::MsgCaptionConfirm), text);
 }
 bool ConfirmOkCancel(QWidget* owner, const std::string& text) { return ConfirmOkCancel(owner, ToQ(text)); }
-bool ConfirmOkCancel(QWidget* owner, const char* text) { return ConfirmOkCancel(owner, ToQ(text)); }
 
 }  // namespace kv

@@ -9,22 +9,18 @@ class QWidget;
 
 namespace kv {
 
-// Texts as QString, or as Windows-1251 bytes from the core.
+// Texts as QString, or as Windows-1251 bytes from the core.  A bare literal
+// is ambiguous on purpose: say which of the two it is.
 void ShowError(QWidget* owner, const QString& text);
 void ShowError(QWidget* owner, const std::string& text);
-void ShowError(QWidget* owner, const char* text);
 void ShowInfo(QWidget* owner, const QString& text);
 void ShowInfo(QWidget* owner, const std::string& text);
-void ShowInfo(QWidget* owner, const char* text);
 void ShowWarning(QWidget* owner, const QString& text);
 void ShowWarning(QWidget* owner, const std::string& text);
-void ShowWarning(QWidget* owner, const char* text);
 // True on Yes / OK.
 bool ConfirmYesNo(QWidget* owner, const QString& text);
 bool ConfirmYesNo(QWidget* owner, const std::string& text);
-bool ConfirmYesNo(QWidget* owner, const char* text);
 bool ConfirmOkCancel(QWidget* owner, const QString& text);
 bool ConfirmOkCancel(QWidget* owner, const std::string& text);
-bool ConfirmOkCancel(QWidget* owner, const char* text);
 
 }  // namespace kv

@@ -58,7 +58,7 @@ private slots:
 
         ShowError(nullptr, kvtest::W("Файл не найден"));
         ShowInfo(nullptr, QStringLiteral("Готово"));
-        ShowWarning(nullptr, "plain");
+        ShowWarning(nullptr, std::string("plain"));
         QVERIFY(ConfirmYesNo(nullptr, QStringLiteral("Удалить?")));
         QVERIFY(!ConfirmYesNo(nullptr, QStringLiteral("Точно?")));
         QVERIFY(ConfirmOkCancel(nullptr, QStringLiteral("Продолжить?")));
@@ -94,7 +94,7 @@ private slots:
             QCOMPARE(&Prompts(), static_cast<IUserPrompts*>(&outer));
             {
                 ScriptedPrompts inner;
-                ShowInfo(nullptr, "x");
+                ShowInfo(nullptr, QStringLiteral("x"));
                 QCOMPARE(inner.asked().size(), size_t(1));
             }
             QCOMPARE(&Prompts(), static_cast<IUserPrompts*>(&outer));
@@ -176,7 +176,7 @@ private slots:
     void messageBoxDropsTheWaitCursor() {
         ScriptedPrompts prompts;
         auto wait = WaitCursor();
-        ShowError(nullptr, "x");
+        ShowError(nullptr, std::string("x"));
         QCOMPARE(ScreenCursor(), Qt::ArrowCursor);
         wait.reset();
         QCOMPARE(ScreenCursor(), Qt::ArrowCursor);
