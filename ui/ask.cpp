@@ -1,5 +1,6 @@
 #include "ui/ask.h"
 
+#include <QApplication>
 #include <QMessageBox>
 
 namespace kv {
@@ -8,7 +9,8 @@ namespace {
 
 QMessageBox::StandardButton Show(QWidget* owner, QMessageBox::Icon icon, const QString& caption,
                                  const QString& text, QMessageBox::StandardButtons buttons, bool toFront) {
-    QMessageBox box(icon, caption, text, buttons, owner);
+    // Without an owner the box still belongs to (and centres on) the window in use.
+    QMessageBox box(icon, caption, text, buttons, owner ? owner : QApplication::activeWindow());
     if (toFront) {
         box.show();
         box.raise();
