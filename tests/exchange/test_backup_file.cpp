@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <random>
 #include <sstream>
 #include <sys/stat.h>
 
@@ -437,6 +438,29 @@ TEST_F(BackupFile, ACutFileIsNeverTakenForAWholeOne) {
             EXPECT_EQ(e.what(), base + W(cut.section)) << cut.before;
         }
     }
+}
+
+TEST_F(BackupFile, DamagedBytesAreReportedOrReadNeverFatal) {
+    // Any byte may be overwritten with a markup character: the load either
+    // succeeds or reports the file, with no other failure.
+    const std::string golden = GoldenFile();
+    const char replacements[] = {'<', '>', '/', '"', '=', '&', ' ', 'x', '\0'};
+    std::mt19937 rng(2024);
+    int reported = 0;
+    for (int i = 0; i < 3000; ++i) {
+        std::string damaged = golden;
+        damaged[rng() % damaged.size()] = replacements[rng() % sizeof replacements];
+        std::istringstream in(damaged);
+        TImportObject import(in);
+        try {
+            import.LoadTransportableFile();
+            EXPECT_TRUE(import.Complete());
+        } catch (const EZTImportDataBaseError&) {
+            EXPECT_FALSE(import.Complete());
+            ++reported;
+        }
+    }
+    EXPECT_GT(reported, 0);
 }
 
 TEST_F(BackupFile, FieldsOutsideTheirRecordsAreRefused) {
