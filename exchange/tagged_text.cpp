@@ -60,27 +60,6 @@ std::string CutAt(std::string_view& source, char delimiter) {
 
 bool ParseDecimal(std::string_view piece, int& out) { return TryStrToInt(Trim(piece), out); }
 
-}  // namespace
-
-// Every inserted entity is made of a blank, '&', digits or "amp": none of them
-// is a later row's character, so one pass gives what the row-by-row
-// replacement gives.
-std::string SgmlEscape(std::string_view text) {
-    const EscapeTable& table = Table();
-    std::string result;
-    result.reserve(text.size());
-    for (unsigned char c : text) {
-        const std::string& e = table.entity[c];
-        if (e.empty())
-            result.push_back(static_cast<char>(c));
-        else
-            result += e;
-    }
-    return result;
-}
-
-namespace {
-
 // The row of the entity whose '&' stands at p (blanks around it not checked),
 // -1 when the three characters after it name no row.
 int RowAt(const std::string& text, size_t p) {
@@ -144,6 +123,23 @@ void UnescapeMarked(std::string& text, std::string* fromEntity) {
 }
 
 }  // namespace
+
+// Every inserted entity is made of a blank, '&', digits or "amp": none of them
+// is a later row's character, so one pass gives what the row-by-row
+// replacement gives.
+std::string SgmlEscape(std::string_view text) {
+    const EscapeTable& table = Table();
+    std::string result;
+    result.reserve(text.size());
+    for (unsigned char c : text) {
+        const std::string& e = table.entity[c];
+        if (e.empty())
+            result.push_back(static_cast<char>(c));
+        else
+            result += e;
+    }
+    return result;
+}
 
 std::string SgmlUnescape(std::string_view text) {
     std::string result(text);
