@@ -205,7 +205,10 @@ void TINIFilesPool::SetClock(MsClock clock) {
 void TINIFilesPool::SetTimerListener(std::function<void(int64_t)> listener) { listener_ = std::move(listener); }
 
 TMemIniFile& TINIFilesPool::GetIniFile(const std::filesystem::path& fileName) {
-    const std::filesystem::path name = fileName.lexically_normal();
+    // One entry per file, however the caller spelt its name.
+    std::error_code ec;
+    std::filesystem::path name = std::filesystem::absolute(fileName, ec);
+    name = (ec ? fileName : name).lexically_normal();
     for (const auto& f : files_)
         if (f->FileName() == name) return *f;
     files_.push_back(std::make_unique<TMemIniFile>(name));
