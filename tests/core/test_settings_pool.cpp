@@ -144,6 +144,15 @@ TEST_F(SettingsPool, FileIsPrivateAndReplacedWhole) {
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
 }
 
+TEST_F(SettingsPool, OneEntryPerFileHoweverItIsNamed) {
+    std::filesystem::create_directory(dir / "sub");
+    IniWriteString(dir.path() / "sub" / ".." / "kvarnel.ini", "S", "a", "1");
+    IniWriteString(ini, "S", "b", "2");
+    EXPECT_EQ(IniPool().Count(), 1u);
+    FlushIniFiles();
+    EXPECT_EQ(ReadFileBytes(ini), "[S]\r\na=1\r\nb=2\r\n\r\n");
+}
+
 TEST_F(SettingsPool, UnwritableFileIsSkippedQuietlyAndOthersAreWritten) {
     const auto bad = dir / "missing-folder" / "x.ini";
     const auto good = dir / "good.ini";
