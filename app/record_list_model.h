@@ -1,0 +1,151 @@
+#pragma once
+// Table models over the record lists of the main window.  A model holds only
+// pointers to records that their list owns; cells are computed when shown, so
+// a fill of 100,000 contacts copies nothing but pointers.
+#include <QAbstractTableModel>
+#include <QColor>
+#include <QFont>
+#include <QIcon>
+#include <QStringList>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+namespace kv {
+
+class TAbstractRecord;
+class TAddressRecord;
+class TContactFieldsSet;
+
+// The display style word of a record: low byte colour index (0 black, 1 red,
+// 2 green, 3 blue, other: the button-text colour), high byte effect (1
+// underline, 2 strike-out).
+QColor StyleTextColor(uint16_t style, const QColor& buttonText);
+// The style after one of the style actions (tags 1 default, 3 red, 4 green,
+// 5 blue, 7 underline, 8 strike-out); other tags change nothing.
+uint16_t ApplyStyleAction(uint16_t style, int tag);
+
+class RecordListModel : public QAbstractTableModel {
+    Q_OBJECT
+
+public:
+    // The record of a row, as a pointer in a quintptr.
+    static constexpr int RecordRole = Qt::UserRole + 1;
+
+    explicit RecordListModel(QObject* parent = nullptr);
+
+    // Replaces the rows and sorts them by the current sort state.
+    void SetRecords(std::vector<TAbstractRecord*> rows);
+    const std::vector<TAbstractRecord*>& Records() const { return rows_; }
+    TAbstractRecord* Record(int row) const;
+    TAbstractRecord* Record(const QModelIndex& index) const { return Record(index.row()); }
+    // FindListItem: the row of a record, -1 when it is not listed.
+    int RowOf(const TAbstractRecord* record) const;
+    // After a record changed: repaint its row.
+    void RecordChanged(const TAbstractRecord* record);
+    void RecordsChanged();  // every row
+    void AppendRecord(TAbstractRecord* record);
+    void RemoveRecord(const TAbstractRecord* record);
+
+    // Sorting: a click on the sort column reverses the order, a click on
+    // another column sorts ascending by it.
+    int SortColumn() const { return sortColumn_; }
+    bool SortDescending() const { return sortDescending_; }
+    void ColumnClick(int column);
+    void SetSort(int column, bool descending);
+    // Sorts the rows again, keeping the selection on its records.
+    void Resort();
+
+    // Rows 0, 2, 4... get color1 (the others the list's own colour).
+    void SetTwoColorMode(bool on, const QColor& color1);
+    // The record's hint text as the tool tip (while the detail pane is hidden).
+    void SetHintsEnabled(bool on) { hints_ = on; }
+    bool HintsEnabled() const { return hints_; }
+    void SetBaseFont(const QFont& font) { font_ = font; }
+    void SetIconProvider(std::function<QIcon(int)> provider) { icons_ = std::move(provider); }
+    void SetHeaderTexts(const QStringList& texts);
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+
+    // Ascending comparison of two records by a column (before the sort
+    // direction is applied).
+    virtual int Compare(const TAbstractRecord& a, const TAbstractRecord& b, int column) const = 0;
+    virtual QString CellText(const TAbstractRecord& record, int column) const = 0;
+
+protected:
+    virtual int Columns() const = 0;
+    virtual QString HeaderText(int column) const;
+    virtual int ImageIndex(const TAbstractRecord&) const { return 0; }
+    void SortRows();
+    QIcon Icon(int index) const { return icons_ ? icons_(index) : QIcon(); }
+
+    std::vector<TAbstractRecord*> rows_;
+    QStringList headers_;
+
+private:
+    int sortColumn_ = 0;
+    bool sortDescending_ = false;
+    bool twoColor_ = false;
+    QColor color1_;
+    bool hints_ = false;
+    QFont font_;
+    std::function<QIcon(int)> icons_;
+};
+
+// Contacts: one column per field of the field set (which the main window
+// owns and keeps in its data-file settings).
+class ContactListModel : public RecordListModel {
+    Q_OBJECT
+
+public:
+    explicit ContactListModel(QObject* parent = nullptr) : RecordListModel(parent) {}
+    // BuildContactColumns: call again after the set changed.
+    void SetFieldSet(const TContactFieldsSet* fields);
+    const TContactFieldsSet* FieldSet() const { return fields_; }
+
+    int Compare(const TAbstractRecord& a, const TAbstractRecord& b, int column) const override;
+    QString CellText(const TAbstractRecord& record, int column) const override;
+
+protected:
+    int Columns() const override;
+    QString HeaderText(int column) const override;
+    int ImageIndex(const TAbstractRecord& record) const override;
+
+private:
+    const TContactFieldsSet* fields_ = nullptr;
+};
+
+// ResetContactColumns: exactly name, phone, e-mail, web, address.
+void ResetContactColumns(TContactFieldsSet& fields);
+
+// Memos: the time of the last change and the name.
+class MemoListModel : public RecordListModel {
+    Q_OBJECT
+
+public:
+    explicit MemoListModel(QObject* parent = nullptr);
+    int Compare(const TAbstractRecord& a, const TAbstractRecord& b, int column) const override;
+    QString CellText(const TAbstractRecord& record, int column) const override;
+
+protected:
+    int Columns() const override { return 2; }
+};
+
+// Tasks: schedule, next run, action.
+class TaskListModel : public RecordListModel {
+    Q_OBJECT
+
+public:
+    explicit TaskListModel(QObject* parent = nullptr);
+    int Compare(const TAbstractRecord& a, const TAbstractRecord& b, int column) const override;
+    QString CellText(const TAbstractRecord& record, int column) const override;
+
+protected:
+    int Columns() const override { return 3; }
+    int ImageIndex(const TAbstractRecord& record) const override;
+};
+
+}  // namespace kv

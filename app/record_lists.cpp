@@ -1,0 +1,288 @@
+#include "app/record_lists.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QScreen>
+#include <QStyle>
+
+#include "core/format.h"
+#include "core/group_path.h"
+#include "core/records.h"
+#include "core/reminder.h"
+#include "core/text1251.h"
+#include "kv_strings.h"
+#include "ui/qstr.h"
+
+namespace kv {
+
+// --- the view ------------------------------------------------------------------
+
+RecordListView::RecordListView(RecordListModel* model, QWidget* parent) : QTreeView(parent), model_(model) {
+    setModel(model);
+    setRootIsDecorated(false);
+    setItemsExpandable(false);
+    setUniformRowHeights(true);
+    setAllColumnsShowFocus(true);
+    setSelectionMode(QAbstractItemView::ExtendedSelection);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    header()->setSectionsClickable(true);
+    header()->setSortIndicatorShown(true);
+    header()->setSortIndicator(0, Qt::AscendingOrder);
+    connect(header(), &QHeaderView::sectionClicked, this, [this](int section) {
+        if (QGuiApplication::queryKeyboardModifiers() & (Qt::ControlModifier | Qt::AltModifier)) {
+            FitColumns();
+            emit columnsFitted();
+            return;
+        }
+        model_->ColumnClick(section);
+        header()->setSortIndicator(model_->SortColumn(),
+                                   model_->SortDescending() ? Qt::DescendingOrder : Qt::AscendingOrder);
+        if (currentIndex().isValid()) scrollTo(currentIndex());
+    });
+}
+
+void RecordListView::FitColumns() {
+    const int n = header()->count();
+    if (n == 0) return;
+    int total = 0;
+    for (int i = 0; i < n; ++i) total += header()->sectionSize(i);
+    const int width = viewport()->width();
+    if (total <= 0 || width <= 0) return;
+    int used = 0;
+    for (int i = 0; i < n; ++i) {
+        const int w = i == n - 1 ? width - used : header()->sectionSize(i) * width / total;
+        header()->resizeSection(i, w);
+        used += w;
+    }
+}
+
+void RecordListView::SetColumnWidthLimits() {
+    const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    const int screenWidth = screen ? screen->geometry().width() : 1920;
+    header()->setMinimumSectionSize(30);
+    header()->setMaximumSectionSize(screenWidth - 2 * style()->pixelMetric(QStyle::PM_ScrollBarExtent));
+    header()->setStretchLastSection(false);
+}
+
+// --- the lists -------------------------------------------------------------------
+
+// TreeChangeInProgress for the length of a fill.  Nested fills (a tree change
+// that fills all contacts) keep it on until the outermost one ends.
+struct RecordLists::FillGuard {
+    explicit FillGuard(RecordLists& l) : lists(l) { ++lists.treeChangeDepth_; }
+    ~FillGuard() { --lists.treeChangeDepth_; }
+    RecordLists& lists;
+};
+
+RecordLists::RecordLists(QWidget* parentWidget)
+    : QObject(parentWidget),
+      contactModel_(new ContactListModel(this)),
+      memoModel_(new MemoListModel(this)),
+      taskModel_(new TaskListModel(this)) {
+    RecordListModel* models[3] = {contactModel_, memoModel_, taskModel_};
+    for (int page = 0; page < 3; ++page) {
+        auto* view = new RecordListView(models[page], parentWidget);
+        views_[page] = view;
+        connect(view->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this, page] {
+            if (!TreeChangeInProgress()) emit listSelectionChanged(page);
+        });
+        connect(view, &RecordListView::columnsFitted, this, [this, page] { emit columnWidthsChanged(page); });
+    }
+    connect(views_[lpMemos], &QAbstractItemView::doubleClicked, this, [this] {
+        MemoDoubleClicked(QGuiApplication::queryKeyboardModifiers() & Qt::AltModifier);
+    });
+}
+
+void RecordLists::SetTwoColorMode(bool on, const QColor& color1) {
+    for (RecordListView* v : views_) v->ListModel()->SetTwoColorMode(on, color1);
+}
+
+void RecordLists::SetHintsEnabled(bool on) {
+    for (RecordListView* v : views_) v->ListModel()->SetHintsEnabled(on);
+}
+
+std::string RecordLists::FilterText() const { return QuickFilterText ? Trim(QuickFilterText()) : std::string(); }
+
+template <class List, class Pred>
+std::vector<TAbstractRecord*> RecordLists::Collect(const List* list, bool quickFilter, Pred&& pred) const {
+    std::vector<TAbstractRecord*> rows;
+    if (!list) return rows;
+    const std::string filter = quickFilter ? FilterText() : std::string();
+    rows.reserve(list->Count());
+    for (size_t i = 0; i < list->Count(); ++i) {
+        auto* record = (*list)[i];
+        if (!filter.empty() && !record->MatchesQuery(filter, SearchInAllFields)) continue;
+        if (pred(*record)) rows.push_back(record);
+    }
+    return rows;
+}
+
+void RecordLists::FinishFill(int page, bool useSelectAfterFill) {
+    const TAbstractRecord* wanted = SelectAfterFill;
+    SelectAfterFill = nullptr;
+    if (useSelectAfterFill && wanted) {
+        const int row = views_[page]->ListModel()->RowOf(wanted);
+        if (row >= 0) SelectRecord(page, wanted);
+    }
+    UpdateStatusCounts();
+}
+
+void RecordLists::FillContactsAll() {
+    FillGuard guard(*this);
+    contactModel_->SetRecords(Collect(lists_.contacts, true, [](const TAddressRecord&) { return true; }));
+    FinishFill(lpContacts, false);
+}
+
+void RecordLists::FillContactsByGroup(const std::string& path) {
+    FillGuard guard(*this);
+    contactModel_->SetRecords(Collect(lists_.contacts, true, [&](const TAddressRecord& r) {
+        return IsSubPath(r.group, path, ShowSubgroups);
+    }));
+    FinishFill(lpContacts, true);
+}
+
+void RecordLists::FillContactsByLetter(const std::string& letter) {
+    FillGuard guard(*this);
+    contactModel_->SetRecords(
+        Collect(lists_.contacts, false, [&](const TAddressRecord& r) { return GetAlphabetLetter(r.fio) == letter; }));
+    FinishFill(lpContacts, false);
+}
+
+void RecordLists::FillMemosAll() {
+    FillGuard guard(*this);
+    memoModel_->SetRecords(Collect(lists_.memos, true, [](const TMemosRecord&) { return true; }));
+    FinishFill(lpMemos, false);
+}
+
+void RecordLists::FillMemosByGroup(const std::string& path) {
+    FillGuard guard(*this);
+    memoModel_->SetRecords(
+        Collect(lists_.memos, true, [&](const TMemosRecord& r) { return IsSubPath(r.group, path, ShowSubgroups); }));
+    FinishFill(lpMemos, true);
+}
+
+void RecordLists::FillTasksAll() {
+    FillGuard guard(*this);
+    taskModel_->SetRecords(Collect(lists_.tasks, true, [](const TReminderRecord&) { return true; }));
+    FinishFill(lpTasks, false);
+}
+
+void RecordLists::FillTasksByGroup(const std::string& path) {
+    FillGuard guard(*this);
+    taskModel_->SetRecords(Collect(lists_.tasks, true,
+                                   [&](const TReminderRecord& r) { return IsSubPath(r.group, path, ShowSubgroups); }));
+    FinishFill(lpTasks, true);
+}
+
+void RecordLists::ShowNode(int image, const std::string& path) {
+    int page = lpContacts;
+    {
+        FillGuard guard(*this);
+        switch (image) {
+            case tiContactsRoot:
+            case tiAlphabetRoot: FillContactsAll(); break;
+            case tiContactGroup: FillContactsByGroup(path); break;
+            case tiLetter: FillContactsByLetter(path); break;
+            case tiMemoGroup: FillMemosByGroup(path); page = lpMemos; break;
+            case tiMemosRoot:
+                FillMemosAll();
+                views_[lpMemos]->FitColumns();
+                page = lpMemos;
+                break;
+            case tiTaskGroup: FillTasksByGroup(path); page = lpTasks; break;
+            case tiTasksRoot: FillTasksAll(); page = lpTasks; break;
+            default: return;
+        }
+        SetCurrentPage(page);
+    }
+    emit nodeShown(page);
+}
+
+void RecordLists::SetCurrentPage(int page) {
+    if (page < 0 || page > 2) return;
+    const bool changed = page != page_;
+    page_ = page;
+    UpdateStatusCounts();
+    if (changed) emit pageChanged(page);
+}
+
+std::vector<TAbstractRecord*> RecordLists::SelectedRecords(int page) const {
+    std::vector<TAbstractRecord*> out;
+    const RecordListView* view = View(page);
+    if (!view) return out;
+    QModelIndexList rows = view->selectionModel()->selectedRows();
+    std::sort(rows.begin(), rows.end(), [](const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); });
+    for (const QModelIndex& i : rows)
+        if (TAbstractRecord* r = view->ListModel()->Record(i.row())) out.push_back(r);
+    return out;
+}
+
+TAbstractRecord* RecordLists::FocusedRecord(int page) const {
+    const RecordListView* view = View(page);
+    return view ? view->ListModel()->Record(view->currentIndex().row()) : nullptr;
+}
+
+void RecordLists::SelectRecord(int page, const TAbstractRecord* record) {
+    RecordListView* view = View(page);
+    if (!view) return;
+    const int row = view->ListModel()->RowOf(record);
+    if (row < 0) return;
+    const QModelIndex index = view->ListModel()->index(row, 0);
+    view->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    view->scrollTo(index);
+}
+
+void RecordLists::ClearListSelection(int page) {
+    if (RecordListView* view = View(page)) view->selectionModel()->clearSelection();
+}
+
+void RecordLists::SelectFirstItemIfNone(int page) {
+    RecordListView* view = View(page);
+    if (!view || view->selectionModel()->hasSelection() || view->ListModel()->rowCount() == 0) return;
+    const QModelIndex first = view->ListModel()->index(0, 0);
+    view->selectionModel()->setCurrentIndex(first, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+}
+
+bool RecordLists::ChangeDrawStyle(int tag) {
+    const std::vector<TAbstractRecord*> selected = SelectedRecords(page_);
+    if (selected.empty()) {
+        QApplication::beep();
+        return false;
+    }
+    // The identifier and the modification time stay: a colour is no edit.
+    for (TAbstractRecord* r : selected) r->display_style = ApplyStyleAction(r->display_style, tag);
+    views_[page_]->ListModel()->RecordsChanged();
+    emit dataModified();
+    return true;
+}
+
+QString RecordLists::FilterStatusText() const {
+    return FilterText().empty() ? QString() : ToQ(LoadStr(Str::ListFilterOn));
+}
+
+QString RecordLists::CountStatusText() const {
+    const size_t totals[3] = {lists_.contacts ? lists_.contacts->Count() : 0, lists_.memos ? lists_.memos->Count() : 0,
+                              lists_.tasks ? lists_.tasks->Count() : 0};
+    const Str texts[3] = {Str::ListContactsCount, Str::ListMemosCount, Str::ListTasksCount};
+    return ToQ(Format(LoadStr(texts[page_]), {views_[page_]->ListModel()->rowCount(), totals[page_]}));
+}
+
+void RecordLists::UpdateStatusCounts() { emit statusChanged(FilterStatusText(), CountStatusText()); }
+
+void RecordLists::MemoDoubleClicked(bool altDown) {
+    if (!altDown) {
+        emit editRequested(lpMemos);
+        return;
+    }
+    const auto* memo = static_cast<const TMemosRecord*>(FocusedRecord(lpMemos));
+    if (!memo) return;
+    if (MCtrlDblAction == 1)
+        QGuiApplication::clipboard()->setText(ToQ(memo->name));
+    else if (MCtrlDblAction == 2)
+        QGuiApplication::clipboard()->setText(ToQ(memo->text));
+}
+
+}  // namespace kv

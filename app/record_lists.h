@@ -1,0 +1,142 @@
+#pragma once
+// The three record lists of the main window (contacts, memos, tasks): which
+// records each shows for the selected tree node, their sorting, styles,
+// counts and hints.  The main window puts the three views on the pages of its
+// note book, connects the signals and hands in the state it owns.
+#include <QObject>
+#include <QTreeView>
+#include <functional>
+#include <string>
+
+#include "app/group_tree.h"
+#include "app/record_list_model.h"
+
+namespace kv {
+
+class TAbstractRecord;
+
+// A report-style list: whole rows, several selected, no tree decoration.
+// Ctrl or Alt on a header click fits the columns instead of sorting.
+class RecordListView : public QTreeView {
+    Q_OBJECT
+
+public:
+    explicit RecordListView(RecordListModel* model, QWidget* parent = nullptr);
+    RecordListModel* ListModel() const { return model_; }
+    // FitListViewColumns: widths proportional to the current ones, filling
+    // the client width.
+    void FitColumns();
+    // SetColumnWidthLimits: at least 30 pixels, at most the screen's width
+    // less two scroll bars.
+    void SetColumnWidthLimits();
+
+signals:
+    void columnsFitted();
+
+private:
+    RecordListModel* model_;
+};
+
+// Which page of the note book shows a list.
+enum TListPage : int { lpContacts = 0, lpMemos = 1, lpTasks = 2 };
+
+class RecordLists : public QObject {
+    Q_OBJECT
+
+public:
+    explicit RecordLists(QWidget* parentWidget);
+
+    void SetLists(const TGroupTreeLists& lists) { lists_ = lists; }
+    // The contact columns (BuildContactColumns when it changes).
+    void SetFieldSet(const TContactFieldsSet* fields) { contactModel_->SetFieldSet(fields); }
+
+    // Options (section MainWindow).
+    bool ShowSubgroups = false;
+    bool SearchInAllFields = true;
+    int MCtrlDblAction = 0;
+    void SetTwoColorMode(bool on, const QColor& color1);
+
+    // The quick filter: its trimmed text while its bar is shown, else empty.
+    std::function<std::string()> QuickFilterText;
+
+    RecordListView* ContactsView() const { return views_[lpContacts]; }
+    RecordListView* MemosView() const { return views_[lpMemos]; }
+    RecordListView* TasksView() const { return views_[lpTasks]; }
+    RecordListView* View(int page) const { return page >= 0 && page < 3 ? views_[page] : nullptr; }
+    ContactListModel* ContactModel() const { return contactModel_; }
+    MemoListModel* MemoModel() const { return memoModel_; }
+    TaskListModel* TaskModel() const { return taskModel_; }
+
+    // GroupTreeChange: fills the list of the node's kind and makes its page
+    // current.  Connect GroupTree::nodeSelected here.
+    void ShowNode(int image, const std::string& path);
+
+    void FillContactsAll();
+    void FillContactsByGroup(const std::string& path);
+    void FillContactsByLetter(const std::string& letter);
+    void FillMemosAll();
+    void FillMemosByGroup(const std::string& path);
+    void FillTasksAll();
+    void FillTasksByGroup(const std::string& path);
+
+    // A record to select after the next fill of a group's list; every fill
+    // clears it.
+    const TAbstractRecord* SelectAfterFill = nullptr;
+    // True while a list is refilled: selection changes then tell nobody.
+    bool TreeChangeInProgress() const { return treeChangeDepth_ > 0; }
+
+    int CurrentPage() const { return page_; }
+    void SetCurrentPage(int page);
+
+    // The records selected in a page's list, in list order.
+    std::vector<TAbstractRecord*> SelectedRecords(int page) const;
+    TAbstractRecord* FocusedRecord(int page) const;
+    void SelectRecord(int page, const TAbstractRecord* record);
+    void ClearListSelection(int page);
+    // ListViewEnter: selects and focuses the first item when none is selected.
+    void SelectFirstItemIfNone(int page);
+
+    // ChangeDrawStyleClick: on the current page's selection; false (and a
+    // beep) when nothing is selected.
+    bool ChangeDrawStyle(int tag);
+    // Status bar: panel 1 "(фильтр)" or empty, panel 2 the counts.
+    QString FilterStatusText() const;
+    QString CountStatusText() const;
+    void UpdateStatusCounts();
+    // The hint tool tips, on while the detail pane is hidden.
+    void SetHintsEnabled(bool on);
+
+    // Memo double click: Alt runs MCtrlDblAction, else editing is asked for.
+    void MemoDoubleClicked(bool altDown);
+
+signals:
+    void pageChanged(int page);
+    void statusChanged(const QString& filterPanel, const QString& countPanel);
+    // A selection changed in a list (not while a fill runs): restart the
+    // detail timer.
+    void listSelectionChanged(int page);
+    void editRequested(int page);
+    // ShowNode has filled a list and shown its page: the detail pane shows
+    // that list's selection now.
+    void nodeShown(int page);
+    void dataModified();
+    // Ctrl/Alt on a header fitted the columns: save their widths.
+    void columnWidthsChanged(int page);
+
+private:
+    struct FillGuard;
+    template <class List, class Pred>
+    std::vector<TAbstractRecord*> Collect(const List* list, bool quickFilter, Pred&& pred) const;
+    void FinishFill(int page, bool useSelectAfterFill);
+    std::string FilterText() const;
+
+    TGroupTreeLists lists_;
+    ContactListModel* contactModel_;
+    MemoListModel* memoModel_;
+    TaskListModel* taskModel_;
+    RecordListView* views_[3];
+    int page_ = lpContacts;
+    int treeChangeDepth_ = 0;
+};
+
+}  // namespace kv
