@@ -65,6 +65,21 @@ void BM_SearchAllFieldsPlain(benchmark::State& state) { Search(state, false, W("
 void BM_SearchAllFieldsRegExp(benchmark::State& state) { Search(state, true, W("зюз.кин")); }
 void BM_SearchAllFieldsRegExpClass(benchmark::State& state) { Search(state, true, W("[а-я]+ \\d{5}-x")); }
 
+// The records' own share: the same search with a matcher that does nothing.
+bool NeverMatches(std::string_view, std::string_view) { return false; }
+
+void BM_SearchAllFieldsNoMatcher(benchmark::State& state) {
+    const auto& contacts = Contacts();
+    const std::string query = W("Зюзюкин");
+    SearchMatcher = &NeverMatches;
+    for (auto _ : state) {
+        int found = 0;
+        for (const auto& c : contacts) found += c->MatchesQuery(query, true);
+        benchmark::DoNotOptimize(found);
+    }
+    SetUseRegExpSearch(false);
+}
+
 // The matcher alone over the texts a contact search hands it.
 std::vector<std::string> FieldTexts() {
     std::vector<std::string> texts;
@@ -94,6 +109,7 @@ void BM_MatcherOnlyRegExp(benchmark::State& state) { MatchOnly(state, &RegexMatc
 BENCHMARK(BM_SearchAllFieldsPlain)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SearchAllFieldsRegExp)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SearchAllFieldsRegExpClass)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SearchAllFieldsNoMatcher)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MatcherOnlyPlain)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MatcherOnlyRegExp)->Unit(benchmark::kMillisecond);
 

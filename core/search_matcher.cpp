@@ -1,6 +1,8 @@
 #include "core/search_matcher.h"
 
 #include <array>
+#include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,6 +20,40 @@ const std::array<unsigned char, 256>& UpperTable() {
         return t;
     }();
     return table;
+}
+
+// Upper-cases text into out, eight bytes at a time where it can: in this
+// code page the ASCII letters a-z and the Cyrillic а-я (0xE0-0xFF) both turn
+// upper by clearing bit 0x20, and 0xC0-0xDF are upper-case already.  Only a
+// word holding a byte of 0x80-0xBF (ё, Ukrainian letters, signs) goes
+// through the table byte by byte.
+void UpperInto(std::string_view text, std::string& out) {
+    const auto& up = UpperTable();
+    out.resize(text.size());
+    const auto* src = reinterpret_cast<const unsigned char*>(text.data());
+    auto* dst = reinterpret_cast<unsigned char*>(out.data());
+    const size_t n = text.size();
+    constexpr uint64_t kOnes = 0x0101010101010101ull, kHigh = 0x8080808080808080ull;
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        uint64_t w;
+        std::memcpy(&w, src + i, 8);
+        // Bit 7 of each byte, set for 0x80-0xBF (bit 7 on, bit 6 off).
+        if (w & ~(w << 1) & kHigh) {
+            for (size_t k = 0; k < 8; ++k) dst[i + k] = up[src[i + k]];
+            continue;
+        }
+        const uint64_t cyrillicLower = w & (w << 1) & (w << 2) & kHigh;  // 0xE0-0xFF
+        // Among bytes below 0x80: >= 'a' and not > 'z'.  The sums cannot
+        // carry from one byte into the next.
+        const uint64_t seven = w & ~kHigh;
+        const uint64_t atLeastA = seven + kOnes * (0x80 - 'a');
+        const uint64_t aboveZ = seven + kOnes * (0x80 - 'z' - 1);
+        const uint64_t asciiLower = atLeastA & ~aboveZ & ~w & kHigh;
+        w ^= (cyrillicLower | asciiLower) >> 2;
+        std::memcpy(dst + i, &w, 8);
+    }
+    for (; i < n; ++i) dst[i] = up[src[i]];
 }
 
 // A query of several terms asks each record for every term in turn; keeping
@@ -108,9 +144,7 @@ bool RegexMatch(std::string_view text, std::string_view term) {
     if (term.empty()) return false;
     RegexCache& cache = Cache();
     TRegExpr& engine = cache.EngineFor(term);
-    const auto& up = UpperTable();
-    cache.upper.resize(text.size());
-    for (size_t i = 0; i < text.size(); ++i) cache.upper[i] = static_cast<char>(up[static_cast<unsigned char>(text[i])]);
+    UpperInto(text, cache.upper);
     try {
         return engine.Exec(cache.upper);
     } catch (const ERegExpr&) {

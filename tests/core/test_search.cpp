@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/datetime.h"
+#include "core/format.h"
 #include "core/records.h"
 #include "core/reminder.h"
 #include "support/cp1251.h"
@@ -49,7 +50,24 @@ TEST_F(Search, RegexRunsCaseInsensitiveOverTheUpperCasedText) {
     EXPECT_TRUE(kv::RegexMatch(W("тел. 123-45"), "\\d{3}-\\d\\d"));
     // The text reaches the engine upper-cased: a case-sensitive lower-case class finds nothing.
     EXPECT_FALSE(kv::RegexMatch(W("иван"), W("(?-i)[а-я]")));
+    // Every letter is upper-cased, the signs next to the letters are not.
+    const std::string text = W("mail: ivan.petrov@example.ru, {z} `a` [ё] Ёлка, i");
+    EXPECT_TRUE(kv::RegexMatch(text, W("(?-i)^MAIL: IVAN\\.PETROV@EXAMPLE\\.RU, \\{Z\\} `A` \\[Ё\\] ЁЛКА, I$")));
+    EXPECT_FALSE(kv::RegexMatch(text, "(?-i)[a-z]"));
+    const std::string alphabet = W("абвгдежзийклмнопрстуфхцчшщъыьэюя АБВЯ abcxyz@[`{ 09");
+    EXPECT_TRUE(kv::RegexMatch(alphabet, W("(?-i)^АБВГДЕЖЗИЙКЛМНОПРСТУФХЦЧШЩЪЫЬЭЮЯ АБВЯ ABCXYZ@\\[`\\{ 09$")));
     EXPECT_FALSE(kv::RegexMatch("abc", ""));
+}
+
+TEST_F(Search, RegexUpperCasesEveryByteAsTheTableDoes) {
+    std::string all;
+    for (int c = 1; c < 256; ++c) all += static_cast<char>(c);
+    for (size_t shift = 0; shift < 8; ++shift) {  // every byte in every place of a word
+        const std::string text = std::string(shift, 'q') + all;
+        std::string pattern = "(?-i)^";
+        for (unsigned char c : kv::AnsiUpperCase(text)) pattern += kv::Format("\\x%.2x", {static_cast<int>(c)});
+        EXPECT_TRUE(kv::RegexMatch(text, pattern + "$")) << shift;
+    }
 }
 
 TEST_F(Search, BadExpressionRaisesEachTimeAndDoesNotStickAround) {
