@@ -3,9 +3,13 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <atomic>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
+#include <vector>
 
 #include "core/rc5.h"
 #include "core/text1251.h"
@@ -159,12 +163,267 @@ bool DecryptDataStream(const TMemoryStream& source, TMemoryStream& dest, std::st
     return true;
 }
 
+namespace {
+
+// Loading a large file builds its records on several threads.  A scan that
+// reads only lengths, counts and the few values that steer a layout (a task's
+// sound flag and kind) finds where every record starts and ends; each thread
+// then builds its share with the record classes' own readers.  The readers
+// stay the authority: when one does not end where the scan said, or the scan
+// fails, the file is read again on the plain serial path, which gives the
+// exact error and keeps the records read before it.
+constexpr std::size_t kParallelLoadMinBytes = 1024 * 1024;
+constexpr std::size_t kParseBatchBytes = 1024 * 1024;
+
+struct ScanFailed {};
+
+class LayoutScanner {
+public:
+    LayoutScanner(const std::uint8_t* data, std::size_t size) : p_(data), size_(size) {}
+    std::size_t pos = 0;
+
+    std::int32_t Int() {
+        Need(8);
+        std::int32_t a, b;
+        std::memcpy(&a, p_ + pos, 4);
+        std::memcpy(&b, p_ + pos + 4, 4);
+        if (a != b) throw ScanFailed{};
+        pos += 8;
+        return a;
+    }
+    void SkipInt() { Skip(8); }
+    std::uint8_t Byte() {
+        Need(2);
+        if (p_[pos] != p_[pos + 1]) throw ScanFailed{};
+        pos += 2;
+        return p_[pos - 2];
+    }
+    void SkipDouble() { Skip(16); }
+    std::size_t Count(std::size_t minItemBytes) {
+        const std::int32_t n = Int();
+        if (n < 0 || std::size_t(n) > (size_ - pos) / minItemBytes) throw ScanFailed{};
+        return std::size_t(n);
+    }
+    void Str() { Skip(Count(1)); }
+    void Strs() {
+        for (std::size_t i = Count(8); i > 0; --i) Str();
+    }
+    void Skip(std::size_t n) {
+        Need(n);
+        pos += n;
+    }
+
+    void Contact(int version) {
+        SkipInt();                                   // icon
+        Str(), Str();                                // fio, address
+        Strs(), Strs(), Strs();                      // phones, emails, webs
+        Str();                                       // comment
+        SkipDouble(), SkipDouble(), SkipDouble();    // spec, creation, modification
+        Strs();                                      // additions
+        Str(), Str(), Str(), Str(), Str();           // defaults, group, id
+        if (version > 9) Strs();                     // dates
+        if (version > 10) SkipInt();                 // display style
+    }
+    void Memo(int version) {
+        SkipDouble();
+        Str(), Str(), Str(), Str();
+        if (version > 10) SkipInt();
+    }
+    void Task(int version) {
+        Str();       // action text and association
+        SkipInt();   // flags
+        if (Byte()) Str();
+        switch (Int()) {
+            case kWeekDays: Skip(7); break;
+            case kMonthDays: Skip(31); break;
+            case kYearDays: Skip(366); break;
+            default: break;
+        }
+        SkipDouble();
+        Str();
+        if (version > 10) SkipInt();
+        if (version >= 15) Str();
+    }
+
+private:
+    void Need(std::size_t n) const {
+        if (n > size_ - pos) throw ScanFailed{};
+    }
+    const std::uint8_t* p_;
+    std::size_t size_;
+};
+
+enum class RecordKind : std::uint8_t { Contact, Memo, Task };
+
+struct RecordSpan {
+    std::size_t begin, end;
+    RecordKind kind;
+};
+
+// An anonymous mapping rather than a string: the parts already built into
+// records are handed back to the system while the rest is still being read.
+class PlainBuffer {
+public:
+    explicit PlainBuffer(std::size_t size) : size_(size) {
+        void* p = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        data_ = p == MAP_FAILED ? nullptr : static_cast<std::uint8_t*>(p);
+    }
+    ~PlainBuffer() {
+        if (data_) ::munmap(data_, size_);
+    }
+    PlainBuffer(const PlainBuffer&) = delete;
+    PlainBuffer& operator=(const PlainBuffer&) = delete;
+    std::uint8_t* data() const { return data_; }
+    std::size_t size() const { return size_; }
+    // Drops the whole pages inside [begin, end).
+    void Release(std::size_t begin, std::size_t end) const {
+        static const std::size_t page = std::size_t(::sysconf(_SC_PAGESIZE));
+        begin = (begin + page - 1) / page * page;
+        end = end / page * page;
+        if (end > begin) ::madvise(data_ + begin, end - begin, MADV_DONTNEED);
+    }
+
+private:
+    std::uint8_t* data_;
+    std::size_t size_;
+};
+
+std::unique_ptr<TAbstractRecord> NewRecord(RecordKind kind) {
+    switch (kind) {
+        case RecordKind::Contact: return std::make_unique<TAddressRecord>();
+        case RecordKind::Memo: return std::make_unique<TMemosRecord>();
+        case RecordKind::Task: return std::make_unique<TReminderRecord>();
+    }
+    return nullptr;
+}
+
+// Builds records [first, last) in batches of about kParseBatchBytes.
+bool BuildRecords(const PlainBuffer& plain, const std::vector<RecordSpan>& spans, std::size_t first,
+                  std::size_t last, int version, std::vector<std::unique_ptr<TAbstractRecord>>& out,
+                  const std::atomic<bool>& failed) {
+    try {
+        while (first < last && !failed.load(std::memory_order_relaxed)) {
+            std::size_t batchEnd = first + 1;
+            while (batchEnd < last && spans[batchEnd].end - spans[first].begin < kParseBatchBytes) ++batchEnd;
+            const std::size_t from = spans[first].begin, to = spans[batchEnd - 1].end;
+            TMemoryStream s(std::string(reinterpret_cast<const char*>(plain.data()) + from, to - from));
+            for (std::size_t i = first; i < batchEnd; ++i) {
+                s.SetPosition(spans[i].begin - from);
+                auto record = NewRecord(spans[i].kind);
+                record->LoadFromStream(s, version);
+                if (s.Position() != spans[i].end - from) return false;
+                out[i] = std::move(record);
+            }
+            plain.Release(from, to);
+            first = batchEnd;
+        }
+        return true;
+    } catch (const EReadError&) {
+        return false;
+    }
+}
+
+template <class Record, class List>
+void TakeRecords(List& list, std::vector<std::unique_ptr<TAbstractRecord>>& built, std::size_t first,
+                 std::size_t last) {
+    list.Reserve(last - first);
+    for (std::size_t i = first; i < last; ++i)
+        list.Add(std::unique_ptr<Record>(static_cast<Record*>(built[i].release())));
+}
+
+// False when the parallel path cannot be taken or did not agree; `out` is
+// then to be filled by the serial path.
+bool LoadInParallel(int fd, std::size_t size, std::string_view keyText, DataFileContents& out) {
+    const unsigned threads = std::max(1u, std::thread::hardware_concurrency());
+    if (threads < 2 || size < kParallelLoadMinBytes) return false;
+    PlainBuffer plain(size);
+    if (!plain.data()) return false;
+    for (std::size_t done = 0; done < size;) {
+        const ssize_t n = ::pread(fd, plain.data() + done, size - done, off_t(done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += std::size_t(n);
+    }
+    RC5DecryptBytes(plain.data(), size, keyText);
+
+    std::vector<RecordSpan> spans;
+    std::size_t counts[3];
+    int version;
+    std::size_t headerEnd;
+    try {
+        LayoutScanner scan(plain.data(), size);
+        version = scan.Int();
+        scan.Strs();
+        headerEnd = scan.pos;
+        const RecordKind kinds[3] = {RecordKind::Contact, RecordKind::Memo, RecordKind::Task};
+        for (int k = 0; k < 3; ++k) {
+            counts[k] = scan.Count(kMinRecordBytes);
+            spans.reserve(spans.size() + counts[k]);
+            for (std::size_t i = 0; i < counts[k]; ++i) {
+                const std::size_t begin = scan.pos;
+                switch (kinds[k]) {
+                    case RecordKind::Contact: scan.Contact(version); break;
+                    case RecordKind::Memo: scan.Memo(version); break;
+                    case RecordKind::Task: scan.Task(version); break;
+                }
+                spans.push_back({begin, scan.pos, kinds[k]});
+            }
+        }
+    } catch (const ScanFailed&) {
+        return false;
+    }
+
+    TMemoryStream header(std::string(reinterpret_cast<const char*>(plain.data()), headerEnd));
+    out.version = StreamReadInteger(header);
+    StreamReadStrings(out.settings, header);
+
+    // Shares of about equal bytes, each a run of whole records.
+    std::vector<std::unique_ptr<TAbstractRecord>> built(spans.size());
+    std::vector<std::size_t> bounds{0};
+    const std::size_t recordBytes = spans.empty() ? 0 : spans.back().end - spans.front().begin;
+    for (unsigned t = 1; t < threads; ++t) {
+        const std::size_t target = spans.empty() ? 0 : spans.front().begin + recordBytes * t / threads;
+        std::size_t i = bounds.back();
+        while (i < spans.size() && spans[i].begin < target) ++i;
+        bounds.push_back(i);
+    }
+    bounds.push_back(spans.size());
+
+    std::atomic<bool> failed{false};
+    std::vector<std::thread> workers;
+    auto work = [&](unsigned t) {
+        if (!BuildRecords(plain, spans, bounds[t], bounds[t + 1], version, built, failed))
+            failed.store(true, std::memory_order_relaxed);
+    };
+    for (unsigned t = 1; t < threads; ++t) workers.emplace_back(work, t);
+    work(0);
+    for (auto& w : workers) w.join();
+    if (failed.load()) {
+        out.Clear();
+        return false;
+    }
+
+    TakeRecords<TAddressRecord>(out.contacts, built, 0, counts[0]);
+    TakeRecords<TMemosRecord>(out.memos, built, counts[0], counts[0] + counts[1]);
+    TakeRecords<TReminderRecord>(out.tasks, built, counts[0] + counts[1], spans.size());
+    return true;
+}
+
+}  // namespace
+
 void LoadDataFile(const std::filesystem::path& folder, std::string_view keyText, DataFileContents& out) {
     out.Clear();
     const auto path = folder / kDataFileName;
+    const auto cannotRead = [&] {
+        return EReadError(LoadStr(Str::DfCannotReadFile) + "\"" + Utf8ToCp1251(path.string()) + "\".");
+    };
+    FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    struct stat st {};
+    if (fd.get() < 0 || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) throw cannotRead();
+    if (LoadInParallel(fd.get(), std::size_t(st.st_size), keyText, out)) return;
+
     std::string bytes;
-    if (!ReadWholeFile(path, bytes))
-        throw EReadError(LoadStr(Str::DfCannotReadFile) + "\"" + Utf8ToCp1251(path.string()) + "\".");
+    if (!ReadWholeFile(path, bytes)) throw cannotRead();
     // Deciphered in place: the file is the largest thing held while loading.
     RC5DecryptBuffer(bytes, keyText);
     TMemoryStream plain(std::move(bytes));

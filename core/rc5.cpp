@@ -166,9 +166,12 @@ void RC5EncryptBuffer(std::string& data, std::string_view keyText) {
 }
 
 void RC5DecryptBuffer(std::string& data, std::string_view keyText, unsigned threads) {
+    RC5DecryptBytes(reinterpret_cast<uint8_t*>(data.data()), data.size(), keyText, threads);
+}
+
+void RC5DecryptBytes(uint8_t* p, size_t size, std::string_view keyText, unsigned threads) {
     KeyedContext k(keyText);
-    auto* p = reinterpret_cast<uint8_t*>(data.data());
-    const size_t blocks = data.size() / kRC5BlockSize;
+    const size_t blocks = size / kRC5BlockSize;
 
     // The tail runs off the last full ciphertext block: keep it before the
     // blocks are deciphered in place.
@@ -199,7 +202,7 @@ void RC5DecryptBuffer(std::string& data, std::string_view keyText, unsigned thre
         DecryptRange(k.ctx, p, starts[0], starts[1], prev[0], prev[1]);
         for (auto& w : workers) w.join();
     }
-    CounterTail(k.ctx, tailChain, p + blocks * kRC5BlockSize, data.size() % kRC5BlockSize);
+    CounterTail(k.ctx, tailChain, p + blocks * kRC5BlockSize, size % kRC5BlockSize);
 }
 
 namespace {

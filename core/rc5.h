@@ -49,6 +49,7 @@ void RC5KeyBuffer(std::string_view keyText, uint8_t out[kRC5KeyBufferSize]);
 // CBC every block deciphers from its own and the previous ciphertext block.
 void RC5EncryptBuffer(std::string& data, std::string_view keyText);
 void RC5DecryptBuffer(std::string& data, std::string_view keyText, unsigned threads = 0);
+void RC5DecryptBytes(std::uint8_t* data, std::size_t size, std::string_view keyText, unsigned threads = 0);
 
 // The stream routines: Dest becomes the enciphered / deciphered Source.
 // progress, when set, is called after every block with (position, size).

@@ -9,6 +9,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "bench/datagen.h"
 #include "core/datafile.h"
 #include "core/lock_file.h"
 #include "core/rc5.h"
@@ -329,6 +330,48 @@ TEST(DataFile, DamagedFilesRaiseTheReadError) {
     EXPECT_EQ(LoadError(dir.path(), out), readError);
     ASSERT_EQ(out.contacts.Count(), 1u);
     EXPECT_EQ(out.contacts[0]->fio, "A");
+}
+
+// A file of some megabytes is built on several threads; it must come out as
+// the serial reader gives it, damage included.
+TEST(DataFile, LargeFileLoadsExactlyAsTheSerialReader) {
+    DataFileContents data;
+    kvbench::DataGenerator().Fill(data, 3000);
+    TMemoryStream original;
+    WriteDataStream(original, data);
+    ASSERT_GT(original.Size(), 3u * 512 * 1024);  // well past the size loaded on one thread
+
+    TempDir dir;
+    WriteEnciphered(dir.path(), original.Bytes());
+    DataFileContents loaded;
+    ASSERT_EQ(LoadError(dir.path(), loaded), "(loaded)");
+    EXPECT_EQ(loaded.contacts.Count(), 3000u);
+    EXPECT_EQ(loaded.memos.Count(), 300u);
+    EXPECT_EQ(loaded.tasks.Count(), 300u);
+    TMemoryStream again;
+    WriteDataStream(again, loaded);
+    EXPECT_TRUE(again.Bytes() == original.Bytes());
+
+    // Where contact 2000 ends, its doubled display style gets two copies that
+    // differ: only the record's own reader sees that.
+    TMemoryStream prefix;
+    DataFileContents first;
+    first.settings = data.settings;
+    StreamWriteInteger(kDataFormatVersion, prefix);
+    StreamWriteStrings(data.settings, prefix);
+    StreamWriteInteger(3000, prefix);
+    for (size_t i = 0; i <= 2000; ++i) data.contacts[i]->SaveToStream(prefix);
+    std::string damaged = original.Bytes();
+    damaged[prefix.Size() - 1] ^= 0x40;
+    WriteEnciphered(dir.path(), damaged);
+    EXPECT_EQ(LoadError(dir.path(), loaded), LoadStr(Str::RecStreamReadError));
+    ASSERT_EQ(loaded.contacts.Count(), 2000u);
+    EXPECT_EQ(loaded.contacts[1999]->id, data.contacts[1999]->id);
+
+    // A cut in the middle: the records wholly before it stay.
+    WriteEnciphered(dir.path(), original.Bytes().substr(0, prefix.Size() + 100));
+    EXPECT_EQ(LoadError(dir.path(), loaded), LoadStr(Str::RecStreamReadError));
+    EXPECT_EQ(loaded.contacts.Count(), 2001u);
 }
 
 TEST(DataFile, MissingFileNamesTheFile) {
