@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/rc5.h"
+#include "core/settings_pool.h"
 #include "core/text1251.h"
 #include "kv_strings.h"
 
@@ -104,6 +105,10 @@ void WriteRecords(TMemoryStream& s, const TAbstractContainerList& list) {
 }
 
 }  // namespace
+
+std::string DataFileKey() {
+    return IniReadString(GetIniFileName(), kDataFileKeySection, kDataFileKeyName, kDefaultDataFileKey);
+}
 
 void DataFileContents::Clear() {
     version = kDataFormatVersion;

@@ -40,6 +40,9 @@ inline constexpr const char* kDataFileKeySection = "Global Settings";
 inline constexpr const char* kDataFileKeyName = "DataFileKey";
 inline constexpr const char* kDefaultDataFileKey =
     "ZQ for Unix8, Sampletext (x) by Qwer T. Yuiopas (QTY)";
+// The key text from the settings file (the default is written there when the
+// setting is missing, as every setting read does).
+std::string DataFileKey();
 
 // DataFileSettings keys.  Every save writes the first eight; the password
 // guard's three are written by the options and read at start.

@@ -13,6 +13,7 @@
 #include "core/datafile.h"
 #include "core/lock_file.h"
 #include "core/rc5.h"
+#include "core/settings_pool.h"
 #include "kv_strings.h"
 #include "support/cp1251.h"
 #include "support/temp_dir.h"
@@ -237,6 +238,18 @@ TEST(DataFile, TaskDaySetsAndWriterMatchTheHandMadeLayout) {
     bool backup = false;
     ASSERT_TRUE(SaveDataFile(dir.path(), kDefaultDataFileKey, c, backup));
     EXPECT_EQ(Deciphered(dir / kDataFileName), p.b);
+}
+
+TEST(DataFile, CipherKeyComesFromTheSettingsFile) {
+    TempDir dir;
+    SetIniFolder(dir.path());
+    EXPECT_EQ(DataFileKey(), kDefaultDataFileKey);
+    FlushIniFiles();
+    EXPECT_NE(ReadFileBytes(GetIniFileName()).find(std::string("DataFileKey=") + kDefaultDataFileKey),
+              std::string::npos);
+    IniWriteString(GetIniFileName(), "Global Settings", "DataFileKey", "another key");
+    EXPECT_EQ(DataFileKey(), "another key");
+    SetIniFolder({});
 }
 
 TEST(DataFile, SettingsKeysAndHistories) {
