@@ -1,5 +1,6 @@
 #include "core/search_matcher.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -17,6 +18,25 @@ const std::array<unsigned char, 256>& UpperTable() {
     static const std::array<unsigned char, 256> table = [] {
         std::array<unsigned char, 256> t{};
         for (unsigned c = 0; c < 256; ++c) t[c] = UpperChar(static_cast<unsigned char>(c));
+        return t;
+    }();
+    return table;
+}
+
+// The bytes whose upper case is a given byte (its upper and lower forms).
+struct Preimage {
+    int count = 0;
+    unsigned char bytes[2] = {0, 0};
+};
+
+const std::array<Preimage, 256>& Preimages() {
+    static const std::array<Preimage, 256> table = [] {
+        std::array<Preimage, 256> t{};
+        for (unsigned c = 0; c < 256; ++c) {
+            Preimage& p = t[UpperTable()[c]];
+            if (p.count < 2) p.bytes[p.count] = static_cast<unsigned char>(c);
+            ++p.count;  // a count above 2 makes the search test every byte
+        }
         return t;
     }();
     return table;
@@ -127,15 +147,37 @@ bool SubstringMatch(std::string_view text, std::string_view term) {
     const size_t n = term.size();
     if (n == 0 || n > text.size()) return false;
     const auto& up = UpperTable();
+    const auto& pre = Preimages();
     const auto* t = reinterpret_cast<const unsigned char*>(text.data());
     const auto* p = reinterpret_cast<const unsigned char*>(term.data());
     const unsigned char first = up[p[0]];
     const size_t last = text.size() - n;
-    for (size_t i = 0; i <= last; ++i) {
-        if (up[t[i]] != first) continue;
+    auto matchesAt = [&](size_t i) {
         size_t k = 1;
         while (k < n && up[t[i + k]] == up[p[k]]) ++k;
-        if (k == n) return true;
+        return k == n;
+    };
+    const Preimage& cand = pre[first];
+    if (cand.count == 0 || cand.count > 2) {
+        for (size_t i = 0; i <= last; ++i)
+            if (up[t[i]] == first && matchesAt(i)) return true;
+        return false;
+    }
+    // The places where the term's first letter stands, in either case, are
+    // found with memchr; the next place of each byte is remembered.
+    size_t next[2] = {0, 0};
+    bool stale[2] = {true, cand.count > 1};
+    if (cand.count == 1) next[1] = SIZE_MAX;
+    for (size_t i = 0; i <= last; ++i) {
+        for (int k = 0; k < cand.count; ++k)
+            if (stale[k] || next[k] < i) {
+                const void* hit = std::memchr(t + i, cand.bytes[k], last + 1 - i);
+                next[k] = hit ? static_cast<size_t>(static_cast<const unsigned char*>(hit) - t) : SIZE_MAX;
+                stale[k] = false;
+            }
+        i = std::min(next[0], next[1]);
+        if (i > last) return false;
+        if (matchesAt(i)) return true;
     }
     return false;
 }

@@ -43,6 +43,19 @@ TEST_F(Search, SubstringIgnoresCaseInBothAlphabets) {
         EXPECT_EQ(kv::SubstringMatch(W(c.text), W(c.term)), c.match) << c.text << " / " << c.term;
 }
 
+// Against the plain definition: find the upper-cased term in the upper-cased text.
+TEST_F(Search, SubstringAgreesWithUpperCaseFind) {
+    const std::string letters = W("aAbBёЁ1-");
+    unsigned seed = 1;
+    auto next = [&] { return (seed = seed * 1103515245u + 12345u) >> 16; };
+    for (int round = 0; round < 20000; ++round) {
+        std::string text, term;
+        for (unsigned i = next() % 12; i > 0; --i) text += letters[next() % letters.size()];
+        for (unsigned i = 1 + next() % 3; i > 0; --i) term += letters[next() % letters.size()];
+        ASSERT_EQ(kv::SubstringMatch(text, term), kv::DefaultSubstringMatch(text, term)) << text << " / " << term;
+    }
+}
+
 TEST_F(Search, RegexRunsCaseInsensitiveOverTheUpperCasedText) {
     EXPECT_TRUE(kv::RegexMatch(W("Иванов"), W("^ив")));
     EXPECT_FALSE(kv::RegexMatch(W("Сиваков"), W("^ив")));
