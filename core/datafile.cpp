@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstring>
 #include <atomic>
+#include <system_error>
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -323,7 +324,8 @@ bool BuildRecords(const PlainBuffer& plain, const std::vector<RecordSpan>& spans
             first = batchEnd;
         }
         return true;
-    } catch (const EReadError&) {
+    } catch (...) {
+        // Whatever went wrong, the serial path meets it again and reports it.
         return false;
     }
 }
@@ -400,7 +402,13 @@ bool LoadInParallel(int fd, std::size_t size, std::string_view keyText, DataFile
         if (!BuildRecords(plain, spans, bounds[t], bounds[t + 1], version, built, failed))
             failed.store(true, std::memory_order_relaxed);
     };
-    for (unsigned t = 1; t < threads; ++t) workers.emplace_back(work, t);
+    for (unsigned t = 1; t < threads; ++t) {
+        try {
+            workers.emplace_back(work, t);
+        } catch (const std::system_error&) {
+            work(t);  // no thread to be had: do that share here
+        }
+    }
     work(0);
     for (auto& w : workers) w.join();
     if (failed.load()) {

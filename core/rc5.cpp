@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string.h>  // explicit_bzero
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -196,9 +197,14 @@ void RC5DecryptBytes(uint8_t* p, size_t size, std::string_view keyText, unsigned
     } else {
         std::vector<std::thread> workers;
         workers.reserve(threads - 1);
-        for (unsigned t = 1; t < threads; ++t)
-            workers.emplace_back(DecryptRange, std::cref(k.ctx), p, starts[t], starts[t + 1],
-                                 prev[2 * t], prev[2 * t + 1]);
+        for (unsigned t = 1; t < threads; ++t) {
+            try {
+                workers.emplace_back(DecryptRange, std::cref(k.ctx), p, starts[t], starts[t + 1],
+                                     prev[2 * t], prev[2 * t + 1]);
+            } catch (const std::system_error&) {
+                DecryptRange(k.ctx, p, starts[t], starts[t + 1], prev[2 * t], prev[2 * t + 1]);
+            }
+        }
         DecryptRange(k.ctx, p, starts[0], starts[1], prev[0], prev[1]);
         for (auto& w : workers) w.join();
     }
