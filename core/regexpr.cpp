@@ -809,11 +809,13 @@ std::mutex& HookMutex() {
     static std::mutex m;
     return m;
 }
+void LogBudgetExceeded(std::string_view expression, size_t inputLength) {
+    LogDebugFmt("TRegExpr: search gave up after its step budget; expression \"%s\", text of %d bytes",
+                {expression, static_cast<long long>(inputLength)});
+}
+
 RegExprBudgetHook& BudgetHook() {
-    static RegExprBudgetHook hook = [](std::string_view expression, size_t inputLength) {
-        LogDebugFmt("TRegExpr: search gave up after its step budget; expression \"%s\", text of %d bytes",
-                    {expression, static_cast<long long>(inputLength)});
-    };
+    static RegExprBudgetHook hook = LogBudgetExceeded;
     return hook;
 }
 
@@ -829,7 +831,7 @@ struct Backtrack {
 
 void SetRegExprBudgetHook(RegExprBudgetHook hook) {
     std::lock_guard<std::mutex> lock(HookMutex());
-    BudgetHook() = std::move(hook);
+    BudgetHook() = hook ? std::move(hook) : RegExprBudgetHook(LogBudgetExceeded);
 }
 
 TRegExpr::TRegExpr() : modifiers_(kDefaultModifiers) { slots_.fill(-1); }

@@ -69,7 +69,8 @@ public:
 
 // Called when a search gave up because it ran out of steps (the pattern and
 // the length of the text it was searching).  The default writes a line to the
-// debug log; tests and the UI may install their own.
+// debug log; tests and the UI may install their own, and an empty hook puts
+// the default back.
 using RegExprBudgetHook = std::function<void(std::string_view expression, size_t inputLength)>;
 void SetRegExprBudgetHook(RegExprBudgetHook hook);
 

@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "core/debug_log.h"
 #include "support/cp1251.h"
+#include "support/temp_dir.h"
 
 using kv::ERegExpr;
 using kv::TRegExpr;
@@ -415,6 +418,24 @@ TEST(RegExprBudget, PathologicalPatternsGiveUp) {
     }
     EXPECT_EQ(reports, (std::vector<std::string>{"(a+)+b", "(a|aa)*b", "(a|a)*b", "(\\w+\\s?)*b!"}));
     kv::SetRegExprBudgetHook(nullptr);
+}
+
+TEST(RegExprBudget, GivingUpIsWrittenToTheDebugLog) {
+    kvtest::TempDir state;
+    const char* old = std::getenv("XDG_STATE_HOME");
+    const std::string saved = old ? old : "";
+    ::setenv("XDG_STATE_HOME", state.path().c_str(), 1);
+    kv::SetRegExprBudgetHook(nullptr);
+    kv::SetDebugLogEnabled(true);
+    TRegExpr re;
+    re.SetExpression("(x+x+)+y");
+    EXPECT_FALSE(re.Exec(std::string(3000, 'x') + "!y"));
+    kv::SetDebugLogEnabled(false);
+    if (old) ::setenv("XDG_STATE_HOME", saved.c_str(), 1); else ::unsetenv("XDG_STATE_HOME");
+
+    const std::string log = kvtest::ReadFileBytes(state.path() / "kvarnel" / "kvarnel.dlog");
+    EXPECT_NE(log.find("(x+x+)+y"), std::string::npos) << log;
+    EXPECT_NE(log.find("3002"), std::string::npos) << log;
 }
 
 TEST(RegExprBudget, LongInputsMatchWithoutRecursion) {
