@@ -1,0 +1,176 @@
+// The real program as a process: first start, the single instance and the
+// hand-over of a second start's request, the files left on disk.
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <QProcess>
+#include <QtTest>
+
+#include "app/data_password.h"
+#include "main_fixture.h"
+#include "support/temp_dir.h"
+
+using namespace kv;
+using namespace kvtest;
+namespace fs = std::filesystem;
+
+namespace {
+
+// A started copy; one a failed check leaves running is stopped with it.
+class Proc : public QProcess {
+public:
+    ~Proc() override {
+        if (state() != QProcess::NotRunning) {
+            kill();
+            waitForFinished(5000);
+        }
+    }
+};
+
+// One user's world: HOME, XDG folders and a runtime folder of its own.
+class Sandbox {
+public:
+    Sandbox() {
+        for (const char* sub : {"home", "rt", "state", "data", "wd"}) fs::create_directories(root_ / sub);
+        fs::permissions(root_ / "rt", fs::perms::owner_all, fs::perm_options::replace);
+    }
+    fs::path operator/(const std::string& sub) const { return root_ / sub; }
+    fs::path Wd() const { return root_ / "wd"; }
+    fs::path DebugLog() const { return root_ / "state" / "kvarnel" / "kvarnel.dlog"; }
+
+    std::unique_ptr<Proc> Start(const QStringList& args) const {
+        auto p = std::make_unique<Proc>();
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("HOME", Q(root_ / "home"));
+        env.insert("XDG_RUNTIME_DIR", Q(root_ / "rt"));
+        env.insert("XDG_STATE_HOME", Q(root_ / "state"));
+        env.insert("XDG_DATA_HOME", Q(root_ / "data"));
+        env.insert("XDG_CONFIG_HOME", Q(root_ / "home" / ".config"));
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        p->setProcessEnvironment(env);
+        p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        p->start(QString(KV_BINARY_DIR) + "/kvarnel", args);
+        return p;
+    }
+    // Runs a second start to its end; its exit code.
+    int Run(const QStringList& args) const {
+        auto p = Start(args);
+        if (!p->waitForFinished(60000)) return -1;
+        return p->exitStatus() == QProcess::NormalExit ? p->exitCode() : -2;
+    }
+    // The first copy is ready once it listens.
+    bool WaitUntilListening() const {
+        for (int i = 0; i < 300; ++i) {
+            if (fs::exists(root_ / "rt" / "kvarnel.sock") && LogHas("START")) return true;
+            QTest::qWait(50);
+        }
+        return false;
+    }
+    bool LogHas(const std::string& text) const { return ReadBytes(DebugLog()).find(text) != std::string::npos; }
+
+    static QString Q(const fs::path& p) { return QString::fromStdString(p.string()); }
+
+private:
+    TempDir dir_;
+    fs::path root_ = dir_.path();
+};
+
+}  // namespace
+
+class StartProcessTest : public QObject {
+    Q_OBJECT
+private slots:
+    void firstStartCreatesItsFilesInTheXdgFolder();
+    void secondStartWithExitMakesFirstSaveAndQuit();
+    void findAndPlainSecondStartsArriveAtTheFirst();
+    void exitWithNoneRunningEndsAtOnce();
+    void exitToAnUnreachableInstanceEndsQuietly();
+    void passwordFromStandardInput();
+};
+
+void StartProcessTest::firstStartCreatesItsFilesInTheXdgFolder() {
+    Sandbox box;
+    auto first = box.Start({"-debug"});
+    QVERIFY(box.WaitUntilListening());
+    const fs::path data = box / "data" / "kvarnel";
+    QTRY_VERIFY_WITH_TIMEOUT(fs::exists(data / "Zt.lck"), 15000);
+    QCOMPARE(box.Run({"-exit"}), 0);
+    QVERIFY(first->waitForFinished(30000));
+    QCOMPARE(first->exitCode(), 0);
+    QVERIFY(fs::exists(data / "Zt.zt"));
+    QVERIFY(fs::exists(data / "kvarnel.ini"));
+    QVERIFY(!fs::exists(data / "Zt.lck"));
+    QCOMPARE(ContactCount(data), size_t(0));
+    QVERIFY(box.LogHas("REQUEST: EXIT"));
+    QVERIFY(box.LogHas("STOP: "));
+}
+
+void StartProcessTest::secondStartWithExitMakesFirstSaveAndQuit() {
+    Sandbox box;
+    WriteDataFile(box.Wd(), {"Custom=kept"});
+    const std::string original = ReadBytes(box.Wd() / "Zt.zt");
+    auto first = box.Start({"-wd", Sandbox::Q(box.Wd()), "-debug"});
+    QVERIFY(box.WaitUntilListening());
+    QVERIFY(!fs::exists(box.Wd() / "Zt.~zt"));
+    QCOMPARE(box.Run({"-EXIT", "-find"}), 0);
+    // The second start came back only after the first had saved.
+    QCOMPARE(ReadBytes(box.Wd() / "Zt.~zt"), original);
+    QVERIFY(!box.LogHas("REQUEST: FIND"));
+    QVERIFY(first->waitForFinished(30000));
+    DataFileContents saved;
+    ReadDataFile(box.Wd(), saved);
+    QCOMPARE(saved.contacts.Count(), size_t(2));
+    QCOMPARE(saved.contacts[0]->fio, W("Иванов Иван"));
+    QCOMPARE(saved.contacts[1]->phones, (StringList{"+7 495 123-45-67\t" + W("рабочий")}));
+    QCOMPARE(GetValue(saved.settings, "Custom"), std::string("kept"));
+    QVERIFY(!fs::exists(box.Wd() / "Zt.lck"));
+}
+
+void StartProcessTest::findAndPlainSecondStartsArriveAtTheFirst() {
+    Sandbox box;
+    auto first = box.Start({"-wd", Sandbox::Q(box.Wd()), "-debug"});
+    QVERIFY(box.WaitUntilListening());
+    QCOMPARE(box.Run({"/find"}), 0);
+    QVERIFY(box.LogHas("REQUEST: FIND"));
+    QCOMPARE(box.Run({}), 0);
+    QVERIFY(box.LogHas("REQUEST: SHOW"));
+    QCOMPARE(first->state(), QProcess::Running);
+    QCOMPARE(box.Run({"-exit"}), 0);
+    QVERIFY(first->waitForFinished(30000));
+}
+
+void StartProcessTest::exitWithNoneRunningEndsAtOnce() {
+    Sandbox box;
+    QCOMPARE(box.Run({"-exit", "-wd", Sandbox::Q(box.Wd())}), 0);
+    QVERIFY(fs::is_empty(box.Wd()));
+    QVERIFY(!fs::exists(box / "data" / "kvarnel"));
+}
+
+void StartProcessTest::exitToAnUnreachableInstanceEndsQuietly() {
+    Sandbox box;
+    // Someone holds the instance lock but answers nothing.
+    int fd = ::open((box / "rt" / "kvarnel.lock").c_str(), O_RDWR | O_CREAT, 0600);
+    QVERIFY(fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0);
+    QCOMPARE(box.Run({"-exit", "-wd", Sandbox::Q(box.Wd())}), 0);
+    QVERIFY(fs::is_empty(box.Wd()));
+    ::close(fd);
+}
+
+void StartProcessTest::passwordFromStandardInput() {
+    Sandbox box;
+    WriteDataFile(box.Wd(), {"onGuard=1", "PWD=" + HashDataPassword("s3cret")});
+    auto first = box.Start({"-wd", Sandbox::Q(box.Wd()), "-password", "-", "-debug"});
+    first->write("s3cret\n");
+    first->closeWriteChannel();
+    QVERIFY(box.WaitUntilListening());
+    // Loaded and past the prompt: the settings were read and saving is on.
+    QCOMPARE(box.Run({"-exit"}), 0);
+    QVERIFY(first->waitForFinished(30000));
+    QVERIFY(fs::exists(box.Wd() / "Zt.~zt"));
+    QVERIFY(fs::exists(box.Wd() / "kvarnel.ini"));
+    QCOMPARE(ContactCount(box.Wd()), size_t(2));
+}
+
+QTEST_MAIN(StartProcessTest)
+#include "test_start_process.moc"
