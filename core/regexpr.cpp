@@ -221,7 +221,7 @@ private:
         };
         int64_t n = 0, m = 0;
         if (!number(n)) return false;
-        bool hasMax = true, open = false;
+        bool open = false;  // "{n,}"
         if (i < p_.size() && p_[i] == ',') {
             ++i;
             if (!number(m)) open = true;
@@ -231,10 +231,9 @@ private:
         if (i >= p_.size() || p_[i] != '}') return false;
         length = i + 1 - pos_;
         if (n > kBraceLimit || (!open && m > kBraceLimit)) Fail(reeBRACESArgTooBig, pos_);
-        if (open) hasMax = false;
-        if (hasMax && n > m) Fail(reeBracesMinParamGreaterMax, pos_);
+        if (!open && n > m) Fail(reeBracesMinParamGreaterMax, pos_);
         min = static_cast<int32_t>(n);
-        max = hasMax ? static_cast<int32_t>(m) : kInfinite;
+        max = open ? kInfinite : static_cast<int32_t>(m);
         return true;
     }
 
@@ -572,6 +571,7 @@ struct Inst {
     unsigned char ch = 0;     // Char; Repeat: the literal that must follow (when hint)
     bool greedy = true;       // LoopTail, Repeat
     bool hint = false;        // Repeat: ch is the next instruction's literal
+    bool fold = false;        // Backref: compare case-folded
     int32_t a = 0;            // Set/Repeat: set; Save: slot; Backref: group; Mark/LoopTail: register
     int32_t x = 0, y = 0;     // Split: preferred, other; Jmp: x; LoopTail: body, exit; Repeat: min, max
 };
@@ -621,7 +621,7 @@ public:
         case NodeKind::Backref: {
             Inst i{Op::Backref};
             i.a = n->index;
-            i.greedy = n->fold;  // reused as the fold flag
+            i.fold = n->fold;
             Add(i);
             break;
         }
@@ -1047,6 +1047,11 @@ bool TRegExpr::ExecPrim(size_t offset) {
     }
     const Program& prog = *program_;
     const size_t len = input_.size();
+    // Positions are kept in 32 bits.
+    if (len >= static_cast<size_t>(INT32_MAX)) {
+        ClearMatches();
+        return false;
+    }
     const unsigned char* s = reinterpret_cast<const unsigned char*>(input_.data());
     uint64_t steps = 0;
     for (const CharSet& required : prog.required) {
@@ -1174,7 +1179,7 @@ bool TRegExpr::MatchAt(size_t start, uint64_t& steps) {
             ok = b >= 0 && e >= b && pos + static_cast<size_t>(e - b) <= len;
             for (int32_t i = 0; ok && i < e - b; ++i) {
                 unsigned char want = s[b + i], got = s[pos + i];
-                ok = want == got || (in.greedy && OtherCase(want) == got);
+                ok = want == got || (in.fold && OtherCase(want) == got);
             }
             if (ok) pos += static_cast<size_t>(e - b), ++pc;
             break;
