@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QPalette>
 #include <algorithm>
+#include <array>
+#include <string_view>
 
 #include "core/contact_fields.h"
 #include "core/datetime.h"
@@ -97,7 +99,9 @@ void RecordListModel::SetSort(int column, bool descending) {
     sortDescending_ = descending;
 }
 
-void RecordListModel::SortRows() {
+void RecordListModel::SortRows() { SortRowsByCompare(); }
+
+void RecordListModel::SortRowsByCompare() {
     if (sortColumn_ < 0 || sortColumn_ >= Columns()) return;  // an unknown column compares equal
     const int column = sortColumn_;
     if (sortDescending_)
@@ -204,6 +208,114 @@ QString ContactListModel::CellText(const TAbstractRecord& record, int column) co
 
 int ContactListModel::ImageIndex(const TAbstractRecord& record) const {
     return static_cast<const TAddressRecord&>(record).icon;
+}
+
+namespace {
+
+// The list columns compare texts byte by byte through a weight per byte,
+// then by length.  Ranking the 256 bytes by that comparison once gives keys
+// whose plain byte order is the same order; rank 0 is left free so that a
+// zero-padded head of eight ranks still sorts a shorter text first.
+struct CollationRanks {
+    std::array<uint8_t, 256> rank{};
+    bool usable = true;
+    CollationRanks() {
+        std::array<int, 256> bytes;
+        for (int i = 0; i < 256; ++i) bytes[i] = i;
+        const auto one = [](int c) { return std::string(1, char(c)); };
+        std::stable_sort(bytes.begin(), bytes.end(),
+                         [&](int a, int b) { return AnsiCompareText(one(a), one(b)) < 0; });
+        int r = 1;
+        for (int i = 0; i < 256; ++i) {
+            if (i > 0 && AnsiCompareText(one(bytes[i - 1]), one(bytes[i])) != 0) ++r;
+            if (r > 255) usable = false;
+            rank[bytes[i]] = uint8_t(r);
+        }
+    }
+};
+
+const CollationRanks& Ranks() {
+    static const CollationRanks ranks;
+    return ranks;
+}
+
+// The value CompareRecords compares for a field: a text (compared with the
+// list columns' locale order) or a number.
+bool SortText(const TContactField& field, const TAddressRecord& r, std::string& out) {
+    switch (field.Kind()) {
+        case TContactField::kName: out = r.fio; return true;
+        case TContactField::kComment: out = r.comment; return true;
+        case TContactField::kMail: out = r.default_mail; return true;
+        case TContactField::kAddress: out = r.GetFirstAddress(); return true;
+        case TContactField::kPhone: out = r.default_dial; return true;
+        case TContactField::kWeb: out = r.default_web; return true;
+        case TContactField::kGroup: out = r.group; return true;
+        case TContactField::kAdditional: out = r.GetAdditionalField(field.Name()); return true;
+        default: return false;
+    }
+}
+
+bool SortNumber(const TContactField& field, const TAddressRecord& r, double& out) {
+    switch (field.Kind()) {
+        case TContactField::kCreation: out = r.creation; return true;
+        case TContactField::kModification: out = r.modification; return true;
+        case TContactField::kNearestDate: out = r.NearestDate(); return true;
+        default: return false;
+    }
+}
+
+struct SortKey {
+    uint64_t head = 0;   // the first eight ranks, big-endian
+    uint32_t offset = 0; // all ranks in the arena
+    uint32_t length = 0;
+    double number = 0;
+    TAbstractRecord* record = nullptr;
+};
+
+}  // namespace
+
+void ContactListModel::SortRows() {
+    const int column = SortColumn();
+    if (!fields_ || column < 0 || column >= Columns() || rows_.size() < 2) return SortRowsByCompare();
+    const TContactField& field = (*fields_)[static_cast<size_t>(column)];
+    const CollationRanks& ranks = Ranks();
+    std::string text;
+    double number = 0;
+    const bool byText = SortText(field, static_cast<const TAddressRecord&>(*rows_[0]), text);
+    const bool byNumber = !byText && SortNumber(field, static_cast<const TAddressRecord&>(*rows_[0]), number);
+    if ((byText && !ranks.usable) || (!byText && !byNumber)) return SortRowsByCompare();
+
+    std::vector<SortKey> keys(rows_.size());
+    std::string arena;
+    for (size_t i = 0; i < rows_.size(); ++i) {
+        const auto& r = static_cast<const TAddressRecord&>(*rows_[i]);
+        SortKey& k = keys[i];
+        k.record = rows_[i];
+        if (byNumber) {
+            SortNumber(field, r, k.number);
+            continue;
+        }
+        SortText(field, r, text);
+        k.offset = static_cast<uint32_t>(arena.size());
+        k.length = static_cast<uint32_t>(text.size());
+        for (size_t j = 0; j < text.size(); ++j) {
+            const uint8_t rank = ranks.rank[uint8_t(text[j])];
+            arena += char(rank);
+            if (j < 8) k.head |= uint64_t(rank) << (8 * (7 - j));
+        }
+    }
+    const std::string_view all(arena);
+    const auto compare = [&](const SortKey& a, const SortKey& b) -> int {
+        if (byNumber) return a.number < b.number ? -1 : a.number > b.number ? 1 : 0;
+        if (a.head != b.head) return a.head < b.head ? -1 : 1;
+        const int c = all.substr(a.offset, a.length).compare(all.substr(b.offset, b.length));
+        return c < 0 ? -1 : c > 0 ? 1 : 0;
+    };
+    if (SortDescending())
+        std::stable_sort(keys.begin(), keys.end(), [&](const SortKey& a, const SortKey& b) { return compare(a, b) > 0; });
+    else
+        std::stable_sort(keys.begin(), keys.end(), [&](const SortKey& a, const SortKey& b) { return compare(a, b) < 0; });
+    for (size_t i = 0; i < keys.size(); ++i) rows_[i] = keys[i].record;
 }
 
 void ResetContactColumns(TContactFieldsSet& fields) {

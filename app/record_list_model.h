@@ -79,7 +79,9 @@ protected:
     virtual int Columns() const = 0;
     virtual QString HeaderText(int column) const;
     virtual int ImageIndex(const TAbstractRecord&) const { return 0; }
-    void SortRows();
+    // Orders rows_ by the sort state; the default compares pairs of records.
+    virtual void SortRows();
+    void SortRowsByCompare();
     QIcon Icon(int index) const { return icons_ ? icons_(index) : QIcon(); }
 
     std::vector<TAbstractRecord*> rows_;
@@ -113,6 +115,9 @@ protected:
     int Columns() const override;
     QString HeaderText(int column) const override;
     int ImageIndex(const TAbstractRecord& record) const override;
+    // Each row's sort value is computed once, not once per comparison: a
+    // text as its collation ranks, a date as its number.
+    void SortRows() override;
 
 private:
     const TContactFieldsSet* fields_ = nullptr;

@@ -8,7 +8,6 @@
 #include <QStyle>
 
 #include "core/format.h"
-#include "core/group_path.h"
 #include "core/records.h"
 #include "core/reminder.h"
 #include "core/text1251.h"
@@ -104,6 +103,18 @@ void RecordLists::SetHintsEnabled(bool on) {
     for (RecordListView* v : views_) v->ListModel()->SetHintsEnabled(on);
 }
 
+namespace {
+// IsSubPath for one group against a node's path, without splitting either
+// into components: equal, or (with subgroups) the path and a backslash lead
+// the group.
+bool InGroup(std::string_view group, std::string_view path, bool subgroups) {
+    if (group == path) return true;
+    if (!subgroups) return false;
+    if (path.empty()) return true;
+    return group.size() > path.size() && group.substr(0, path.size()) == path && group[path.size()] == '\\';
+}
+}  // namespace
+
 std::string RecordLists::FilterText() const { return QuickFilterText ? Trim(QuickFilterText()) : std::string(); }
 
 template <class List, class Pred>
@@ -139,7 +150,7 @@ void RecordLists::FillContactsAll() {
 void RecordLists::FillContactsByGroup(const std::string& path) {
     FillGuard guard(*this);
     contactModel_->SetRecords(Collect(lists_.contacts, true, [&](const TAddressRecord& r) {
-        return IsSubPath(r.group, path, ShowSubgroups);
+        return InGroup(r.group, path, ShowSubgroups);
     }));
     FinishFill(lpContacts, true);
 }
@@ -160,7 +171,7 @@ void RecordLists::FillMemosAll() {
 void RecordLists::FillMemosByGroup(const std::string& path) {
     FillGuard guard(*this);
     memoModel_->SetRecords(
-        Collect(lists_.memos, true, [&](const TMemosRecord& r) { return IsSubPath(r.group, path, ShowSubgroups); }));
+        Collect(lists_.memos, true, [&](const TMemosRecord& r) { return InGroup(r.group, path, ShowSubgroups); }));
     FinishFill(lpMemos, true);
 }
 
@@ -173,7 +184,7 @@ void RecordLists::FillTasksAll() {
 void RecordLists::FillTasksByGroup(const std::string& path) {
     FillGuard guard(*this);
     taskModel_->SetRecords(Collect(lists_.tasks, true,
-                                   [&](const TReminderRecord& r) { return IsSubPath(r.group, path, ShowSubgroups); }));
+                                   [&](const TReminderRecord& r) { return InGroup(r.group, path, ShowSubgroups); }));
     FinishFill(lpTasks, true);
 }
 

@@ -160,6 +160,53 @@ private slots:
         QCOMPARE(Column(*m, 1), (QStringList{"3", "4"}));
     }
 
+    void everyColumnSortsAsItsFieldCompares() {
+        // Texts that differ only in case, in Ё/Е, after eight equal
+        // characters, or by length; Latin and Cyrillic; empty values; dates
+        // with and without a value.
+        const char* texts[] = {"Ёжиков", "ежиков", "Ежов", "Abcdefghij", "abcdefghiJ", "Abcdefghi",
+                               "", "ЕЖИКОВ2", "1abc", "Zz", "яблоко", "Яблоко", "abcdefgh"};
+        Data d;
+        TContactFieldsSet fields;
+        for (uint8_t kind = 0; kind <= TContactField::kAdditional; ++kind)
+            fields.Add(TContactField(kind, kind == TContactField::kAdditional ? W("Должность") : ""));
+        int i = 0;
+        for (const char* t : texts) {
+            const std::string v = W(t);
+            auto* c = d.Contact(v, v, v);
+            c->comment = v;
+            c->default_mail = v;
+            c->default_web = v;
+            c->AddAddress(v, "");
+            if (i % 3) c->AddAdditionalField(W("Должность"), v);
+            c->creation = 40000 + (i * 7) % 5;
+            c->modification = 40000 - i % 4;
+            if (i % 2) c->AddDate("x", 30000 + i % 3);
+            ++i;
+        }
+        QWidget host;
+        RecordLists lists(&host);
+        lists.SetLists(d.Lists());
+        lists.SetFieldSet(&fields);
+        lists.ShowNode(tiContactsRoot, "");
+        ContactListModel* m = lists.ContactModel();
+        std::vector<TAbstractRecord*> all;
+        for (const auto& r : d.contacts) all.push_back(r.get());
+        for (size_t col = 0; col < fields.Count(); ++col) {
+            for (bool descending : {false, true}) {
+                m->SetSort(static_cast<int>(col), descending);
+                m->SetRecords(all);
+                std::vector<TAbstractRecord*> expected = all;
+                std::stable_sort(expected.begin(), expected.end(), [&](TAbstractRecord* a, TAbstractRecord* b) {
+                    const int c = fields[col].CompareRecords(static_cast<TAddressRecord&>(*a),
+                                                             static_cast<TAddressRecord&>(*b));
+                    return descending ? c > 0 : c < 0;
+                });
+                QVERIFY2(m->Records() == expected, qPrintable(QString("column %1 %2").arg(col).arg(descending)));
+            }
+        }
+    }
+
     void memoAndTaskSorting() {
         Fixture f;
         f.lists.ShowNode(tiMemosRoot, "");
