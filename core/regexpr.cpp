@@ -805,6 +805,30 @@ bool AnchoredAtStart(const Node* n) {
     }
 }
 
+// The first place at or after `from` holding one of one to three bytes; len
+// when there is none.  Sixteen bytes are compared at a time.
+size_t FindAnyByte(const unsigned char* s, size_t from, size_t len, const std::vector<unsigned char>& bytes) {
+    if (bytes.size() == 1) {
+        const void* hit = from < len ? std::memchr(s + from, bytes[0], len - from) : nullptr;
+        return hit ? static_cast<size_t>(static_cast<const unsigned char*>(hit) - s) : len;
+    }
+    typedef unsigned char Bytes16 __attribute__((vector_size(16)));
+    const unsigned char b0 = bytes[0], b1 = bytes[1], b2 = bytes.size() > 2 ? bytes[2] : bytes[1];
+    const Bytes16 v0 = Bytes16{} + b0, v1 = Bytes16{} + b1, v2 = Bytes16{} + b2;
+    size_t i = from;
+    for (; i + 16 <= len; i += 16) {
+        Bytes16 v;
+        std::memcpy(&v, s + i, 16);
+        const auto hits = (v == v0) | (v == v1) | (v == v2);
+        uint64_t half[2];
+        std::memcpy(half, &hits, 16);
+        if (half[0] | half[1]) break;
+    }
+    for (; i < len; ++i)
+        if (s[i] == b0 || s[i] == b1 || s[i] == b2) return i;
+    return len;
+}
+
 std::mutex& HookMutex() {
     static std::mutex m;
     return m;
@@ -945,6 +969,12 @@ bool TRegExpr::Exec(std::string_view input) {
     return ExecPrim(0);
 }
 
+bool TRegExpr::ExecSwap(std::string& input) {
+    input_.swap(input);
+    hasInput_ = true;
+    return ExecPrim(0);
+}
+
 bool TRegExpr::ExecPos(int offset) {
     if (!hasInput_) {
         Error(reeNoInputStringSpecified);
@@ -1062,31 +1092,15 @@ bool TRegExpr::ExecPrim(size_t offset) {
             return false;
         }
     }
-    // Next place of each of firstBytes at or after the current start (len:
-    // none left; kUnknown: not searched yet).
-    constexpr size_t kUnknown = SIZE_MAX;
-    std::array<size_t, 3> nextByte;
-    nextByte.fill(kUnknown);
-    auto findFrom = [&](unsigned char c, size_t from) {
-        const void* hit = from < len ? std::memchr(s + from, c, len - from) : nullptr;
-        return hit ? static_cast<size_t>(static_cast<const unsigned char*>(hit) - s) : len;
-    };
     for (size_t start = offset; start <= len; ++start) {
         if (prog.anchored && start > 0) break;
         if (prog.useFirst) {
             if (!prog.firstBytes.empty()) {
-                size_t nearest = len;
-                for (size_t k = 0; k < prog.firstBytes.size(); ++k) {
-                    if (nextByte[k] == kUnknown || nextByte[k] < start)
-                        nextByte[k] = findFrom(prog.firstBytes[k], start);
-                    nearest = std::min(nearest, nextByte[k]);
-                }
-                if (nearest >= len) break;
-                start = nearest;
+                start = FindAnyByte(s, start, len, prog.firstBytes);
             } else {
                 while (start < len && !prog.first.Has(s[start])) ++start;
-                if (start >= len) break;
             }
+            if (start >= len) break;
         }
         if (MatchAt(start, steps)) {
             hasMatch_ = true;

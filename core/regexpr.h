@@ -100,6 +100,10 @@ public:
 
     // Sets the input and searches from position 1.
     bool Exec(std::string_view input);
+    // As Exec, but takes the text over without copying it: `input` is
+    // exchanged with the engine's previous input, whose memory the caller can
+    // reuse for the next text.
+    bool ExecSwap(std::string& input);
     // Searches the current input from a 1-based position.
     bool ExecPos(int offset = 1);
     // Searches again after the last match (one byte further after an empty one).

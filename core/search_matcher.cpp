@@ -188,7 +188,7 @@ bool RegexMatch(std::string_view text, std::string_view term) {
     TRegExpr& engine = cache.EngineFor(term);
     UpperInto(text, cache.upper);
     try {
-        return engine.Exec(cache.upper);
+        return engine.ExecSwap(cache.upper);
     } catch (const ERegExpr&) {
         cache.Forget(engine);
         throw;

@@ -315,6 +315,19 @@ TEST(RegExprApi, SearchFromPositionAndExecNext) {
     EXPECT_FALSE(re.ExecPos(11));  // beyond the end
 }
 
+TEST(RegExprApi, ExecSwapHandsBackThePreviousInput) {
+    TRegExpr re;
+    re.SetExpression("b+");
+    ASSERT_TRUE(re.Exec("abbc"));
+    std::string text = "xxbyb";
+    ASSERT_TRUE(re.ExecSwap(text));
+    EXPECT_EQ(text, "abbc");
+    EXPECT_EQ(re.InputString(), "xxbyb");
+    EXPECT_EQ(re.MatchPos(), 3);
+    ASSERT_TRUE(re.ExecNext());
+    EXPECT_EQ(re.MatchPos(), 5);
+}
+
 TEST(RegExprApi, ExecNextStepsOverAnEmptyMatch) {
     TRegExpr re;
     re.SetExpression("z*");
@@ -327,6 +340,22 @@ TEST(RegExprApi, ExecNextStepsOverAnEmptyMatch) {
     ASSERT_TRUE(re.ExecNext());
     EXPECT_EQ(re.MatchPos(), 5);
     EXPECT_FALSE(re.ExecNext());
+}
+
+// The start of a match is looked for in blocks of the text; every place in
+// and around a block, and decoys that start but do not finish a match.
+TEST(RegExprApi, FindsTheMatchAtEveryPlace) {
+    TRegExpr re;
+    re.SetModifierStr("i");
+    re.SetExpression(W("жx"));
+    for (size_t at = 0; at < 40; ++at) {
+        std::string text(40, 'a');
+        for (size_t decoy = 0; decoy < at; decoy += 7) text[decoy] = W("Ж")[0];
+        text.replace(at, 2, W("жX"));
+        ASSERT_TRUE(re.Exec(text)) << at;
+        EXPECT_EQ(re.MatchPos(), static_cast<int>(at) + 1);
+    }
+    EXPECT_FALSE(re.Exec(std::string(40, 'a') + W("Ж")));
 }
 
 TEST(RegExprApi, MatchPosOutsideTheGroups) {
