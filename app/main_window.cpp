@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QKeySequence>
 #include <QLabel>
@@ -11,7 +12,7 @@
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QStatusBar>
-#include <QTableWidget>
+#include <QTreeView>
 #include <QTextBrowser>
 #include <QThread>
 #include <QToolBar>
@@ -21,15 +22,21 @@
 #include "app/captions.h"
 #include "app/command_line.h"
 #include "app/data_password.h"
+#include "app/group_tree.h"
+#include "app/program_resources.h"
+#include "app/record_lists.h"
 #include "app/toolbar_layout.h"
 #include "core/debug_log.h"
 #include "core/task_log.h"
 #include "core/utils.h"
+#include "core/base64.h"
+#include "core/datafile.h"
 #include "core/format.h"
 #include "core/settings_pool.h"
 #include "core/text1251.h"
 #include "kv_strings.h"
 #include "ui/msgbox.h"
+#include "ui/image_strips.h"
 #include "ui/qstr.h"
 
 namespace kv {
@@ -48,38 +55,39 @@ struct ActionDef {
     const char* name;
     int tag;
     const char* shortcut;
+    int image = -1;  // frame of the button strip
 };
 const ActionDef kActions[] = {
-    {"AddNewRecAction", 1, "Ins"},        {"EditRecAction", 1, ""},
-    {"DeleteRecAction", 1, "Del"},        {"AddGroupAction", 1, ""},
-    {"DeleteGroupAction", 1, ""},         {"MoveRecordAction", 1, ""},
-    {"MoveGroupAction", 1, ""},           {"DialAction", 1, ""},
-    {"MailAction", 1, ""},                {"GoToWebAction", 1, ""},
-    {"FilterAction", 1, "Ctrl+F"},        {"GlobalFilterAction", 1, "Ctrl+Shift+F"},
-    {"ManualDial", 1, ""},                {"CheckDatesAction", 1, ""},
-    {"PrintAction", 1, "Ctrl+P"},         {"CopyToClipboardAction", 1, "Ctrl+C"},
-    {"DuplicateRecordAction", 1, ""},     {"ParametersAction", 1, ""},
-    {"CreateBakcupAction", 1, ""},        {"RestoreBakcupAction", 1, ""},
-    {"SynchronizeBackupAction", 1, ""},   {"ExportDataAction", 1, ""},
-    {"ImportDataAction", 1, ""},          {"DialHistoryAction", 1, ""},
-    {"MailHistoryAction", 1, ""},         {"WebHistoryAction", 1, ""},
-    {"TasksHistoryAction", 1, ""},        {"ClipboardHistoryAction", 1, ""},
-    {"HelpAction", 1, "F1"},              {"AboutAction", 1, ""},
-    {"ExitAction", 1, "Alt+X"},           {"UpdateTreeAction", 0, ""},
-    {"HelpTipAction", 0, ""},             {"RenameGroupAction", 1, ""},
+    {"AddNewRecAction", 1, "Ins", 0},        {"EditRecAction", 1, "", 1},
+    {"DeleteRecAction", 1, "Del", 2},        {"AddGroupAction", 1, "", 3},
+    {"DeleteGroupAction", 1, "", 4},         {"MoveRecordAction", 1, "", 5},
+    {"MoveGroupAction", 1, "", 6},           {"DialAction", 1, "", 7},
+    {"MailAction", 1, "", 8},                {"GoToWebAction", 1, "", 9},
+    {"FilterAction", 1, "Ctrl+F", 10},        {"GlobalFilterAction", 1, "Ctrl+Shift+F", 11},
+    {"ManualDial", 1, "", 12},                {"CheckDatesAction", 1, "", 13},
+    {"PrintAction", 1, "Ctrl+P", 14},         {"CopyToClipboardAction", 1, "Ctrl+C", 15},
+    {"DuplicateRecordAction", 1, "", 16},     {"ParametersAction", 1, "", 17},
+    {"CreateBakcupAction", 1, "", 18},        {"RestoreBakcupAction", 1, "", 19},
+    {"SynchronizeBackupAction", 1, "", 20},   {"ExportDataAction", 1, "", 21},
+    {"ImportDataAction", 1, "", 22},          {"DialHistoryAction", 1, "", 23},
+    {"MailHistoryAction", 1, "", 24},         {"WebHistoryAction", 1, "", 25},
+    {"TasksHistoryAction", 1, "", 26},        {"ClipboardHistoryAction", 1, "", 27},
+    {"HelpAction", 1, "F1", 28},              {"AboutAction", 1, "", 29},
+    {"ExitAction", 1, "Alt+X", 30},           {"UpdateTreeAction", 0, "", 31},
+    {"HelpTipAction", 0, ""},             {"RenameGroupAction", 1, "", 32},
     {"PrintDetailAction", 0, ""},         {"GotoGurrentRecGroupAction", 0, ""},
     {"OpenDetailLinkAction", 0, ""},      {"MailDetailAction", 0, ""},
     {"OpenDetailFileAction", 0, ""},      {"OpenDetailFileFolderAction", 0, ""},
     {"DialDetailNumberAction", 0, ""},    {"PrintCurrentGroupAction", 0, ""},
-    {"ChangePictureAction", 0, ""},       {"SendCurrentGroupToExcelAction", 1, ""},
-    {"CreateReminderForCMAction", 0, ""}, {"GotoToReminderAssotiationAction", 0, ""},
-    {"MailSelectedItemAction", 0, ""},    {"QuickFilterAction", 1, "Ctrl+Q"},
+    {"ChangePictureAction", 0, "", 33},       {"SendCurrentGroupToExcelAction", 1, "", 34},
+    {"CreateReminderForCMAction", 0, "", 35}, {"GotoToReminderAssotiationAction", 0, "", 36},
+    {"MailSelectedItemAction", 0, ""},    {"QuickFilterAction", 1, "Ctrl+Q", 37},
     {"stDefaultAction", 0, ""},           {"stRedAction", 0, ""},
     {"stGreenAction", 0, ""},             {"stBlueAction", 0, ""},
     {"stUnderlineAction", 0, ""},         {"stStrikeoutAction", 0, ""},
     // Menu items that are no actions in the form but behave alike here.
     {"ToolBarItem", 0, ""},               {"StatusLineItem", 0, ""},
-    {"DisplayGridItem", 0, ""},           {"ShowHideDetailWindow", 0, ""},
+    {"DisplayGridItem", 0, ""},           {"ShowHideDetailWindow", 0, "", 38},
     {"ListGroupItem", 0, ""},             {"EmptyGroupItem", 0, ""},
     {"FontGroupItem", 0, ""},             {"ShowMainWndFromTray", 0, ""},
     {"AddContactRecFromTrayItem", 0, ""}, {"AddMemoFromTrayItem", 0, ""},
@@ -88,7 +96,7 @@ const ActionDef kActions[] = {
     {"SelectAllDetailItem", 0, ""},       {"SetBigFontDetailItem", 0, ""},
     {"SetMiddleFontDetailItem", 0, ""},   {"SetSmallFontDetailItem", 0, ""},
     {"SetVerySmallFontDetailItem", 0, ""}, {"ActiveSelectedTaskItem", 0, ""},
-    {"CheckTaskItem", 0, ""},             {"DeleteOldTasksItem", 0, ""},
+    {"CheckTaskItem", 0, "", 39},             {"DeleteOldTasksItem", 0, ""},
 };
 
 // The menu bar: a menu's items, "-" a separator, ">Name" a sub-menu whose
@@ -121,17 +129,7 @@ const char* const kDefaultToolbar[] = {"AddNewRecAction", "EditRecAction", "Dele
                                        "FilterAction", "QuickFilterAction", "PrintAction", "-",
                                        "ParametersAction", "ExitAction"};
 
-QTableWidget* MakeListView(QWidget* parent, const char* name, int tag, const QStringList& columns) {
-    auto* view = new QTableWidget(0, columns.size(), parent);
-    view->setObjectName(name);
-    view->setProperty("tag", tag);
-    view->setHorizontalHeaderLabels(columns);
-    view->setSelectionBehavior(QAbstractItemView::SelectRows);
-    view->verticalHeader()->hide();
-    view->horizontalHeader()->setMinimumSectionSize(30);
-    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    return view;
-}
+QHeaderView* HeaderOf(QAbstractItemView* view) { return static_cast<QTreeView*>(view)->header(); }
 
 std::string Stamp() { return FormatDateTime("yyyymmdd-hhnnss", Now()); }
 
@@ -140,6 +138,7 @@ std::string Stamp() { return FormatDateTime("yyyymmdd-hhnnss", Now()); }
 TMainZtForm::TMainZtForm(fs::path dataFolder, std::unique_ptr<IMainData> data, QWidget* parent)
     : TZTMainWindow(parent), DataFolder(std::move(dataFolder)), data_(std::move(data)) {
     setObjectName("TMainZtForm");
+    InitProgramResources();
     // Every setting, the window font included, lives in the data folder.
     SetIniFolder(DataFolder);
     askPassword_ = [](const PasswordCheck& check, QString& entered) {
@@ -219,12 +218,8 @@ void TMainZtForm::CreateAreas() {
     TreeAndTickPanel->setObjectName("TreeAndTickPanel");
     auto* treeLayout = new QVBoxLayout(TreeAndTickPanel);
     treeLayout->setContentsMargins(0, 0, 0, 0);
-    auto* tree = new QTableWidget(0, 1, TreeAndTickPanel);
-    tree->setObjectName("GroupTree");
-    tree->setHorizontalHeaderLabels({ToQ(LoadStr(Str::MenuGroupHeaderText))});
-    tree->horizontalHeader()->setStretchLastSection(true);
-    tree->verticalHeader()->hide();
-    GroupTree = tree;
+    GroupTree = new kv::GroupTree(TreeAndTickPanel);
+    GroupTree->setObjectName("GroupTree");
     treeLayout->addWidget(GroupTree);
 
     auto* right = new QSplitter(Qt::Vertical, MainPanel);
@@ -246,12 +241,16 @@ void TMainZtForm::CreateAreas() {
     RightNoteBook = new QStackedWidget(notebookPanel);
     RightNoteBook->setObjectName("RightNoteBook");
     notebookLayout->addWidget(RightNoteBook);
-    RecordsListView = MakeListView(RightNoteBook, "RecordsListView", 1, {QString()});
-    MemosListView = MakeListView(RightNoteBook, "MemosListView", 2,
-                                 {ToQ(LoadStr(Str::MenuMemoColDate)), ToQ(LoadStr(Str::MenuMemoColName))});
-    RemindListView = MakeListView(RightNoteBook, "RemindListView", 3,
-                                  {ToQ(LoadStr(Str::MenuRemindColSchedule)), ToQ(LoadStr(Str::MenuRemindColNext)),
-                                   ToQ(LoadStr(Str::MenuRemindColAction))});
+    Lists = new RecordLists(RightNoteBook);
+    RecordsListView = Lists->ContactsView();
+    MemosListView = Lists->MemosView();
+    RemindListView = Lists->TasksView();
+    const char* names[] = {"RecordsListView", "MemosListView", "RemindListView"};
+    QAbstractItemView* views[] = {RecordsListView, MemosListView, RemindListView};
+    for (int i = 0; i < 3; ++i) {
+        views[i]->setObjectName(names[i]);
+        views[i]->setProperty("tag", i + 1);
+    }
     RightNoteBook->addWidget(RecordsListView);
     RightNoteBook->addWidget(MemosListView);
     RightNoteBook->addWidget(RemindListView);
@@ -268,10 +267,21 @@ void TMainZtForm::CreateAreas() {
     MainPanel->setStretchFactor(1, 1);
     setCentralWidget(MainPanel);
 
+    connect(GroupTree, &GroupTree::nodeSelected, Lists, &RecordLists::ShowNode);
+    connect(GroupTree, &GroupTree::captionChanged, this, &QWidget::setWindowTitle);
+    connect(GroupTree, &GroupTree::dataModified, this, [this] { DataModified = true; });
+    connect(Lists, &RecordLists::dataModified, this, [this] { DataModified = true; });
+    connect(Lists, &RecordLists::pageChanged, RightNoteBook, &QStackedWidget::setCurrentIndex);
+    connect(Lists, &RecordLists::statusChanged, this, [this](const QString& filter, const QString& counts) {
+        StatusFilterPanel->setText(filter);
+        StatusCountPanel->setText(counts);
+    });
+    connect(Lists, &RecordLists::listSelectionChanged, this, [this] { PostMessage(MainMsg::RestartDetailTimer); });
+
     ToolBar = addToolBar(QString());
     ToolBar->setObjectName("ToolBar");
     ToolBar->setMovable(false);
-    ToolBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    ToolBar->setToolButtonStyle(Qt::ToolButtonIconOnly);
 }
 
 void TMainZtForm::CreateStatusBar() {
@@ -323,11 +333,15 @@ void TMainZtForm::ShowTodayInStatus() {
         ToQ(Format(LoadStr(Str::MainTodayInStatus), {FormatDateTime("dd-mmm-yyyy (dddd), hh:mm", Now())})));
 }
 
-bool TMainZtForm::GridLines() const { return static_cast<QTableView*>(RecordsListView)->showGrid(); }
+bool TMainZtForm::GridLines() const { return gridLines_; }
 
 void TMainZtForm::SetGridLines(bool on) {
-    for (QAbstractItemView* v : {RecordsListView, MemosListView, RemindListView})
-        static_cast<QTableView*>(v)->setShowGrid(on);
+    gridLines_ = on;
+    // A report list has no grid of its own: the cells get thin borders.
+    const QString grid = on ? QStringLiteral("QTreeView::item { border-right: 1px solid palette(midlight);"
+                                             " border-bottom: 1px solid palette(midlight); }")
+                            : QString();
+    for (QAbstractItemView* v : {RecordsListView, MemosListView, RemindListView}) v->setStyleSheet(grid);
 }
 
 // ------------------------------------------------------------ start
@@ -348,6 +362,7 @@ bool TMainZtForm::FormCreate() {
     lockFailed_ = !InitDataDirectory();
     // Reads stay in memory: nothing reaches the disk before the password passed.
     ini_ = std::make_unique<IniStore>(GetIniFileName());
+    LoadInterfaceTuneup();
     AutoSaveTicks = GetAutoSaveInterval() / 10;
     AppLocked = false;
     DataModified = false;
@@ -384,8 +399,118 @@ bool TMainZtForm::FormCreate() {
     timerCheckReminderRecord.start();
 
     LoadSettings();
+    BuildGroupTree();
+    ShowStartupFolder();
     if (HasSwitchFind()) PostMessage(MainMsg::FindRequest);
     return true;
+}
+
+void TMainZtForm::LoadInterfaceTuneup() {
+    const std::string section = kTuneupSection;
+    const QString iconFile = ToQ(ini_->ReadString(section, "Application Icon", ""));
+    QIcon icon = !iconFile.isEmpty() && QFileInfo::exists(iconFile) ? QIcon(iconFile) : ApplicationIcon();
+    if (!icon.isNull()) {
+        QApplication::setWindowIcon(icon);
+        setWindowIcon(icon);
+    }
+    actionImages16_ = std::make_unique<TImageList>(16, 16, "ACTIONIMAGELIST");
+    actionImages24_ = std::make_unique<TImageList>(24, 24, "ACTIONIMAGELIST24");
+    treeImages_ = std::make_unique<TImageList>(16, 16, "TREEIMAGELIST");
+    const std::pair<TImageList*, const char*> strips[] = {
+        {actionImages16_.get(), "Buttons 16x16"}, {actionImages24_.get(), "Buttons 24x24"},
+        {treeImages_.get(), "Tree Images"}};
+    for (const auto& [list, key] : strips) {
+        try {
+            LoadImageStripFromFileOrResource(*list, list->Name(), ToQ(ini_->ReadString(section, key, "")));
+        } catch (const std::exception& e) {
+            LogDebugFmt("TUNEUP: %s", {e.what()});
+        }
+    }
+    for (const auto& def : kActions)
+        if (def.image >= 0) Action(def.name)->setIcon(actionImages16_->Icon(def.image));
+    GroupTree->SetIconProvider([images = treeImages_.get()](int index) { return images->Icon(index); });
+}
+
+void TMainZtForm::BuildGroupTree() {
+    DataFileContents* contents = data_->Contents();
+    if (!contents) return;
+    const TGroupTreeLists lists{&contents->contacts, &contents->memos, &contents->tasks};
+    GroupTree->SetLists(lists);
+    Lists->SetLists(lists);
+    ContactFields.LoadFromString(GetValue(DataFileSettings, dfkey::AdditionFields));
+    Lists->SetFieldSet(&ContactFields);
+    Lists->ShowSubgroups = Options.ShowSubgroups;
+    Lists->SearchInAllFields = Options.SearchInAllFields;
+    Lists->MCtrlDblAction = Options.MCtrlDblAction;
+    Lists->SetTwoColorMode(Options.TwoColorMode, QColor(QRgb(Options.Color1 & 0xFFFFFF)));
+    SetAllLettersInAlphabet(Options.AllLettersInAlphabet);
+    GroupTree->SetShowAlphabet(Options.ShowAlphabet);
+    GroupTree->Groups_stg = GetValue(DataFileSettings, dfkey::GroupsStg);
+    GroupTree->BuildGroupTree();
+    treeBuilt_ = true;
+}
+
+void TMainZtForm::ShowStartupFolder() {
+    if (!treeBuilt_) return;
+    GroupTree->SelectNode(GroupTree->ContactsRoot());
+    QModelIndex node;
+    switch (Options.FolderOpt) {
+    case 1: node = GroupTree->MemosRoot(); break;
+    case 2: node = GroupTree->TasksRoot(); break;
+    case 3: {
+        const std::string path = Base64DecodeStr(Options.StartupFolder);
+        const TGroupKind kinds[] = {TGroupKind::Contacts, TGroupKind::Memos, TGroupKind::Tasks};
+        for (TGroupKind kind : kinds)
+            if (!path.empty() && (node = GroupTree->FindGroupNode(kind, path)).isValid()) break;
+        if (node.isValid()) {
+            GroupTree->SelectNode(node);
+            SetTreeState(GetValue(DataFileSettings, dfkey::TreeSettings));
+            GroupTree->scrollTo(node);
+            PostMessage(MainMsg::ResetHeaders);
+            return;
+        }
+        node = GroupTree->ContactsRoot();
+        break;
+    }
+    default: node = GroupTree->ContactsRoot(); break;
+    }
+    GroupTree->SelectNode(node);
+    GroupTree->expand(node);
+    GroupTree->scrollTo(node);
+    PostMessage(MainMsg::ResetHeaders);
+}
+
+namespace {
+// Every node of the tree in display order (depth first).
+void CollectNodes(const QAbstractItemModel* model, const QModelIndex& parent, std::vector<QModelIndex>& out) {
+    for (int row = 0; row < model->rowCount(parent); ++row) {
+        QModelIndex child = model->index(row, 0, parent);
+        out.push_back(child);
+        CollectNodes(model, child, out);
+    }
+}
+}  // namespace
+
+std::string TMainZtForm::GetTreeState() const {
+    std::vector<QModelIndex> nodes;
+    CollectNodes(GroupTree->model(), {}, nodes);
+    std::string state;
+    for (const auto& n : nodes) state += GroupTree->isExpanded(n) ? '1' : '0';
+    return state;
+}
+
+void TMainZtForm::SetTreeState(const std::string& state) {
+    std::vector<QModelIndex> nodes;
+    CollectNodes(GroupTree->model(), {}, nodes);
+    if (state.size() != nodes.size()) return;
+    for (size_t i = 0; i < nodes.size(); ++i) GroupTree->setExpanded(nodes[i], state[i] == '1');
+}
+
+void TMainZtForm::StoreDataFileKeys() {
+    if (!treeBuilt_) return;  // nothing of the tree to keep yet: the loaded values stay
+    SetValue(DataFileSettings, dfkey::TreeSettings, GetTreeState());
+    SetValue(DataFileSettings, dfkey::GroupsStg, GroupTree->GetGroupsText());
+    SetValue(DataFileSettings, dfkey::AdditionFields, ContactFields.SaveToString());
 }
 
 TMainZtForm::PasswordResult TMainZtForm::CheckDataPassword() {
@@ -423,6 +548,7 @@ bool TMainZtForm::AnswerFailedLoad() {
     if (ConfirmYesNo(this, LoadStr(Str::StartLoadFailedQuestion))) {
         data_->Clear();
         DataFileSettings.clear();
+        ContactFields.SetDefault();
         DataSaveAllowed = true;
         // The unreadable file must not be rotated over the good backup copy.
         MakeBackupCopy = false;
@@ -494,6 +620,12 @@ void TMainZtForm::ApplyLoadedSettings() {
         right->setSizes({std::max(100, Options.Height - Options.DetailPanelHeigth), Options.DetailPanelHeigth});
     QFilterBGPanel->setVisible(Options.QFilterVisible);
     ToolBar->setIconSize(Options.BigButtons ? QSize(24, 24) : QSize(16, 16));
+    for (const auto& def : kActions) {
+        if (def.image < 0) continue;
+        QAction* a = Action(def.name);
+        a->setIcon((Options.BigButtons ? actionImages24_ : actionImages16_)->Icon(def.image));
+        a->setIconVisibleInMenu(Options.PicturesInMenu);
+    }
     timerCheckReminderRecord.setInterval(10000);
 }
 
@@ -512,6 +644,17 @@ void TMainZtForm::CollectWidgetSettings() {
     if (DetailBGPanel->height() > 0 && isVisible()) Options.DetailPanelHeigth = DetailBGPanel->height();
     Options.DetailPanelVisible = !DetailBGPanel->isHidden();
     Options.QFilterVisible = !QFilterBGPanel->isHidden();
+    if (treeBuilt_) {
+        // The alphabet is rebuilt at every start; it is stored collapsed and
+        // never as the start folder.
+        const QModelIndex alphabet = GroupTree->AlphabetRoot();
+        if (alphabet.isValid()) {
+            GroupTree->collapse(alphabet);
+            if (GroupTree->SelectedImage() == tiAlphabetRoot || GroupTree->SelectedImage() == tiLetter)
+                GroupTree->SelectNode(GroupTree->ContactsRoot());
+        }
+        Options.StartupFolder = Base64EncodeStr(GroupTree->NodePath(GroupTree->SelectedNode()));
+    }
     Options.ToolBarSettings = SaveToolbarLayout(ToolBar);
     Options.Font = FontToString(FontSpecFromQFont(RecordsListView->font(), FormCharset()));
     SaveListColumns();
@@ -555,15 +698,11 @@ void TMainZtForm::LoadToolbarSettings(const std::string& text) {
 }
 
 void TMainZtForm::ApplyListFont(const QFont& font) {
-    for (QWidget* w : {GroupTree, static_cast<QWidget*>(MemosListView), static_cast<QWidget*>(RemindListView),
+    for (QWidget* w : {static_cast<QWidget*>(GroupTree), static_cast<QWidget*>(MemosListView), static_cast<QWidget*>(RemindListView),
                        static_cast<QWidget*>(RecordsListView), static_cast<QWidget*>(DetailEdit)})
         w->setFont(font);
     PostMessage(MainMsg::ResetHeaders);
 }
-
-namespace {
-QHeaderView* ColumnsOf(QAbstractItemView* view) { return static_cast<QTableView*>(view)->horizontalHeader(); }
-}  // namespace
 
 void TMainZtForm::LoadListColumns() {
     const std::pair<QAbstractItemView*, const std::string*> lists[] = {
@@ -571,7 +710,7 @@ void TMainZtForm::LoadListColumns() {
         {RemindListView, &Options.RemindList}};
     for (const auto& [view, text] : lists) {
         if (text->empty()) continue;
-        QHeaderView* header = ColumnsOf(view);
+        QHeaderView* header = HeaderOf(view);
         const auto widths = StringToListViewColumns(*text, header->count());
         for (int i = 0; i < header->count() && i < static_cast<int>(widths.size()); ++i)
             header->resizeSection(i, widths[i]);
@@ -583,7 +722,7 @@ void TMainZtForm::SaveListColumns() {
         {RecordsListView, &Options.ContactList}, {MemosListView, &Options.MemosList},
         {RemindListView, &Options.RemindList}};
     for (const auto& [view, text] : lists) {
-        QHeaderView* header = ColumnsOf(view);
+        QHeaderView* header = HeaderOf(view);
         std::vector<int> widths;
         for (int i = 0; i < header->count(); ++i) widths.push_back(header->sectionSize(i));
         *text = ListViewColumnsToString(widths);
@@ -594,6 +733,7 @@ void TMainZtForm::SaveListColumns() {
 
 void TMainZtForm::SaveDataFile() {
     if (!DataSaveAllowed) return;
+    StoreDataFileKeys();
     data_->Save(DataFolder, DataFileSettings, MakeBackupCopy);
 }
 
@@ -705,7 +845,7 @@ void TMainZtForm::Dispatch(MainMsg msg, int wParam, const QString& text) {
         break;
     case MainMsg::ResetHeaders:
         for (QAbstractItemView* v : {RecordsListView, MemosListView, RemindListView})
-            static_cast<QTableView*>(v)->horizontalHeader()->setSortIndicatorShown(false);
+            HeaderOf(v)->setSortIndicatorShown(false);
         break;
     case MainMsg::SyncTrayState:
         if (isMinimized()) showMinimized();

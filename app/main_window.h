@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "app/main_data.h"
+#include "core/contact_fields.h"
 #include "app/private_messages.h"
 #include "app/settings_io.h"
 #include "core/datetime.h"
@@ -19,6 +20,7 @@
 #include "ui/zt_form.h"
 
 class QAbstractItemView;
+class QHeaderView;
 class QLabel;
 class QMenu;
 class QSplitter;
@@ -28,6 +30,10 @@ class QTextBrowser;
 class QToolBar;
 
 namespace kv {
+
+class GroupTree;
+class RecordLists;
+class TImageList;
 
 // Whether a close really ends the program or only hides the window.
 bool CloseAllowed(bool closeFromTrayOnly, bool forceExit, bool minimizeToTray);
@@ -98,7 +104,9 @@ public:
     QLabel* StatusCountPanel = nullptr;
     QSplitter* MainPanel = nullptr;
     QWidget* TreeAndTickPanel = nullptr;
-    QWidget* GroupTree = nullptr;
+    kv::GroupTree* GroupTree = nullptr;
+    RecordLists* Lists = nullptr;
+    TContactFieldsSet ContactFields;
     QStackedWidget* RightNoteBook = nullptr;
     QAbstractItemView* RecordsListView = nullptr;
     QAbstractItemView* MemosListView = nullptr;
@@ -139,6 +147,15 @@ private:
     void LoadListColumns();
     void SaveListColumns();
     void ApplyListFont(const QFont& font);
+    void LoadInterfaceTuneup();
+    void BuildGroupTree();
+    void ShowStartupFolder();
+    void StoreDataFileKeys();
+    std::string GetTreeState() const;
+    void SetTreeState(const std::string& state);
+    std::unique_ptr<TImageList> actionImages16_, actionImages24_, treeImages_;
+    bool treeBuilt_ = false;
+    bool gridLines_ = true;
 
     std::unique_ptr<IMainData> data_;
     std::unique_ptr<IniStore> ini_;

@@ -1,5 +1,7 @@
 #include "app/splash.h"
 
+#include "app/program_resources.h"
+
 #include <QApplication>
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -11,6 +13,7 @@
 #include "core/text1251.h"
 #include "core/version_info.h"
 #include "kv_strings.h"
+#include "ui/image_strips.h"
 #include "ui/qstr.h"
 
 namespace kv {
@@ -23,6 +26,7 @@ TSplashFormDialog::TSplashFormDialog()
     : TZTForm(nullptr, Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
     setObjectName("TSplashFormDialog");
     setWindowTitle("ZT_SPLASH");
+    InitProgramResources();
     setFixedSize(279, 141);
     VersionLabel = new QLabel(this);
     VersionLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -48,8 +52,12 @@ void TSplashFormDialog::showEvent(QShowEvent* e) {
 }
 
 void TSplashFormDialog::paintEvent(QPaintEvent*) {
-    // The logo: the product's name on a dark blue field.
     QPainter p(this);
+    if (HasBitmapResource("LOGO")) {
+        p.drawPixmap(rect(), LoadBitmapResource("LOGO", size()));
+        return;
+    }
+    // Without the picture: the product's name on a dark blue field.
     QLinearGradient g(0, 0, 0, height());
     g.setColorAt(0, QColor(0x1f, 0x3f, 0x7f));
     g.setColorAt(1, QColor(0x0a, 0x1a, 0x3a));

@@ -25,6 +25,7 @@
 #include "core/version_info.h"
 #include "kv_strings.h"
 #include "platform/instance_channel.h"
+#include "ui/ini_flush_timer.h"
 #include "ui/msgbox.h"
 #include "ui/qstr.h"
 
@@ -95,6 +96,7 @@ int RunProgram(int argc, char** argv) {
     TZtApplication app(argc, argv);
     QApplication::setApplicationName("kvarnel");
     QApplication::setQuitOnLastWindowClosed(false);
+    IniFlushTimer iniFlushTimer;
 
     InstanceChannel channel;
     if (!channel.TryBecomeFirst()) {
