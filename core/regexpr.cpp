@@ -1,6 +1,7 @@
 #include "core/regexpr.h"
 
 #include <algorithm>
+#include <bit>
 #include <climits>
 #include <cstdint>
 #include <cstring>
@@ -806,7 +807,8 @@ bool AnchoredAtStart(const Node* n) {
 }
 
 // The first place at or after `from` holding one of one to three bytes; len
-// when there is none.  Sixteen bytes are compared at a time.
+// when there is none.  Sixteen bytes are compared at a time; the last few
+// bytes are copied into a block filled with a byte that is not sought.
 size_t FindAnyByte(const unsigned char* s, size_t from, size_t len, const std::vector<unsigned char>& bytes) {
     if (bytes.size() == 1) {
         const void* hit = from < len ? std::memchr(s + from, bytes[0], len - from) : nullptr;
@@ -815,18 +817,33 @@ size_t FindAnyByte(const unsigned char* s, size_t from, size_t len, const std::v
     typedef unsigned char Bytes16 __attribute__((vector_size(16)));
     const unsigned char b0 = bytes[0], b1 = bytes[1], b2 = bytes.size() > 2 ? bytes[2] : bytes[1];
     const Bytes16 v0 = Bytes16{} + b0, v1 = Bytes16{} + b1, v2 = Bytes16{} + b2;
-    size_t i = from;
-    for (; i + 16 <= len; i += 16) {
+    unsigned char filler = 0;
+    while (filler == b0 || filler == b1 || filler == b2) ++filler;
+    // Offset of the first sought byte in a block, or 16.
+    auto firstHit = [&](const unsigned char* block) -> size_t {
         Bytes16 v;
-        std::memcpy(&v, s + i, 16);
+        std::memcpy(&v, block, 16);
         const auto hits = (v == v0) | (v == v1) | (v == v2);
         uint64_t half[2];
         std::memcpy(half, &hits, 16);
-        if (half[0] | half[1]) break;
+        if (!(half[0] | half[1])) return 16;
+        if constexpr (std::endian::native == std::endian::little)
+            return half[0] ? __builtin_ctzll(half[0]) / 8 : 8 + __builtin_ctzll(half[1]) / 8;
+        for (size_t k = 0; k < 16; ++k)
+            if (block[k] == b0 || block[k] == b1 || block[k] == b2) return k;
+        return 16;
+    };
+    size_t i = from;
+    for (; i + 16 <= len; i += 16) {
+        const size_t k = firstHit(s + i);
+        if (k < 16) return i + k;
     }
-    for (; i < len; ++i)
-        if (s[i] == b0 || s[i] == b1 || s[i] == b2) return i;
-    return len;
+    if (i >= len) return len;
+    unsigned char tail[16];
+    std::memset(tail, filler, sizeof tail);
+    std::memcpy(tail, s + i, len - i);
+    const size_t k = firstHit(tail);
+    return k < 16 ? i + k : len;
 }
 
 std::mutex& HookMutex() {
