@@ -1,0 +1,583 @@
+#include "app/detail_pane.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <filesystem>
+
+#include "app/record_lists.h"
+#include "core/datetime.h"
+#include "core/event_date.h"
+#include "core/format.h"
+#include "core/records.h"
+#include "core/reminder.h"
+#include "core/text1251.h"
+#include "core/utils.h"
+#include "kv_strings.h"
+#include "platform/shell_open.h"
+#include "ui/ask.h"
+#include "ui/qstr.h"
+
+namespace kv {
+
+namespace {
+const QColor kNavy(0, 0, 128);
+const QColor kRed(255, 0, 0);
+const QColor kBlack(0, 0, 0);
+const QColor kGray(128, 128, 128);
+
+// The list font's size in points (a font given in pixels has none).
+int BaseSize(const TDetailSettings& s) { return s.ListFont.pointSize() > 0 ? s.ListFont.pointSize() : 9; }
+}  // namespace
+
+// --- links -----------------------------------------------------------------------
+
+std::string FindLinkAt(const StringList& spans, int position, bool mustExist, int* start, int* end) {
+    for (const std::string& span : spans) {
+        int s = 0, e = 0;
+        std::string text;
+        if (!ParseLinkSpan(span, s, e, text) || s > position || e <= position) continue;
+        if (mustExist && !LinkTargetExists(text)) continue;
+        if (start) *start = s;
+        if (end) *end = e;
+        return text;
+    }
+    return {};
+}
+
+QUrl WebLinkUrl(const std::string& link) {
+    QString text = ToQ(Trim(link));
+    if (text.startsWith("www.", Qt::CaseInsensitive)) text.prepend("http://");
+    const QUrl url(text, QUrl::TolerantMode);
+    return IsAllowedLinkScheme(url) ? url : QUrl();
+}
+
+// --- writing the text --------------------------------------------------------------
+//
+// Every line is appended with its own character format; "\r\n" inside a text
+// becomes a block break, which the document counts as one position, so link
+// spans and the painter's positions agree.
+class DetailPane::Writer {
+public:
+    Writer(QTextDocument& doc, const QFont& font, int size, int indent, bool clear)
+        : doc_(doc), cursor_(&doc), size_(size) {
+        if (clear) doc.clear();
+        cursor_.movePosition(QTextCursor::End);
+        if (doc.isEmpty()) {
+            QFont f = font;
+            f.setPointSize(std::max(size, 1));
+            doc.setDefaultFont(f);
+            block_.setLeftMargin(indent);
+            QList<QTextOption::Tab> tabs;
+            for (int t : {10, 200, 220, 240}) tabs.append(QTextOption::Tab(indent + t, QTextOption::LeftTab));
+            block_.setTabPositions(tabs);
+            cursor_.setBlockFormat(block_);
+        } else {
+            block_ = cursor_.blockFormat();
+        }
+    }
+
+    int Position() const { return cursor_.position(); }
+
+    void Text(const std::string& text, int sizeDelta = 0, const QColor& color = kBlack, bool bold = false,
+              bool underline = false) {
+        QTextCharFormat fmt;
+        fmt.setFontPointSize(std::max(size_ + sizeDelta, 1));
+        fmt.setForeground(color);
+        fmt.setFontWeight(bold ? QFont::Bold : QFont::Normal);
+        fmt.setFontUnderline(underline);
+        const QStringList parts = ToQ(text).replace("\r\n", "\n").split('\n');
+        for (int i = 0; i < parts.size(); ++i) {
+            if (i > 0) cursor_.insertBlock(block_, fmt);
+            cursor_.insertText(parts[i], fmt);
+        }
+    }
+    void Line(const std::string& text, int sizeDelta = 0, const QColor& color = kBlack, bool bold = false,
+              bool underline = false) {
+        Text(text, sizeDelta, color, bold, underline);
+        QTextCharFormat fmt;
+        fmt.setFontPointSize(std::max(size_ + sizeDelta, 1));
+        cursor_.insertBlock(block_, fmt);
+    }
+
+private:
+    QTextDocument& doc_;
+    QTextCursor cursor_;
+    QTextBlockFormat block_;
+    int size_;
+};
+
+// --- the pane ------------------------------------------------------------------------
+
+DetailPane::DetailPane(QWidget* parent) : QTextBrowser(parent), menu_(new QMenu(this)) {
+    setReadOnly(true);
+    setOpenLinks(false);
+    setUndoRedoEnabled(false);
+    setLineWrapMode(QTextEdit::NoWrap);
+    setFrameShape(QFrame::NoFrame);
+    setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    viewport()->setCursor(Qt::ArrowCursor);
+    setToolTip(ToQ(LoadStr(Str::MenuDetailEditHint)));
+    timer_.setSingleShot(true);
+    timer_.setInterval(100);
+    connect(&timer_, &QTimer::timeout, this, &DetailPane::Refresh);
+
+    const auto action = [this](Str caption, auto slot) {
+        QAction* a = menu_->addAction(ToQ(LoadStr(caption)));
+        connect(a, &QAction::triggered, this, slot);
+        return a;
+    };
+    CopyAction = action(Str::MenuCopyDetailItemCap, [this] { copy(); });
+    SelectAllAction = action(Str::MenuSelectAllDetailItemCap, [this] { selectAll(); });
+    menu_->addSeparator();
+    const Str sizes[4] = {Str::MenuSetBigFontDetailItemCap, Str::MenuSetMiddleFontDetailItemCap,
+                          Str::MenuSetSmallFontDetailItemCap, Str::MenuSetVerySmallFontDetailItemCap};
+    for (int i = 0; i < 4; ++i) {
+        FontActions[i] = action(sizes[i], [this, i] { emit fontStyleChosen(1 - i); });
+        FontActions[i]->setCheckable(true);
+    }
+    menu_->addSeparator();
+    OpenLinkAction = action(Str::MenuOpenDetailLinkActionCap, &DetailPane::OpenDetailLink);
+    MailAction = action(Str::MenuMailDetailActionCap, &DetailPane::MailDetail);
+    OpenFileAction = action(Str::MenuOpenDetailFileActionCap, &DetailPane::OpenDetailFile);
+    OpenFolderAction = action(Str::MenuOpenDetailFileFolderActionCap, &DetailPane::OpenDetailFileFolder);
+    DialAction = action(Str::MenuDialDetailNumberActionCap, &DetailPane::DialDetailNumber);
+    menu_->addSeparator();
+    PrintAction = action(Str::MenuPrintDetailActionCap, [this] { emit printRequested(); });
+}
+
+const TDetailSettings& DetailPane::Settings() const {
+    static const TDetailSettings defaults;
+    return settings_ ? *settings_ : defaults;
+}
+
+void DetailPane::SetRecordLists(RecordLists* lists) {
+    lists_ = lists;
+    connect(lists, &RecordLists::listSelectionChanged, this, &DetailPane::ScheduleRefresh);
+    // A new node's list: show its selection now, whatever was shown before.
+    connect(lists, &RecordLists::nodeShown, this, [this] {
+        Invalidate();
+        Refresh();
+    });
+}
+
+void DetailPane::ClearLinks() {
+    for (auto& l : links_) l.clear();
+    for (auto& c : current_) c.clear();
+}
+
+void DetailPane::ScheduleRefresh() {
+    if (QCoreApplication::closingDown()) return;
+    timer_.start();
+}
+
+void DetailPane::Refresh() {
+    if (held_) return;
+    timer_.stop();
+    ClearLinks();
+    if (!lists_ || isHidden()) return;
+    const int page = lists_->CurrentPage();
+    const std::vector<TAbstractRecord*> selected = lists_->SelectedRecords(page);
+    // Keyed on the record itself: another record at the same row (a group
+    // refilled, a page switched) must not keep the old text.
+    const Key key{page, selected.empty() ? nullptr : selected.front(), static_cast<int>(selected.size())};
+    if (key == shownKey_) return;
+    shownKey_ = key;
+    const int count = key.count;
+    switch (page) {
+        case lpContacts: ShowContactDetail(static_cast<const TAddressRecord*>(key.record), count); break;
+        case lpMemos: ShowMemoDetail(static_cast<const TMemosRecord*>(key.record), count); break;
+        case lpTasks: BuildTaskDetail(static_cast<const TReminderRecord*>(key.record), count); break;
+        default: break;
+    }
+}
+
+namespace {
+
+// A list section: heading, then "\t" + each item; the phones' values become
+// phone links.
+void ListSection(auto& w, Str heading, const StringList& items, StringList* valueSpans, const QColor& headColor) {
+    if (items.empty()) return;
+    w.Line(LoadStr(heading), 0, headColor, true);
+    for (const std::string& item : items) {
+        w.Text("\t");
+        const int start = w.Position();
+        w.Line(item);
+        if (valueSpans) {
+            const std::string value = ItemValue(item);
+            valueSpans->push_back(MakeLinkSpan(start, start + static_cast<int>(value.size()), value));
+        }
+    }
+    w.Line("");
+}
+
+void TextSection(auto& w, Str heading, const std::string& text, const QColor& headColor) {
+    if (Trim(text).empty()) return;
+    w.Line(LoadStr(heading), 0, headColor, true);
+    w.Line(text);
+    w.Line("");
+}
+
+}  // namespace
+
+void DetailPane::ShowContactDetail(const TAddressRecord* record, int selectedCount, QTextDocument* target,
+                                   bool printing, bool continued) {
+    const TDetailSettings& s = Settings();
+    QTextDocument& doc = target ? *target : *document();
+    const bool pane = &doc == document() && !printing;
+    const TDetailSections& o = printing ? s.Print : s.Details;
+    try {
+        if (pane) {
+            ClearLinks();
+            setLineWrapMode(QTextEdit::NoWrap);
+        }
+        const int size = BaseSize(s) + (pane ? s.DetailFontStyle : 0);
+        Writer w(doc, s.ListFont, size, pane ? 8 : 45, !(printing && continued));
+        if (printing && !continued) {
+            w.Line(s.MainCaption, -2);
+            w.Line("", 4 - size);
+        }
+        if (pane && selectedCount > 1) {
+            w.Line(Format(LoadStr(Str::DetSelectedMany), {selectedCount}), 0, kGray);
+        } else if (!record) {
+            w.Line(LoadStr(Str::DetNoSelection));
+        } else {
+            const TAddressRecord& r = *record;
+            if (s.RecordID) w.Line(Format(LoadStr(Str::DetRecordId), {r.GetId()}), 0, kRed, true);
+            if (pane)
+                w.Line(r.fio, 2, kNavy, true, true);
+            else
+                w.Line(r.fio + "\r\n", 4, kBlack, true, true);
+            const QColor head = pane ? kNavy : kBlack;
+            if (o.PrintContactGroup) w.Line(Format(LoadStr(Str::DetGroup), {r.group}), 0, head, true);
+            const bool phoneLinks = pane && (s.Links.UseWWWLinksIdentification || s.Links.UseLocalFilesIdentification);
+            if (o.PrintAddress) ListSection(w, Str::DetAddresses, SetCommaText(r.address), nullptr, kBlack);
+            if (o.PrintPhones) ListSection(w, Str::DetPhones, r.phones, phoneLinks ? &links_[dlPhone] : nullptr, kBlack);
+            if (o.PrintEmails) ListSection(w, Str::DetEmails, r.emails, nullptr, kBlack);
+            if (o.PrintWebs) ListSection(w, Str::DetWebs, r.webs, nullptr, kBlack);
+            if (o.PrintDates && !r.dates.empty()) {
+                w.Line(LoadStr(Str::DetDates), 0, kBlack, true);
+                for (const std::string& stored : r.dates) {
+                    TEventDate ev;
+                    try {
+                        ev.LoadFromString(stored);
+                    } catch (const Exception&) {
+                        continue;  // an unreadable date is passed over
+                    }
+                    w.Line(Format("\t%s\t%s", {DateToStr(ev.date), ev.description}));
+                }
+                w.Line("");
+            }
+            if (o.PrintAdditions) {
+                StringList filled;
+                for (const std::string& item : r.additions) {
+                    const size_t tab = item.find('\t');
+                    if (tab != std::string::npos && !Trim(std::string_view(item).substr(tab + 1)).empty())
+                        filled.push_back(item);
+                }
+                ListSection(w, Str::DetAdditions, filled, nullptr, kBlack);
+            }
+            if (o.PrintComments) {
+                if (printing)
+                    ListSection(w, Str::DetComments, SetText(r.comment), nullptr, kBlack);
+                else
+                    TextSection(w, Str::DetComments, r.comment, kBlack);
+            }
+        }
+        if (printing && !continued)
+            w.Line("\r\n" + LoadStr(Str::DetPrintDate) + DateTimeToStr(Now()) + "\r\n", -2);
+        else if (printing)
+            w.Line(std::string(59, '='), -2);
+        if (pane && record && selectedCount <= 1) FinishPane(htContacts);
+    } catch (const std::exception&) {
+        QApplication::beep();
+    }
+    if (pane) {
+        moveCursor(QTextCursor::Start);
+        verticalScrollBar()->setValue(0);
+    }
+}
+
+void DetailPane::ShowMemoDetail(const TMemosRecord* record, int selectedCount, QTextDocument* target,
+                                bool printing, bool continued) {
+    const TDetailSettings& s = Settings();
+    QTextDocument& doc = target ? *target : *document();
+    const bool pane = &doc == document() && !printing;
+    const TDetailSections& o = printing ? s.Print : s.Details;
+    try {
+        if (pane) {
+            ClearLinks();
+            // Memo text is wrapped to the pane's width; contacts keep their
+            // tab-aligned lines.
+            setLineWrapMode(QTextEdit::WidgetWidth);
+        }
+        const int size = BaseSize(s) + (pane ? s.DetailFontStyle : 0);
+        Writer w(doc, s.ListFont, size, pane ? 8 : 45, !(printing && continued));
+        if (printing && !continued) {
+            w.Line(s.MainCaption, -2);
+            w.Line("", 4 - size);
+        }
+        if (pane && selectedCount > 1) {
+            w.Line(Format(LoadStr(Str::DetSelectedMany), {selectedCount}), 0, kGray);
+        } else if (!record) {
+            w.Line(LoadStr(Str::DetNoSelection));
+        } else {
+            const TMemosRecord& m = *record;
+            if (s.RecordID) w.Line(Format(LoadStr(Str::DetRecordId), {m.GetId()}), 0, printing ? kBlack : kRed, true);
+            if (o.MemoCaption) w.Line(m.name, 2, pane ? kNavy : kBlack, true, true);
+            if (o.MemoGroup) w.Line(Format(LoadStr(Str::DetGroup), {m.group}), 0, pane ? kNavy : kBlack, true);
+            if (o.MemoLastModify)
+                w.Line(Format(LoadStr(Str::DetLastModify),
+                              {FormatDateTime("dd mmm yyyy (dddd), hh:mm:ss", m.modification)}));
+            w.Line("");
+            w.Line(m.text);
+        }
+        if (printing && !continued)
+            w.Line("\r\n" + LoadStr(Str::DetPrintDate) + DateTimeToStr(Now()) + "\r\n", -2);
+        else if (printing)
+            w.Line(std::string(59, '='), -2);
+        if (pane && record && selectedCount <= 1) FinishPane(htMemos);
+    } catch (const std::exception&) {
+        QApplication::beep();
+    }
+    if (pane) {
+        moveCursor(QTextCursor::Start);
+        verticalScrollBar()->setValue(0);
+    }
+}
+
+void DetailPane::BuildTaskDetail(const TReminderRecord* record, int selectedCount) {
+    const TDetailSettings& s = Settings();
+    try {
+        ClearLinks();
+        setLineWrapMode(QTextEdit::NoWrap);
+        Writer w(*document(), s.ListFont, BaseSize(s) + s.DetailFontStyle, 8, true);
+        const QColor c = s.TaskFontColor;
+        if (selectedCount > 1) {
+            w.Line(Format(LoadStr(Str::DetSelectedMany), {selectedCount}), 0, kGray);
+        } else if (!record) {
+            w.Line(LoadStr(Str::DetNoSelection));
+        } else {
+            const TReminderRecord& t = *record;
+            if (s.RecordID) w.Line(Format(LoadStr(Str::DetRecordId), {t.GetId()}), 0, kRed, true);
+            w.Line(LoadStr(Str::DetTaskHeading), 0, kNavy, true, true);
+            w.Line(LoadStr(t.paused ? Str::DetTaskPaused : Str::DetTaskRunning), 0, c);
+            w.Line(t.RecurrenceText(), 0, c);
+            if (t.action == kShowMessage && t.snooze_time != 0)
+                w.Line(FormatDateTime(LoadStr(Str::DetRemindAgain), t.snooze_time), 0, kRed);
+            else
+                w.Line("");
+            w.Line(LoadStr(Str::DetActionHeading), 0, c, true);
+            w.Line(t.ActionDescription(), 0, c);
+            if (t.action == kShowMessage && (t.autodelete || !t.association.empty())) {
+                w.Line(LoadStr(Str::DetExtraHeading), 0, c, true);
+                if (t.autodelete) w.Line(LoadStr(Str::DetAutoDelete), 0, c);
+                if (!t.association.empty())
+                    w.Line(Format(LoadStr(Str::DetAssociation),
+                                  {AssociationName ? AssociationName(t) : t.association}),
+                           0, c);
+            }
+            if (t.playsound && !Trim(t.soundfile).empty()) {
+                w.Line(LoadStr(Str::DetSoundHeading), 0, c, true);
+                w.Line(t.GetSoundFileText(), 0, c);
+            }
+            w.Line(LoadStr(Str::DetNextRunHeading), 0, c, true);
+            const TDateTime next = t.NextOccurrence();
+            if (next != kNoDate)
+                w.Line(FormatDateTime("dd-mm-yyyy (dddd), hh:mm", next), 0, c);
+            else
+                w.Line(LoadStr(t.paused ? Str::DetTaskInactive : Str::DetTaskNever), 0, c);
+            ApplyLinkHighlighting(*document(), s.Links, links_[dlWeb], links_[dlMail], links_[dlFile]);
+        }
+    } catch (const std::exception&) {
+        QApplication::beep();
+    }
+    moveCursor(QTextCursor::Start);
+    verticalScrollBar()->setValue(0);
+}
+
+void DetailPane::FinishPane(int target) {
+    const TDetailSettings& s = Settings();
+    ApplyLinkHighlighting(*document(), s.Links, links_[dlWeb], links_[dlMail], links_[dlFile]);
+    if (rules_) ApplyUserHighlighters(*document(), *rules_, target);
+}
+
+// --- links under the mouse and the link actions -------------------------------------------
+
+void DetailPane::FindLinksAt(int position) {
+    int start = -1, end = -1;
+    for (int k = 0; k < 4; ++k) {
+        int s = -1, e = -1;
+        current_[k] = FindLinkAt(links_[k], position, k == dlFile, &s, &e);
+        if (!current_[k].empty()) start = s, end = e;
+    }
+    if (start >= 0) {
+        QTextCursor c = textCursor();
+        c.setPosition(start);
+        c.setPosition(end, QTextCursor::KeepAnchor);
+        setTextCursor(c);
+    }
+}
+
+void DetailPane::ClickAt(int position) {
+    FindLinksAt(position);
+    if (!Settings().OpenLinksFromDetail) return;
+    if (!current_[dlWeb].empty())
+        OpenDetailLink();
+    else if (!current_[dlMail].empty())
+        MailDetail();
+    else if (!current_[dlFile].empty())
+        OpenDetailFile();
+}
+
+void DetailPane::OpenDetailLink() {
+    const QUrl url = WebLinkUrl(current_[dlWeb]);
+    if (!url.isValid() || !ShellOpen().OpenUrl(url)) QApplication::beep();
+}
+
+void DetailPane::MailDetail() {
+    const std::string address = Trim(current_[dlMail]);
+    if (address.empty()) {
+        QApplication::beep();
+        return;
+    }
+    if (MailHandler) {
+        MailHandler(address);
+        return;
+    }
+    QUrl url;
+    url.setScheme("mailto");
+    url.setPath(ToQ(address));
+    if (!ShellOpen().OpenUrl(url)) QApplication::beep();
+}
+
+namespace {
+QString LocalPath(const std::string& link) { return ToQ(UnquoteString(Trim(link))); }
+
+// Something that starts a program when opened, rather than a document.
+bool IsRunnable(const QFileInfo& fi) {
+    const QString suffix = fi.suffix().toLower();
+    return fi.isFile() && (fi.isExecutable() || suffix == "desktop" || suffix == "lnk");
+}
+}  // namespace
+
+void DetailPane::OpenDetailFile() { OpenFileLink(current_[dlFile]); }
+
+void DetailPane::OpenFileLink(const std::string& link) {
+    const QString path = LocalPath(link);
+    const QFileInfo fi(path);
+    if (path.isEmpty() || !fi.exists()) {
+        QApplication::beep();
+        return;
+    }
+    bool opened = false;
+    if (IsRunnable(fi)) {
+        // The path comes from record text, perhaps from an imported file: it
+        // runs only when the user says so.
+        const QString question = ToQ(Format(LoadStr(Str::DetRunProgramQuestion), {FromQ(fi.absoluteFilePath())}));
+        if (!Prompts().AskYesNo(this, ToQ(LoadStr(Str::TreeCaptionMain)), question)) return;
+        opened = fi.suffix().toLower() == "desktop" ? ShellOpen().OpenFile(fi.absoluteFilePath())
+                                                    : ShellOpen().StartProgram(fi.absoluteFilePath(), {},
+                                                                               fi.absolutePath());
+    } else {
+        opened = ShellOpen().OpenFile(fi.absoluteFilePath());
+    }
+    if (!opened) QApplication::beep();
+}
+
+void DetailPane::OpenDetailFileFolder() {
+    const QString path = LocalPath(current_[dlFile]);
+    const QFileInfo fi(path);
+    if (path.isEmpty() || !fi.exists()) {
+        QApplication::beep();
+        return;
+    }
+    const QString folder = fi.isDir() ? fi.absoluteFilePath() : fi.absolutePath();
+    if (!ShellOpen().OpenFile(folder)) QApplication::beep();
+}
+
+std::string DetailPane::SelectedContactName() const {
+    if (lists_) {
+        const auto selected = lists_->SelectedRecords(lpContacts);
+        if (!selected.empty()) return static_cast<const TAddressRecord*>(selected.front())->fio;
+    }
+    return LoadStr(Str::DetNoneName);
+}
+
+void DetailPane::DialDetailNumber() {
+    if (current_[dlPhone].empty() || !DialHandler) {
+        QApplication::beep();
+        return;
+    }
+    DialHandler(current_[dlPhone], SelectedContactName());
+}
+
+void DetailPane::UpdatePopupMenu(int position) {
+    CopyAction->setEnabled(textCursor().hasSelection());
+    const int style = Settings().DetailFontStyle;
+    const int checked = style >= 1 ? 0 : style == 0 ? 1 : style == -1 ? 2 : 3;
+    for (int i = 0; i < 4; ++i) FontActions[i]->setChecked(i == checked);
+    const bool placeholder = toPlainText().trimmed().startsWith('-');
+    PrintAction->setEnabled(!placeholder);
+    if (placeholder)
+        for (auto& c : current_) c.clear();
+    else
+        FindLinksAt(position);
+    MailAction->setVisible(!current_[dlMail].empty());
+    OpenLinkAction->setVisible(!current_[dlWeb].empty());
+    OpenFolderAction->setVisible(!current_[dlFile].empty());
+    DialAction->setVisible(!current_[dlPhone].empty() && DialHandler != nullptr);
+    OpenFileAction->setVisible(!current_[dlFile].empty());
+    OpenFileAction->setEnabled(QFileInfo(LocalPath(current_[dlFile])).isFile());
+}
+
+// --- input -------------------------------------------------------------------------------
+
+void DetailPane::keyPressEvent(QKeyEvent* event) {
+    QScrollBar* bar = verticalScrollBar();
+    switch (event->key()) {
+        case Qt::Key_Up: bar->triggerAction(QAbstractSlider::SliderSingleStepSub); return;
+        case Qt::Key_Down: bar->triggerAction(QAbstractSlider::SliderSingleStepAdd); return;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+        case Qt::Key_Space: bar->triggerAction(QAbstractSlider::SliderPageStepAdd); return;
+        case Qt::Key_Backspace: bar->triggerAction(QAbstractSlider::SliderPageStepSub); return;
+        case Qt::Key_Home: bar->triggerAction(QAbstractSlider::SliderToMinimum); return;
+        case Qt::Key_End: bar->triggerAction(QAbstractSlider::SliderToMaximum); return;
+        default: break;
+    }
+    // Typed characters go nowhere; shortcuts (copy, select all) still work.
+    if (!event->text().isEmpty() && !(event->modifiers() & Qt::ControlModifier)) return;
+    QTextBrowser::keyPressEvent(event);
+}
+
+void DetailPane::mousePressEvent(QMouseEvent* event) {
+    setFocus(Qt::MouseFocusReason);
+    pressPos_ = event->pos();
+    if (event->button() == Qt::LeftButton && (event->modifiers() & Qt::ControlModifier) &&
+        textCursor().hasSelection()) {
+        copy();
+        return;
+    }
+    QTextBrowser::mousePressEvent(event);
+}
+
+void DetailPane::mouseReleaseEvent(QMouseEvent* event) {
+    QTextBrowser::mouseReleaseEvent(event);
+    const bool click = (event->pos() - pressPos_).manhattanLength() < QApplication::startDragDistance();
+    if (event->button() == Qt::LeftButton && event->modifiers() == Qt::NoModifier && click)
+        ClickAt(cursorForPosition(event->pos()).position());
+}
+
+void DetailPane::contextMenuEvent(QContextMenuEvent* event) {
+    UpdatePopupMenu(cursorForPosition(event->pos()).position());
+    menu_->exec(event->globalPos());
+}
+
+}  // namespace kv

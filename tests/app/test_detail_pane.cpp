@@ -1,0 +1,305 @@
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QtTest>
+
+#include "app/detail_pane.h"
+#include "app/record_lists.h"
+#include "core/contact_fields.h"
+#include "core/records.h"
+#include "core/reminder.h"
+#include "platform/shell_open.h"
+#include "support/cp1251.h"
+#include "support/temp_dir.h"
+#include "ui/ask.h"
+#include "ui/qstr.h"
+
+using namespace kv;
+using kvtest::W;
+
+namespace {
+
+struct Span {
+    int start, end;
+    QString text;
+};
+
+QList<Span> Spans(const StringList& list) {
+    QList<Span> out;
+    for (const std::string& s : list) {
+        Span span;
+        std::string text;
+        if (!ParseLinkSpan(s, span.start, span.end, text)) qFatal("bad span");
+        span.text = ToQ(text);
+        out.append(span);
+    }
+    return out;
+}
+
+// A main window's worth of state: lists, columns, settings, the pane and the
+// fake shell.
+struct Fixture {
+    TAddressList contacts;
+    TMemosList memos;
+    TReminderList tasks;
+    TContactFieldsSet fields;
+    TDetailSettings settings;
+    TDetailHighlightersList rules;
+    QWidget host;
+    RecordLists lists{&host};
+    DetailPane pane{&host};
+    FakeShellOpen shell;
+
+    Fixture() {
+        SetShellOpen(&shell);
+        ResetContactColumns(fields);
+        lists.SetLists({&contacts, &memos, &tasks});
+        lists.SetFieldSet(&fields);
+        pane.SetSettings(&settings);
+        pane.SetRules(&rules);
+        pane.SetRecordLists(&lists);
+    }
+    ~Fixture() { SetShellOpen(nullptr); }
+
+    TAddressRecord* Ivanov() {
+        auto r = std::make_unique<TAddressRecord>();
+        r->fio = W("Иванов Иван");
+        r->group = W("Друзья");
+        r->AddPhone("+7 495 123-45-67", W("рабочий"));
+        r->AddPhone("8 900 000", "");
+        r->AddEmail("ivan@mail.ru", "");
+        r->AddWeb("www.ivanov.ru", W("сайт"));
+        r->comment = W("Документы: C:\\Док\\план.doc и http://example.com/a?x=1&y=2");
+        r->AddAdditionalField(W("Должность"), W("инженер"));
+        r->AddAdditionalField(W("Пустое"), "  ");
+        return contacts.Add(std::move(r));
+    }
+    QString Text() const { return pane.toPlainText(); }
+};
+
+}  // namespace
+
+class TestDetailPane : public QObject {
+    Q_OBJECT
+
+private slots:
+    void contactTextAndLinks() {
+        Fixture f;
+        auto* rec = f.Ivanov();
+        f.pane.ShowContactDetail(rec, 1);
+        const QString text = f.Text();
+        for (const char* part : {"Иванов Иван", "Группа: \"Друзья\"", "Телефоны:", "\t+7 495 123-45-67\tрабочий",
+                                 "Адреса электронной почты:", "Адреса Web:", "Дополнительная информация:",
+                                 "\tДолжность\tинженер", "Примечания:"})
+            QVERIFY2(text.contains(QString::fromUtf8(part)), part);
+        QVERIFY(!text.contains(QString::fromUtf8("Пустое")));  // blank values are left out
+        QVERIFY(!text.contains(QString::fromUtf8("Адреса:")));  // no addresses: no section
+
+        // Every span names the text at its place in the pane.
+        QList<Span> all;
+        for (int k = 0; k < 4; ++k) all += Spans(f.pane.Links(TDetailLinkKind(k)));
+        for (const Span& s : all) QCOMPARE(text.mid(s.start, s.end - s.start), s.text);
+        QStringList web;
+        for (const Span& s : Spans(f.pane.Links(dlWeb))) web << s.text;
+        QCOMPARE(web, (QStringList{"www.ivanov.ru", "http://example.com/a?x=1&y=2"}));
+        QCOMPARE(Spans(f.pane.Links(dlMail)).size(), 1);
+        QCOMPARE(Spans(f.pane.Links(dlFile))[0].text, QString::fromUtf8("C:\\Док\\план.doc"));
+        QStringList phones;
+        for (const Span& s : Spans(f.pane.Links(dlPhone))) phones << s.text;
+        QCOMPARE(phones, (QStringList{"+7 495 123-45-67", "8 900 000"}));
+
+        // Sections switched off disappear, and without link marking no
+        // phone links are kept.
+        f.settings.Details.PrintPhones = false;
+        f.settings.Details.PrintContactGroup = false;
+        f.settings.Links.UseWWWLinksIdentification = false;
+        f.settings.Links.UseLocalFilesIdentification = false;
+        f.settings.RecordID = true;
+        f.pane.ShowContactDetail(rec, 1);
+        QVERIFY(!f.Text().contains(QString::fromUtf8("Телефоны:")));
+        QVERIFY(!f.Text().contains(QString::fromUtf8("Группа:")));
+        QVERIFY(f.Text().startsWith(ToQ("ID: [" + rec->GetId() + "]")));
+        for (int k = 0; k < 4; ++k) QVERIFY(f.pane.Links(TDetailLinkKind(k)).empty());
+    }
+
+    void placeholders() {
+        Fixture f;
+        f.pane.ShowContactDetail(nullptr, 0);
+        QCOMPARE(f.Text().trimmed(), QString::fromUtf8("- (нет выделенного пункта) -"));
+        f.pane.ShowMemoDetail(nullptr, 3);
+        QCOMPARE(f.Text().trimmed(), QString::fromUtf8("- (выделено 3 записей) -"));
+        f.pane.UpdatePopupMenu(0);
+        QVERIFY(!f.pane.PrintAction->isEnabled());
+    }
+
+    void clickOpensLinksThroughTheShell() {
+        Fixture f;
+        auto* rec = f.Ivanov();
+        f.pane.ShowContactDetail(rec, 1);
+        const Span web = Spans(f.pane.Links(dlWeb))[0];
+        const Span mail = Spans(f.pane.Links(dlMail))[0];
+        const Span file = Spans(f.pane.Links(dlFile))[0];
+
+        f.pane.ClickAt(web.start + 2);
+        f.pane.ClickAt(mail.end - 1);
+        f.pane.ClickAt(mail.end);  // one past the link: nothing
+        f.pane.ClickAt(file.start + 1);  // a drive path that does not exist here: nothing
+        QCOMPARE(int(f.shell.calls.size()), 2);
+        QCOMPARE(f.shell.calls[0].kind, FakeShellOpen::Call::Url);
+        QCOMPARE(f.shell.calls[0].target, QString("http://www.ivanov.ru"));
+        QCOMPARE(f.shell.calls[1].target, QString("mailto:ivan@mail.ru"));
+        QCOMPARE(f.pane.textCursor().selectedText(), QString("ivan@mail.ru"));
+
+        f.settings.OpenLinksFromDetail = false;
+        f.pane.ClickAt(web.start);
+        QCOMPARE(int(f.shell.calls.size()), 2);
+        QCOMPARE(f.pane.CurrentLink(dlWeb), std::string("www.ivanov.ru"));  // still found for the menu
+
+        // A real click on the viewport goes the same way.
+        f.settings.OpenLinksFromDetail = true;
+        f.pane.resize(600, 400);
+        f.pane.show();
+        QTextCursor c(f.pane.document());
+        c.setPosition(web.start + 3);
+        const QPoint at = f.pane.cursorRect(c).center();
+        QTest::mouseClick(f.pane.viewport(), Qt::LeftButton, Qt::NoModifier, at);
+        QCOMPARE(int(f.shell.calls.size()), 3);
+        QCOMPARE(f.shell.calls[2].target, QString("http://www.ivanov.ru"));
+    }
+
+    void onlyAllowedSchemesOpen() {
+        QCOMPARE(WebLinkUrl("WWW.a.ru").toString(), QString("http://www.a.ru"));
+        QVERIFY(WebLinkUrl("ftp://a.b/c").isValid());
+        QVERIFY(!WebLinkUrl("file:///etc/passwd").isValid());
+        QVERIFY(!WebLinkUrl("javascript:alert(1)").isValid());
+        QtShellOpen qt;
+        QVERIFY(!qt.OpenUrl(QUrl("file:///bin/sh")));  // refused before the desktop is asked
+    }
+
+    void filesAndProgramsFromRecordText() {
+        kvtest::TempDir dir;
+        const auto doc = dir / "notes.txt";
+        const auto prog = dir / "tool.sh";
+        kvtest::WriteCp1251File(doc, "x");
+        kvtest::WriteCp1251File(prog, "#!/bin/sh\n");
+        std::filesystem::permissions(prog, std::filesystem::perms::owner_all);
+        const auto link = [](const std::filesystem::path& p) { return "\"" + FromQ(QString::fromStdString(p.string())) + "\""; };
+
+        Fixture f;
+        ScriptedPrompts prompts;
+        f.pane.OpenFileLink(link(doc));  // a document: its handler, no question
+        QCOMPARE(int(prompts.asked().size()), 0);
+        QCOMPARE(int(f.shell.calls.size()), 1);
+        QCOMPARE(f.shell.calls[0].kind, FakeShellOpen::Call::File);
+
+        prompts.QueueAnswer(false);
+        f.pane.OpenFileLink(link(prog));  // a program: asked, refused, nothing runs
+        QCOMPARE(int(prompts.asked().size()), 1);
+        QVERIFY(prompts.asked()[0].text.contains("tool.sh"));
+        QCOMPARE(int(f.shell.calls.size()), 1);
+
+        prompts.QueueAnswer(true);
+        f.pane.OpenFileLink(link(prog));
+        QCOMPARE(int(f.shell.calls.size()), 2);
+        QCOMPARE(f.shell.calls[1].kind, FakeShellOpen::Call::Program);
+        QVERIFY(f.shell.calls[1].arguments.isEmpty());
+
+        f.pane.OpenFileLink(link(dir / "missing.txt"));
+        QCOMPARE(int(f.shell.calls.size()), 2);
+        QCOMPARE(prompts.Unanswered(), 0);
+    }
+
+    void rebuildAfterTheSelectionSettles() {
+        Fixture f;
+        auto* a = f.Ivanov();
+        auto* b = f.contacts.Add(std::make_unique<TAddressRecord>());
+        b->fio = "Zed";
+        f.lists.ShowNode(tiContactsRoot, "");  // shows the empty selection at once
+        QVERIFY(f.Text().contains(QString::fromUtf8("нет выделенного")));
+
+        f.lists.SelectRecord(lpContacts, a);
+        QVERIFY(f.pane.RefreshPending());
+        QVERIFY(f.Text().contains(QString::fromUtf8("нет выделенного")));  // not yet
+        f.lists.SelectRecord(lpContacts, b);  // restarts the wait
+        QTRY_VERIFY(f.Text().contains("Zed"));
+        QVERIFY(!f.Text().contains(QString::fromUtf8("Иванов")));
+
+        // Another record at the same row after a re-sort is rebuilt too.
+        f.lists.ContactModel()->ColumnClick(0);  // reverse: b moves to row 0
+        f.lists.SelectRecord(lpContacts, a);
+        QTRY_VERIFY(f.Text().contains(QString::fromUtf8("Иванов")));
+
+        f.pane.SetRefreshHeld(true);
+        f.lists.SelectRecord(lpContacts, b);
+        f.pane.Refresh();
+        QVERIFY(f.Text().contains(QString::fromUtf8("Иванов")));
+    }
+
+    void memoAndTask() {
+        Fixture f;
+        auto m = std::make_unique<TMemosRecord>();
+        m->name = W("Список");
+        m->group = "G";
+        m->text = W("пункт один\r\nсм. www.site.org");
+        m->modification = 46000.5;
+        auto* memo = f.memos.Add(std::move(m));
+        TDetailHighlighter rule("r", W("пункт"));
+        rule.Bold = hsOn;
+        rule.Targets = 1 << htMemos;
+        f.rules.Add(rule);
+        f.pane.ShowMemoDetail(memo, 1);
+        const QString text = f.Text();
+        QVERIFY(text.contains(QString::fromUtf8("Группа: \"G\"")));
+        QVERIFY(text.contains(QString::fromUtf8("Последнее изменение: ")));
+        QCOMPARE(Spans(f.pane.Links(dlWeb)).size(), 1);
+        QTextCursor c(f.pane.document());
+        c.setPosition(text.indexOf(QString::fromUtf8("пункт")) + 1);
+        QCOMPARE(c.charFormat().fontWeight(), int(QFont::Bold));
+
+        auto t = std::make_unique<TReminderRecord>();
+        t->recurring = kDaily;
+        t->actiontext = "see http://x.org/";
+        t->paused = true;
+        auto* task = f.tasks.Add(std::move(t));
+        f.pane.BuildTaskDetail(task, 1);
+        for (const char* part : {"Задание", "Выполняется (неактивно)", "Дейcтвие", "Следующий запуск",
+                                 "(задание неактивно)"})
+            QVERIFY2(f.Text().contains(QString::fromUtf8(part)), part);
+        QCOMPARE(Spans(f.pane.Links(dlWeb)).size(), 1);
+    }
+
+    void printedContacts() {
+        Fixture f;
+        auto* rec = f.Ivanov();
+        f.settings.MainCaption = W("Кварнель");
+        f.settings.Print.PrintComments = true;
+        QTextDocument doc;
+        f.pane.ShowContactDetail(rec, 1, &doc, true, false);
+        f.pane.ShowContactDetail(rec, 1, &doc, true, true);
+        const QString text = doc.toPlainText();
+        QVERIFY(text.startsWith(QString::fromUtf8("Кварнель")));
+        QVERIFY(text.contains(QString::fromUtf8("Дата печати:\t")));
+        QVERIFY(text.contains(QString(59, '=')));
+        QCOMPARE(text.count(QString::fromUtf8("Иванов Иван")), 2);
+        QVERIFY(f.pane.Links(dlWeb).empty());  // printing marks no links
+    }
+
+    void keysScrollAndTypingChangesNothing() {
+        Fixture f;
+        auto* rec = f.Ivanov();
+        f.pane.resize(200, 60);
+        f.pane.show();
+        f.pane.ShowContactDetail(rec, 1);
+        const QString before = f.Text();
+        QTest::keyClick(&f.pane, Qt::Key_Down);
+        QVERIFY(f.pane.verticalScrollBar()->value() > 0);
+        QTest::keyClick(&f.pane, Qt::Key_End);
+        QCOMPARE(f.pane.verticalScrollBar()->value(), f.pane.verticalScrollBar()->maximum());
+        QTest::keyClick(&f.pane, Qt::Key_Home);
+        QCOMPARE(f.pane.verticalScrollBar()->value(), 0);
+        QTest::keyClicks(&f.pane, "abc");
+        QCOMPARE(f.Text(), before);
+    }
+};
+
+QTEST_MAIN(TestDetailPane)
+#include "test_detail_pane.moc"
