@@ -12,6 +12,7 @@ packages=(
   fonts-dejavu-core xvfb xauth x11-utils poppler-utils socat
   python3-openpyxl python3-vobject python3-ldap unrtf tidy
   librsvg2-bin qt6-svg-dev
+  x11-apps
 )
 
 missing=()
