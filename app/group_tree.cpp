@@ -376,6 +376,13 @@ void GroupTree::SelectNode(const QModelIndex& node) {
 }
 
 void GroupTree::OnCurrentChanged(const QModelIndex& current) {
+    if (icons_) {
+        // The selected node shows its selected image.
+        if (QStandardItem* old = ItemOf(iconShownSelected_))
+            old->setIcon(icons_(old->data(kImageRole).toInt()));
+        if (QStandardItem* item = ItemOf(current)) item->setIcon(icons_(item->data(kSelectedImageRole).toInt()));
+        iconShownSelected_ = current;
+    }
     if (building_ || !current.isValid()) return;
     const int image = NodeImage(current);
     emit nodeSelected(image, image == tiLetter ? NodeText(current) : NodePath(current));
@@ -440,6 +447,11 @@ bool GroupTree::CanDeleteGroup() const {
 }
 
 bool GroupTree::CanRenameGroup() const { return IsGroupImage(SelectedImage()); }
+
+bool GroupTree::EmptyGroupItemVisible(bool ctrlDown, int contactListItems) const {
+    const QModelIndex node = currentIndex();
+    return ctrlDown && NodeImage(node) == tiContactGroup && contactListItems > 0 && !model_->hasChildren(node);
+}
 
 QModelIndex GroupTree::AddGroup() {
     const auto kind = KindOfImage(SelectedImage());

@@ -113,6 +113,9 @@ public:
     bool CanAddGroup() const;
     bool CanDeleteGroup() const;
     bool CanRenameGroup() const;
+    // TreePopupMenuPopup: the hidden "empty group" item shows for a contact
+    // group without children while Ctrl is held and its list is not empty.
+    bool EmptyGroupItemVisible(bool ctrlDown, int contactListItems) const;
     // Adds "Новая группа NNNN" under the selected node and starts editing it.
     // Returns the new node (invalid when nothing was added).
     QModelIndex AddGroup();
@@ -164,6 +167,7 @@ private:
     bool showAlphabet_ = true;
     bool building_ = false;
     std::function<QIcon(int)> icons_;
+    QPersistentModelIndex iconShownSelected_;
     QStandardItem* contactsRoot_ = nullptr;
     QStandardItem* alphabetRoot_ = nullptr;
     QStandardItem* memosRoot_ = nullptr;

@@ -341,6 +341,40 @@ private slots:
         QVERIFY(!tree.isExpanded(tree.AlphabetRoot()));
     }
 
+    void popupItemAndSelectedImages() {
+        Data d;
+        d.Contact("a", "P\\C");
+        GroupTree tree;
+        tree.SetLists(d.Lists());
+        tree.SetIconProvider([](int image) {
+            QPixmap p(4, 4);
+            p.fill(QColor(image, 0, 0));
+            return QIcon(p);
+        });
+        tree.BuildGroupTree();
+        const auto red = [&](const QModelIndex& i) {
+            return tree.Model()->itemFromIndex(i)->icon().pixmap(4, 4).toImage().pixelColor(0, 0).red();
+        };
+        QCOMPARE(red(tree.ContactsRoot()), int(tiSelectedGroup));
+        QCOMPARE(red(tree.AlphabetRoot()), int(tiAlphabetRoot));
+        const QModelIndex child = tree.FindGroupNode(TGroupKind::Contacts, "P\\C");
+        tree.SelectNode(child);
+        QCOMPARE(red(child), int(tiSelectedGroup));
+        QCOMPARE(red(tree.ContactsRoot()), int(tiContactsRoot));
+
+        struct Case {
+            const char* path;
+            bool ctrl;
+            int items;
+            bool visible;
+        };
+        for (const Case c : {Case{"P\\C", true, 1, true}, Case{"P\\C", false, 1, false}, Case{"P\\C", true, 0, false},
+                             Case{"P", true, 1, false}}) {
+            tree.SelectNode(tree.FindGroupNode(TGroupKind::Contacts, c.path));
+            QCOMPARE(tree.EmptyGroupItemVisible(c.ctrl, c.items), c.visible);
+        }
+    }
+
     void lettersFollowNamesWhenExpanded() {
         Data d;
         d.Contact("Adams", "G");
