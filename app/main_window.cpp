@@ -13,7 +13,6 @@
 #include <QStackedWidget>
 #include <QStatusBar>
 #include <QTreeView>
-#include <QTextBrowser>
 #include <QThread>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -150,8 +149,6 @@ TMainZtForm::TMainZtForm(fs::path dataFolder, std::unique_ptr<IMainData> data, Q
     CreateStatusBar();
     DefaultToolbar();
     timerCheckReminderRecord.setInterval(10000);
-    DetailUpdateTimer.setInterval(100);
-    DetailUpdateTimer.setSingleShot(true);
     resize(800, 600);
     Loaded();
 }
@@ -259,8 +256,10 @@ void TMainZtForm::CreateAreas() {
     DetailBGPanel->setObjectName("DetailBGPanel");
     auto* detailLayout = new QVBoxLayout(DetailBGPanel);
     detailLayout->setContentsMargins(0, 0, 0, 0);
-    DetailEdit = new QTextBrowser(DetailBGPanel);
+    DetailEdit = new DetailPane(DetailBGPanel);
     DetailEdit->setObjectName("DetailEdit");
+    DetailEdit->SetSettings(&DetailSettings);
+    DetailEdit->SetRules(&Highlighters);
     detailLayout->addWidget(DetailEdit);
     right->setStretchFactor(0, 3);
     right->setStretchFactor(1, 1);
@@ -276,7 +275,11 @@ void TMainZtForm::CreateAreas() {
         StatusFilterPanel->setText(filter);
         StatusCountPanel->setText(counts);
     });
-    connect(Lists, &RecordLists::listSelectionChanged, this, [this] { PostMessage(MainMsg::RestartDetailTimer); });
+    DetailEdit->SetRecordLists(Lists);
+    connect(DetailEdit, &DetailPane::fontStyleChosen, this, [this](int style) {
+        Options.DetailFontStyle = style;
+        ApplyDetailSettings();
+    });
 
     ToolBar = addToolBar(QString());
     ToolBar->setObjectName("ToolBar");
@@ -585,8 +588,11 @@ void TMainZtForm::Terminate() {
 // ------------------------------------------------------------ settings
 
 void TMainZtForm::LoadSettings() {
-    Options.TreePanelWidth = TreeAndTickPanel->width();
-    Options.DetailPanelHeigth = DetailBGPanel->height();
+    // Sizes of a window not yet laid out mean nothing: the defaults stand then.
+    if (isVisible()) {
+        Options.TreePanelWidth = TreeAndTickPanel->width();
+        Options.DetailPanelHeigth = DetailBGPanel->height();
+    }
     Options.Width = width();
     Options.Height = height();
     Options.Top = y();
@@ -619,6 +625,7 @@ void TMainZtForm::ApplyLoadedSettings() {
     if (auto* right = qobject_cast<QSplitter*>(DetailBGPanel->parentWidget()))
         right->setSizes({std::max(100, Options.Height - Options.DetailPanelHeigth), Options.DetailPanelHeigth});
     QFilterBGPanel->setVisible(Options.QFilterVisible);
+    ApplyDetailSettings();
     ToolBar->setIconSize(Options.BigButtons ? QSize(24, 24) : QSize(16, 16));
     for (const auto& def : kActions) {
         if (def.image < 0) continue;
@@ -627,6 +634,39 @@ void TMainZtForm::ApplyLoadedSettings() {
         a->setIconVisibleInMenu(Options.PicturesInMenu);
     }
     timerCheckReminderRecord.setInterval(10000);
+}
+
+void TMainZtForm::ApplyDetailSettings() {
+    auto copy = [](const MainSettings::ShowFlags& from, TDetailSections& to) {
+        to.PrintAddress = from.PrintAddress;
+        to.PrintPhones = from.PrintPhones;
+        to.PrintEmails = from.PrintEmails;
+        to.PrintWebs = from.PrintWebs;
+        to.PrintDates = from.PrintDates;
+        to.PrintAdditions = from.PrintAdditions;
+        to.PrintComments = from.PrintComments;
+        to.PrintContactGroup = from.PrintContactGroup;
+        to.MemoCaption = from.MemoCaption;
+        to.MemoGroup = from.MemoGroup;
+        to.MemoLastModify = from.MemoLastModify;
+    };
+    copy(Options.Details, DetailSettings.Details);
+    copy(Options.Print, DetailSettings.Print);
+    DetailSettings.RecordID = Options.Print.RecordID;
+    DetailSettings.OpenLinksFromDetail = Options.OpenLinksFromDetail;
+    DetailSettings.Links.UseWWWLinksIdentification = Options.UseWWWLinksIdentification;
+    DetailSettings.Links.UseLocalFilesIdentification = Options.UseLocalFilesIdentification;
+    DetailSettings.Links.UseUNCFilesIdentification = Options.UseUNCFilesIdentification;
+    DetailSettings.Links.CheckExistanceOnIdentification = Options.CheckExistanceOnIdentification;
+    DetailSettings.Links.WebColor = Options.HLWeb;
+    DetailSettings.Links.EMailColor = Options.HLEMail;
+    DetailSettings.Links.FileColor = Options.HLFile;
+    DetailSettings.DetailFontStyle = Options.DetailFontStyle;
+    DetailSettings.ListFont = RecordsListView->font();
+    DetailSettings.MainCaption = FromQ(windowTitle());
+    Highlighters.LoadFromString(Options.Highlighters);
+    DetailEdit->Invalidate();
+    DetailEdit->ScheduleRefresh();
 }
 
 void TMainZtForm::CollectWidgetSettings() {
@@ -644,6 +684,7 @@ void TMainZtForm::CollectWidgetSettings() {
     if (DetailBGPanel->height() > 0 && isVisible()) Options.DetailPanelHeigth = DetailBGPanel->height();
     Options.DetailPanelVisible = !DetailBGPanel->isHidden();
     Options.QFilterVisible = !QFilterBGPanel->isHidden();
+    Options.Highlighters = Highlighters.SaveToString();
     if (treeBuilt_) {
         // The alphabet is rebuilt at every start; it is stored collapsed and
         // never as the start folder.
@@ -741,6 +782,8 @@ void TMainZtForm::FormDestroy() {
     if (destroyed_) return;
     destroyed_ = true;
     timerCheckReminderRecord.stop();
+    // The hot key's value is stored only here, at the end of the run.
+    if (settingsLoaded_) ini_->WriteInteger("MainWindow", "HotKey", Options.HotKey);
     SaveSettings();
     try {
         SaveDataFile();
@@ -841,7 +884,7 @@ void TMainZtForm::Dispatch(MainMsg msg, int wParam, const QString& text) {
         break;
     }
     case MainMsg::RestartDetailTimer:
-        DetailUpdateTimer.start();
+        DetailEdit->ScheduleRefresh();
         break;
     case MainMsg::ResetHeaders:
         for (QAbstractItemView* v : {RecordsListView, MemosListView, RemindListView})

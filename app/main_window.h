@@ -9,8 +9,10 @@
 #include <map>
 #include <memory>
 
+#include "app/detail_pane.h"
 #include "app/main_data.h"
 #include "core/contact_fields.h"
+#include "core/highlighter_rules.h"
 #include "app/private_messages.h"
 #include "app/settings_io.h"
 #include "core/datetime.h"
@@ -26,7 +28,6 @@ class QMenu;
 class QSplitter;
 class QStackedWidget;
 class QTableWidget;
-class QTextBrowser;
 class QToolBar;
 
 namespace kv {
@@ -96,7 +97,6 @@ public:
     bool LockHeld() const { return lock_.IsLocked(); }
 
     QTimer timerCheckReminderRecord;
-    QTimer DetailUpdateTimer;
     QToolBar* ToolBar = nullptr;
     QStatusBar* StatusBar = nullptr;
     QLabel* StatusHintPanel = nullptr;
@@ -112,7 +112,9 @@ public:
     QAbstractItemView* MemosListView = nullptr;
     QAbstractItemView* RemindListView = nullptr;
     QWidget* DetailBGPanel = nullptr;
-    QTextBrowser* DetailEdit = nullptr;
+    DetailPane* DetailEdit = nullptr;
+    TDetailSettings DetailSettings;
+    TDetailHighlightersList Highlighters;
     QWidget* QFilterBGPanel = nullptr;
 
 signals:
@@ -138,6 +140,7 @@ private:
     void Terminate();
     void LoadSettings();
     void ApplyLoadedSettings();
+    void ApplyDetailSettings();
     void CollectWidgetSettings();
     void LoadActionShortcuts();
     void Dispatch(MainMsg msg, int wParam, const QString& text);

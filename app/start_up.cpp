@@ -73,9 +73,13 @@ void AppException(const std::exception& e, void* raisedAt) {
     HideProgress();
     void* frames[2] = {nullptr, nullptr};
     ::backtrace(frames, 2);
-    LogDebugFmt(LoadStr(Str::MainLogError),
-                {static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(frames[1])),
-                 static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(raisedAt)), ClassName(e), e.what()});
+    try {
+        LogDebugFmt(LoadStr(Str::MainLogError),
+                    {static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(frames[1])),
+                     static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(raisedAt)), ClassName(e), e.what()});
+    } catch (...) {
+        // The report of a fault must not raise one of its own.
+    }
     ShowError(QApplication::activeWindow(), std::string(e.what()));
 }
 

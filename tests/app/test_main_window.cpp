@@ -361,8 +361,9 @@ void MainWindowTest::postedMessagesAreQueued() {
     w->SendMessage(MainMsg::RefreshTasks, 8);
     QCOMPARE(seen, (QList<int>{7, 8}));
     // 0x903 restarts the 100 ms detail timer.
+    QVERIFY(!w->DetailEdit->RefreshPending());
     w->PostMessage(MainMsg::RestartDetailTimer);
-    QTRY_VERIFY(w->DetailUpdateTimer.isActive());
+    QTRY_VERIFY(w->DetailEdit->RefreshPending());
 }
 
 void MainWindowTest::gotoAssociationWithoutRecordShowsError() {
