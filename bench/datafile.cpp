@@ -105,7 +105,7 @@ void BM_Encipher(benchmark::State& state) {
     SetFileCounters(state, f);
 }
 
-void BM_Parse(benchmark::State& state) {
+void BM_ParseOneThread(benchmark::State& state) {
     Fixture& f = FixtureFor(std::size_t(state.range(0)));
     for (auto _ : state) {
         state.PauseTiming();
@@ -163,7 +163,7 @@ void BM_FindRecordById(benchmark::State& state) {
 BENCHMARK(BM_Load)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Save)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Decipher)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_Parse)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ParseOneThread)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Encipher)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Serialise)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_SortByName)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -134,6 +134,13 @@ TEST(DataFile, EmptyDataSetIsTheGoldenFile) {
     RC5EncryptStream(golden, expected, "ZQ for Unix8, Sampletext (x) by Qwer T. Yuiopas (QTY)");
     EXPECT_EQ(ReadFileBytes(dir / kDataFileName), expected);
     EXPECT_EQ(ModeOf(dir / kDataFileName), 0600u);
+
+    TMemoryStream enciphered, deciphered;
+    ASSERT_TRUE(EncryptDataStream(TMemoryStream(golden), enciphered, kDefaultDataFileKey));
+    EXPECT_EQ(enciphered.Bytes(), expected);
+    EXPECT_EQ(enciphered.Position(), 0u);
+    ASSERT_TRUE(DecryptDataStream(enciphered, deciphered, kDefaultDataFileKey));
+    EXPECT_EQ(deciphered.Bytes(), golden);
     EXPECT_FALSE(backup);
     EXPECT_FALSE(std::filesystem::exists(dir / "Zt.zt.tmp"));
 }
