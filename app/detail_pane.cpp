@@ -5,6 +5,8 @@
 #include <QContextMenuEvent>
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -149,7 +151,7 @@ DetailPane::DetailPane(QWidget* parent) : QTextBrowser(parent), menu_(new QMenu(
     OpenFolderAction = action(Str::MenuOpenDetailFileFolderActionCap, &DetailPane::OpenDetailFileFolder);
     DialAction = action(Str::MenuDialDetailNumberActionCap, &DetailPane::DialDetailNumber);
     menu_->addSeparator();
-    PrintAction = action(Str::MenuPrintDetailActionCap, [this] { emit printRequested(); });
+    PrintAction = action(Str::MenuPrintDetailActionCap, [this] { PrintDetailActionExecute(); });
 }
 
 const TDetailSettings& DetailPane::Settings() const {
@@ -181,7 +183,7 @@ void DetailPane::Refresh() {
     if (held_) return;
     timer_.stop();
     ClearLinks();
-    if (!lists_ || isHidden()) return;
+    if (!lists_ || !panelShown_) return;
     const int page = lists_->CurrentPage();
     const std::vector<TAbstractRecord*> selected = lists_->SelectedRecords(page);
     // Keyed on the record itself: another record at the same row (a group
@@ -535,6 +537,67 @@ void DetailPane::UpdatePopupMenu(int position) {
     DialAction->setVisible(!current_[dlPhone].empty() && DialHandler != nullptr);
     OpenFileAction->setVisible(!current_[dlFile].empty());
     OpenFileAction->setEnabled(QFileInfo(LocalPath(current_[dlFile])).isFile());
+}
+
+// --- showing, hiding and printing --------------------------------------------------------
+
+void DetailPane::SetPanelShown(bool shown) {
+    panelShown_ = shown;
+    if (lists_) lists_->SetHintsEnabled(!shown);
+    if (!shown) return;
+    if (lists_) {
+        if (RecordListView* view = lists_->View(lists_->CurrentPage()))
+            if (view->currentIndex().isValid()) view->scrollTo(view->currentIndex());
+    }
+    Invalidate();
+    ScheduleRefresh();
+}
+
+void DetailPane::PrintDetailTo(QPrinter& printer) {
+    printer.setDocName(ToQ(Settings().MainCaption));
+    document()->print(&printer);
+}
+
+bool DetailPane::PrintSelectedTo(QPrinter& printer) {
+    if (!lists_) return false;
+    const int page = lists_->CurrentPage();
+    const std::vector<TAbstractRecord*> selected = lists_->SelectedRecords(page);
+    if ((page != lpContacts && page != lpMemos) || selected.empty()) return false;
+    QTextDocument doc;
+    const bool several = selected.size() > 1;
+    for (TAbstractRecord* r : selected) {
+        if (page == lpContacts)
+            ShowContactDetail(static_cast<TAddressRecord*>(r), 1, &doc, true, several);
+        else
+            ShowMemoDetail(static_cast<TMemosRecord*>(r), 1, &doc, true, several);
+    }
+    const TDetailSettings& s = Settings();
+    if (several) {
+        Writer w(doc, s.ListFont, BaseSize(s), 45, false);
+        w.Line(LoadStr(Str::DetPrintDate) + DateTimeToStr(Now()), -2);
+    }
+    printer.setDocName(ToQ(LoadStr(Str::TreeCaptionMain)));
+    doc.print(&printer);
+    return printer.printerState() != QPrinter::Error;
+}
+
+void DetailPane::PrintDetailActionExecute() {
+    QPrinter printer;
+    printer.setCopyCount(1);
+    QPrintDialog dialog(&printer, window());
+    if (dialog.exec() == QDialog::Accepted) PrintDetailTo(printer);
+}
+
+void DetailPane::PrintActionExecute() {
+    if (!lists_ || lists_->SelectedRecords(lists_->CurrentPage()).empty()) return;
+    QPrinter printer;
+    printer.setCopyCount(1);
+    QPrintDialog dialog(&printer, window());
+    if (dialog.exec() != QDialog::Accepted) return;
+    if (!PrintSelectedTo(printer)) {
+        QApplication::beep();
+        Prompts().Error(window(), ToQ(LoadStr(Str::TreeCaptionMain)), ToQ(LoadStr(Str::DetPrintError)));
+    }
 }
 
 // --- input -------------------------------------------------------------------------------

@@ -7,6 +7,8 @@
 #include <QMenu>
 #include <QTextBrowser>
 #include <QTimer>
+
+class QPrinter;
 #include <functional>
 #include <string>
 
@@ -98,6 +100,16 @@ public:
     void Refresh();
     // The next Refresh rebuilds even for an unchanged selection.
     void Invalidate() { shownKey_ = {}; }
+    // Rebuilds now for the current selection (after a font size change).
+    void Rebuild() {
+        Invalidate();
+        Refresh();
+    }
+    // ShowDetailPanel / HideDetailPanel: while the pane is hidden the lists
+    // show hints and nothing is built; showing it brings the selected item
+    // into view and refreshes.
+    void SetPanelShown(bool shown);
+    bool PanelShown() const { return panelShown_; }
     // GoToRecord changes several selections: hold the timer meanwhile.
     void SetRefreshHeld(bool held) { held_ = held; }
     bool RefreshPending() const { return timer_.isActive(); }
@@ -138,11 +150,18 @@ public:
     QAction* DialAction;
     QAction* PrintAction;
 
+    // Printing.  The Execute forms ask with a print dialog first; the To
+    // forms print to a prepared printer.  PrintSelected covers the contacts
+    // and memos pages: one record alone, or every selected one after another.
+    void PrintDetailActionExecute();
+    void PrintActionExecute();
+    void PrintDetailTo(QPrinter& printer);
+    bool PrintSelectedTo(QPrinter& printer);
+
 signals:
     // A size item was chosen: the new DetailFontStyle (the main window
     // stores it and rebuilds).
     void fontStyleChosen(int style);
-    void printRequested();
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -171,6 +190,7 @@ private:
     QTimer timer_;
     Key shownKey_;
     bool held_ = false;
+    bool panelShown_ = true;
     QPoint pressPos_;
     QMenu* menu_;
 };

@@ -1,3 +1,5 @@
+#include <QPrinter>
+#include <QProcess>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QtTest>
@@ -281,6 +283,49 @@ private slots:
         QVERIFY(text.contains(QString(59, '=')));
         QCOMPARE(text.count(QString::fromUtf8("Иванов Иван")), 2);
         QVERIFY(f.pane.Links(dlWeb).empty());  // printing marks no links
+    }
+
+    void printSelectionToPdf() {
+        Fixture f;
+        auto* a = f.Ivanov();
+        auto* b = f.contacts.Add(std::make_unique<TAddressRecord>());
+        b->fio = "Zorro Second";
+        f.lists.ShowNode(tiContactsRoot, "");
+        QPrinter nothing(QPrinter::ScreenResolution);
+        QVERIFY(!f.pane.PrintSelectedTo(nothing));  // nothing selected
+
+        kvtest::TempDir dir;
+        const QString pdf = QString::fromStdString((dir / "out.pdf").string());
+        f.lists.SelectRecord(lpContacts, a);
+        f.lists.ContactsView()->selectionModel()->select(f.lists.ContactModel()->index(f.lists.ContactModel()->RowOf(b), 0),
+                                                         QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        QPrinter printer(QPrinter::ScreenResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf);
+        QVERIFY(f.pane.PrintSelectedTo(printer));
+
+        QProcess text;
+        text.start("pdftotext", {"-layout", pdf, "-"});
+        QVERIFY(text.waitForFinished(30000));
+        const QString out = QString::fromUtf8(text.readAllStandardOutput());
+        QVERIFY2(out.contains(QString::fromUtf8("Иванов Иван")), qPrintable(out));
+        QVERIFY(out.contains("Zorro Second"));
+        QVERIFY(out.contains(QString::fromUtf8("Дата печати:")));
+        QVERIFY(out.contains("====="));
+    }
+
+    void hiddenPaneBuildsNothingAndListsShowHints() {
+        Fixture f;
+        auto* a = f.Ivanov();
+        f.lists.ShowNode(tiContactsRoot, "");
+        f.pane.SetPanelShown(false);
+        QVERIFY(f.lists.ContactModel()->HintsEnabled());
+        f.lists.SelectRecord(lpContacts, a);
+        f.pane.Refresh();
+        QVERIFY(!f.Text().contains(QString::fromUtf8("Иванов")));
+        f.pane.SetPanelShown(true);
+        QVERIFY(!f.lists.ContactModel()->HintsEnabled());
+        QTRY_VERIFY(f.Text().contains(QString::fromUtf8("Иванов")));
     }
 
     void keysScrollAndTypingChangesNothing() {
