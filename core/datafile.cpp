@@ -472,19 +472,27 @@ bool SaveDataFile(const std::filesystem::path& folder, std::string_view keyText,
         }
     }
 
+    const auto backup = folder / kBackupFileName;
+    bool linkedBackup = false;
     if (makeBackupCopy) {
         // The file as it was at the start of the run becomes the backup copy.
         // A hard link keeps "Zt.zt" in place until the rename below replaces
         // it; where links are not possible, a rename does.  Failures here cost
         // the backup copy, not the save.
-        const auto backup = folder / kBackupFileName;
         ::unlink(backup.c_str());
-        if (::link(target.c_str(), backup.c_str()) != 0) ::rename(target.c_str(), backup.c_str());
+        linkedBackup = ::link(target.c_str(), backup.c_str()) == 0;
+        if (!linkedBackup) ::rename(target.c_str(), backup.c_str());
         makeBackupCopy = false;
     }
     if (::rename(temp.c_str(), target.c_str()) != 0) {
         const int err = errno;
         ::unlink(temp.c_str());
+        if (linkedBackup) {
+            // Both names would stay one file: a later copy of the backup over
+            // the data file must not copy a file onto itself.
+            ::unlink(backup.c_str());
+            makeBackupCopy = true;
+        }
         errno = err;
         ThrowSystemError("rename", target);
     }
