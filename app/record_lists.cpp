@@ -4,6 +4,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QHeaderView>
+#include <QScrollBar>
 #include <QScreen>
 #include <QStyle>
 
@@ -11,6 +12,7 @@
 #include "core/records.h"
 #include "core/reminder.h"
 #include "core/text1251.h"
+#include "core/utils.h"
 #include "kv_strings.h"
 #include "ui/qstr.h"
 
@@ -44,18 +46,13 @@ RecordListView::RecordListView(RecordListModel* model, QWidget* parent) : QTreeV
 }
 
 void RecordListView::FitColumns() {
-    const int n = header()->count();
-    if (n == 0) return;
-    int total = 0;
-    for (int i = 0; i < n; ++i) total += header()->sectionSize(i);
-    const int width = viewport()->width();
-    if (total <= 0 || width <= 0) return;
-    int used = 0;
-    for (int i = 0; i < n; ++i) {
-        const int w = i == n - 1 ? width - used : header()->sectionSize(i) * width / total;
-        header()->resizeSection(i, w);
-        used += w;
-    }
+    // Only a shown list has a width to fit to.
+    if (!isVisible() || header()->count() == 0) return;
+    std::vector<int> widths;
+    for (int i = 0; i < header()->count(); ++i) widths.push_back(header()->sectionSize(i));
+    const int scrollBar = verticalScrollBar()->isVisible() ? verticalScrollBar()->width() : 0;
+    widths = FitColumnWidths(widths, viewport()->width() + scrollBar, scrollBar, false);
+    for (int i = 0; i < static_cast<int>(widths.size()); ++i) header()->resizeSection(i, widths[static_cast<size_t>(i)]);
 }
 
 void RecordListView::SetColumnWidthLimits() {
