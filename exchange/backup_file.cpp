@@ -1,6 +1,8 @@
 #include "exchange/backup_file.h"
 
 #include <cerrno>
+#include <cmath>
+#include <limits>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -119,6 +121,14 @@ void WriteSection(TSGMLWriter& w, const char* tag, const List& list, TBackupProg
         if (progress) progress->SetProgress(i + 1, n);
     }
     w.CloseTag();
+}
+
+// A date-time attribute, or now when it cannot be read (the clock is asked
+// only then: a large file holds hundreds of thousands of dates).
+TDateTime DateOrNow(const std::string& value) {
+    const TDateTime unread = std::numeric_limits<double>::quiet_NaN();
+    const TDateTime dt = SgmlStrToDate(value, unread);
+    return std::isnan(dt) ? Now() : dt;
 }
 
 }  // namespace
@@ -344,11 +354,11 @@ void TImportObject::Attribute(const std::string& tag, const std::string& name,
         else if (name == "default_web")
             c.default_web = SgmlUnescape(value);
         else if (name == "creation")
-            c.creation = SgmlStrToDate(value, Now());
+            c.creation = DateOrNow(value);
         else if (name == "modification")
-            c.modification = SgmlStrToDate(value, Now());
+            c.modification = DateOrNow(value);
         else if (name == "spec")
-            c.spec = SgmlStrToDate(value, Now());
+            c.spec = DateOrNow(value);
     } else if (tag == "memo_record") {
         TMemosRecord& m = CurrentMemo();
         if (name == "id")
@@ -360,7 +370,7 @@ void TImportObject::Attribute(const std::string& tag, const std::string& name,
         else if (name == "name")
             m.name = SgmlUnescape(value);
         else if (name == "modification")
-            m.modification = SgmlStrToDate(value, Now());
+            m.modification = DateOrNow(value);
     } else if (tag == "reminder_record") {
         TReminderRecord& t = CurrentTask();
         static const std::pair<const char*, bool TReminderRecord::*> kFlags[] = {
