@@ -3,6 +3,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDesktopServices>
+#include <QUrl>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QKeySequence>
@@ -35,7 +37,9 @@
 #include "core/text1251.h"
 #include "kv_strings.h"
 #include "ui/msgbox.h"
+#include "platform/time_change_watch.h"
 #include "ui/image_strips.h"
+#include "ui/link_painter.h"
 #include "ui/qstr.h"
 
 namespace kv {
@@ -95,7 +99,8 @@ const ActionDef kActions[] = {
     {"SelectAllDetailItem", 0, ""},       {"SetBigFontDetailItem", 0, ""},
     {"SetMiddleFontDetailItem", 0, ""},   {"SetSmallFontDetailItem", 0, ""},
     {"SetVerySmallFontDetailItem", 0, ""}, {"ActiveSelectedTaskItem", 0, ""},
-    {"CheckTaskItem", 0, "", 39},             {"DeleteOldTasksItem", 0, ""},
+    {"CheckTaskItem", 0, "", 39},         {"DeleteOldTasksItem", 0, ""},
+    {"ShowHideTicker", 0, "Ctrl+Tab"},
 };
 
 // The menu bar: a menu's items, "-" a separator, ">Name" a sub-menu whose
@@ -176,6 +181,14 @@ void TMainZtForm::CreateActions() {
         ForceExit = true;
         close();
     });
+    QAction* help = Action("HelpAction");
+    connect(help, &QAction::triggered, this, [] {
+        QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(GetHelpFileName().string())));
+    });
+    HelpActionUpdate();
+    QAction* ticker = Action("ShowHideTicker");
+    addAction(ticker);  // a shortcut of the window, in no menu
+    connect(ticker, &QAction::triggered, this, &TMainZtForm::ShowHideTickerExecute);
     for (const char* name : {"ToolBarItem", "StatusLineItem", "DisplayGridItem"}) {
         Action(name)->setCheckable(true);
         Action(name)->setEnabled(true);
@@ -206,6 +219,7 @@ void TMainZtForm::CreateMenus() {
     }
     connect(Menu("ViewMenu"), &QMenu::aboutToShow, this,
             [this] { Action("DisplayGridItem")->setChecked(GridLines()); });
+    connect(Menu("HelpMenu"), &QMenu::aboutToShow, this, &TMainZtForm::HelpActionUpdate);
 }
 
 void TMainZtForm::CreateAreas() {
@@ -451,7 +465,38 @@ void TMainZtForm::BuildGroupTree() {
     GroupTree->Groups_stg = GetValue(DataFileSettings, dfkey::GroupsStg);
     GroupTree->BuildGroupTree();
     treeBuilt_ = true;
+    // The contact columns exist only now.
+    LoadListColumns();
 }
+
+void TMainZtForm::HelpActionUpdate() {
+    std::error_code ec;
+    Action("HelpAction")->setEnabled(fs::exists(GetHelpFileName(), ec));
+}
+
+void TMainZtForm::ShowHideTickerExecute() {
+    if (!treeBuilt_) return;
+    const QModelIndex selected = GroupTree->SelectedNode();
+    if (selected.isValid()) GroupTree->collapse(selected);
+    QModelIndex next;
+    bool expand = true;
+    if (GroupTree->SelectedImage() == tiMemosRoot) {
+        next = GroupTree->TasksRoot();
+        expand = false;
+    } else if (GroupTree->SelectedImage() == tiTasksRoot) {
+        next = GroupTree->ContactsRoot();
+    } else {
+        next = GroupTree->MemosRoot();
+    }
+    GroupTree->SelectNode(next);
+    if (expand) GroupTree->expand(next);
+}
+
+void TMainZtForm::SetListsDragMode(bool on) {
+    for (QAbstractItemView* v : {RecordsListView, MemosListView, RemindListView}) v->setDragEnabled(on);
+}
+
+void TMainZtForm::SetGroupsDragMode(bool on) { GroupTree->setDragEnabled(on); }
 
 void TMainZtForm::ShowStartupFolder() {
     if (!treeBuilt_) return;
@@ -608,6 +653,10 @@ void TMainZtForm::LoadSettings() {
 
 void TMainZtForm::ApplyLoadedSettings() {
     setGeometry(Options.Left, Options.Top, Options.Width, Options.Height);
+    if (timeWatch_ == nullptr) {
+        timeWatch_ = new TimeChangeWatch(this);
+        connect(timeWatch_, &TimeChangeWatch::timeChanged, this, [this] { PostMessage(MainMsg::RefreshTasks); });
+    }
     if (Options.Maximized) setWindowState(windowState() | Qt::WindowMaximized);
     ToolBar->setVisible(Options.ToolBar);
     Action("ToolBarItem")->setChecked(Options.ToolBar);
@@ -626,6 +675,16 @@ void TMainZtForm::ApplyLoadedSettings() {
         right->setSizes({std::max(100, Options.Height - Options.DetailPanelHeigth), Options.DetailPanelHeigth});
     QFilterBGPanel->setVisible(Options.QFilterVisible);
     ApplyDetailSettings();
+    SetListsDragMode(Options.EnableDragNDrop);
+    SetGroupsDragMode(Options.EnableGroupsDragNDrop);
+    const QColor listColor = WinColorToQColor(Options.ListColor);
+    for (QWidget* w : {static_cast<QWidget*>(RecordsListView), static_cast<QWidget*>(GroupTree),
+                       static_cast<QWidget*>(DetailEdit), static_cast<QWidget*>(MemosListView),
+                       static_cast<QWidget*>(RemindListView)}) {
+        QPalette pal = w->palette();
+        pal.setColor(QPalette::Base, listColor);
+        w->setPalette(pal);
+    }
     ToolBar->setIconSize(Options.BigButtons ? QSize(24, 24) : QSize(16, 16));
     for (const auto& def : kActions) {
         if (def.image < 0) continue;
@@ -721,7 +780,11 @@ void TMainZtForm::LoadActionShortcuts() {
         QAction* a = Action(def.name);
         const std::string text =
             LoadActionShortcut(*ini_, def.name, FromQ(a->shortcut().toString(QKeySequence::PortableText)));
-        a->setShortcut(QKeySequence::fromString(ToQ(text), QKeySequence::PortableText));
+        QKeySequence seq = QKeySequence::fromString(ToQ(text), QKeySequence::PortableText);
+        // A text that names no key gives the action no shortcut.
+        for (int i = 0; i < seq.count(); ++i)
+            if (seq[i].key() == Qt::Key_unknown) seq = QKeySequence();
+        a->setShortcut(seq);
     }
 }
 
@@ -846,6 +909,7 @@ bool TMainZtForm::event(QEvent* e) {
     if (e->type() == QEvent::StatusTip) {
         const QString tip = static_cast<QStatusTipEvent*>(e)->tip();
         StatusHintPanel->setText(tip.trimmed().isEmpty() ? QStringLiteral(" ") : " " + tip);
+        Lists->UpdateStatusCounts();
         return true;
     }
     return TZTMainWindow::event(e);

@@ -66,6 +66,8 @@ public:
     void SetGoToRecordById(std::function<bool(const std::string& id)> f) { goToRecordById_ = std::move(f); }
 
     void SaveSettings();
+    // Moves the tree's selection round the three roots.
+    void ShowHideTicker() { ShowHideTickerExecute(); }
     // Throws what the data file throws; does nothing while saving is off.
     void SaveDataFile();
     void QueryEndSession();
@@ -154,10 +156,15 @@ private:
     void BuildGroupTree();
     void ShowStartupFolder();
     void StoreDataFileKeys();
+    void SetListsDragMode(bool on);
+    void SetGroupsDragMode(bool on);
+    void HelpActionUpdate();
+    void ShowHideTickerExecute();
     std::string GetTreeState() const;
     void SetTreeState(const std::string& state);
     std::unique_ptr<TImageList> actionImages16_, actionImages24_, treeImages_;
     bool treeBuilt_ = false;
+    class TimeChangeWatch* timeWatch_ = nullptr;
     bool gridLines_ = true;
 
     std::unique_ptr<IMainData> data_;

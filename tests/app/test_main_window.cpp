@@ -10,6 +10,7 @@
 #include <QtTest>
 
 #include "app/main_data.h"
+#include "app/group_tree.h"
 #include "app/main_window.h"
 #include "app/progress.h"
 #include "app/recent_items.h"
@@ -50,6 +51,8 @@ private slots:
     void reminderTimeoutOutOfRangeBecomesZero();
     void exitBeforeLoadWritesNoSettings();
 
+    void shortcutNamingNoKeyGivesNone();
+    void tickerMovesRoundTheRoots();
     void closeAllowed_data();
     void closeAllowed();
     void closeOnlyMinimisesWhenTrayOptionsSay();
@@ -272,6 +275,34 @@ void MainWindowTest::exitBeforeLoadWritesNoSettings() {
     QVERIFY(after.find("LastSaveDateTime") == std::string::npos);
     QVERIFY(after.find("CloseFromTrayOnly") == std::string::npos);
     QVERIFY(!fs::exists(dir / "Zt.zt"));
+}
+
+void MainWindowTest::shortcutNamingNoKeyGivesNone() {
+    TempDir dir;
+    WriteBytes(dir / "kvarnel.ini", "[ShortCuts]\r\nShortCut.FilterAction=NoSuchKey\r\nShortCut.PrintAction=Ctrl+Shift+P\r\n"
+                                    "ShortCut.EditRecAction=F4\r\n\r\n");
+    auto w = NewWindow(dir.path());
+    QVERIFY(w->FormCreate());
+    QVERIFY(w->Action("FilterAction")->shortcut().isEmpty());
+    QCOMPARE(w->Action("PrintAction")->shortcut(), QKeySequence("Ctrl+Shift+P"));
+    // An action without a shortcut of its own never takes one from the file.
+    QVERIFY(w->Action("EditRecAction")->shortcut().isEmpty());
+    w->FormDestroy();
+}
+
+void MainWindowTest::tickerMovesRoundTheRoots() {
+    TempDir dir;
+    WriteDataFile(dir.path(), {});
+    auto w = NewWindow(dir.path());
+    QVERIFY(w->FormCreate());
+    QCOMPARE(w->GroupTree->SelectedImage(), int(tiContactsRoot));
+    const int expected[] = {tiMemosRoot, tiTasksRoot, tiContactsRoot, tiMemosRoot};
+    for (int image : expected) {
+        w->ShowHideTicker();
+        QCOMPARE(w->GroupTree->SelectedImage(), image);
+    }
+    QVERIFY(w->GroupTree->isExpanded(w->GroupTree->MemosRoot()));
+    w->FormDestroy();
 }
 
 void MainWindowTest::closeAllowed_data() {
