@@ -171,7 +171,7 @@ TEST(HighlighterRules, XmlReadingRules) {
 }
 
 TEST(HighlighterRules, ForeignDocumentLeavesListAlone) {
-    for (const std::string doc : {Doc("<highlighter/>", "rules"), std::string("no tags at all"), std::string()}) {
+    for (const std::string& doc : {Doc("<highlighter/>", "rules"), std::string("no tags at all"), std::string()}) {
         TDetailHighlightersList list;
         list.Add(TDetailHighlighter("old", "x"));
         list.LoadFromXml(doc);
