@@ -10,8 +10,10 @@
 #include "core/datetime.h"
 #include "core/regexpr.h"
 #include "core/errors.h"
+#include "core/format.h"
 #include "core/small_xml.h"
 #include "core/text1251.h"
+#include "kv_strings.h"
 
 namespace kv {
 
@@ -256,10 +258,10 @@ std::string TDetailHighlightersList::SaveToXml(std::string_view comment) const {
     return xml.Text();
 }
 
-void TDetailHighlightersList::LoadFromXml(std::string_view text) {
+bool TDetailHighlightersList::LoadFromXml(std::string_view text) {
     TGmXML xml;
     xml.SetText(text);
-    if (xml.Nodes.Count() == 0 || !SameText(xml.Nodes.Node(0)->Name, "highlighters")) return;
+    if (xml.Nodes.Count() == 0 || !SameText(xml.Nodes.Node(0)->Name, "highlighters")) return false;
     const TGmXmlNode& top = *xml.Nodes.Node(0);
     items_.clear();
     for (int i = 0; i < top.Children.Count(); ++i) {
@@ -268,6 +270,7 @@ void TDetailHighlightersList::LoadFromXml(std::string_view text) {
         TDetailHighlighter rule;
         if (rule.LoadFromXmlNode(child)) items_.push_back(std::move(rule));
     }
+    return true;
 }
 
 namespace {
@@ -277,7 +280,8 @@ namespace {
 constexpr std::uintmax_t kMaxRuleFileSize = 16u << 20;
 
 [[noreturn]] void ThrowFileError(const char* what, const std::filesystem::path& file, int err) {
-    throw Exception(std::string(what) + " \"" + file.string() + "\": " + std::strerror(err));
+    // Exception texts are Windows-1251, like every text of the program.
+    throw Exception(std::string(what) + " \"" + Utf8ToCp1251(file.string()) + "\": " + std::strerror(err));
 }
 
 }  // namespace
@@ -320,7 +324,9 @@ void TDetailHighlightersList::LoadFromFile(const std::filesystem::path& file) {
     std::string text(static_cast<size_t>(size), '\0');
     f.read(text.data(), std::streamsize(size));
     if (f.gcount() != std::streamsize(size)) ThrowFileError("Cannot read file", file, EIO);
-    LoadFromXml(text);
+    // A file of another kind would otherwise load as nothing at all, and the
+    // user would not learn why.
+    if (!LoadFromXml(text)) throw Exception(Format(LoadStr(Str::HlNotRulesFile), {Utf8ToCp1251(file.string())}));
 }
 
 // --- finding links and rule matches -----------------------------------------

@@ -69,10 +69,11 @@ public:
     std::string SaveToXml() const;
     std::string SaveToXml(std::string_view comment) const;
     // Changes the list only for a document whose first element is
-    // "highlighters"; rules that cannot be read are dropped.
-    void LoadFromXml(std::string_view text);
-    // Raise kv::Exception when the file cannot be written or read; a file that
-    // could not be read leaves the list as it was.
+    // "highlighters" (and then answers true); rules that cannot be read are
+    // dropped.
+    bool LoadFromXml(std::string_view text);
+    // Raise kv::Exception when the file cannot be written or read, and when
+    // it holds no rule set; the list is then left as it was.
     void SaveToFile(const std::filesystem::path& file) const;
     void LoadFromFile(const std::filesystem::path& file);
 

@@ -163,7 +163,7 @@ TEST(HighlighterRules, XmlReadingRules) {
     for (const Case& c : cases) {
         TDetailHighlightersList list;
         list.Add(TDetailHighlighter("old", "x"));
-        list.LoadFromXml(c.doc);
+        EXPECT_TRUE(list.LoadFromXml(c.doc));
         std::vector<std::string> names;
         for (const auto& r : list.Rules()) names.push_back(r.Name);
         EXPECT_EQ(names, c.names) << c.doc;
@@ -174,7 +174,7 @@ TEST(HighlighterRules, ForeignDocumentLeavesListAlone) {
     for (const std::string& doc : {Doc("<highlighter/>", "rules"), std::string("no tags at all"), std::string()}) {
         TDetailHighlightersList list;
         list.Add(TDetailHighlighter("old", "x"));
-        list.LoadFromXml(doc);
+        EXPECT_FALSE(list.LoadFromXml(doc));
         ASSERT_EQ(list.Count(), 1) << doc;
         EXPECT_EQ(list.Items(0).Name, "old");
     }
@@ -213,10 +213,17 @@ TEST(HighlighterRules, Files) {
     EXPECT_EQ(back.Count(), 1) << "a file that could not be read changes nothing";
     EXPECT_THROW(list.SaveToFile(dir / "no-such-folder" / "r.xml"), Exception);
 
-    // A malformed file: a readable XML text that is not a rule set.
-    kvtest::WriteCp1251File(dir / "bad.xml", "<notrules><highlighter><bold>1</bold></highlighter>");
-    back.LoadFromFile(dir / "bad.xml");
-    EXPECT_EQ(back.Count(), 1);
+    // Malformed files: another document, a text without tags, an empty file.
+    for (const char* text : {"<notrules><highlighter><bold>1</bold></highlighter>", "just text", ""}) {
+        kvtest::WriteCp1251File(dir / "bad.xml", text);
+        try {
+            back.LoadFromFile(dir / "bad.xml");
+            ADD_FAILURE() << "loaded: " << text;
+        } catch (const Exception& e) {
+            EXPECT_NE(std::string(e.what()).find("bad.xml"), std::string::npos) << e.what();
+        }
+        EXPECT_EQ(back.Count(), 1) << text;
+    }
 }
 
 }  // namespace
