@@ -54,10 +54,21 @@ TAddressRecord::TAddressRecord() {
 bool TAddressRecord::Matches(std::string_view term, bool all_fields) const {
     if (SearchMatcher(fio, term)) return true;
     if (!all_fields) return false;
+    // A search runs over every record: the joined list texts are built in one
+    // buffer per thread instead of a new string per list and record.
+    thread_local std::string joined;
+    auto joinedText = [](const StringList& list) -> const std::string& {
+        joined.clear();
+        for (const auto& item : list) {
+            joined += item;
+            joined += "\r\n";
+        }
+        return joined;
+    };
     for (const StringList* list : {&phones, &emails, &webs, &additions})
-        if (SearchMatcher(GetText(*list), term)) return true;
+        if (SearchMatcher(joinedText(*list), term)) return true;
     if (SearchMatcher(address, term) || SearchMatcher(comment, term) ||
-        SearchMatcher(GetText(dates), term))
+        SearchMatcher(joinedText(dates), term))
         return true;
     for (const auto& item : dates) {
         TEventDate event;
