@@ -136,6 +136,9 @@ void RecordLists::FinishFill(int page, bool useSelectAfterFill) {
         if (row >= 0) SelectRecord(page, wanted);
     }
     UpdateStatusCounts();
+    // A refill outside a tree change (a record command) changed what is
+    // selected: the detail pane follows as after any selection change.
+    if (treeChangeDepth_ == 1) emit listSelectionChanged(page);
 }
 
 void RecordLists::FillContactsAll() {

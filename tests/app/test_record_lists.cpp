@@ -317,6 +317,13 @@ private slots:
         QCOMPARE(f.lists.FocusedRecord(lpContacts), f.lists.ContactModel()->Record(0));
         f.lists.SelectFirstItemIfNone(lpContacts);  // something is selected: nothing to do
         QCOMPARE(changed.size(), 1);
+
+        // A record command's refill (no tree change) tells once, at its end.
+        f.lists.SelectAfterFill = f.d.contacts[0];
+        f.lists.FillContactsByGroup("Work");
+        QCOMPARE(changed.size(), 2);
+        QCOMPARE(changed.last()[0].toInt(), int(lpContacts));
+        QCOMPARE(f.lists.SelectedRecords(lpContacts), std::vector<TAbstractRecord*>{f.d.contacts[0]});
     }
 
     void memoDoubleClickActions() {
