@@ -433,9 +433,13 @@ void TMainZtForm::LoadInterfaceTuneup() {
     actionImages16_ = std::make_unique<TImageList>(16, 16, "ACTIONIMAGELIST");
     actionImages24_ = std::make_unique<TImageList>(24, 24, "ACTIONIMAGELIST24");
     treeImages_ = std::make_unique<TImageList>(16, 16, "TREEIMAGELIST");
+    contactImages_ = std::make_unique<TImageList>(16, 16, "RECORDSIMAGELISTSMALL");
+    memoImages_ = std::make_unique<TImageList>(16, 16, "MEMOIMAGELIST");
+    remindImages_ = std::make_unique<TImageList>(16, 16, "REMINDIMAGELIST");
     const std::pair<TImageList*, const char*> strips[] = {
         {actionImages16_.get(), "Buttons 16x16"}, {actionImages24_.get(), "Buttons 24x24"},
-        {treeImages_.get(), "Tree Images"}};
+        {treeImages_.get(), "Tree Images"},       {contactImages_.get(), "Contact Records"},
+        {memoImages_.get(), "Memo Records"},      {remindImages_.get(), "Remind Records"}};
     for (const auto& [list, key] : strips) {
         try {
             LoadImageStripFromFileOrResource(*list, list->Name(), ToQ(ini_->ReadString(section, key, "")));
@@ -445,7 +449,11 @@ void TMainZtForm::LoadInterfaceTuneup() {
     }
     for (const auto& def : kActions)
         if (def.image >= 0) Action(def.name)->setIcon(actionImages16_->Icon(def.image));
-    GroupTree->SetIconProvider([images = treeImages_.get()](int index) { return images->Icon(index); });
+    auto provider = [](const TImageList* images) { return [images](int index) { return images->Icon(index); }; };
+    GroupTree->SetIconProvider(provider(treeImages_.get()));
+    Lists->ContactModel()->SetIconProvider(provider(contactImages_.get()));
+    Lists->MemoModel()->SetIconProvider(provider(memoImages_.get()));
+    Lists->TaskModel()->SetIconProvider(provider(remindImages_.get()));
 }
 
 void TMainZtForm::BuildGroupTree() {

@@ -162,7 +162,8 @@ private:
     void ShowHideTickerExecute();
     std::string GetTreeState() const;
     void SetTreeState(const std::string& state);
-    std::unique_ptr<TImageList> actionImages16_, actionImages24_, treeImages_;
+    std::unique_ptr<TImageList> actionImages16_, actionImages24_, treeImages_, contactImages_, memoImages_,
+        remindImages_;
     bool treeBuilt_ = false;
     class TimeChangeWatch* timeWatch_ = nullptr;
     bool gridLines_ = true;
