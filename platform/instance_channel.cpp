@@ -126,12 +126,18 @@ void InstanceChannel::Serve() {
         Pending p = pending_.front();
         pending_.erase(pending_.begin());
         QPointer<QLocalSocket> socket(p.socket);
+        auto reply = [&socket] {
+            if (socket && socket->state() == QLocalSocket::ConnectedState) {
+                socket->write("OK\n");
+                socket->flush();
+                socket->waitForBytesWritten(1000);
+            }
+        };
+        // EXIT is answered once the save is done; FIND and SHOW at once, as
+        // what they open (a search dialog) may stay on screen for long.
+        if (p.request != InstanceRequest::Exit) reply();
         handler_(p.request);
-        if (socket && socket->state() == QLocalSocket::ConnectedState) {
-            socket->write("OK\n");
-            socket->flush();
-            socket->waitForBytesWritten(1000);
-        }
+        if (p.request == InstanceRequest::Exit) reply();
     }
 }
 

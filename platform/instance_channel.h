@@ -2,8 +2,8 @@
 // One running copy per user.  The first start holds an flock lock in the
 // user's runtime folder and listens on a local socket beside it; a later
 // start connects and hands over one request line: EXIT, FIND or SHOW.  The
-// first copy answers "OK" once it has acted, so a second start with EXIT
-// returns only after the running copy has saved.
+// first copy answers "OK" to FIND and SHOW on receipt and to EXIT once it
+// has saved, so a second start with EXIT returns only after that save.
 #include <QLocalServer>
 #include <QObject>
 #include <QString>
@@ -32,7 +32,7 @@ public:
     bool TryBecomeFirst(QString* error = nullptr);
     // Starts listening.  Requests wait in arrival order until a handler is set.
     bool Listen();
-    // The handler runs on the GUI thread; the reply goes out when it returns.
+    // The handler runs on the GUI thread.
     void SetHandler(Handler handler);
 
     enum class SendResult { Delivered, Unreachable };

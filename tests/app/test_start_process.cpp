@@ -131,10 +131,11 @@ void StartProcessTest::findAndPlainSecondStartsArriveAtTheFirst() {
     Sandbox box;
     auto first = box.Start({"-wd", Sandbox::Q(box.Wd()), "-debug"});
     QVERIFY(box.WaitUntilListening());
+    // FIND and SHOW are answered on receipt and acted on right after.
     QCOMPARE(box.Run({"/find"}), 0);
-    QVERIFY(box.LogHas("REQUEST: FIND"));
+    QTRY_VERIFY(box.LogHas("REQUEST: FIND"));
     QCOMPARE(box.Run({}), 0);
-    QVERIFY(box.LogHas("REQUEST: SHOW"));
+    QTRY_VERIFY(box.LogHas("REQUEST: SHOW"));
     QCOMPARE(first->state(), QProcess::Running);
     QCOMPARE(box.Run({"-exit"}), 0);
     QVERIFY(first->waitForFinished(30000));
