@@ -16,6 +16,7 @@
 #include "app/recent_items.h"
 #include "app/start_up.h"
 #include "app/toolbar_layout.h"
+#include "core/debug_log.h"
 #include "core/lock_file.h"
 #include "core/settings_pool.h"
 #include "main_fixture.h"
@@ -522,6 +523,9 @@ void MainWindowTest::progressWindow() {
 }
 
 void MainWindowTest::exceptionHandlerClosesProgressAndReports() {
+    TempDir state;
+    qputenv("XDG_STATE_HOME", QByteArray::fromStdString(state.path().string()));
+    SetDebugLogEnabled(true);
     ScriptedPrompts prompts;
     ShowProgress("long work");
     struct Boom : QObject {
@@ -533,6 +537,10 @@ void MainWindowTest::exceptionHandlerClosesProgressAndReports() {
     QCOMPARE(prompts.asked().size(), size_t(1));
     QCOMPARE(prompts.asked()[0].kind, PromptKind::Error);
     QCOMPARE(prompts.asked()[0].text, QString("boom"));
+    SetDebugLogEnabled(false);
+    const std::string log = ReadBytes(DebugLogFileName());
+    QVERIFY2(log.find("\t\tERROR: [") != std::string::npos, log.c_str());
+    QVERIFY2(log.find("] (kv::Exception) boom\r\n") != std::string::npos, log.c_str());
 }
 
 int main(int argc, char** argv) {
