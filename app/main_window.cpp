@@ -681,6 +681,10 @@ void TMainZtForm::ApplyLoadedSettings() {
     DetailBGPanel->setVisible(Options.DetailPanelVisible);
     if (auto* right = qobject_cast<QSplitter*>(DetailBGPanel->parentWidget()))
         right->setSizes({std::max(100, Options.Height - Options.DetailPanelHeigth), Options.DetailPanelHeigth});
+    if (auto* box = qobject_cast<QVBoxLayout*>(QFilterBGPanel->parentWidget()->layout())) {
+        box->removeWidget(QFilterBGPanel);
+        box->insertWidget(Options.QFilterPanelPos ? 0 : box->count(), QFilterBGPanel);
+    }
     QFilterBGPanel->setVisible(Options.QFilterVisible);
     ApplyDetailSettings();
     SetListsDragMode(Options.EnableDragNDrop);

@@ -2,6 +2,7 @@
 // folder, settings through a start and an exit, closing, messages, and the
 // small services of the window (tool bar layout, recent-item menus, progress).
 #include <QAction>
+#include <QLayout>
 #include <QMenu>
 #include <QProgressBar>
 #include <QSignalSpy>
@@ -49,7 +50,7 @@ private slots:
     void newerFormatIsLoadedButNeverSavedOver();
 
     void settingsRoundTripThroughStartAndExit();
-    void reminderTimeoutOutOfRangeBecomesZero();
+    void loadedOptionsActOnTheWindow();
     void exitBeforeLoadWritesNoSettings();
 
     void shortcutNamingNoKeyGivesNone();
@@ -248,13 +249,19 @@ void MainWindowTest::settingsRoundTripThroughStartAndExit() {
     w->FormDestroy();
 }
 
-void MainWindowTest::reminderTimeoutOutOfRangeBecomesZero() {
+void MainWindowTest::loadedOptionsActOnTheWindow() {
     TempDir dir;
-    WriteBytes(dir / "kvarnel.ini", "[MainWindow]\r\nReminderTimeout=7\r\nFolderOpt=2\r\n");
+    WriteBytes(dir / "kvarnel.ini",
+               "[MainWindow]\r\nReminderTimeout=7\r\nFolderOpt=2\r\nQFilterPanelPos=0\r\nQFilterVisible=1\r\n");
     auto w = NewWindow(dir.path());
     QVERIFY(w->FormCreate());
     QCOMPARE(w->Options.ReminderTimeout, 0);
     QCOMPARE(w->Options.FolderOpt, 2);
+    QCOMPARE(w->GroupTree->SelectedImage(), int(tiTasksRoot));
+    // The quick filter bar below the list, shown.
+    auto* box = w->QFilterBGPanel->parentWidget()->layout();
+    QCOMPARE(box->indexOf(w->QFilterBGPanel), box->count() - 1);
+    QVERIFY(!w->QFilterBGPanel->isHidden());
     w->FormDestroy();
     IniPool().Clear();
     QVERIFY(ReadBytes(dir / "kvarnel.ini").find("ReminderTimeout=0\r\n") != std::string::npos);
