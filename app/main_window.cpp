@@ -467,7 +467,7 @@ void TMainZtForm::BuildGroupTree() {
     Lists->ShowSubgroups = Options.ShowSubgroups;
     Lists->SearchInAllFields = Options.SearchInAllFields;
     Lists->MCtrlDblAction = Options.MCtrlDblAction;
-    Lists->SetTwoColorMode(Options.TwoColorMode, QColor(QRgb(Options.Color1 & 0xFFFFFF)));
+    Lists->SetTwoColorMode(Options.TwoColorMode, WinColorToQColor(Options.Color1));
     SetAllLettersInAlphabet(Options.AllLettersInAlphabet);
     GroupTree->SetShowAlphabet(Options.ShowAlphabet);
     GroupTree->Groups_stg = GetValue(DataFileSettings, dfkey::GroupsStg);

@@ -18,6 +18,9 @@ using kvtest::W;
 
 namespace {
 
+// Table rows are named by their number: the patterns hold bytes a test name cannot.
+auto CaseNumber = [](const auto& info) { return "Case" + std::to_string(info.index); };
+
 using Groups = std::vector<std::pair<int, int>>;  // (MatchPos, MatchLen) for 0..n
 const Groups kNoMatch{};
 
@@ -183,7 +186,7 @@ TEST_P(RegExprMatch, GivesGroupPositions) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Dialect, RegExprMatch, ::testing::ValuesIn(kMatchCases));
+INSTANTIATE_TEST_SUITE_P(Dialect, RegExprMatch, ::testing::ValuesIn(kMatchCases), CaseNumber);
 
 struct ErrorCase {
     std::string pattern;
@@ -257,7 +260,7 @@ TEST_P(RegExprError, ReportsCodeAndPosition) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Compile, RegExprError, ::testing::ValuesIn(kErrorCases));
+INSTANTIATE_TEST_SUITE_P(Compile, RegExprError, ::testing::ValuesIn(kErrorCases), CaseNumber);
 
 int CodeOf(const std::function<void()>& action) {
     try {

@@ -300,7 +300,8 @@ TEST(GroupPath, StringRoutines) {
 
 TEST(GroupPath, NodeRoutines) {
     PlainTree tree;
-    Node top{"top"};
+    Node top;
+    top.text = "top";
     Node* contacts = tree.AddChild(&top, "Contacts");
     Node* memos = tree.AddChild(&top, "Memos");
     auto dress = [](Node* n) { n->image = 1; };
