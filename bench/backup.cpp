@@ -1,11 +1,22 @@
 // Writing and reading the backup file of 100,000 contacts with typical fields,
-// with the tenth as many memos and tasks that such a data set holds.
+// with the tenth as many memos and tasks that such a data set holds.  Reading
+// goes through a file on disk, as a restore does.
+//
+// Peak memory of one read, to compare with the file's size:
+//   bench_backup --write-file FILE 100000
+//   /usr/bin/time -v bench_backup --load-file FILE
 #include <benchmark/benchmark.h>
 
-#include <sstream>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
 
-#include "datagen.h"
+#include "bench/datagen.h"
 #include "exchange/backup_file.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -13,51 +24,98 @@ using namespace kv;
 
 constexpr std::size_t kContacts = 100000;
 
-const DataFileContents& Data() {
-    static const DataFileContents& data = *[] {
-        auto* made = new DataFileContents;  // kept for the whole run
-        kvbench::DataGenerator gen;
-        gen.Fill(*made, kContacts);
-        return made;
-    }();
-    return data;
-}
-
 const StringList kFieldNames{"Position", "Company", "Birthday"};
 
-std::string WriteAll() {
-    const DataFileContents& d = Data();
+std::string WriteAll(const DataFileContents& d) {
     std::string out;
     WriteTransportableFile(&d.contacts, &d.memos, &d.tasks, nullptr, out, &kFieldNames);
     return out;
 }
 
+// One generated data set and its backup file, made once.
+struct Fixture {
+    DataFileContents data;
+    kvtest::TempDir dir;
+    std::filesystem::path file;
+    std::size_t fileBytes = 0;
+
+    Fixture() {
+        kvbench::DataGenerator gen;
+        gen.Fill(data, kContacts);
+        const std::string bytes = WriteAll(data);
+        fileBytes = bytes.size();
+        file = dir / "backup.ztb";
+        SaveTransportableFile(file, bytes);
+    }
+};
+
+Fixture& TheFixture() {
+    static Fixture* fixture = new Fixture;  // kept for the whole run
+    return *fixture;
+}
+
+void SetFileCounters(benchmark::State& state, std::size_t bytes) {
+    state.counters["file_MB"] = static_cast<double>(bytes) / 1e6;
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(bytes));
+}
+
 void BM_WriteBackup(benchmark::State& state) {
-    Data();
-    size_t bytes = 0;
+    const Fixture& f = TheFixture();
     for (auto _ : state) {
-        const std::string out = WriteAll();
-        bytes = out.size();
+        const std::string out = WriteAll(f.data);
         benchmark::DoNotOptimize(out.data());
     }
-    state.counters["file_MB"] = static_cast<double>(bytes) / 1e6;
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
+    SetFileCounters(state, f.fileBytes);
 }
-BENCHMARK(BM_WriteBackup)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WriteBackup)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_ReadBackup(benchmark::State& state) {
-    static const std::string text = WriteAll();
+    const Fixture& f = TheFixture();
     for (auto _ : state) {
-        std::istringstream in(text);
-        TImportObject import(in);
-        import.LoadTransportableFile();
-        if (import.Contacts().Count() != kContacts) state.SkipWithError("records lost");
+        std::ifstream in(f.file, std::ios::binary);
+        auto import = std::make_unique<TImportObject>(in);
+        import->LoadTransportableFile();
+        if (import->Contacts().Count() != kContacts) state.SkipWithError("records lost");
+        state.PauseTiming();  // freeing the records is not part of a read
+        import.reset();
+        state.ResumeTiming();
     }
-    state.counters["file_MB"] = static_cast<double>(text.size()) / 1e6;
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+    SetFileCounters(state, f.fileBytes);
 }
-BENCHMARK(BM_ReadBackup)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadBackup)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+long PeakResidentKiB() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
+    return -1;
+}
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    if (argc == 4 && std::strcmp(argv[1], "--write-file") == 0) {
+        DataFileContents data;
+        kvbench::DataGenerator gen;
+        gen.Fill(data, std::stoul(argv[3]));
+        SaveTransportableFile(argv[2], WriteAll(data));
+        return 0;
+    }
+    if (argc == 3 && std::strcmp(argv[1], "--load-file") == 0) {
+        std::ifstream in(argv[2], std::ios::binary);
+        TImportObject import(in);
+        import.LoadTransportableFile();
+        const auto size = std::filesystem::file_size(argv[2]);
+        const long peak = PeakResidentKiB();
+        std::printf("contacts %zu, memos %zu, tasks %zu\nfile %.1f MB, peak resident %.1f MB (%.2fx the file)\n",
+                    import.Contacts().Count(), import.Memos().Count(), import.Tasks().Count(),
+                    double(size) / 1e6, double(peak) * 1024 / 1e6, double(peak) * 1024 / double(size));
+        return 0;
+    }
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
