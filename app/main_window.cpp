@@ -11,12 +11,14 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QShortcut>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QStatusBar>
 #include <QTreeView>
 #include <QThread>
 #include <QToolBar>
+#include <QToolButton>
 #include <QVBoxLayout>
 #include <system_error>
 
@@ -61,37 +63,37 @@ struct ActionDef {
     int image = -1;  // frame of the button strip
 };
 const ActionDef kActions[] = {
-    {"AddNewRecAction", 1, "Ins", 0},        {"EditRecAction", 1, "", 1},
-    {"DeleteRecAction", 1, "Del", 2},        {"AddGroupAction", 1, "", 3},
+    {"AddNewRecAction", 1, "Ctrl+N", 0},        {"EditRecAction", 1, "Ctrl+Return", 1},
+    {"DeleteRecAction", 1, "Ctrl+Del", 2},        {"AddGroupAction", 1, "Ctrl+Shift+G", 3},
     {"DeleteGroupAction", 1, "", 4},         {"MoveRecordAction", 1, "", 5},
-    {"MoveGroupAction", 1, "", 6},           {"DialAction", 1, "", 7},
-    {"MailAction", 1, "", 8},                {"GoToWebAction", 1, "", 9},
+    {"MoveGroupAction", 1, "", 6},           {"DialAction", 1, "Ctrl+D", 7},
+    {"MailAction", 1, "Ctrl+M", 8},                {"GoToWebAction", 1, "Ctrl+W", 9},
     {"FilterAction", 1, "Ctrl+F", 10},        {"GlobalFilterAction", 1, "Ctrl+Shift+F", 11},
-    {"ManualDial", 1, "", 12},                {"CheckDatesAction", 1, "", 13},
+    {"ManualDial", 1, "Ctrl+H", 12},                {"CheckDatesAction", 1, "", 13},
     {"PrintAction", 1, "Ctrl+P", 14},         {"CopyToClipboardAction", 1, "Ctrl+C", 15},
     {"DuplicateRecordAction", 1, "", 16},     {"ParametersAction", 1, "", 17},
     {"CreateBakcupAction", 1, "", 18},        {"RestoreBakcupAction", 1, "", 19},
     {"SynchronizeBackupAction", 1, "", 20},   {"ExportDataAction", 1, "", 21},
-    {"ImportDataAction", 1, "", 22},          {"DialHistoryAction", 1, "", 23},
-    {"MailHistoryAction", 1, "", 24},         {"WebHistoryAction", 1, "", 25},
+    {"ImportDataAction", 1, "", 22},          {"DialHistoryAction", 1, "Ctrl+Shift+D", 23},
+    {"MailHistoryAction", 1, "Ctrl+Shift+M", 24},         {"WebHistoryAction", 1, "Ctrl+Shift+W", 25},
     {"TasksHistoryAction", 1, "", 26},        {"ClipboardHistoryAction", 1, "", 27},
-    {"HelpAction", 1, "F1", 28},              {"AboutAction", 1, "", 29},
-    {"ExitAction", 1, "Alt+X", 30},           {"UpdateTreeAction", 0, "", 31},
+    {"HelpAction", 1, "", 28},              {"AboutAction", 1, "", 29},
+    {"ExitAction", 1, "", 30},           {"UpdateTreeAction", 0, "", 31},
     {"HelpTipAction", 0, ""},             {"RenameGroupAction", 1, "", 32},
-    {"PrintDetailAction", 0, ""},         {"GotoGurrentRecGroupAction", 0, ""},
+    {"PrintDetailAction", 0, ""},         {"GotoGurrentRecGroupAction", 0, "Ctrl+O"},
     {"OpenDetailLinkAction", 0, ""},      {"MailDetailAction", 0, ""},
     {"OpenDetailFileAction", 0, ""},      {"OpenDetailFileFolderAction", 0, ""},
     {"DialDetailNumberAction", 0, ""},    {"PrintCurrentGroupAction", 0, ""},
     {"ChangePictureAction", 0, "", 33},       {"SendCurrentGroupToExcelAction", 1, "", 34},
     {"CreateReminderForCMAction", 0, "", 35}, {"GotoToReminderAssotiationAction", 0, "", 36},
     {"MailSelectedItemAction", 0, ""},    {"QuickFilterAction", 1, "Ctrl+Q", 37},
-    {"stDefaultAction", 0, ""},           {"stRedAction", 0, ""},
-    {"stGreenAction", 0, ""},             {"stBlueAction", 0, ""},
-    {"stUnderlineAction", 0, ""},         {"stStrikeoutAction", 0, ""},
+    {"stDefaultAction", 0, "Ctrl+1"},           {"stRedAction", 0, "Ctrl+R"},
+    {"stGreenAction", 0, "Ctrl+G"},             {"stBlueAction", 0, "Ctrl+B"},
+    {"stUnderlineAction", 0, "Ctrl+U"},         {"stStrikeoutAction", 0, "Ctrl+S"},
     // Menu items that are no actions in the form but behave alike here.
     {"ToolBarItem", 0, ""},               {"StatusLineItem", 0, ""},
     {"DisplayGridItem", 0, ""},           {"ShowHideDetailWindow", 0, "", 38},
-    {"ListGroupItem", 0, ""},             {"EmptyGroupItem", 0, ""},
+    {"EmptyGroupItem", 0, ""},
     {"FontGroupItem", 0, ""},             {"ShowMainWndFromTray", 0, ""},
     {"AddContactRecFromTrayItem", 0, ""}, {"AddMemoFromTrayItem", 0, ""},
     {"AddRemindFromTrayItem", 0, ""},     {"HistoryClpItem", 0, ""},
@@ -100,7 +102,12 @@ const ActionDef kActions[] = {
     {"SetMiddleFontDetailItem", 0, ""},   {"SetSmallFontDetailItem", 0, ""},
     {"SetVerySmallFontDetailItem", 0, ""}, {"ActiveSelectedTaskItem", 0, ""},
     {"CheckTaskItem", 0, "", 39},         {"DeleteOldTasksItem", 0, ""},
-    {"ShowHideTicker", 0, "Ctrl+Tab"},
+    {"ShowHideTicker", 0, ""},
+    {"NavigationHistoryGotoPriorAction", 0, "Ctrl+Alt+Left"},
+    {"NavigationHistoryGotoNextAction", 0, "Ctrl+Alt+Right"},
+    {"GoToAlphabetTreeItem", 0, "Ctrl+A"},
+    {"PhonePopupAction", 0, "Alt+D"},     {"MailPopupAction", 0, "Alt+M"},
+    {"WebPopupAction", 0, "Alt+W"},
 };
 
 // The menu bar: a menu's items, "-" a separator, ">Name" a sub-menu whose
@@ -114,8 +121,8 @@ const MenuDef kMenus[] = {
                   "RestoreBakcupAction", "SynchronizeBackupAction", "<", "-", "PrintAction",
                   "PrintCurrentGroupAction", "SendCurrentGroupToExcelAction", "-", "ExitAction"}},
     {"EditMenu", {"AddNewRecAction", "EditRecAction", "DeleteRecAction", "DuplicateRecordAction",
-                  "CopyToClipboardAction", "MoveRecordAction", "-", "AddGroupAction", "RenameGroupAction",
-                  "DeleteGroupAction", "MoveGroupAction", "EmptyGroupItem", "-", ">StyleMenu",
+                  "CopyToClipboardAction", "MoveRecordAction", "GotoGurrentRecGroupAction", "-", "AddGroupAction", "RenameGroupAction",
+                  "DeleteGroupAction", "MoveGroupAction", "-", ">StyleMenu",
                   "stDefaultAction", "stRedAction", "stGreenAction", "stBlueAction", "stUnderlineAction",
                   "stStrikeoutAction", "<", "ChangePictureAction"}},
     {"ViewMenu", {"ToolBarItem", "StatusLineItem", "DisplayGridItem", "ShowHideDetailWindow", "-",
@@ -127,6 +134,22 @@ const MenuDef kMenus[] = {
                      "ClipboardHistoryAction"}},
     {"HelpMenu", {"HelpAction", "HelpTipAction", "-", "AboutAction"}},
 };
+
+// The group tree's pop-up menu, in the order users know it.
+const std::vector<const char*> kTreePopupItems = {
+    "AddGroupAction", "DeleteGroupAction", "EmptyGroupItem", "-", "MoveGroupAction", "RenameGroupAction", "-",
+    ">ListGroupItem", "PrintCurrentGroupAction", "SendCurrentGroupToExcelAction", "<", "-", "UpdateTreeAction",
+    "-", "HelpTipAction"};
+
+// Actions reached by their shortcut only.
+const char* const kWindowShortcutActions[] = {"ShowHideTicker", "NavigationHistoryGotoPriorAction",
+                                              "NavigationHistoryGotoNextAction", "GoToAlphabetTreeItem",
+                                              "PhonePopupAction", "MailPopupAction", "WebPopupAction"};
+
+// The style commands and the tag each hands to the record lists.
+const std::pair<const char*, int> kStyleActions[] = {{"stDefaultAction", 1}, {"stRedAction", 3},
+                                                     {"stGreenAction", 4},   {"stBlueAction", 5},
+                                                     {"stUnderlineAction", 7}, {"stStrikeoutAction", 8}};
 
 const char* const kDefaultToolbar[] = {"AddNewRecAction", "EditRecAction", "DeleteRecAction", "-",
                                        "DialAction", "MailAction", "GoToWebAction", "-",
@@ -153,6 +176,7 @@ TMainZtForm::TMainZtForm(fs::path dataFolder, std::unique_ptr<IMainData> data, Q
     CreateAreas();
     CreateStatusBar();
     DefaultToolbar();
+    ConnectCommands();
     timerCheckReminderRecord.setInterval(10000);
     resize(800, 600);
     Loaded();
@@ -186,9 +210,7 @@ void TMainZtForm::CreateActions() {
         QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(GetHelpFileName().string())));
     });
     HelpActionUpdate();
-    QAction* ticker = Action("ShowHideTicker");
-    addAction(ticker);  // a shortcut of the window, in no menu
-    connect(ticker, &QAction::triggered, this, &TMainZtForm::ShowHideTickerExecute);
+    connect(Action("ShowHideTicker"), &QAction::triggered, this, &TMainZtForm::ShowHideTickerExecute);
     for (const char* name : {"ToolBarItem", "StatusLineItem", "DisplayGridItem"}) {
         Action(name)->setCheckable(true);
         Action(name)->setEnabled(true);
@@ -200,23 +222,39 @@ void TMainZtForm::CreateActions() {
     connect(Action("DisplayGridItem"), &QAction::triggered, this, [this] { SetGridLines(!GridLines()); });
 }
 
+void TMainZtForm::FillMenu(QMenu* menu, const std::vector<const char*>& items) {
+    QMenu* target = menu;
+    for (const char* item : items) {
+        const QString name = QString::fromLatin1(item);
+        if (name == "-") target->addSeparator();
+        else if (name == "<") target = menu;
+        else if (name.startsWith('>')) {
+            target = menu->addMenu(QString());
+            target->setObjectName(name.mid(1));
+            menus_[name.mid(1)] = target;
+        } else target->addAction(Action(name));
+    }
+}
+
 void TMainZtForm::CreateMenus() {
     for (const auto& def : kMenus) {
         QMenu* menu = menuBar()->addMenu(QString());
         menu->setObjectName(def.name);
         menus_[def.name] = menu;
-        QMenu* target = menu;
-        for (const char* item : def.items) {
-            const QString name = QString::fromLatin1(item);
-            if (name == "-") target->addSeparator();
-            else if (name == "<") target = menu;
-            else if (name.startsWith('>')) {
-                target = menu->addMenu(QString());
-                target->setObjectName(name.mid(1));
-                menus_[name.mid(1)] = target;
-            } else target->addAction(Action(name));
-        }
+        FillMenu(menu, def.items);
     }
+    auto* tree = new QMenu(this);
+    tree->setObjectName("TreePopupMenu");
+    menus_["TreePopupMenu"] = tree;
+    FillMenu(tree, kTreePopupItems);
+    Action("EmptyGroupItem")->setVisible(false);
+    // The drop-down menus of the dial, mail and web buttons.
+    for (const char* name : {"PhonesPopupMenu", "EmailPopUpMenu", "WebPopUpMenu"}) {
+        auto* m = new QMenu(this);
+        m->setObjectName(name);
+        menus_[name] = m;
+    }
+    for (const char* name : kWindowShortcutActions) addAction(Action(name));
     connect(Menu("ViewMenu"), &QMenu::aboutToShow, this,
             [this] { Action("DisplayGridItem")->setChecked(GridLines()); });
     connect(Menu("HelpMenu"), &QMenu::aboutToShow, this, &TMainZtForm::HelpActionUpdate);
@@ -318,6 +356,77 @@ void TMainZtForm::DefaultToolbar() {
         if (std::string(name) == "-") ToolBar->addSeparator();
         else ToolBar->addAction(Action(name));
     }
+    SetupDropDownButtons();
+}
+
+void TMainZtForm::SetupDropDownButtons() {
+    const std::pair<const char*, const char*> dropDowns[] = {
+        {"DialAction", "PhonesPopupMenu"}, {"GoToWebAction", "WebPopUpMenu"}, {"MailAction", "EmailPopUpMenu"}};
+    for (const auto& [action, menu] : dropDowns) {
+        if (auto* button = qobject_cast<QToolButton*>(ToolBar->widgetForAction(Action(action)))) {
+            button->setMenu(Menu(menu));
+            button->setPopupMode(QToolButton::MenuButtonPopup);
+        }
+    }
+}
+
+void TMainZtForm::ConnectCommands() {
+    connect(Action("AddGroupAction"), &QAction::triggered, this, [this] { GroupTree->AddGroup(); });
+    connect(Action("DeleteGroupAction"), &QAction::triggered, this, [this] { GroupTree->DeleteGroup(); });
+    connect(Action("RenameGroupAction"), &QAction::triggered, this, [this] { GroupTree->RenameGroup(); });
+    connect(Action("UpdateTreeAction"), &QAction::triggered, this, [this] {
+        if (treeBuilt_) GroupTree->BuildGroupTree();
+    });
+    connect(Action("GoToAlphabetTreeItem"), &QAction::triggered, this, [this] { GroupTree->GoToAlphabetTreeItem(); });
+    for (const auto& [name, tag] : kStyleActions)
+        connect(Action(name), &QAction::triggered, this, [this, tag = tag] { Lists->ChangeDrawStyle(tag); });
+
+    GroupTree->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(GroupTree, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
+        TreePopupMenuPopup();
+        Menu("TreePopupMenu")->popup(GroupTree->viewport()->mapToGlobal(pos));
+    });
+    connect(Menu("EditMenu"), &QMenu::aboutToShow, this, &TMainZtForm::UpdateCommands);
+    connect(GroupTree, &GroupTree::nodeSelected, this, &TMainZtForm::UpdateCommands);
+    connect(GroupTree, &GroupTree::groupsChanged, this, &TMainZtForm::UpdateCommands);
+    connect(Lists, &RecordLists::listSelectionChanged, this, &TMainZtForm::UpdateCommands);
+
+    // The form previews Ctrl+Tab before any control can take it.
+    auto* focusWalk = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Tab), this);
+    focusWalk->setObjectName("FocusWalkShortcut");
+    connect(focusWalk, &QShortcut::activated, this, &TMainZtForm::FocusNextPane);
+    UpdateCommands();
+}
+
+void TMainZtForm::UpdateCommands() {
+    const bool tree = treeBuilt_;
+    Action("AddGroupAction")->setEnabled(tree && GroupTree->CanAddGroup());
+    Action("DeleteGroupAction")->setEnabled(tree && GroupTree->CanDeleteGroup());
+    Action("RenameGroupAction")->setEnabled(tree && GroupTree->CanRenameGroup());
+    Action("UpdateTreeAction")->setEnabled(tree);
+    Action("GoToAlphabetTreeItem")->setEnabled(tree);
+    for (const auto& style : kStyleActions) Action(style.first)->setEnabled(tree);
+    Menu("StyleMenu")->setEnabled(tree && !Lists->SelectedRecords(Lists->CurrentPage()).empty());
+}
+
+void TMainZtForm::TreePopupMenuPopup() {
+    UpdateCommands();
+    const bool ctrl = QApplication::queryKeyboardModifiers() & Qt::ControlModifier;
+    const QAbstractItemModel* contacts = RecordsListView->model();
+    Action("EmptyGroupItem")->setVisible(
+        treeBuilt_ && GroupTree->EmptyGroupItemVisible(ctrl, contacts ? contacts->rowCount() : 0));
+}
+
+void TMainZtForm::FocusNextPane() {
+    QWidget* focus = QApplication::focusWidget();
+    auto inside = [focus](QWidget* w) { return focus && (focus == w || w->isAncestorOf(focus)); };
+    QWidget* target = GroupTree;
+    if (inside(GroupTree)) {
+        target = RightNoteBook->currentWidget();
+    } else if (inside(RecordsListView) || inside(MemosListView) || inside(RemindListView)) {
+        if (DetailBGPanel->isVisible()) target = DetailEdit;
+    }
+    if (target) target->setFocus(Qt::ShortcutFocusReason);
 }
 
 QAction* TMainZtForm::Action(const QString& name) const {
@@ -473,6 +582,7 @@ void TMainZtForm::BuildGroupTree() {
     GroupTree->Groups_stg = GetValue(DataFileSettings, dfkey::GroupsStg);
     GroupTree->BuildGroupTree();
     treeBuilt_ = true;
+    UpdateCommands();
     // The contact columns exist only now.
     LoadListColumns();
 }
@@ -809,7 +919,7 @@ void TMainZtForm::LoadToolbarSettings(const std::string& text) {
         QAction* a = Action(QString::fromStdString(name));
         return a && a->property("tag").toInt() > 0;
     };
-    LoadToolbarLayout(ToolBar, layout, setup, check);
+    if (LoadToolbarLayout(ToolBar, layout, setup, check)) SetupDropDownButtons();
     if (!ToolBar->actions().isEmpty() && Action("ToolBarItem")->isChecked()) ToolBar->show();
 }
 

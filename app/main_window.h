@@ -8,6 +8,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <vector>
 
 #include "app/detail_pane.h"
 #include "app/main_data.h"
@@ -73,6 +74,8 @@ public:
     void QueryEndSession();
     void ExitActionExecute(bool ctrlDown);
     void ShowTodayInStatus();
+    // Ctrl+Tab: tree -> the page's list -> the detail pane (or the tree).
+    void FocusNextPane();
     void LoadToolbarSettings(const std::string& text);
     QAction* Action(const QString& name) const;
     QMenu* Menu(const QString& name) const;
@@ -134,6 +137,11 @@ private:
     void CreateAreas();
     void CreateStatusBar();
     void DefaultToolbar();
+    void FillMenu(QMenu* menu, const std::vector<const char*>& items);
+    void SetupDropDownButtons();
+    void ConnectCommands();
+    void UpdateCommands();
+    void TreePopupMenuPopup();
     bool InitDataDirectory();
     enum class PasswordResult { NotSet, Right, Wrong };
     PasswordResult CheckDataPassword();

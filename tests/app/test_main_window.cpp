@@ -64,6 +64,10 @@ private slots:
     void gotoAssociationWithoutRecordShowsError();
     void findRequestBeepsWhileSearchUnavailable();
     void unbuiltCommandsAreDisabled();
+    void defaultShortcuts_data();
+    void defaultShortcuts();
+    void treePopupMenuOrderAndGroupCommands();
+    void ctrlTabWalksTheFocus();
 
     void toolbarLayoutRoundTrip();
     void toolbarLayoutRejected_data();
@@ -288,13 +292,13 @@ void MainWindowTest::exitBeforeLoadWritesNoSettings() {
 void MainWindowTest::shortcutNamingNoKeyGivesNone() {
     TempDir dir;
     WriteBytes(dir / "kvarnel.ini", "[ShortCuts]\r\nShortCut.FilterAction=NoSuchKey\r\nShortCut.PrintAction=Ctrl+Shift+P\r\n"
-                                    "ShortCut.EditRecAction=F4\r\n\r\n");
+                                    "ShortCut.DuplicateRecordAction=F4\r\n\r\n");
     auto w = NewWindow(dir.path());
     QVERIFY(w->FormCreate());
     QVERIFY(w->Action("FilterAction")->shortcut().isEmpty());
     QCOMPARE(w->Action("PrintAction")->shortcut(), QKeySequence("Ctrl+Shift+P"));
     // An action without a shortcut of its own never takes one from the file.
-    QVERIFY(w->Action("EditRecAction")->shortcut().isEmpty());
+    QVERIFY(w->Action("DuplicateRecordAction")->shortcut().isEmpty());
     w->FormDestroy();
 }
 
@@ -455,6 +459,134 @@ void MainWindowTest::unbuiltCommandsAreDisabled() {
     QCOMPARE(w->Menu("FileMenu")->title(), QString::fromUtf8("&Файл"));
     QCOMPARE(w->Menu("StyleMenu")->title(), QString::fromUtf8("С&тиль..."));
     QCOMPARE(w->windowTitle(), QString::fromUtf8("Кварнель"));
+}
+
+void MainWindowTest::defaultShortcuts_data() {
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QString>("keys");
+    const std::pair<const char*, const char*> table[] = {
+        {"AddNewRecAction", "Ctrl+N"},
+        {"EditRecAction", "Ctrl+Return"},
+        {"DeleteRecAction", "Ctrl+Del"},
+        {"CopyToClipboardAction", "Ctrl+C"},
+        {"PrintAction", "Ctrl+P"},
+        {"AddGroupAction", "Shift+Ctrl+G"},
+        {"GoToAlphabetTreeItem", "Ctrl+A"},
+        {"stDefaultAction", "Ctrl+1"},
+        {"stRedAction", "Ctrl+R"},
+        {"stGreenAction", "Ctrl+G"},
+        {"stBlueAction", "Ctrl+B"},
+        {"stUnderlineAction", "Ctrl+U"},
+        {"stStrikeoutAction", "Ctrl+S"},
+        {"NavigationHistoryGotoPriorAction", "Ctrl+Alt+Left"},
+        {"NavigationHistoryGotoNextAction", "Ctrl+Alt+Right"},
+        {"GotoGurrentRecGroupAction", "Ctrl+O"},
+        {"QuickFilterAction", "Ctrl+Q"},
+        {"FilterAction", "Ctrl+F"},
+        {"GlobalFilterAction", "Shift+Ctrl+F"},
+        {"DialAction", "Ctrl+D"},
+        {"MailAction", "Ctrl+M"},
+        {"GoToWebAction", "Ctrl+W"},
+        {"PhonePopupAction", "Alt+D"},
+        {"MailPopupAction", "Alt+M"},
+        {"WebPopupAction", "Alt+W"},
+        {"DialHistoryAction", "Shift+Ctrl+D"},
+        {"MailHistoryAction", "Shift+Ctrl+M"},
+        {"WebHistoryAction", "Shift+Ctrl+W"},
+        {"ManualDial", "Ctrl+H"},
+        // No key of their own.
+        {"ExitAction", ""},
+        {"HelpAction", ""},
+        {"DuplicateRecordAction", ""},
+        {"ShowHideTicker", ""},
+    };
+    for (const auto& [action, keys] : table) QTest::newRow(action) << action << keys;
+}
+
+// The keys users know, and a stored shortcut for each is read back.
+void MainWindowTest::defaultShortcuts() {
+    QFETCH(QString, action);
+    QFETCH(QString, keys);
+    TempDir dir;
+    auto w = NewWindow(dir.path());
+    QAction* a = w->Action(action);
+    QVERIFY(a);
+    QCOMPARE(a->shortcut(), QKeySequence(keys));
+    // Reachable from anywhere in the window, whether or not in a menu.
+    QVERIFY(!a->associatedObjects().isEmpty());
+}
+
+void MainWindowTest::treePopupMenuOrderAndGroupCommands() {
+    TempDir dir;
+    WriteDataFile(dir.path(), {});
+    auto w = NewWindow(dir.path());
+    QMenu* tree = w->Menu("TreePopupMenu");
+    QStringList items;
+    for (QAction* a : tree->actions())
+        items << (a->isSeparator() ? QString("-") : a->menu() ? a->menu()->objectName() : a->objectName());
+    QCOMPARE(items, (QStringList{"AddGroupAction", "DeleteGroupAction", "EmptyGroupItem", "-", "MoveGroupAction",
+                                 "RenameGroupAction", "-", "ListGroupItem", "-", "UpdateTreeAction", "-",
+                                 "HelpTipAction"}));
+    QStringList list;
+    for (QAction* a : w->Menu("ListGroupItem")->actions()) list << a->objectName();
+    QCOMPARE(list, (QStringList{"PrintCurrentGroupAction", "SendCurrentGroupToExcelAction"}));
+    QCOMPARE(w->Menu("ListGroupItem")->title(), QString::fromUtf8("Список..."));
+    QVERIFY(!w->Action("EmptyGroupItem")->isVisible());
+    // Before the tree exists no group command runs.
+    QVERIFY(!w->Action("AddGroupAction")->isEnabled());
+
+    QVERIFY(w->FormCreate());
+    QVERIFY(w->Action("AddGroupAction")->isEnabled());  // the contacts root is selected
+    QVERIFY(!w->Action("DeleteGroupAction")->isEnabled());
+    QVERIFY(!w->Action("RenameGroupAction")->isEnabled());
+    QVERIFY(!w->Action("MoveGroupAction")->isEnabled());  // moving groups is not part of this window yet
+    w->Action("AddGroupAction")->trigger();
+    QCOMPARE(w->GroupTree->SelectedImage(), int(tiContactGroup));
+    QVERIFY(w->Action("RenameGroupAction")->isEnabled());
+    QVERIFY(w->Action("DeleteGroupAction")->isEnabled());  // no record uses the new group
+    const int groups = w->GroupTree->model()->rowCount(w->GroupTree->ContactsRoot());
+    w->Action("DeleteGroupAction")->trigger();
+    QCOMPARE(w->GroupTree->model()->rowCount(w->GroupTree->ContactsRoot()), groups - 1);
+    // A style needs a selected record; the style menu says so.
+    QVERIFY(!w->Menu("StyleMenu")->isEnabled());
+    w->GroupTree->SelectNode(w->GroupTree->ContactsRoot());
+    QCOMPARE(w->RecordsListView->model()->rowCount(), 2);
+    w->RecordsListView->setCurrentIndex(w->RecordsListView->model()->index(0, 0));
+    emit w->Menu("EditMenu")->aboutToShow();
+    QVERIFY(w->Menu("StyleMenu")->isEnabled());
+    w->Action("stRedAction")->trigger();
+    QVERIFY(w->DataModified);
+    w->FormDestroy();
+}
+
+void MainWindowTest::ctrlTabWalksTheFocus() {
+    TempDir dir;
+    WriteDataFile(dir.path(), {});
+    auto w = NewWindow(dir.path());
+    QVERIFY(w->FormCreate());
+    w->show();
+    w->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w.get()));
+    struct Step {
+        QWidget* from;
+        QWidget* to;
+    };
+    const Step withDetail[] = {{w->GroupTree, w->RecordsListView},
+                               {w->RecordsListView, w->DetailEdit},
+                               {w->DetailEdit, w->GroupTree}};
+    for (const auto& step : withDetail) {
+        step.from->setFocus();
+        QTRY_VERIFY(step.from->hasFocus());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ControlModifier);
+        QTRY_VERIFY2(step.to->hasFocus(), qPrintable(step.to->objectName()));
+    }
+    // Without the detail pane the list hands the focus back to the tree.
+    w->DetailBGPanel->hide();
+    w->RecordsListView->setFocus();
+    QTRY_VERIFY(w->RecordsListView->hasFocus());
+    QTest::keyClick(w->RecordsListView, Qt::Key_Tab, Qt::ControlModifier);
+    QTRY_VERIFY(w->GroupTree->hasFocus());
+    w->FormDestroy();
 }
 
 void MainWindowTest::toolbarLayoutRoundTrip() {

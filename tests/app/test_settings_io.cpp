@@ -17,7 +17,44 @@ private slots:
     void maximisedExitKeepsLastNormalSize();
     void historiesStoredAsBase64OfTheirText();
     void unreadableValuesFallBackToDefaults();
+    void everyKeyIsReadAndWritten();
 };
+
+namespace {
+// Every key the main window keeps, section by section.
+const std::pair<const char*, std::vector<const char*>> kAllKeys[] = {
+    {"MainWindow",
+     {"AutoBkp", "AutoBkpFolder", "MinimizeToTray", "RestoreByOneClick", "ShowAlphabet", "AllLettersInAlphabet",
+      "CloseFromTrayOnly", "RedialPause", "RedialPauseV", "SnapToScreenEdges", "ToolBar", "StatusBar", "ListColor",
+      "TreePanelWidth", "DetailPanelHeigth", "DetailFontStyle", "DetailPanelVisible", "SearchInAllFields",
+      "AutohideQuickFilter", "Font", "GridLines", "PicturesInMenu", "CtrlDblAction", "MCtrlDblAction",
+      "RCtrlDblAction", "ReminderTimeout", "LostReminderTasksNotify", "FolderOpt", "RemindLaterFlag",
+      "LogTasksExecution", "CheckDatesOnStart", "CheckDatesOncePerDay", "RestoreOnRemindStartup",
+      "MonitorClipboardChanges", "ShowHistoryInTray", "EnableDragNDrop", "EnableGroupsDragNDrop", "ShowSubgroups",
+      "MinimizationLockTimeOut", "TwoColorMode", "Color1", "QFilterPanelPos", "QFilterVisible", "CheckUpdates",
+      "Highlighters", "Top", "Left", "Width", "Height", "Maximized", "ContactList", "MemosList", "RemindList",
+      "HotKey", "StartupFolder", "LastSaveDateTime"}},
+    {"PhoheSettings",
+     {"DialMethod", "WaitDialtone", "DialPrefix", "DialSuffix", "UseSystemDialer", "HideWindow", "PortID",
+      "ModemInitString", "ExternalDialerApp", "ExternalDialerCMD"}},
+    {"MailSettings", {"ShowNickNameInMailTo", "UseMAPI", "MAPIField"}},
+    {"Print",
+     {"PrintPhones", "PrintEmails", "PrintWebs", "PrintAddress", "PrintAdditions", "PrintComments", "PrintDates",
+      "PrintContactGroup", "MemoCaption", "MemoGroup", "MemoLastModify", "RecordID"}},
+    {"Details",
+     {"PrintPhones", "PrintEmails", "PrintWebs", "PrintAddress", "PrintAdditions", "PrintComments", "PrintDates",
+      "PrintContactGroup", "MemoCaption", "MemoGroup", "MemoLastModify", "UseWWWLinksIdentification",
+      "UseLocalFilesIdentification", "UseUNCFilesIdentification", "CheckExistanceOnIdentification",
+      "OpenLinksFromDetail"}},
+    {"HLColors", {"Web", "eMail", "File"}},
+    {"StickWindow", {"GrowWindow"}},
+    {"ToolBar", {"BigButtons", "ToolBarSettings"}},
+    {"AdditionFields", {"Count"}},
+    {"History",
+     {"PhoneDescHistory", "MailDescHistory", "WebDescHistory", "AddrDescHistory", "SoundFilesHistory",
+      "FilterSerachHistory", "EvtDescHistory"}},
+};
+}  // namespace
 
 void SettingsIoTest::additionFieldsTrimmedAndEmptyNamesSkipped() {
     TempDir dir;
@@ -82,6 +119,35 @@ void SettingsIoTest::unreadableValuesFallBackToDefaults() {
     QVERIFY(s.GridLines);
     QCOMPARE(s.ReminderTimeout, 0);
     QVERIFY(s.MailDescHistory.empty());
+}
+
+// A load of an empty file writes every key back with its default; a save
+// into an empty file writes every key but the two that are only read here
+// (the ID line of printing) or stored at exit (the hot key).
+void SettingsIoTest::everyKeyIsReadAndWritten() {
+    TempDir dir;
+    {
+        IniStore ini(dir / "loaded.ini");
+        MainSettings s;
+        LoadMainSettings(ini, s);
+        for (const auto& [section, keys] : kAllKeys)
+            for (const char* key : keys)
+                if (std::string(key) != "LastSaveDateTime")
+                    QVERIFY2(ini.HasKey(section, key), (std::string(section) + "/" + key).c_str());
+    }
+    {
+        IniStore ini(dir / "saved.ini");
+        MainSettings s;
+        s.AdditionFields = {"ICQ"};
+        SaveMainSettings(ini, s);
+        for (const auto& [section, keys] : kAllKeys)
+            for (const char* key : keys) {
+                const std::string k = key;
+                const bool writtenElsewhere = k == "RecordID" || k == "HotKey";
+                QVERIFY2(ini.HasKey(section, key) != writtenElsewhere, (std::string(section) + "/" + key).c_str());
+            }
+        QVERIFY(ini.HasKey("AdditionFields", "Field_0"));
+    }
 }
 
 QTEST_GUILESS_MAIN(SettingsIoTest)
