@@ -478,10 +478,15 @@ bool SaveDataFile(const std::filesystem::path& folder, std::string_view keyText,
         // The file as it was at the start of the run becomes the backup copy.
         // A hard link keeps "Zt.zt" in place until the rename below replaces
         // it; where links are not possible, a rename does.  Failures here cost
-        // the backup copy, not the save.
-        ::unlink(backup.c_str());
-        linkedBackup = ::link(target.c_str(), backup.c_str()) == 0;
-        if (!linkedBackup) ::rename(target.c_str(), backup.c_str());
+        // the backup copy, not the save.  With no data file to take its place
+        // (a first run, or a file removed by hand) the old backup copy stays:
+        // deleting it would leave nothing to go back to.
+        struct stat previous {};
+        if (::lstat(target.c_str(), &previous) == 0) {
+            ::unlink(backup.c_str());
+            linkedBackup = ::link(target.c_str(), backup.c_str()) == 0;
+            if (!linkedBackup) ::rename(target.c_str(), backup.c_str());
+        }
         makeBackupCopy = false;
     }
     if (::rename(temp.c_str(), target.c_str()) != 0) {

@@ -429,6 +429,20 @@ TEST(DataFile, FirstSaveOfTheRunKeepsTheStartingFileAsBackup) {
     EXPECT_FALSE(std::filesystem::exists(dir / "Zt.zt.tmp"));
 }
 
+// Without a data file to take its place, the backup copy of an earlier run
+// is the only copy left: the first save leaves it.
+TEST(DataFile, FirstSaveWithoutADataFileKeepsTheOldBackup) {
+    TempDir dir;
+    kvtest::WriteCp1251File(dir / kBackupFileName, "earlier run");
+    DataFileContents c;
+    bool makeBackupCopy = true;
+    ASSERT_TRUE(SaveDataFile(dir.path(), kDefaultDataFileKey, c, makeBackupCopy));
+    EXPECT_FALSE(makeBackupCopy);
+    EXPECT_EQ(ReadFileBytes(dir / kBackupFileName), "earlier run");
+    DataFileContents back;
+    EXPECT_EQ(LoadError(dir.path(), back), "(loaded)");
+}
+
 TEST(DataFile, FailedWriteLeavesThePreviousFileAndBackupAlone) {
     TempDir dir;
     DataFileContents c;
