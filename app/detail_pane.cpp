@@ -460,7 +460,7 @@ void DetailPane::MailDetail() {
 }
 
 namespace {
-QString LocalPath(const std::string& link) { return ToQ(UnquoteString(Trim(link))); }
+QString LocalPath(const std::string& link) { return LinkLocalPath(Trim(link)); }
 
 // Something that starts a program when opened, rather than a document.
 bool IsRunnable(const QFileInfo& fi) {

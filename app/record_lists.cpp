@@ -11,6 +11,7 @@
 #include "core/format.h"
 #include "core/records.h"
 #include "core/reminder.h"
+#include "core/search_matcher.h"
 #include "core/text1251.h"
 #include "core/utils.h"
 #include "kv_strings.h"
@@ -119,6 +120,9 @@ std::vector<TAbstractRecord*> RecordLists::Collect(const List* list, bool quickF
     std::vector<TAbstractRecord*> rows;
     if (!list) return rows;
     const std::string filter = quickFilter ? FilterText() : std::string();
+    // A bad expression in the filter raises ERegExpr here, once, before any
+    // record is tried and before the list changes; the caller reports it.
+    if (!filter.empty()) PrepareSearch(filter);
     rows.reserve(list->Count());
     for (size_t i = 0; i < list->Count(); ++i) {
         auto* record = (*list)[i];

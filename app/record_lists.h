@@ -71,6 +71,9 @@ public:
     // current.  Connect GroupTree::nodeSelected here.
     void ShowNode(int image, const std::string& path);
 
+    // The fills that apply the quick filter raise ERegExpr for a filter that
+    // is not a valid expression (in the expression search), before any
+    // record is tried; the list then keeps what it showed.
     void FillContactsAll();
     void FillContactsByGroup(const std::string& path);
     void FillContactsByLetter(const std::string& letter);

@@ -1,5 +1,6 @@
 #include "core/highlighter_rules.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -354,6 +355,61 @@ bool IsURL(std::string_view text) {
         return re.Exec(text) && re.MatchLen(0) == static_cast<int>(text.size());
     } catch (const ERegExpr&) {
         return false;
+    }
+}
+
+namespace {
+
+bool IsBlank(unsigned char c) { return c <= ' '; }
+
+// Where a path may begin: the text start or after one of these.  0xAB is the
+// opening guillemet in Windows-1251.
+bool OpensPath(unsigned char c) {
+    return IsBlank(c) || c == '(' || c == '[' || c == '{' || c == '<' || c == '"' || c == '\'' || c == 0xAB;
+}
+
+// What ends an unquoted path besides a blank: brackets and quotes (0xBB is
+// the closing guillemet).
+bool EndsPath(unsigned char c) {
+    return IsBlank(c) || c == '(' || c == ')' || c == '[' || c == ']' || c == '{' || c == '}' || c == '<' ||
+           c == '>' || c == '"' || c == '\'' || c == 0xAB || c == 0xBB;
+}
+
+bool EndsSentence(unsigned char c) { return c == '.' || c == ',' || c == ';' || c == ':' || c == '!' || c == '?'; }
+
+// The length of "/" or "~/" at `i`, or 0.
+size_t PathPrefix(std::string_view text, size_t i) {
+    if (text[i] == '/') return 1;
+    if (text[i] == '~' && i + 1 < text.size() && text[i + 1] == '/') return 2;
+    return 0;
+}
+
+// A path needs a name after its prefix: "/", "//" and "~/" alone are no paths.
+bool HasName(std::string_view path) { return path.find_first_not_of("/~") != std::string_view::npos; }
+
+}  // namespace
+
+void FindUnixPathMatches(std::string_view text, std::vector<TTextMatch>& matches) {
+    size_t i = 0;
+    while (i < text.size()) {
+        const size_t prefix = PathPrefix(text, i);
+        if (prefix == 0 || (i > 0 && !OpensPath(static_cast<unsigned char>(text[i - 1])))) {
+            ++i;
+            continue;
+        }
+        if (i > 0 && text[i - 1] == '"') {
+            const size_t close = text.find_first_of("\"\r\n", i);
+            if (close != std::string_view::npos && text[close] == '"' && HasName(text.substr(i, close - i))) {
+                matches.push_back({static_cast<int>(i - 1), static_cast<int>(close - i + 2)});
+                i = close + 1;
+                continue;
+            }
+        }
+        size_t end = i + prefix;
+        while (end < text.size() && !EndsPath(static_cast<unsigned char>(text[end]))) ++end;
+        while (end > i + prefix && EndsSentence(static_cast<unsigned char>(text[end - 1]))) --end;
+        if (HasName(text.substr(i, end - i))) matches.push_back({static_cast<int>(i), static_cast<int>(end - i)});
+        i = std::max(end, i + 1);
     }
 }
 

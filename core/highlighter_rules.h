@@ -101,6 +101,14 @@ struct TTextMatch {
     bool operator==(const TTextMatch&) const = default;
 };
 
+// The absolute paths of this system in free text: "/" or "~/" at the start of
+// the text or after a blank, an opening bracket or a quote, then path
+// characters up to a blank, a closing bracket or quote, or the line end (a
+// full stop or comma that ends a sentence is not part of it).  A double quote
+// before the path takes blanks in up to the closing quote on the same line,
+// and the match then holds both quotes.  Matches in text order, appended.
+void FindUnixPathMatches(std::string_view text, std::vector<TTextMatch>& matches);
+
 // Every non-empty match of `pattern` in text order, with the modifiers i and
 // r; `stepBudget` bounds each single search.  False when the pattern does not
 // compile or a search ran out of steps; `matches` then holds what was found

@@ -1,6 +1,7 @@
 #include "core/small_xml.h"
 
 #include <charconv>
+#include <vector>
 
 #include "core/text1251.h"
 
@@ -13,8 +14,21 @@ TGmXmlNodeList::TGmXmlNodeList(TGmXmlNode* owner) : CurrentNode(owner), owner_(o
 TGmXmlNodeList::~TGmXmlNodeList() { Clear(); }
 
 void TGmXmlNodeList::Clear() {
-    // Last to first, as the elements were built.
-    while (!nodes_.empty()) nodes_.pop_back();
+    // Without recursion: a rule file nested a million elements deep must not
+    // exhaust the stack when its tree is freed.
+    std::vector<std::unique_ptr<TGmXmlNode>> pending;
+    const auto take = [&pending](std::vector<std::unique_ptr<TGmXmlNode>>& from) {
+        while (!from.empty()) {
+            pending.push_back(std::move(from.back()));
+            from.pop_back();
+        }
+    };
+    take(nodes_);
+    while (!pending.empty()) {
+        std::unique_ptr<TGmXmlNode> node = std::move(pending.back());
+        pending.pop_back();
+        take(node->Children.nodes_);
+    }
     CurrentNode = owner_;
 }
 

@@ -1,7 +1,9 @@
 #include "ui/link_painter.h"
 
 #include <QTextCursor>
+#include <QDir>
 #include <QTextDocument>
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
 #include <vector>
@@ -52,13 +54,20 @@ bool ParseLinkSpan(std::string_view span, int& start, int& end, std::string& tex
     return true;
 }
 
-bool LinkTargetExists(std::string_view cp1251Path) {
+QString LinkLocalPath(std::string_view cp1251Path) {
     std::string_view s = cp1251Path;
     if (s.size() >= 2 && s.front() == '"' && s.back() == '"') s = s.substr(1, s.size() - 2);
-    if (s.empty()) return false;
+    QString path = ToQ(std::string(s));
+    if (path.startsWith("~/")) path.replace(0, 1, QDir::homePath());
+    return path;
+}
+
+bool LinkTargetExists(std::string_view cp1251Path) {
     try {
+        const QString path = LinkLocalPath(cp1251Path);
+        if (path.isEmpty()) return false;
         std::error_code ec;
-        return std::filesystem::exists(std::filesystem::path(Cp1251ToUtf8(s)), ec) && !ec;
+        return std::filesystem::exists(std::filesystem::path(path.toStdString()), ec) && !ec;
     } catch (...) {
         return false;
     }
@@ -73,15 +82,9 @@ void MergeFormat(QTextDocument& doc, int start, int end, const QTextCharFormat& 
     cursor.mergeCharFormat(fmt);
 }
 
-}  // namespace
-
-void MarkPatternLinks(QTextDocument& doc, const TLinkPainterOptions& options, std::string_view pattern,
-                      const QColor& color, bool checkExists, StringList& spans) {
-    spans.clear();
-    if (!options.UseWWWLinksIdentification && !options.UseLocalFilesIdentification) return;
-    const std::string text = DocumentBytes(doc);
-    std::vector<TTextMatch> matches;
-    FindPatternMatches(pattern, text, matches);
+// Underlines and colours each match (in text order) and adds its span.
+void MarkMatches(QTextDocument& doc, const std::string& text, const std::vector<TTextMatch>& matches,
+                 const QColor& color, bool checkExists, StringList& spans) {
     QTextCharFormat fmt;
     fmt.setFontUnderline(true);
     fmt.setForeground(color);
@@ -93,17 +96,42 @@ void MarkPatternLinks(QTextDocument& doc, const TLinkPainterOptions& options, st
     }
 }
 
+}  // namespace
+
+void MarkPatternLinks(QTextDocument& doc, const TLinkPainterOptions& options, std::string_view pattern,
+                      const QColor& color, bool checkExists, StringList& spans) {
+    spans.clear();
+    if (!options.UseWWWLinksIdentification && !options.UseLocalFilesIdentification) return;
+    const std::string text = DocumentBytes(doc);
+    std::vector<TTextMatch> matches;
+    FindPatternMatches(pattern, text, matches);
+    MarkMatches(doc, text, matches, color, checkExists, spans);
+}
+
+void MarkFileLinks(QTextDocument& doc, const TLinkPainterOptions& options, StringList& spans) {
+    spans.clear();
+    if (!options.UseWWWLinksIdentification && !options.UseLocalFilesIdentification) return;
+    const std::string text = DocumentBytes(doc);
+    std::vector<TTextMatch> found;
+    FindPatternMatches(options.UseUNCFilesIdentification ? kFilePathWithUncPattern : kFilePathPattern, text, found);
+    FindUnixPathMatches(text, found);
+    std::stable_sort(found.begin(), found.end(),
+                     [](const TTextMatch& a, const TTextMatch& b) { return a.start < b.start; });
+    // A quoted drive path may hold " /x": the first link to start keeps its text.
+    std::vector<TTextMatch> matches;
+    for (const TTextMatch& m : found)
+        if (matches.empty() || m.start >= matches.back().start + matches.back().length) matches.push_back(m);
+    MarkMatches(doc, text, matches, WinColorToQColor(options.FileColor), options.CheckExistanceOnIdentification,
+                spans);
+}
+
 void ApplyLinkHighlighting(QTextDocument& doc, const TLinkPainterOptions& options, StringList& webSpans,
                            StringList& mailSpans, StringList& fileSpans) {
     if (options.UseWWWLinksIdentification) {
         MarkPatternLinks(doc, options, kWebAddressPattern, WinColorToQColor(options.WebColor), false, webSpans);
         MarkPatternLinks(doc, options, kEmailPattern, WinColorToQColor(options.EMailColor), false, mailSpans);
     }
-    if (options.UseLocalFilesIdentification) {
-        const char* pattern = options.UseUNCFilesIdentification ? kFilePathWithUncPattern : kFilePathPattern;
-        MarkPatternLinks(doc, options, pattern, WinColorToQColor(options.FileColor),
-                         options.CheckExistanceOnIdentification, fileSpans);
-    }
+    if (options.UseLocalFilesIdentification) MarkFileLinks(doc, options, fileSpans);
 }
 
 QTextCharFormat RuleCharFormat(const TDetailHighlighter& rule) {

@@ -3,6 +3,7 @@
 // document.  Positions in the spans are document positions (QTextCursor),
 // so the detail pane can find the link under the caret directly.
 #include <QColor>
+#include <QString>
 #include <QTextCharFormat>
 #include <string>
 #include <string_view>
@@ -41,6 +42,10 @@ std::string MakeLinkSpan(int start, int end, std::string_view text);
 // Parses a span; false when it is not one.
 bool ParseLinkSpan(std::string_view span, int& start, int& end, std::string& text);
 
+// The local path a file link names: one pair of surrounding double quotes
+// removed, and "~/" at its start taken as the home folder.
+QString LinkLocalPath(std::string_view cp1251Path);
+
 // True when a file or folder of that name (one pair of surrounding double
 // quotes removed) exists; false on any failure.
 bool LinkTargetExists(std::string_view cp1251Path);
@@ -50,6 +55,10 @@ bool LinkTargetExists(std::string_view cp1251Path);
 // match whose target does not exist is skipped.
 void MarkPatternLinks(QTextDocument& doc, const TLinkPainterOptions& options, std::string_view pattern,
                       const QColor& color, bool checkExists, StringList& spans);
+
+// The file-path pass: drive and (with its option) network paths, and this
+// system's absolute paths ("/..." and "~/..."), in text order.
+void MarkFileLinks(QTextDocument& doc, const TLinkPainterOptions& options, StringList& spans);
 
 // Web and e-mail addresses, then file paths, as the options say.  A span list
 // whose kind is switched off is not touched.

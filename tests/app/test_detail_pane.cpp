@@ -210,6 +210,35 @@ private slots:
         QCOMPARE(prompts.Unanswered(), 0);
     }
 
+    void systemPathLinksOpenThroughTheDesktop() {
+        kvtest::TempDir dir;
+        kvtest::WriteCp1251File(dir / "план.txt", "x");
+        kvtest::WriteCp1251File(dir / "run.sh", "#!/bin/sh\n");
+        std::filesystem::permissions(dir / "run.sh", std::filesystem::perms::owner_all);
+        const auto q = [](const std::filesystem::path& p) { return QString::fromStdString(p.string()); };
+
+        Fixture f;
+        ScriptedPrompts prompts;
+        auto* rec = f.Ivanov();
+        rec->comment = FromQ("Файлы: " + q(dir / "план.txt") + ", " + q(dir / "run.sh"));
+        f.pane.ShowContactDetail(rec, 1);
+        const QList<Span> files = Spans(f.pane.Links(dlFile));
+        QCOMPARE(files.size(), 2);
+        QCOMPARE(files[0].text, q(dir / "план.txt"));
+
+        f.pane.ClickAt(files[0].start + 1);  // a document: its handler, no question
+        QCOMPARE(int(f.shell.calls.size()), 1);
+        QCOMPARE(f.shell.calls[0].kind, FakeShellOpen::Call::File);
+        QCOMPARE(f.shell.calls[0].target, q(dir / "план.txt"));
+        QCOMPARE(int(prompts.asked().size()), 0);
+
+        prompts.QueueAnswer(false);
+        f.pane.ClickAt(files[1].start + 1);  // a program: a plain click only asks
+        QCOMPARE(int(prompts.asked().size()), 1);
+        QCOMPARE(int(f.shell.calls.size()), 1);
+        QCOMPARE(prompts.Unanswered(), 0);
+    }
+
     void rebuildAfterTheSelectionSettles() {
         Fixture f;
         auto* a = f.Ivanov();

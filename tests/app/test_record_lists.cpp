@@ -8,6 +8,7 @@
 #include "core/contact_fields.h"
 #include "core/records.h"
 #include "core/reminder.h"
+#include "core/search_matcher.h"
 #include "support/cp1251.h"
 #include "ui/qstr.h"
 
@@ -126,6 +127,41 @@ private slots:
             QCOMPARE(Column(*m, c.page == lpMemos ? 1 : 0), c.names);
             QVERIFY(!f.lists.TreeChangeInProgress());
         }
+    }
+
+    void badExpressionInTheFilterRaisesOnceBeforeAnyRecord() {
+        SetUseRegExpSearch(true);
+        struct Restore {
+            ~Restore() {
+                SetUseRegExpSearch(false);
+                ClearSearchCache();
+            }
+        } restore;
+        Fixture f;
+        f.lists.ShowNode(tiContactGroup, "Work");
+        const QStringList before = Column(*f.lists.ContactModel(), 0);
+        f.filter = "(";
+        for (int image : {tiContactsRoot, tiContactGroup, tiMemosRoot}) {
+            QSignalSpy shown(&f.lists, &RecordLists::nodeShown);
+            QVERIFY_THROWS_EXCEPTION(ERegExpr, f.lists.ShowNode(image, "Work"));
+            QCOMPARE(shown.size(), 0);
+            QCOMPARE(Column(*f.lists.ContactModel(), 0), before);  // the list keeps what it showed
+            QVERIFY(!f.lists.TreeChangeInProgress());
+        }
+        // Raised before the walk: an empty list raises too.
+        Data empty;
+        QWidget host;
+        RecordLists lists{&host};
+        lists.SetLists(empty.Lists());
+        lists.QuickFilterText = [] { return std::string("a&[b"); };
+        QVERIFY_THROWS_EXCEPTION(ERegExpr, lists.FillContactsAll());
+        // A valid expression filters as usual; a letter takes no filter at all.
+        f.filter = W("Б.Р");
+        f.lists.ShowNode(tiContactsRoot, "");
+        QCOMPARE(Column(*f.lists.ContactModel(), 0), QStringList{"Борис"});
+        f.filter = "(";
+        f.lists.ShowNode(tiLetter, "B");
+        QCOMPARE(Column(*f.lists.ContactModel(), 0), QStringList{"Bob"});
     }
 
     void toggleSorting() {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 
 #include "core/small_xml.h"
 
@@ -145,6 +146,24 @@ TEST(SmallXml, AsIntegerRejectsNonNumbers) {
         node.Value = bad;
         EXPECT_THROW(node.AsInteger(), EXmlConvertError) << bad;
     }
+}
+
+TEST(SmallXml, DeeplyNestedDocumentIsReadAndFreed) {
+    // A file of nothing but open tags builds one chain of elements; freeing
+    // it must not recurse once per level.
+    std::string doc;
+    for (int i = 0; i < 1'000'000; ++i) doc += "<a>";
+    auto xml = std::make_unique<TGmXML>();
+    xml->SetText(doc);
+    ASSERT_EQ(xml->Nodes.Count(), 1);
+    const TGmXmlNode* deepest = xml->Nodes.Node(0);
+    int depth = 1;
+    while (!deepest->IsLeafNode()) {
+        deepest = deepest->Children.Node(0);
+        ++depth;
+    }
+    EXPECT_EQ(depth, 1'000'000);
+    xml.reset();
 }
 
 }  // namespace

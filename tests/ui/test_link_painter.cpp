@@ -166,6 +166,67 @@ private slots:
         QVERIFY(!FormatAt(doc2, 6).fontUnderline());
     }
 
+    void systemPaths_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("links");
+        const auto row = [](const char* name, const char* text, QStringList links) {
+            QTest::newRow(name) << QString::fromUtf8(text) << links;
+        };
+        row("text start", "/etc/hosts", {"/etc/hosts"});
+        row("after blank, Russian names", "лежит в /srv/Документы/отчёт.odt сейчас", {"/srv/Документы/отчёт.odt"});
+        row("home", "см. ~/notes.txt", {"~/notes.txt"});
+        row("brackets and quotes end it", "(/tmp/a) '/tmp/b' «/tmp/c»", {"/tmp/a", "/tmp/b", "/tmp/c"});
+        row("sentence end dropped", "Файл /tmp/x.doc. Ещё /tmp/y, /tmp/z", {"/tmp/x.doc", "/tmp/y", "/tmp/z"});
+        row("quoted with blanks", "open \"/home/u/My Docs/a b.txt\" now", {"\"/home/u/My Docs/a b.txt\""});
+        row("unclosed quote", "\"/tmp/a b", {"/tmp/a"});
+        row("on the next line", "first\n/var/log", {"/var/log"});
+        row("not after a word", "a/b 1/2 http://x.ru/p и/или", {});
+        row("no name", "/ // ~/ /.", {});
+        row("beside a drive path", "C:\\a.txt /b.txt", {"C:\\a.txt", "/b.txt"});
+    }
+    void systemPaths() {
+        QFETCH(QString, text);
+        QFETCH(QStringList, links);
+        QTextDocument doc;
+        doc.setPlainText(text);
+        StringList web, mail, file;
+        ApplyLinkHighlighting(doc, TLinkPainterOptions{}, web, mail, file);
+        QStringList found;
+        for (const Span& s : Spans(file)) {
+            QCOMPARE(doc.toPlainText().mid(s.start, s.end - s.start), s.text);
+            QVERIFY(FormatAt(doc, s.end - 1).fontUnderline());
+            found << s.text;
+        }
+        QCOMPARE(found, links);
+    }
+
+    void systemPathsFollowTheFileOptions() {
+        kvtest::TempDir dir;
+        const QString there = QString::fromStdString((dir / "есть.txt").string());
+        kvtest::WriteCp1251File(dir / "есть.txt", "x");
+        QTextDocument doc;
+        doc.setPlainText(there + " /nonexistent/x ~/");
+        TLinkPainterOptions o;
+        o.CheckExistanceOnIdentification = true;
+        StringList web, mail, file;
+        ApplyLinkHighlighting(doc, o, web, mail, file);
+        QCOMPARE(Spans(file).size(), 1);
+        QCOMPARE(Spans(file)[0].text, there);
+
+        o.UseLocalFilesIdentification = false;
+        file = {"keep"};
+        ApplyLinkHighlighting(doc, o, web, mail, file);
+        QCOMPARE(file, StringList{"keep"});
+
+        const QByteArray home = qgetenv("HOME");
+        qputenv("HOME", QByteArray::fromStdString(dir.path().string()));
+        const QString expanded = LinkLocalPath("\"~/a b\"");
+        const bool homeFileFound = LinkTargetExists(FromQ("~/есть.txt"));
+        qputenv("HOME", home);
+        QCOMPARE(expanded, QString::fromStdString((dir / "a b").string()));
+        QVERIFY(homeFileFound);
+    }
+
     void userRules() {
         QTextDocument doc;
         doc.setHtml("<p>plain <b>bold</b> 12345 end</p>");
