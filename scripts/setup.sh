@@ -13,6 +13,7 @@ packages=(
   python3-openpyxl python3-vobject python3-ldap unrtf tidy
   librsvg2-bin qt6-svg-dev
   x11-apps
+  imagemagick
 )
 
 missing=()
