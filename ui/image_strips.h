@@ -5,8 +5,11 @@
 // square frames), drawn at the image list's size; the user may replace any
 // of them with a .bmp strip named in "User Interface Tuneup".
 //
-// The program calls Q_INIT_RESOURCE(resources) once at start (the resources
-// live in a static library).
+// The pictures are compiled into a static library, so nothing registers them
+// by itself: the program does it once through InitProgramResources()
+// (app/program_resources.h) before its first window, and a test that shows a
+// window with pictures must do the same.  Without it every look-up here
+// raises "Resource ... not found".
 #include <QColor>
 #include <QIcon>
 #include <QImage>
@@ -87,7 +90,7 @@ QString PlainToolTip(const QString& text);
 // Group tree ("TREEIMAGELIST").
 enum TreeImage {
     kTreeContactsRoot = 0, kTreeContactGroup = 1, kTreeAlphabetRoot = 2, kTreeLetter = 3,
-    kTreeSelected = 4, kTreeMemoGroup = 6, kTreeMemosRoot = 7, kTreeTaskGroup = 11,
+    kTreeSelected = 4, kTreeLetterSelected = 5, kTreeMemoGroup = 6, kTreeMemosRoot = 7, kTreeTaskGroup = 11,
     kTreeTasksRoot = 12, kTreeForbidden = 13
 };
 // Task list ("REMINDIMAGELIST"), as the task's state picks them.
@@ -95,6 +98,14 @@ enum RemindImage {
     kRemindMessageActive = 0, kRemindMessageInactive = 1, kRemindExecActive = 2,
     kRemindExecInactive = 3, kRemindMessageSnoozed = 6, kRemindMessagePaused = 7,
     kRemindExecPaused = 8
+};
+// Option lists ("OPTCHECKLIST"): a node's picture is its state.  Each
+// picture from kOptCheckSectionCollapsed to kOptRadioOn has a greyed twin
+// kOptDisabled places further on.
+enum OptionStateImage {
+    kOptCheckSectionCollapsed = 0, kOptCheckSectionExpanded = 1, kOptRadioSectionCollapsed = 2,
+    kOptRadioSectionExpanded = 3, kOptCheckOff = 4, kOptCheckOn = 5, kOptRadioOff = 6, kOptRadioOn = 7,
+    kOptDisabled = 8
 };
 // Main window actions ("ACTIONIMAGELIST", "ACTIONIMAGELIST24", and the pop-up
 // menus' "POPUPMENUIMAGELIST", which holds the same pictures).

@@ -120,7 +120,7 @@ tree = [
     letters,                                                     # 2 alphabet root
     '<rect x="3.5" y="2.5" width="9" height="11" rx="1.5" fill="#efe6fa" stroke="#7a4fa8"/><path d="M5.5 11l2.5-6.5 2.5 6.5M6.3 9h3.4" fill="none" stroke="#7a4fa8" stroke-width="1.2"/>',  # 3 letter
     '<path d="M1.5 5.5v8h13v-7h-7l-1.5-1.5h-4z" fill="#f3c54d" stroke="#a67c12"/><path d="M3.5 8.5h12l-2 5h-12z" fill="#fbe29a" stroke="#a67c12"/>',  # 4 selected (open folder)
-    use('folder'),                                               # 5 plain folder
+    '<rect x="3.5" y="2.5" width="9" height="11" rx="1.5" fill="#7a4fa8" stroke="#4b2a70"/><path d="M5.5 11l2.5-6.5 2.5 6.5M6.3 9h3.4" fill="none" stroke="#fff" stroke-width="1.2"/>',  # 5 letter, selected
     folder_with(page_small),                                     # 6 memo group
     use('pagelines') + '<rect x="0.5" y="0.5" width="15" height="15" rx="3" fill="none" stroke="#5a6b80"/>',  # 7 memos root
     folder_with('<g transform="translate(6,6) scale(.62)">' + use('pagelines') + '</g>') ,  # 8 memo group (alternate)
@@ -131,6 +131,22 @@ tree = [
     '<circle cx="8" cy="8" r="6" fill="#fff" stroke="#d23b2f" stroke-width="2"/><path d="M3.8 12.2l8.4-8.4" stroke="#d23b2f" stroke-width="2"/>',  # 13 forbidden target
 ]
 save('tree.svg', tree, 'group tree')
+
+grey = '<g opacity=".4">%s</g>'
+
+# Option lists: section and item states, then the disabled twins of each.
+collapsed = '<path d="M1.5 4.5l4 3.5-4 3.5z" fill="#4a525b"/>'
+expanded = '<path d="M.5 6h7l-3.5 4z" fill="#4a525b"/>'
+mini_box = '<rect x="8.5" y="4.5" width="7" height="7" fill="#fff" stroke="#4a525b"/><path d="M9.8 8l1.6 1.7 2.8-3.4" fill="none" stroke="#1d6b28" stroke-width="1.3"/>'
+mini_radio = '<circle cx="12" cy="8" r="3.6" fill="#fff" stroke="#4a525b"/><circle cx="12" cy="8" r="1.6" fill="#2f7bd6"/>'
+box_off = '<rect x="2.5" y="2.5" width="11" height="11" rx="1" fill="#fff" stroke="#4a525b"/>'
+box_on = box_off + '<path d="M4.5 8l2.5 2.7 4.5-5.4" fill="none" stroke="#1d6b28" stroke-width="2"/>'
+radio_off = '<circle cx="8" cy="8" r="5.5" fill="#fff" stroke="#4a525b"/>'
+radio_on = radio_off + '<circle cx="8" cy="8" r="2.6" fill="#2f7bd6"/>'
+option_states = [collapsed + mini_box, expanded + mini_box,          # 0, 1 check section
+                 collapsed + mini_radio, expanded + mini_radio,      # 2, 3 radio section
+                 box_off, box_on, radio_off, radio_on]               # 4..7 items
+save('option_states.svg', option_states + [grey % f for f in option_states], 'option list states')
 
 # Contact pictures the user picks per contact.
 def person(body, skin='#f2c9a0', hair=None, extra=''):
@@ -161,7 +177,6 @@ save('contacts.svg', contacts, 'contact pictures')
 save('memos.svg', [use('pagelines'), '<path d="M2.5 2.5h11v8l-3 3h-8z" fill="#fff59a" stroke="#a39410"/><path d="M10.5 13.5v-3h3" fill="#e8dc6a" stroke="#a39410"/><path d="M4.5 5.5h7M4.5 7.5h7M4.5 9.5h4" stroke="#a39410" stroke-width=".8"/>'], 'memos')
 
 # Task states.
-grey = '<g opacity=".4">%s</g>'
 pause = '<rect x="9" y="8.5" width="6.5" height="7" rx="1" fill="#fff" stroke="#555"/><path d="M11 10.5v3M13.5 10.5v3" stroke="#555" stroke-width="1.4"/>'
 gearrun = '<g transform="translate(1,1) scale(.85)">' + use('gear') + '</g>'
 remind = [

@@ -131,6 +131,20 @@ TEST(FileLogger, EmptyEachTimeKeepsOnlyTheLastLine) {
     EXPECT_TRUE(lines[0].ends_with("\t\ttwo"));
 }
 
+TEST(FileLogger, DebuggerFlagCopiesTheLineToStandardError) {
+    TempDir dir;
+    SetClockOverride(FixedStamp());
+    for (uint8_t flags : {uint8_t(kLogKeepFile), uint8_t(kLogKeepFile | kLogToDebugger)}) {
+        TFileLogger log(dir / "d.log", flags, 1000);
+        ::testing::internal::CaptureStderr();
+        ASSERT_TRUE(log.Log(W("Ошибка")));
+        const std::string copied = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(copied, flags & kLogToDebugger ? "2026/12/12 19:05:07.089\t\tОшибка\r\n" : "");
+    }
+    SetClockOverride(kNoDate);
+    EXPECT_EQ(SplitCrLf(ReadFileBytes(dir / "d.log")).size(), 2u);
+}
+
 TEST(FileLogger, FullFileMovesToBakAndRestartsWithTheNewLine) {
     TempDir dir;
     const fs::path name = dir / "r.dlog";

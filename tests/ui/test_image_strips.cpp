@@ -121,6 +121,7 @@ private slots:
         QTest::newRow("fields") << "FIELDSIMAGELIST" << 16 << 2;
         QTest::newRow("contact tabs") << "TABSIMAGELIST" << 16 << 8;
         QTest::newRow("entries") << "ENTRYIMAGELIST" << 16 << 2;
+        QTest::newRow("option lists") << "OPTCHECKLIST" << 16 << int(kOptRadioOn + kOptDisabled) + 1;
     }
     void builtInStripsHaveADistinctPictureForEveryIndex() {
         QFETCH(QString, resource);
