@@ -81,9 +81,17 @@ void UpperInto(std::string_view text, std::string& out) {
 // each term once per search instead of once per record.
 constexpr size_t kCachedTerms = 8;
 
+// A term whose searches keep running out of steps (a pattern that
+// backtracks exponentially) would cost its full step budget on every field of
+// every record, and a search over many records would hang for minutes.  After
+// this many exhausted fields in one search the term matches nothing more
+// until the next PrepareSearch.
+constexpr int kGiveUpsPerSearch = 4;
+
 struct CachedTerm {
     std::unique_ptr<TRegExpr> engine;
     unsigned long long lastUse = 0;
+    int giveUps = 0;  // fields of the current search that exhausted the budget
 };
 
 struct RegexCache {
@@ -91,12 +99,12 @@ struct RegexCache {
     unsigned long long clock = 0;
     std::string upper;  // the upper-cased text, reused between calls
 
-    TRegExpr& EngineFor(std::string_view term) {
+    CachedTerm& TermFor(std::string_view term) {
         ++clock;
         for (auto& t : terms)
             if (t.engine->Expression() == term) {
                 t.lastUse = clock;
-                return *t.engine;
+                return t;
             }
         CachedTerm* slot = nullptr;
         if (terms.size() < kCachedTerms) {
@@ -110,8 +118,9 @@ struct RegexCache {
                 if (t.lastUse < slot->lastUse) slot = &t;
         }
         slot->lastUse = clock;
+        slot->giveUps = 0;
         slot->engine->SetExpression(term);
-        return *slot->engine;
+        return *slot;
     }
 
     void Forget(TRegExpr& engine) {
@@ -119,6 +128,7 @@ struct RegexCache {
             if (t.engine.get() == &engine) {
                 t.engine->SetExpression("");
                 t.lastUse = 0;
+                t.giveUps = 0;
             }
     }
 };
@@ -131,7 +141,7 @@ RegexCache& Cache() {
 // Compiles now, so that a bad term raises here; the engine is then forgotten.
 TRegExpr& CompiledEngineFor(std::string_view term) {
     RegexCache& cache = Cache();
-    TRegExpr& engine = cache.EngineFor(term);
+    TRegExpr& engine = *cache.TermFor(term).engine;
     try {
         engine.Compile();
     } catch (...) {
@@ -185,10 +195,14 @@ bool SubstringMatch(std::string_view text, std::string_view term) {
 bool RegexMatch(std::string_view text, std::string_view term) {
     if (term.empty()) return false;
     RegexCache& cache = Cache();
-    TRegExpr& engine = cache.EngineFor(term);
+    CachedTerm& cached = cache.TermFor(term);
+    if (cached.giveUps >= kGiveUpsPerSearch) return false;
+    TRegExpr& engine = *cached.engine;
     UpperInto(text, cache.upper);
     try {
-        return engine.ExecSwap(cache.upper);
+        const bool found = engine.ExecSwap(cache.upper);
+        if (engine.BudgetExceeded()) ++cached.giveUps;
+        return found;
     } catch (const ERegExpr&) {
         cache.Forget(engine);
         throw;
@@ -201,6 +215,7 @@ bool UseRegExpSearch() { return SearchMatcher == &RegexMatch; }
 
 void PrepareSearch(std::string_view query) {
     if (!UseRegExpSearch()) return;
+    for (auto& t : Cache().terms) t.giveUps = 0;  // a new search
     while (!query.empty()) {
         const size_t amp = query.find('&');
         const std::string term = Trim(query.substr(0, amp));

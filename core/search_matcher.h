@@ -27,8 +27,11 @@ bool UseRegExpSearch();
 // To be called once before a search walks its records: with the expression
 // matcher installed, compiles every term of the query (cut at '&' and
 // trimmed, as the records cut it) and raises ERegExpr for the first one that
-// does not compile, before any record is tried.  Does nothing for the
-// substring matcher.
+// does not compile, before any record is tried.  It also starts a new search
+// for the step budget: a term that ran out of steps on a few fields matches
+// nothing more until the next call, so one pathological term cannot make a
+// search over many records take minutes.  Does nothing for the substring
+// matcher.
 void PrepareSearch(std::string_view query);
 
 // Drops the compiled terms (at the end of the program, or in tests).

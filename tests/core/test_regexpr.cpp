@@ -80,6 +80,9 @@ const MatchCase kMatchCases[] = {
     {"(a|bc)+d", "abcad", "", {{1, 5}, {4, 1}}},
     {"(a|ab)(c|bcd)(d*)", "abcd", "", {{1, 4}, {1, 1}, {2, 3}, {5, 0}}},
     {"()", "x", "", {{1, 0}, {1, 0}}},
+    // repetitions of groups nest to any depth (only braces count, and they take single characters)
+    {"((((((((((((a)+)+)+)+)+)+)+)+)+)+)+)x", "baaax", "",
+     {{2, 4}, {2, 3}, {2, 3}, {2, 3}, {2, 3}, {2, 3}, {2, 3}, {2, 3}, {2, 3}, {2, 3}, {2, 3}, {2, 3}, {4, 1}}},
     // anchors and line separators
     {"^b", "a\nb", "", kNoMatch},
     {"^b", "a\nb", "m", {{3, 1}}},

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "core/datetime.h"
 #include "core/format.h"
@@ -18,6 +19,7 @@ namespace {
 class Search : public ::testing::Test {
 protected:
     void TearDown() override {
+        kv::SetRegExprBudgetHook(nullptr);
         kv::SetUseRegExpSearch(false);
         kv::ClearSearchCache();
     }
@@ -121,6 +123,34 @@ TEST_F(Search, ManyTermsStayCorrectBeyondTheCache) {
     for (const char* term : {"a1", "b2", "c3", "d4", "e5", "f6", "g7", "h8", "i9", "j0"}) query += std::string(term) + "&";
     for (int round = 0; round < 3; ++round) EXPECT_TRUE(memo.MatchesQuery(query, false));
     EXPECT_FALSE(memo.MatchesQuery(query + "k1", false));
+}
+
+// Each field on which the term runs out of steps costs the whole step
+// budget; a search over many records stops trying such a term after a few.
+TEST_F(Search, ATermThatKeepsRunningOutOfStepsIsDroppedForTheRestOfTheSearch) {
+    kv::SetUseRegExpSearch(true);
+    int reports = 0;
+    kv::SetRegExprBudgetHook([&](std::string_view, size_t) { ++reports; });
+    std::vector<kv::TMemosRecord> memos(30);
+    for (auto& memo : memos) memo.name = "+7 900 0000001, +7 495 1234567";
+    const std::string term = "(.+)+(a|b)";
+
+    auto search = [&] {
+        kv::PrepareSearch(term);
+        int found = 0;
+        for (const auto& memo : memos) found += memo.MatchesQuery(term, false);
+        return found;
+    };
+    EXPECT_EQ(search(), 0);
+    EXPECT_EQ(reports, 4);
+    EXPECT_EQ(search(), 0);  // a new search tries the term again
+    EXPECT_EQ(reports, 8);
+
+    // A field where the term matches still counts; the count is per term.
+    memos.front().name = "abc";
+    EXPECT_EQ(search(), 1);
+    EXPECT_EQ(reports, 12);
+    EXPECT_TRUE(memos.back().MatchesQuery("\\d{7}", false));
 }
 
 kv::TAddressRecord* MakeContact(kv::TAddressRecord& c) {
