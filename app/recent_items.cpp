@@ -28,14 +28,12 @@ void FillMenuFromStrings(const StringList& entries, QMenu* menu, int flags, int 
     for (int i = 0; i < static_cast<int>(entries.size()); ++i) {
         QString caption = ToQ(Trim(entries[i]));
         // Entries are file names in the stored (Windows) form as often as not.
-        if (flags & (kFillFileNameOnly | kFillNoExtension)) {
-            QString name = caption.mid(std::max(caption.lastIndexOf('\\'), caption.lastIndexOf('/')) + 1);
-            if (flags & kFillNoExtension) {
-                int dot = name.lastIndexOf('.');
-                if (dot > 0) name.truncate(dot);
-            }
-            caption = name;
+        const int nameStart = std::max(caption.lastIndexOf('\\'), caption.lastIndexOf('/')) + 1;
+        if (flags & kFillNoExtension) {
+            const int dot = caption.lastIndexOf('.');
+            if (dot > nameStart) caption.truncate(dot);
         }
+        if (flags & kFillFileNameOnly) caption = caption.mid(nameStart);
         const bool isDefault = i == 0 && (flags & kFillFirstIsDefault);
         QAction* item = menu->addAction(isDefault ? defaultImage : image, caption);
         item->setData(i);

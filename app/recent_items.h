@@ -13,7 +13,7 @@ namespace kv {
 enum FillMenuFlags {
     kFillFirstIsDefault = 1,  // the first item is the default (bold) one
     kFillFileNameOnly = 2,    // show only the file-name part of each entry
-    kFillNoExtension = 4,     // and without its extension
+    kFillNoExtension = 4,     // without the extension of the entry's file name
 };
 
 // Replaces the menu's items: "(нет)" disabled for an empty list, else one

@@ -640,6 +640,13 @@ void MainWindowTest::fillMenuFromStrings() {
                         {}, {}, {});
     QCOMPARE(menu.actions()[0]->text(), QString("ring"));
     QCOMPARE(menu.actions()[1]->text(), QString("bell"));
+    // Each flag alone: the path stays without the extension; a dot in a
+    // folder name is no extension.
+    FillMenuFromStrings({"/home/u.v/bell.ogg", "/home/u.v/readme"}, &menu, kFillNoExtension, 99, {}, {}, {});
+    QCOMPARE(menu.actions()[0]->text(), QString("/home/u.v/bell"));
+    QCOMPARE(menu.actions()[1]->text(), QString("/home/u.v/readme"));
+    FillMenuFromStrings({"/home/u/bell.ogg"}, &menu, kFillFileNameOnly, 99, {}, {}, {});
+    QCOMPARE(menu.actions()[0]->text(), QString("bell.ogg"));
 }
 
 void MainWindowTest::progressWindow() {

@@ -87,6 +87,7 @@ private slots:
     void exitWithNoneRunningEndsAtOnce();
     void exitToAnUnreachableInstanceEndsQuietly();
     void passwordFromStandardInput();
+    void nothingWrittenWhileThePasswordIsAsked();
 };
 
 void StartProcessTest::firstStartCreatesItsFilesInTheXdgFolder() {
@@ -171,6 +172,22 @@ void StartProcessTest::passwordFromStandardInput() {
     QVERIFY(fs::exists(box.Wd() / "Zt.~zt"));
     QVERIFY(fs::exists(box.Wd() / "kvarnel.ini"));
     QCOMPARE(ContactCount(box.Wd()), size_t(2));
+}
+
+// The prompt may stay open longer than the settings' delayed write: the
+// values read so far must still not reach the disk before the password passed.
+void StartProcessTest::nothingWrittenWhileThePasswordIsAsked() {
+    Sandbox box;
+    WriteDataFile(box.Wd(), {"onGuard=1", "PWD=" + HashDataPassword("s3cret")});
+    const std::string original = ReadBytes(box.Wd() / "Zt.zt");
+    auto first = box.Start({"-wd", Sandbox::Q(box.Wd()), "-debug"});
+    QVERIFY(box.WaitUntilListening());
+    QTRY_VERIFY_WITH_TIMEOUT(fs::exists(box.Wd() / "Zt.lck"), 10000);
+    QTest::qWait(6500);  // past the 5-second delay of settings writes
+    QCOMPARE(first->state(), QProcess::Running);
+    QVERIFY(!fs::exists(box.Wd() / "kvarnel.ini"));
+    QVERIFY(!fs::exists(box.Wd() / "Zt.~zt"));
+    QCOMPARE(ReadBytes(box.Wd() / "Zt.zt"), original);
 }
 
 QTEST_MAIN(StartProcessTest)
