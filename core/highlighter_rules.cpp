@@ -414,7 +414,8 @@ void FindUnixPathMatches(std::string_view text, std::vector<TTextMatch>& matches
 }
 
 bool FindPatternMatches(std::string_view pattern, std::string_view text, std::vector<TTextMatch>& matches,
-                        uint64_t stepBudget) {
+                        uint64_t stepBudget, std::chrono::steady_clock::duration timeLimit) {
+    const auto deadline = std::chrono::steady_clock::now() + timeLimit;
     TRegExpr re;
     re.SetModifier(1, true);
     re.SetModifier(2, true);
@@ -425,6 +426,7 @@ bool FindPatternMatches(std::string_view pattern, std::string_view text, std::ve
         // can match nothing still walks to the end of the text.
         for (bool found = re.Exec(text); found; found = re.ExecNext()) {
             if (re.MatchLen(0) > 0) matches.push_back({re.MatchPos(0) - 1, re.MatchLen(0)});
+            if (std::chrono::steady_clock::now() > deadline) return false;
         }
     } catch (const ERegExpr&) {
         return false;

@@ -3,6 +3,7 @@
 // regular expression in the detail pane.  Two stored forms: the settings value
 // (Base64 of a small typed value stream) and an XML file for exchanging rule
 // sets between users.
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -110,10 +111,12 @@ struct TTextMatch {
 void FindUnixPathMatches(std::string_view text, std::vector<TTextMatch>& matches);
 
 // Every non-empty match of `pattern` in text order, with the modifiers i and
-// r; `stepBudget` bounds each single search.  False when the pattern does not
-// compile or a search ran out of steps; `matches` then holds what was found
-// before.
+// r; `stepBudget` bounds each single search, `timeLimit` the whole walk (a
+// pattern can spend nearly a full budget before each of thousands of
+// matches).  False when the pattern does not compile, a search ran out of
+// steps or the time ran out; `matches` then holds what was found before.
 bool FindPatternMatches(std::string_view pattern, std::string_view text, std::vector<TTextMatch>& matches,
-                        uint64_t stepBudget = 2'000'000);
+                        uint64_t stepBudget = 2'000'000,
+                        std::chrono::steady_clock::duration timeLimit = std::chrono::milliseconds(250));
 
 }  // namespace kv

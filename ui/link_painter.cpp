@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QTextDocument>
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <system_error>
 #include <vector>
@@ -147,6 +148,11 @@ QTextCharFormat RuleCharFormat(const TDetailHighlighter& rule) {
 }
 
 void ApplyUserHighlighters(QTextDocument& doc, const TDetailHighlightersList& rules, int target) {
+    // One time allowance for all rules together, so a list of slow rules
+    // cannot hold the pane either; a rule after it is spent still gets its
+    // first search.
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(500);
     std::string text;
     bool haveText = false;
     for (const TDetailHighlighter& rule : rules.Rules()) {
@@ -158,7 +164,7 @@ void ApplyUserHighlighters(QTextDocument& doc, const TDetailHighlightersList& ru
             haveText = true;
         }
         std::vector<TTextMatch> matches;
-        FindPatternMatches(rule.Expr, text, matches);
+        FindPatternMatches(rule.Expr, text, matches, 2'000'000, std::max(Clock::duration::zero(), deadline - Clock::now()));
         for (const TTextMatch& m : matches) MergeFormat(doc, m.start, m.start + m.length, fmt);
     }
 }

@@ -226,5 +226,24 @@ TEST(HighlighterRules, Files) {
     }
 }
 
+TEST(HighlighterRules, SlowMatchesStopTheWalk) {
+    // Before every '!' the first branch backtracks through a run of a's
+    // (each search stays inside its step budget), then "." matches one
+    // byte: thousands of matches that each cost a near-full search.  The
+    // walk gives up instead of holding the pane for many seconds.
+    std::string text;
+    for (int i = 0; i < 20000; ++i) text += std::string(18, 'a') + "!";
+    std::vector<TTextMatch> matches;
+    EXPECT_FALSE(FindPatternMatches("(a|aa)*c|.", text, matches));
+    ASSERT_FALSE(matches.empty());
+    EXPECT_LT(matches.size(), text.size());
+    EXPECT_EQ(matches.front(), (TTextMatch{0, 1}));
+
+    // An ordinary pattern over the same text walks to the end.
+    matches.clear();
+    EXPECT_TRUE(FindPatternMatches("!", text, matches));
+    EXPECT_EQ(matches.size(), 20000u);
+}
+
 }  // namespace
 }  // namespace kv
