@@ -883,7 +883,7 @@ void TMainZtForm::CollectWidgetSettings() {
     for (const auto& def : kActions) {
         QAction* a = Action(def.name);
         if (*def.shortcut || !a->shortcut().isEmpty())
-            Options.ShortCuts[def.name] = FromQ(a->shortcut().toString(QKeySequence::PortableText));
+            Options.ShortCuts[def.name] = ShortCutToText(a->shortcut());
     }
 }
 
@@ -900,13 +900,8 @@ void TMainZtForm::LoadActionShortcuts() {
     for (const auto& def : kActions) {
         if (!*def.shortcut) continue;  // only actions that have one may get one
         QAction* a = Action(def.name);
-        const std::string text =
-            LoadActionShortcut(*ini_, def.name, FromQ(a->shortcut().toString(QKeySequence::PortableText)));
-        QKeySequence seq = QKeySequence::fromString(ToQ(text), QKeySequence::PortableText);
         // A text that names no key gives the action no shortcut.
-        for (int i = 0; i < seq.count(); ++i)
-            if (seq[i].key() == Qt::Key_unknown) seq = QKeySequence();
-        a->setShortcut(seq);
+        a->setShortcut(TextToShortCut(LoadActionShortcut(*ini_, def.name, ShortCutToText(a->shortcut()))));
     }
 }
 

@@ -1,5 +1,8 @@
 #include "app/settings_io.h"
 
+#include <QKeySequence>
+#include <QStringList>
+
 #include "core/datetime.h"
 #include "core/format.h"
 #include "core/settings_pool.h"
@@ -241,6 +244,41 @@ void SaveMainSettings(IniStore& ini, const MainSettings& s) {
 
 std::string LoadActionShortcut(IniStore& ini, const std::string& actionName, const std::string& current) {
     return ini.ReadString("ShortCuts", "ShortCut." + actionName, current);
+}
+
+namespace {
+// Key names of the stored form that the toolkit spells otherwise.
+const std::pair<const char*, const char*> kKeyNames[] = {
+    {"Enter", "Return"}, {"BkSp", "Backspace"}, {"PgDn", "PgDown"}};
+}  // namespace
+
+std::string ShortCutToText(const QKeySequence& shortcut) {
+    if (shortcut.isEmpty()) return {};
+    const QKeyCombination combo = shortcut[0];
+    const Qt::KeyboardModifiers mods = combo.keyboardModifiers();
+    std::string text;
+    if (mods & Qt::ShiftModifier) text += "Shift+";
+    if (mods & Qt::ControlModifier) text += "Ctrl+";
+    if (mods & Qt::AltModifier) text += "Alt+";
+    std::string key = QKeySequence(combo.key()).toString(QKeySequence::PortableText).toStdString();
+    for (const auto& [stored, toolkit] : kKeyNames)
+        if (key == toolkit) key = stored;
+    return text + key;
+}
+
+QKeySequence TextToShortCut(const std::string& text) {
+    QString t = QString::fromLatin1(text.c_str()).trimmed();
+    if (t.isEmpty()) return {};
+    // The key is what follows the last "+", unless the key itself is "+".
+    const int split = t.endsWith("++") ? t.size() - 1 : t.lastIndexOf('+') + 1;
+    QString key = t.mid(split);
+    for (const auto& [stored, toolkit] : kKeyNames)
+        if (key.compare(QLatin1String(stored), Qt::CaseInsensitive) == 0) key = QLatin1String(toolkit);
+    const QKeySequence seq = QKeySequence::fromString(t.left(split) + key, QKeySequence::PortableText);
+    if (seq.isEmpty()) return {};
+    for (int i = 0; i < seq.count(); ++i)
+        if (seq[i].key() == Qt::Key_unknown) return {};
+    return seq;
 }
 
 }  // namespace kv

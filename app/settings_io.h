@@ -10,6 +10,8 @@
 
 #include "core/strlist.h"
 
+class QKeySequence;
+
 namespace kv {
 
 // The main window's view of one settings file of the process's pool
@@ -138,5 +140,12 @@ void LoadMainSettings(IniStore& ini, MainSettings& s);
 void SaveMainSettings(IniStore& ini, const MainSettings& s);
 // Shortcuts are read only for actions that have one (default: their own).
 std::string LoadActionShortcut(IniStore& ini, const std::string& actionName, const std::string& current);
+
+// A shortcut in its stored text form: modifiers "Shift+", "Ctrl+", "Alt+" in
+// that order, then the key ("N", "F5", "Enter", "Del", "Ins", "BkSp",
+// "PgDn", "Left", ...).  Only the first key of a sequence is kept.
+std::string ShortCutToText(const QKeySequence& shortcut);
+// Empty for a text that names no key.
+QKeySequence TextToShortCut(const std::string& text);
 
 }  // namespace kv

@@ -291,7 +291,7 @@ void MainWindowTest::exitBeforeLoadWritesNoSettings() {
 
 void MainWindowTest::shortcutNamingNoKeyGivesNone() {
     TempDir dir;
-    WriteBytes(dir / "kvarnel.ini", "[ShortCuts]\r\nShortCut.FilterAction=NoSuchKey\r\nShortCut.PrintAction=Ctrl+Shift+P\r\n"
+    WriteBytes(dir / "kvarnel.ini", "[ShortCuts]\r\nShortCut.FilterAction=NoSuchKey\r\nShortCut.PrintAction=Shift+Ctrl+P\r\n"
                                     "ShortCut.DuplicateRecordAction=F4\r\n\r\n");
     auto w = NewWindow(dir.path());
     QVERIFY(w->FormCreate());

@@ -1,4 +1,5 @@
 // The main window's keys in the settings file.
+#include <QKeySequence>
 #include <QtTest>
 
 #include "app/settings_io.h"
@@ -18,6 +19,9 @@ private slots:
     void historiesStoredAsBase64OfTheirText();
     void unreadableValuesFallBackToDefaults();
     void everyKeyIsReadAndWritten();
+    void shortcutTextForm_data();
+    void shortcutTextForm();
+    void shortcutTextNamingNoKey();
 };
 
 namespace {
@@ -148,6 +152,39 @@ void SettingsIoTest::everyKeyIsReadAndWritten() {
             }
         QVERIFY(ini.HasKey("AdditionFields", "Field_0"));
     }
+}
+
+void SettingsIoTest::shortcutTextForm_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QKeySequence>("keys");
+    const std::pair<const char*, QKeySequence> table[] = {
+        {"Ctrl+N", QKeySequence(Qt::CTRL | Qt::Key_N)},
+        {"Shift+Ctrl+G", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_G)},
+        {"Ctrl+Enter", QKeySequence(Qt::CTRL | Qt::Key_Return)},
+        {"Ctrl+Del", QKeySequence(Qt::CTRL | Qt::Key_Delete)},
+        {"Ctrl+Alt+Left", QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_Left)},
+        {"Alt+D", QKeySequence(Qt::ALT | Qt::Key_D)},
+        {"Ctrl+1", QKeySequence(Qt::CTRL | Qt::Key_1)},
+        {"F5", QKeySequence(Qt::Key_F5)},
+        {"Shift+BkSp", QKeySequence(Qt::SHIFT | Qt::Key_Backspace)},
+        {"PgDn", QKeySequence(Qt::Key_PageDown)},
+        {"Ins", QKeySequence(Qt::Key_Insert)},
+    };
+    for (const auto& [text, keys] : table) QTest::newRow(text) << QString(text) << keys;
+}
+
+// Both ways, in the form the settings file keeps.
+void SettingsIoTest::shortcutTextForm() {
+    QFETCH(QString, text);
+    QFETCH(QKeySequence, keys);
+    QCOMPARE(TextToShortCut(text.toStdString()), keys);
+    QCOMPARE(QString::fromStdString(ShortCutToText(keys)), text);
+}
+
+void SettingsIoTest::shortcutTextNamingNoKey() {
+    for (const char* text : {"", "NoSuchKey", "Ctrl+", "Ctrl+NoSuchKey"})
+        QVERIFY2(TextToShortCut(text).isEmpty(), text);
+    QVERIFY(ShortCutToText(QKeySequence()).empty());
 }
 
 QTEST_GUILESS_MAIN(SettingsIoTest)
