@@ -64,6 +64,14 @@ void Search(benchmark::State& state, bool regex, const std::string& query) {
 void BM_SearchAllFieldsPlain(benchmark::State& state) { Search(state, false, W("Зюзюкин")); }
 void BM_SearchAllFieldsRegExp(benchmark::State& state) { Search(state, true, W("зюз.кин")); }
 void BM_SearchAllFieldsRegExpClass(benchmark::State& state) { Search(state, true, W("[а-я]+ \\d{5}-x")); }
+// A term that backtracks exponentially on every field: the search gives the
+// term up after a few exhausted step budgets instead of spending one on each
+// of the million fields.
+void BM_SearchAllFieldsRegExpPathological(benchmark::State& state) {
+    SetRegExprBudgetHook([](std::string_view, size_t) {});
+    Search(state, true, "(.+)+(!|\\?)");
+    SetRegExprBudgetHook(nullptr);
+}
 
 // The records' own share: the same search with a matcher that does nothing.
 bool NeverMatches(std::string_view, std::string_view) { return false; }
@@ -109,6 +117,7 @@ void BM_MatcherOnlyRegExp(benchmark::State& state) { MatchOnly(state, &RegexMatc
 BENCHMARK(BM_SearchAllFieldsPlain)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SearchAllFieldsRegExp)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SearchAllFieldsRegExpClass)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SearchAllFieldsRegExpPathological)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SearchAllFieldsNoMatcher)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MatcherOnlyPlain)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MatcherOnlyRegExp)->Unit(benchmark::kMillisecond);
