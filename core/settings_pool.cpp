@@ -139,7 +139,7 @@ void TMemIniFile::SetText(std::string_view text) {
         const std::string line = Trim(raw);
         if (line.empty() || line[0] == ';') continue;
         if (line.size() >= 2 && line.front() == '[' && line.back() == ']') {
-            const std::string name = line.substr(1, line.size() - 2);
+            const std::string name = Trim(std::string_view(line).substr(1, line.size() - 2));
             // A repeated section adds to the first one of its name.
             current = FindSection(name);
             if (!current) {
@@ -147,7 +147,13 @@ void TMemIniFile::SetText(std::string_view text) {
                 current = &sections_.back();
             }
         } else if (current) {
-            current->lines.push_back(line);
+            // "Key = Value" as a person may have typed it is kept as "Key=Value".
+            const size_t eq = line.find('=');
+            if (eq == std::string::npos)
+                current->lines.push_back(line);
+            else
+                current->lines.push_back(TrimRight(std::string_view(line).substr(0, eq)) + '=' +
+                                         TrimLeft(std::string_view(line).substr(eq + 1)));
         }
     }
 }

@@ -7,7 +7,8 @@
 // text, CR LF line ends, "[Section]" lines followed by "Key=Value" lines, an
 // empty line after each section.  Section and key names are looked up without
 // regard to case; a value is everything after the first '='.  Lines are
-// trimmed when read; empty lines and ';' comments are dropped.
+// trimmed when read, and so are the blanks around the first '=' and inside
+// the brackets of a section line; empty lines and ';' comments are dropped.
 #include <cstdint>
 #include <filesystem>
 #include <functional>

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <sys/stat.h>
 
 #include "core/base64.h"
+#include "core/debug_log.h"
 #include "core/settings_pool.h"
 #include "support/cp1251.h"
 #include "support/temp_dir.h"
@@ -56,12 +58,13 @@ TEST_F(SettingsPool, RoundTripKeepsTheFileForm) {
                             "  Имя = Иван Петров  \r\n"
                             "\r\n"
                             "[Пустая]\r\n"
-                            "[Last]\n"
+                            "[ Last ]\n"
                             "Path=C:\\a=b\r\n");
     EXPECT_EQ(IniReadInteger(ini, "GLOBAL SETTINGS", "main window left", 0), 10);
-    // Names compare without regard to case, Cyrillic included; a value is
-    // everything after the first '='.
-    EXPECT_EQ(IniReadString(ini, W("global settings"), W("ИМЯ"), ""), W(" Иван Петров"));
+    // Names compare without regard to case, Cyrillic included; the blanks
+    // around '=' are not part of key or value, and a value is everything
+    // after the first '='.
+    EXPECT_EQ(IniReadString(ini, W("global settings"), W("ИМЯ"), ""), W("Иван Петров"));
     EXPECT_EQ(IniReadString(ini, "Last", "Path", ""), "C:\\a=b");
     IniWriteString(ini, W("Новая секция"), W("Ключ с пробелами"), W("значение ёЁ"));
     IniWriteBool(ini, "Last", "Flag", true);
@@ -69,7 +72,7 @@ TEST_F(SettingsPool, RoundTripKeepsTheFileForm) {
     // A key read back is written in the reader's spelling, the value as read.
     EXPECT_EQ(ReadFileBytes(ini), W("[Global Settings]\r\n"
                                     "main window left=10\r\n"
-                                    "ИМЯ= Иван Петров\r\n"
+                                    "ИМЯ=Иван Петров\r\n"
                                     "\r\n"
                                     "[Пустая]\r\n"
                                     "\r\n"
@@ -156,12 +159,27 @@ TEST_F(SettingsPool, OneEntryPerFileHoweverItIsNamed) {
 TEST_F(SettingsPool, UnwritableFileIsSkippedQuietlyAndOthersAreWritten) {
     const auto bad = dir / "missing-folder" / "x.ini";
     const auto good = dir / "good.ini";
+    // The failure is not shown, but the debug log keeps it.
+    const char* savedState = std::getenv("XDG_STATE_HOME");
+    const std::string saved = savedState ? savedState : "";
+    ::setenv("XDG_STATE_HOME", (dir / "state").c_str(), 1);
+    SetDebugLogEnabled(true);
+
     IniWriteString(bad, "S", "k", "v");
     IniWriteString(good, "S", "k", "v");
     EXPECT_NO_THROW(FlushIniFiles());
+
+    SetDebugLogEnabled(false);
+    const std::string log = ReadFileBytes(DebugLogFileName());
+    if (savedState) ::setenv("XDG_STATE_HOME", saved.c_str(), 1);
+    else ::unsetenv("XDG_STATE_HOME");
+
     EXPECT_EQ(ReadFileBytes(good), "[S]\r\nk=v\r\n\r\n");
     EXPECT_FALSE(std::filesystem::exists(bad));
     EXPECT_EQ(IniPool().Count(), 2u);
+    EXPECT_NE(log.find("Settings not saved"), std::string::npos) << log;
+    EXPECT_NE(log.find("x.ini"), std::string::npos) << log;
+    EXPECT_EQ(log.find("good.ini"), std::string::npos) << log;
 }
 
 TEST_F(SettingsPool, WriteStringsKeepsAtMostBoundPlusOneNonEmptyItems) {
