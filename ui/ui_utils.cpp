@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QCoreApplication>
+#include <QEvent>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHeaderView>
@@ -45,6 +47,36 @@ bool BrowseForFolder(QWidget* owner, const QString& title, std::string& folder, 
 
 bool IsAltDown() { return QGuiApplication::queryKeyboardModifiers() & Qt::AltModifier; }
 bool IsCtrlDown() { return QGuiApplication::queryKeyboardModifiers() & Qt::ControlModifier; }
+
+namespace {
+class MouseEventSink : public QObject {
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        switch (event->type()) {
+            case QEvent::MouseButtonPress:
+            case QEvent::MouseButtonRelease:
+            case QEvent::MouseButtonDblClick:
+            case QEvent::MouseMove:
+            case QEvent::Wheel:
+                return true;
+            default:
+                return false;
+        }
+    }
+};
+}  // namespace
+
+void FlushMouseMessages() {
+    // Qt offers no way to take events out of its queue by kind; instead the
+    // queue is run once with a filter that swallows the mouse events.
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app) return;
+    MouseEventSink sink;
+    app->installEventFilter(&sink);
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    app->removeEventFilter(&sink);
+}
 
 QFont ToQFont(const FontSpec& spec) {
     QFont font(ToQ(spec.name));
@@ -94,6 +126,13 @@ void FitListViewColumns(QTreeView* view, bool lastLoses4) {
     const std::vector<int> widths = FitColumnWidths(ColumnWidths(view), client, scrollBar, lastLoses4);
     for (size_t i = 0; i < widths.size(); ++i) view->header()->resizeSection(static_cast<int>(i), widths[i]);
     view->viewport()->update();
+}
+
+void ResetListViewHeaderImages(QTreeView* view) {
+    QHeaderView* header = view->header();
+    header->setVisible(true);
+    header->viewport()->repaint();
+    QCoreApplication::processEvents();
 }
 
 namespace {

@@ -30,6 +30,11 @@ bool BrowseForFolder(QWidget* owner, const QString& title, std::string& folder, 
 bool IsAltDown();
 bool IsCtrlDown();
 
+// Drops every mouse event still waiting to be delivered, so the click that
+// closed a window does not reach the window beneath it.  Other pending events
+// are delivered on the way.
+void FlushMouseMessages();
+
 QFont ToQFont(const FontSpec& spec);
 FontSpec FromQFont(const QFont& font);
 
@@ -38,6 +43,9 @@ std::string ListViewColumnsToString(const QTreeView* view);
 void StringToListViewColumns(const std::string& s, QTreeView* view);
 // Spreads the columns over the visible width in their current proportions.
 void FitListViewColumns(QTreeView* view, bool lastLoses4 = false);
+// Shows the column headers and repaints them at once, so no header keeps a
+// picture of what the list showed before.
+void ResetListViewHeaderImages(QTreeView* view);
 
 // Word-wraps `source` as a multi-line box of the form's font (name and size
 // replaced when given) and the width of its client area less two scroll bars

@@ -7,6 +7,7 @@
 #include <QClipboard>
 #include <QFileDialog>
 #include <QHeaderView>
+#include <QMouseEvent>
 #include <QStandardItemModel>
 #include <QTextBlock>
 #include <QTextEdit>
@@ -41,6 +42,22 @@ struct BoxPresser {
             for (QAbstractButton* b : box->buttons()) buttons << box->standardButton(b);
             box->button(button)->click();
         });
+    }
+};
+
+// Counts what reaches it.
+class EventCounter : public QWidget {
+public:
+    int mouse = 0, other = 0;
+
+protected:
+    bool event(QEvent* e) override {
+        if (e->type() == QEvent::MouseButtonPress || e->type() == QEvent::MouseButtonRelease ||
+            e->type() == QEvent::MouseButtonDblClick)
+            ++mouse;
+        else if (e->type() == QEvent::User)
+            ++other;
+        return QWidget::event(e);
     }
 };
 
@@ -231,6 +248,25 @@ private slots:
         IniPool().SetClock(nullptr);
     }
 
+    void pendingMouseEventsAreDroppedOthersDelivered() {
+        EventCounter target;
+        const QPointF at(5, 5);
+        for (QEvent::Type type : {QEvent::MouseButtonDblClick, QEvent::MouseButtonRelease})
+            QCoreApplication::postEvent(&target, new QMouseEvent(type, at, at, Qt::LeftButton, Qt::LeftButton,
+                                                                 Qt::NoModifier));
+        QCoreApplication::postEvent(&target, new QEvent(QEvent::User));
+        FlushMouseMessages();
+        QCoreApplication::processEvents();
+        QCOMPARE(target.mouse, 0);
+        QCOMPARE(target.other, 1);
+
+        // Afterwards mouse events reach their windows again.
+        QCoreApplication::postEvent(&target, new QMouseEvent(QEvent::MouseButtonRelease, at, at, Qt::LeftButton,
+                                                             Qt::NoButton, Qt::NoModifier));
+        QCoreApplication::processEvents();
+        QCOMPARE(target.mouse, 1);
+    }
+
     void browseForFolderReturnsTheChoice() {
         kvtest::TempDir dir;
         std::filesystem::create_directory(dir / "Архив");
@@ -281,6 +317,10 @@ private slots:
         const int room = view.width() - 2 * view.frameWidth() - scrollBar;
         QCOMPARE(view.header()->sectionSize(0), room * 50 / 271);
         QCOMPARE(view.header()->sectionSize(2), room * 110 / 271);
+        view.header()->hide();
+        ResetListViewHeaderImages(&view);
+        QVERIFY(view.header()->isVisible());
+
         view.hide();
         StringToListViewColumns("60|60|60|", &view);
         FitListViewColumns(&view);  // a hidden list is left alone
