@@ -474,23 +474,35 @@ void DetailPane::OpenDetailFile() { OpenFileLink(current_[dlFile]); }
 void DetailPane::OpenFileLink(const std::string& link) {
     const QString path = LocalPath(link);
     const QFileInfo fi(path);
-    if (path.isEmpty() || !fi.exists()) {
+    if (path.isEmpty()) {
         QApplication::beep();
         return;
     }
+    // The error box keeps the codes it has always shown: 2 for a file that
+    // is not there or would not start, 31 for one no program opens.
+    const auto failed = [this](int code) {
+        Prompts().Error(this, ToQ(LoadStr(Str::TreeCaptionMain)),
+                        ToQ(Format(LoadStr(Str::DetShellOpenError), {code, code})));
+    };
+    if (!fi.exists()) {
+        failed(2);
+        return;
+    }
     bool opened = false;
+    int code = 31;
     if (IsRunnable(fi)) {
         // The path comes from record text, perhaps from an imported file: it
         // runs only when the user says so.
         const QString question = ToQ(Format(LoadStr(Str::DetRunProgramQuestion), {FromQ(fi.absoluteFilePath())}));
         if (!Prompts().AskYesNo(this, ToQ(LoadStr(Str::TreeCaptionMain)), question)) return;
-        opened = fi.suffix().toLower() == "desktop" ? ShellOpen().OpenFile(fi.absoluteFilePath())
-                                                    : ShellOpen().StartProgram(fi.absoluteFilePath(), {},
-                                                                               fi.absolutePath());
+        const bool launcher = fi.suffix().toLower() == "desktop";
+        opened = launcher ? ShellOpen().OpenFile(fi.absoluteFilePath())
+                          : ShellOpen().StartProgram(fi.absoluteFilePath(), {}, fi.absolutePath());
+        if (!launcher) code = 2;
     } else {
         opened = ShellOpen().OpenFile(fi.absoluteFilePath());
     }
-    if (!opened) QApplication::beep();
+    if (!opened) failed(code);
 }
 
 void DetailPane::OpenDetailFileFolder() {

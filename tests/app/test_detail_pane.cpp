@@ -205,8 +205,17 @@ private slots:
         QCOMPARE(f.shell.calls[1].kind, FakeShellOpen::Call::Program);
         QVERIFY(f.shell.calls[1].arguments.isEmpty());
 
+        // What did not open is told in the error box with its code.
         f.pane.OpenFileLink(link(dir / "missing.txt"));
         QCOMPARE(int(f.shell.calls.size()), 2);
+        QCOMPARE(prompts.asked().back().kind, PromptKind::Error);
+        QVERIFY(prompts.asked().back().text.endsWith(QString::fromUtf8("Код ошибки: 2 (0002).")));
+        f.shell.result = false;
+        f.pane.OpenFileLink(link(doc));
+        QCOMPARE(int(f.shell.calls.size()), 3);
+        QCOMPARE(prompts.asked().back().kind, PromptKind::Error);
+        QCOMPARE(prompts.asked().back().text,
+                 QString::fromUtf8("При запуске программы произошла ошибка.\r\nКод ошибки: 31 (001F)."));
         QCOMPARE(prompts.Unanswered(), 0);
     }
 
