@@ -17,7 +17,11 @@ namespace kv {
 
 namespace {
 
-const char kRootTag[] = "ZT_TRANSPORTABLE_FILE";
+using namespace std::string_view_literals;
+
+// Names are compared as views: a view compares the lengths first, which
+// settles most of the comparisons of a large file at once.
+constexpr std::string_view kRootTag = "ZT_TRANSPORTABLE_FILE";
 
 const std::string& SectionText(TBackupSection section) {
     switch (section) {
@@ -283,23 +287,23 @@ void TImportObject::StartTag(const std::string& tag) {
         return;
     }
     if (!inRoot_) return;
-    if (tag == "contact_record") {
+    if (tag == "contact_record"sv) {
         auto c = std::make_unique<TAddressRecord>();
         c->group = LoadStr(Str::BakDefaultGroup);
         contact_ = contacts_.Add(std::move(c));
-    } else if (tag == "memo_record") {
+    } else if (tag == "memo_record"sv) {
         auto m = std::make_unique<TMemosRecord>();
         m->group = LoadStr(Str::BakDefaultGroup);
         memo_ = memos_.Add(std::move(m));
-    } else if (tag == "reminder_record") {
+    } else if (tag == "reminder_record"sv) {
         auto t = std::make_unique<TReminderRecord>();
         t->group = LoadStr(Str::BakDefaultGroup);
         task_ = tasks_.Add(std::move(t));
-    } else if (tag == "contacts") {
+    } else if (tag == "contacts"sv) {
         openSection_ = static_cast<int>(TBackupSection::Contacts);
-    } else if (tag == "memos") {
+    } else if (tag == "memos"sv) {
         openSection_ = static_cast<int>(TBackupSection::Memos);
-    } else if (tag == "reminders") {
+    } else if (tag == "reminders"sv) {
         openSection_ = static_cast<int>(TBackupSection::Tasks);
     }
 }
@@ -312,68 +316,68 @@ void TImportObject::EndTag(const std::string& tag) {
         return;
     }
     if (!inRoot_) return;
-    if (tag == "contact_record")
+    if (tag == "contact_record"sv)
         contact_ = nullptr;
-    else if (tag == "memo_record")
+    else if (tag == "memo_record"sv)
         memo_ = nullptr;
-    else if (tag == "reminder_record")
+    else if (tag == "reminder_record"sv)
         task_ = nullptr;
-    else if (tag == "contacts" || tag == "memos" || tag == "reminders")
+    else if (tag == "contacts"sv || tag == "memos"sv || tag == "reminders"sv)
         openSection_ = -1;
 }
 
 void TImportObject::Attribute(const std::string& tag, const std::string& name,
                               const std::string& value) {
     if (tag == kRootTag) {
-        if (name == "timestamp")
+        if (name == "timestamp"sv)
             timestamp_ = value;
-        else if (name == "program")
+        else if (name == "program"sv)
             program_ = value;
-        else if (name == "synchronization_enabled")
+        else if (name == "synchronization_enabled"sv)
             synchronizationEnabled_ = SgmlStrToBool(value, false);
-    } else if (tag == "metadata") {
-        if (name == "addition_fields") additionFields_ = SgmlUnescape(value);
-    } else if (tag == "contact_record") {
+    } else if (tag == "metadata"sv) {
+        if (name == "addition_fields"sv) additionFields_ = SgmlUnescape(value);
+    } else if (tag == "contact_record"sv) {
         TAddressRecord& c = CurrentContact();
-        if (name == "id")
+        if (name == "id"sv)
             c.SetId(SgmlUnescape(value));
-        else if (name == "display_style")
+        else if (name == "display_style"sv)
             c.display_style = static_cast<uint16_t>(SgmlStrToInt(value, 0));
-        else if (name == "flag")
+        else if (name == "flag"sv)
             c.flag = SgmlStrToInt(value, 0);
-        else if (name == "icon")
+        else if (name == "icon"sv)
             c.icon = SgmlStrToInt(value, 0);
-        else if (name == "fio")
+        else if (name == "fio"sv)
             c.fio = SgmlUnescape(value);
-        else if (name == "group")
+        else if (name == "group"sv)
             c.group = SgmlUnescape(value);
-        else if (name == "default_dial")
+        else if (name == "default_dial"sv)
             c.default_dial = SgmlUnescape(value);
-        else if (name == "default_mail")
+        else if (name == "default_mail"sv)
             c.default_mail = SgmlUnescape(value);
-        else if (name == "default_web")
+        else if (name == "default_web"sv)
             c.default_web = SgmlUnescape(value);
-        else if (name == "creation")
+        else if (name == "creation"sv)
             c.creation = DateOrNow(value);
-        else if (name == "modification")
+        else if (name == "modification"sv)
             c.modification = DateOrNow(value);
-        else if (name == "spec")
+        else if (name == "spec"sv)
             c.spec = DateOrNow(value);
-    } else if (tag == "memo_record") {
+    } else if (tag == "memo_record"sv) {
         TMemosRecord& m = CurrentMemo();
-        if (name == "id")
+        if (name == "id"sv)
             m.SetId(SgmlUnescape(value));
-        else if (name == "display_style")
+        else if (name == "display_style"sv)
             m.display_style = static_cast<uint16_t>(SgmlStrToInt(value, 0));
-        else if (name == "group")
+        else if (name == "group"sv)
             m.group = SgmlUnescape(value);
-        else if (name == "name")
+        else if (name == "name"sv)
             m.name = SgmlUnescape(value);
-        else if (name == "modification")
+        else if (name == "modification"sv)
             m.modification = DateOrNow(value);
-    } else if (tag == "reminder_record") {
+    } else if (tag == "reminder_record"sv) {
         TReminderRecord& t = CurrentTask();
-        static const std::pair<const char*, bool TReminderRecord::*> kFlags[] = {
+        static constexpr std::pair<std::string_view, bool TReminderRecord::*> kFlags[] = {
             {"playsound", &TReminderRecord::playsound}, {"paused", &TReminderRecord::paused},
             {"autodelete", &TReminderRecord::autodelete}, {"sun", &TReminderRecord::sun},
             {"mon", &TReminderRecord::mon}, {"tue", &TReminderRecord::tue},
@@ -386,30 +390,30 @@ void TImportObject::Attribute(const std::string& tag, const std::string& name,
                 return;
             }
         }
-        if (name == "id")
+        if (name == "id"sv)
             t.SetId(SgmlUnescape(value));
-        else if (name == "display_style")
+        else if (name == "display_style"sv)
             t.display_style = static_cast<uint16_t>(SgmlStrToInt(value, 0));
-        else if (name == "group")
+        else if (name == "group"sv)
             t.group = SgmlUnescape(value);
-        else if (name == "modification")
+        else if (name == "modification"sv)
             t.modification = SgmlStrToDate(value, 0);
-        else if (name == "action")
+        else if (name == "action"sv)
             t.action = SgmlStrToInt(value, 0);
-        else if (name == "recurring")
+        else if (name == "recurring"sv)
             t.recurring = SgmlStrToInt(value, 0);
-        else if (name == "soundfile")
+        else if (name == "soundfile"sv)
             t.soundfile = SgmlUnescape(value);
-        else if (name == "mdays")
+        else if (name == "mdays"sv)
             t.mdays = SgmlUnescape(value);
-        else if (name == "ydays")
+        else if (name == "ydays"sv)
             t.ydays = SgmlUnescape(value);
     }
 }
 
 void TImportObject::Text(const std::string& tag, const std::string& text) {
     if (!inRoot_) return;
-    static const std::pair<const char*, StringList TAddressRecord::*> kContactLists[] = {
+    static constexpr std::pair<std::string_view, StringList TAddressRecord::*> kContactLists[] = {
         {"phones", &TAddressRecord::phones},       {"emails", &TAddressRecord::emails},
         {"webs", &TAddressRecord::webs},           {"additions", &TAddressRecord::additions},
         {"dates", &TAddressRecord::dates},
@@ -420,13 +424,13 @@ void TImportObject::Text(const std::string& tag, const std::string& text) {
             return;
         }
     }
-    if (tag == "address")
+    if (tag == "address"sv)
         CurrentContact().address = GetCommaText(SetText(text));
-    else if (tag == "comment")
+    else if (tag == "comment"sv)
         CurrentContact().comment = text;
-    else if (tag == "text")
+    else if (tag == "text"sv)
         CurrentMemo().text = text;
-    else if (tag == "actiontext")
+    else if (tag == "actiontext"sv)
         CurrentTask().actiontext = text;
 }
 

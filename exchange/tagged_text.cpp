@@ -30,10 +30,13 @@ std::string EntityOf(unsigned char c) {
 struct EscapeTable {
     std::array<std::string, 256> entity;  // empty for a character written as it is
     std::array<std::string, 41> rowEntity;
+    std::array<int, 256> rowOfCode;  // the row of " &ddd ", -1 when no row has it
     EscapeTable() {
+        rowOfCode.fill(-1);
         for (size_t row = 0; row < kEscapedChars.size(); ++row) {
             rowEntity[row] = EntityOf(kEscapedChars[row]);
             entity[kEscapedChars[row]] = rowEntity[row];
+            if (row > 0) rowOfCode[kEscapedChars[row]] = static_cast<int>(row);
         }
     }
 };
@@ -51,18 +54,26 @@ bool IsBlankChar(int c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'
 
 // The text before the first delimiter, removed from source together with the
 // delimiter; the whole rest when there is none.
-std::string CutAt(std::string_view& source, char delimiter) {
+std::string_view CutAt(std::string_view& source, char delimiter) {
     const size_t p = source.find(delimiter);
-    std::string token(source.substr(0, p));
+    const std::string_view token = source.substr(0, p);
     source = p == std::string_view::npos ? std::string_view() : source.substr(p + 1);
     return token;
 }
 
-bool ParseDecimal(std::string_view piece, int& out) { return TryStrToInt(Trim(piece), out); }
+// Trimmed as Trim() does (every byte up to 32), without a copy.
+std::string_view TrimView(std::string_view s) {
+    size_t begin = 0, end = s.size();
+    while (begin < end && static_cast<unsigned char>(s[begin]) <= ' ') ++begin;
+    while (end > begin && static_cast<unsigned char>(s[end - 1]) <= ' ') --end;
+    return s.substr(begin, end - begin);
+}
+
+bool ParseDecimal(std::string_view piece, int& out) { return TryStrToInt(TrimView(piece), out); }
 
 // The row of the entity whose '&' stands at p (blanks around it not checked),
 // -1 when the three characters after it name no row.
-int RowAt(const std::string& text, size_t p) {
+int RowAt(std::string_view text, size_t p) {
     if (p + 3 >= text.size()) return -1;
     const char* code = text.data() + p + 1;
     if (code[0] == 'a' && code[1] == 'm' && code[2] == 'p') return 0;
@@ -70,10 +81,7 @@ int RowAt(const std::string& text, size_t p) {
         code[2] > '9')
         return -1;
     const int c = (code[0] - '0') * 100 + (code[1] - '0') * 10 + (code[2] - '0');
-    if (c > 255) return -1;
-    for (size_t row = 1; row < kEscapedChars.size(); ++row)
-        if (kEscapedChars[row] == c) return static_cast<int>(row);
-    return -1;
+    return c > 255 ? -1 : Table().rowOfCode[static_cast<size_t>(c)];
 }
 
 // The row-by-row replacement, marking every character that an entity gave.
@@ -122,6 +130,62 @@ void UnescapeMarked(std::string& text, std::string* fromEntity) {
     }
 }
 
+constexpr size_t kNone = std::string::npos;
+
+// The row of a whole entity whose '&' stands at p, -1 when there is none.
+int EntityRowAt(std::string_view text, size_t p) {
+    if (p == 0 || p + 4 >= text.size() || text[p - 1] != ' ' || text[p + 4] != ' ') return -1;
+    return RowAt(text, p);
+}
+
+// The replacement in one pass from left to right.  It gives what the row-by-row
+// replacement gives as long as no two entities share a blank (" &033 &034 "):
+// then no replacement can touch another entity, whatever the order of the rows.
+// The writer never puts two entities so; for a text that has them it returns
+// false and out is left unspecified.  first and last receive the positions in
+// out of the first and the last character that an entity gave (kNone when none).
+bool UnescapeOnePass(std::string_view text, std::string& out, size_t& first, size_t& last) {
+    out.clear();
+    first = last = kNone;
+    size_t pos = 0;  // text before pos is copied or replaced already
+    size_t previous = kNone;
+    for (size_t p = text.find('&'); p != kNone; p = text.find('&', p + 1)) {
+        const int row = EntityRowAt(text, p);
+        if (row < 0) continue;
+        if (previous != kNone && p == previous + 5) return false;
+        out.append(text.substr(pos, p - 1 - pos));
+        last = out.size();
+        if (first == kNone) first = last;
+        out.push_back(static_cast<char>(kEscapedChars[static_cast<size_t>(row)]));
+        pos = p + 5;
+        previous = p;
+    }
+    out.append(text.substr(pos));
+    return true;
+}
+
+// An element's text: unescaped, then trimmed of the blanks and line breaks that
+// stand in the file as they are (the writer's framing and indent).  A character
+// written as an entity is never trimmed: a TAB or control byte at the end of a
+// remark comes back as it was written.
+void UnescapeText(const std::string& padded, std::string& out) {
+    size_t first, last;
+    if (!UnescapeOnePass(padded, out, first, last)) {
+        out = padded;
+        std::string fromEntity(out.size(), 0);
+        UnescapeMarked(out, &fromEntity);
+        first = fromEntity.find('\1');
+        last = fromEntity.rfind('\1');
+    }
+    size_t begin = 0, end = out.size();
+    while (begin < end && begin < first && static_cast<unsigned char>(out[begin]) <= ' ') ++begin;
+    while (end > begin && (last == kNone || end > last + 1) &&
+           static_cast<unsigned char>(out[end - 1]) <= ' ')
+        --end;
+    out.resize(end);
+    out.erase(0, begin);
+}
+
 }  // namespace
 
 // Every inserted entity is made of a blank, '&', digits or "amp": none of them
@@ -142,7 +206,10 @@ std::string SgmlEscape(std::string_view text) {
 }
 
 std::string SgmlUnescape(std::string_view text) {
-    std::string result(text);
+    std::string result;
+    size_t first, last;
+    if (UnescapeOnePass(text, result, first, last)) return result;
+    result.assign(text);
     UnescapeMarked(result, nullptr);
     return result;
 }
@@ -205,7 +272,7 @@ void TSGMLParser::SetStream(std::istream* stream) {
     stream_ = stream;
 }
 
-int TSGMLParser::ReadChar() {
+int TSGMLParser::ReadCharSlow() {
     if (havePushBack_) {
         havePushBack_ = false;
         return pushBack_;
@@ -236,6 +303,17 @@ void TSGMLParser::PushBack(int c) {
     if (c == kEnd) return;
     havePushBack_ = true;
     pushBack_ = c;
+}
+
+template <class Keep>
+void TSGMLParser::TakeRun(std::string& to, Keep keep) {
+    if (havePushBack_) return;
+    const char* run = buffer_ + bufferPos_;
+    const char* end = buffer_ + bufferCount_;
+    const char* stop = run;
+    while (stop < end && keep(static_cast<unsigned char>(*stop))) ++stop;
+    to.append(run, stop);
+    bufferPos_ += static_cast<int>(stop - run);
 }
 
 void TSGMLParser::SyntaxError(uint8_t code) {
@@ -281,22 +359,31 @@ void TSGMLParser::Parse() {
     }
 }
 
-void TSGMLParser::CompleteStartTag(const std::string& name) {
-    if (OnStartTag) OnStartTag(*this, name);
-    tagStack_.push_back(name);
+void TSGMLParser::CompleteStartTag() {
+    if (OnStartTag) OnStartTag(*this, name_);
+    tagStack_.push_back(name_);
     ++depth_;
 }
 
-void TSGMLParser::CompleteAttribute(std::string& name, std::string& value) {
-    if (OnAttribute) OnAttribute(*this, tagStack_.back(), name, SgmlUnquote(value));
-    name.clear();
-    value.clear();
+void TSGMLParser::CompleteAttribute() {
+    // Unquoted in place, as SgmlUnquote does.
+    if (value_.size() >= 3 && value_.front() == '"' && value_.back() == '"') {
+        value_.pop_back();
+        value_.erase(0, 1);
+    } else if (value_ == "\"\"") {
+        value_.clear();
+    }
+    if (OnAttribute) OnAttribute(*this, tagStack_.back(), attrName_, value_);
+    attrName_.clear();
+    value_.clear();
 }
 
 void TSGMLParser::ReadStartTag() {
     enum State { BeforeName, InName, BetweenAttributes, InValue };
     State state = BeforeName;
-    std::string name, attrName, value;
+    name_.clear();
+    attrName_.clear();
+    value_.clear();
     bool quoted = false;
     for (;;) {
         const int c = ReadChar();
@@ -309,7 +396,8 @@ void TSGMLParser::ReadStartTag() {
         switch (state) {
         case BeforeName:
             if (IsNameChar(c)) {
-                name.push_back(static_cast<char>(c));
+                name_.push_back(static_cast<char>(c));
+                TakeRun(name_, [](int b) { return IsNameChar(b); });
                 state = InName;
             } else if (!IsBlankChar(c)) {
                 SyntaxError(kSgmlErrStartTagName);
@@ -317,12 +405,13 @@ void TSGMLParser::ReadStartTag() {
             break;
         case InName:
             if (IsNameChar(c)) {
-                name.push_back(static_cast<char>(c));
+                name_.push_back(static_cast<char>(c));
+                TakeRun(name_, [](int b) { return IsNameChar(b); });
             } else if (c == '>') {
-                CompleteStartTag(name);
+                CompleteStartTag();
                 return;
             } else if (IsBlankChar(c)) {
-                CompleteStartTag(name);
+                CompleteStartTag();
                 state = BetweenAttributes;
             } else {
                 SyntaxError(kSgmlErrStartTagName);
@@ -330,11 +419,12 @@ void TSGMLParser::ReadStartTag() {
             break;
         case BetweenAttributes:
             if (IsNameChar(c)) {
-                attrName.push_back(static_cast<char>(c));
+                attrName_.push_back(static_cast<char>(c));
+                TakeRun(attrName_, [](int b) { return IsNameChar(b); });
             } else if (IsBlankChar(c)) {
                 // skipped, so blanks inside an attribute name are dropped
-            } else if (c == '=' && !attrName.empty()) {
-                value.clear();
+            } else if (c == '=' && !attrName_.empty()) {
+                value_.clear();
                 quoted = false;
                 state = InValue;
             } else if (c == '>') {
@@ -346,31 +436,24 @@ void TSGMLParser::ReadStartTag() {
         case InValue:
             if (c != '"' && c != '>') {
                 // A value runs to the next '"' or '>': take the buffered run at once.
-                value.push_back(static_cast<char>(c));
-                if (!havePushBack_) {
-                    const char* run = buffer_ + bufferPos_;
-                    const char* end = buffer_ + bufferCount_;
-                    const char* stop = run;
-                    while (stop < end && *stop != '"' && *stop != '>') ++stop;
-                    value.append(run, stop);
-                    bufferPos_ += static_cast<int>(stop - run);
-                }
+                value_.push_back(static_cast<char>(c));
+                TakeRun(value_, [](int b) { return b != '"' && b != '>'; });
             } else if (c == '"') {
-                if (value.empty()) {
-                    value = "\"";
+                if (value_.empty()) {
+                    value_ = "\"";
                     quoted = true;
                 } else if (!quoted) {
                     SyntaxError(kSgmlErrAttributeValue);
                 } else {
-                    value.push_back('"');
-                    CompleteAttribute(attrName, value);
+                    value_.push_back('"');
+                    CompleteAttribute();
                     state = BetweenAttributes;
                 }
             } else if (c == '>') {
-                if (value.empty()) {
+                if (value_.empty()) {
                     SyntaxError(kSgmlErrAttributeValue);
                 } else {
-                    CompleteAttribute(attrName, value);
+                    CompleteAttribute();
                     return;
                 }
             }
@@ -380,12 +463,13 @@ void TSGMLParser::ReadStartTag() {
 }
 
 void TSGMLParser::ReadEndTag() {
-    std::string name;
+    name_.clear();
     for (;;) {
         int c = ReadChar();
         if (c == kEnd || c == '>') break;
         if (IsNameChar(c)) {
-            name.push_back(static_cast<char>(c));
+            name_.push_back(static_cast<char>(c));
+            TakeRun(name_, [](int b) { return IsNameChar(b); });
         } else if (IsBlankChar(c)) {
             do c = ReadChar();
             while (IsBlankChar(c));
@@ -401,13 +485,14 @@ void TSGMLParser::ReadEndTag() {
         SyntaxError(kSgmlErrEndTag);
         return;
     }
-    if (OnEndTag) OnEndTag(*this, name);
+    if (OnEndTag) OnEndTag(*this, name_);
     --depth_;
     tagStack_.pop_back();
 }
 
 void TSGMLParser::ReadText() {
-    std::string text(1, ' ');
+    // The blank on each side lets an entity at either end match.
+    text_.assign(1, ' ');
     bool hasNonBlank = false;
     for (;;) {
         if (!havePushBack_ && bufferPos_ < bufferCount_) {
@@ -419,7 +504,7 @@ void TSGMLParser::ReadText() {
             const size_t n = lt ? static_cast<size_t>(lt - run) : avail;
             for (size_t i = 0; i < n && !hasNonBlank; ++i)
                 if (!IsBlankChar(static_cast<unsigned char>(run[i]))) hasNonBlank = true;
-            text.append(run, n);
+            text_.append(run, n);
             bufferPos_ += static_cast<int>(n);
             if (lt) break;
             continue;
@@ -431,23 +516,12 @@ void TSGMLParser::ReadText() {
             break;
         }
         if (!IsBlankChar(c)) hasNonBlank = true;
-        text.push_back(static_cast<char>(c));
+        text_.push_back(static_cast<char>(c));
     }
     if (!hasNonBlank || !OnText || depth_ <= 0) return;
-    text.push_back(' ');
-    // The blank on each side lets an entity at either end match.  The trim
-    // afterwards takes the writer's framing (line break, indent) and literal
-    // blanks, but never a character that was written as an entity: a TAB or
-    // control byte at the end of a remark comes back as it was written.
-    std::string fromEntity(text.size(), 0);
-    UnescapeMarked(text, &fromEntity);
-    auto trimmable = [&](size_t i) {
-        return static_cast<unsigned char>(text[i]) <= ' ' && !fromEntity[i];
-    };
-    size_t first = 0, last = text.size();
-    while (first < last && trimmable(first)) ++first;
-    while (last > first && trimmable(last - 1)) --last;
-    OnText(*this, tagStack_.back(), text.substr(first, last - first));
+    text_.push_back(' ');
+    UnescapeText(text_, unescaped_);
+    OnText(*this, tagStack_.back(), unescaped_);
 }
 
 // --- writer -----------------------------------------------------------------

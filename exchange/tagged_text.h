@@ -84,14 +84,24 @@ private:
     static constexpr int kBufferSize = 4096;
     static constexpr int kEnd = -1;  // end of data: never a character of the text
 
-    int ReadChar();
+    // The common case inline: a buffered byte and no push-back.
+    int ReadChar() {
+        if (!havePushBack_ && bufferPos_ < bufferCount_)
+            return static_cast<unsigned char>(buffer_[bufferPos_++]);
+        return ReadCharSlow();
+    }
+    int ReadCharSlow();
     void PushBack(int c);
+    // Appends the buffered bytes up to the first one that keep() refuses;
+    // nothing while a character is pushed back.
+    template <class Keep>
+    void TakeRun(std::string& to, Keep keep);
     void SyntaxError(uint8_t code);
     void ReadStartTag();
     void ReadEndTag();
     void ReadText();
-    void CompleteStartTag(const std::string& name);
-    void CompleteAttribute(std::string& name, std::string& value);
+    void CompleteStartTag();
+    void CompleteAttribute();
 
     char buffer_[kBufferSize];
     int bufferPos_ = kBufferSize;
@@ -103,6 +113,9 @@ private:
     StringList tagStack_;
     std::istream* stream_ = nullptr;
     bool parsing_ = false;
+    // Work buffers kept between tags, so a large file does not allocate for
+    // every name, value and text.
+    std::string name_, attrName_, value_, text_, unescaped_;
 };
 
 // Line-oriented writer into a memory buffer.  A start tag is held back until

@@ -81,6 +81,22 @@ TEST(SgmlEscape, EscapesTheTableAndKeepsLineBreaks) {
     }
 }
 
+TEST(SgmlEscape, EntitiesSharingABlankAreReplacedRowByRow) {
+    // Hand-made texts only: the higher row wins the shared blank, whichever
+    // entity stands first, and " &amp " comes back last of all.
+    struct Case {
+        std::string in, out;
+    } cases[] = {
+        {" &033 &034 ", " &033\""},
+        {" &034 &033 ", "\"&033 "},
+        {" &060 &009 &062 ", "<&009>"},
+        {" &amp &060 ", " &amp<"},
+        {" &009 &009 &009 ", "\t&009\t"},
+        {"a &amp  &034 b", "a&\"b"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(SgmlUnescape(c.in), c.out) << c.in;
+}
+
 TEST(SgmlEscape, UnescapeUndoesEscapeForEveryText) {
     // Every byte value alone and between words.
     for (int b = 0; b < 256; ++b) {
