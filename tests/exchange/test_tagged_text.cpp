@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <iterator>
 #include <memory>
 #include <random>
 #include <sstream>
 
+#include "core/text1251.h"
 #include "support/cp1251.h"
 
 using namespace kv;
@@ -95,6 +98,32 @@ TEST(SgmlEscape, EntitiesSharingABlankAreReplacedRowByRow) {
         {"a &amp  &034 b", "a&\"b"},
     };
     for (const auto& c : cases) EXPECT_EQ(SgmlUnescape(c.in), c.out) << c.in;
+
+    // Against the table replaced literally, row 40 down to row 0, on random
+    // hand-made texts full of entities and near-entities.
+    const unsigned char rows[41] = {'&', 0,  1,  2,  3,  4,  5,  6,  7,  8,  9,   11,  12,  14,
+                                    15,  16, 17, 18, 19, 20, 21, 22, 23, 24, 25,  26,  27,  28,
+                                    29,  30, 31, '!', '"', '#', '$', '%', '\'', '<', '>', '/', '\\'};
+    auto reference = [&](std::string s) {
+        for (int row = 40; row >= 0; --row) {
+            char entity[8];
+            if (row == 0)
+                std::snprintf(entity, sizeof entity, " &amp ");
+            else
+                std::snprintf(entity, sizeof entity, " &%03d ", rows[row]);
+            s = StringReplaceAll(s, entity, std::string(1, static_cast<char>(rows[row])));
+        }
+        return s;
+    };
+    const std::string pieces[] = {" ", "&", "amp", "009", "034", "0", "x",
+                                  " &033 ", " &034 ", "&060 ", " &amp ", " &009"};
+    std::mt19937 rng(777);
+    for (int i = 0; i < 20000; ++i) {
+        std::string s;
+        for (int k = 0, n = static_cast<int>(rng() % 9); k < n; ++k)
+            s += pieces[rng() % std::size(pieces)];
+        ASSERT_EQ(SgmlUnescape(s), reference(s)) << "[" << s << "]";
+    }
 }
 
 TEST(SgmlEscape, UnescapeUndoesEscapeForEveryText) {
