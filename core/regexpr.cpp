@@ -589,6 +589,9 @@ struct TRegExpr::Program {
     bool anchored = false;
     // Sets of bytes of which every match holds at least one.
     std::vector<CharSet> required;
+    // For each required set, its byte when it holds exactly one (found with
+    // memchr), else -1.
+    std::vector<int> requiredByte;
     bool useFirst = false;
     CharSet first;
     // The bytes of `first` when there are at most three: each is then found
@@ -972,6 +975,13 @@ void TRegExpr::Compile() {
     if (prog->code[0].op == Op::Repeat && prog->code[0].y == kInfinite) prog->leadingRunSet = prog->code[0].a;
     if (prog->useFirst)
         std::erase_if(prog->required, [&](const CharSet& r) { return r.Count() >= prog->first.Count(); });
+    for (const CharSet& r : prog->required) {
+        int only = -1;
+        if (r.Count() == 1)
+            for (unsigned c = 0; c < 256; ++c)
+                if (r.Has(static_cast<unsigned char>(c))) only = static_cast<int>(c);
+        prog->requiredByte.push_back(only);
+    }
     program_ = std::move(prog);
 }
 
@@ -1101,9 +1111,15 @@ bool TRegExpr::ExecPrim(size_t offset) {
     }
     const unsigned char* s = reinterpret_cast<const unsigned char*>(input_.data());
     uint64_t steps = 0;
-    for (const CharSet& required : prog.required) {
+    for (size_t r = 0; r < prog.required.size(); ++r) {
+        const CharSet& required = prog.required[r];
         size_t i = offset;
-        while (i < len && !required.Has(s[i])) ++i;
+        if (prog.requiredByte[r] >= 0) {
+            const void* hit = offset < len ? std::memchr(s + offset, prog.requiredByte[r], len - offset) : nullptr;
+            i = hit ? static_cast<size_t>(static_cast<const unsigned char*>(hit) - s) : len;
+        } else {
+            while (i < len && !required.Has(s[i])) ++i;
+        }
         if (i >= len) {
             ClearMatches();
             return false;
