@@ -16,7 +16,10 @@ def unescape(text, where):
         if n in simple:
             out.append(simple[n]); i += 2
         elif n == 'x':
-            out.append(chr(int(text[i + 2:i + 4], 16))); i += 4
+            digits = text[i + 2:i + 4]
+            if not re.fullmatch(r'[0-9A-Fa-f]{2}', digits):
+                sys.exit(f"{where}: \\x needs two hexadecimal digits")
+            out.append(chr(int(digits, 16))); i += 4
         else:
             sys.exit(f"{where}: unknown escape \\{n}")
     return ''.join(out)

@@ -124,7 +124,7 @@ TEST_F(SettingsPool, DelayedFlushWritesOnceAfterTheLastWrite) {
     EXPECT_FALSE(std::filesystem::exists(ini));
 }
 
-TEST_F(SettingsPool, EraseSectionRestartsTheTimer) {
+TEST_F(SettingsPool, EraseAndReadSectionRestartTheTimer) {
     IniWriteString(ini, "A", "k", "1");
     IniWriteString(ini, "B", "k", "2");
     FlushIniFiles();
@@ -132,6 +132,9 @@ TEST_F(SettingsPool, EraseSectionRestartsTheTimer) {
     EXPECT_EQ(IniPool().DueAt(), now + 5000);
     EXPECT_TRUE(Advance(5000));
     EXPECT_EQ(ReadFileBytes(ini), "[B]\r\nk=2\r\n\r\n");
+
+    EXPECT_EQ(IniReadSection(ini, "b"), StringList{"k"});
+    EXPECT_EQ(IniPool().DueAt(), now + 5000);
 }
 
 TEST_F(SettingsPool, FileIsPrivateAndReplacedWhole) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 
 #include "core/format.h"
 #include "core/strlist.h"
@@ -18,6 +19,33 @@ TEST(CodePage, EveryByteRoundTripsThroughUnicode) {
     EXPECT_EQ(CharToUnicode(0xA8), U'Ё');
     EXPECT_EQ(CharToUnicode(0xB9), U'№');
     EXPECT_EQ(Cp1251ToUtf8("\xC8\xE2\xE0\xED\xEE\xE2"), "Иванов");
+}
+
+// Python's own cp1251 codec and Unicode case mapping as the reference for
+// every high byte: its code point and its upper- and lower-case byte.
+TEST(CodePage, HighBytesAndCasesMatchPythonsCodec) {
+    const char* script =
+        "import sys\n"
+        "for b in range(0x80, 0x100):\n"
+        "    if b == 0x98: continue\n"
+        "    c = bytes([b]).decode('cp1251')\n"
+        "    def other(t):\n"
+        "        try: return t.encode('cp1251')[0] if len(t) == 1 else b\n"
+        "        except UnicodeEncodeError: return b\n"
+        "    print('%02X %04X %02X %02X' % (b, ord(c), other(c.upper()), other(c.lower())))\n";
+    FILE* pipe = ::popen(("/usr/bin/python3 -c \"" + std::string(script) + "\"").c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    int lines = 0;
+    unsigned b = 0, cp = 0, up = 0, lo = 0;
+    while (std::fscanf(pipe, "%X %X %X %X", &b, &cp, &up, &lo) == 4) {
+        SCOPED_TRACE(testing::Message() << std::hex << b);
+        EXPECT_EQ(static_cast<unsigned>(CharToUnicode(static_cast<unsigned char>(b))), cp);
+        EXPECT_EQ(UpperChar(static_cast<unsigned char>(b)), up);
+        EXPECT_EQ(LowerChar(static_cast<unsigned char>(b)), lo);
+        ++lines;
+    }
+    EXPECT_EQ(::pclose(pipe), 0);
+    EXPECT_EQ(lines, 127);  // every high byte but 0x98 was compared
 }
 
 TEST(CodePage, CharactersOutsideTheCodePageBecomeQuestionMarks) {
