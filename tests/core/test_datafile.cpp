@@ -115,6 +115,13 @@ std::string LoadError(const std::filesystem::path& folder, DataFileContents& out
     return "(loaded)";
 }
 
+std::string HexOf(const std::string& bytes) {
+    static const char digits[] = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char c : bytes) out += {digits[c >> 4], digits[c & 15]};
+    return out;
+}
+
 mode_t ModeOf(const std::filesystem::path& p) {
     struct stat st {};
     ::stat(p.c_str(), &st);
@@ -134,6 +141,10 @@ TEST(DataFile, EmptyDataSetIsTheGoldenFile) {
     RC5EncryptStream(golden, expected, "ZQ for Unix8, Sampletext (x) by Qwer T. Yuiopas (QTY)");
     EXPECT_EQ(ReadFileBytes(dir / kDataFileName), expected);
     EXPECT_EQ(ModeOf(dir / kDataFileName), 0600u);
+    // The same file worked out apart from this program's cipher: RC5-32/12
+    // keyed with the whole 256-byte buffer, five CBC blocks from a zero vector.
+    EXPECT_EQ(HexOf(ReadFileBytes(dir / kDataFileName)),
+              "B5DD15D5C2526AFE061BFBAC9928CE608EE75126F70BBC03502CEAAE2930838C5B26E4C7B9B5D28F");
 
     TMemoryStream enciphered, deciphered;
     ASSERT_TRUE(EncryptDataStream(TMemoryStream(golden), enciphered, kDefaultDataFileKey));
