@@ -188,20 +188,30 @@ void UnescapeText(const std::string& padded, std::string& out) {
 
 }  // namespace
 
+namespace {
+
 // Every inserted entity is made of a blank, '&', digits or "amp": none of them
 // is a later row's character, so one pass gives what the row-by-row
-// replacement gives.
-std::string SgmlEscape(std::string_view text) {
+// replacement gives.  Runs that need no entity are copied whole.
+void AppendEscaped(std::string& out, std::string_view text) {
     const EscapeTable& table = Table();
+    size_t runStart = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const std::string& e = table.entity[static_cast<unsigned char>(text[i])];
+        if (e.empty()) continue;
+        out.append(text.substr(runStart, i - runStart));
+        out += e;
+        runStart = i + 1;
+    }
+    out.append(text.substr(runStart));
+}
+
+}  // namespace
+
+std::string SgmlEscape(std::string_view text) {
     std::string result;
     result.reserve(text.size());
-    for (unsigned char c : text) {
-        const std::string& e = table.entity[c];
-        if (e.empty())
-            result.push_back(static_cast<char>(c));
-        else
-            result += e;
-    }
+    AppendEscaped(result, text);
     return result;
 }
 
@@ -218,9 +228,24 @@ std::string SgmlDateToStr(TDateTime dt) {
     int y, mo, d, h, mi, s, ms;
     DecodeDate(dt, y, mo, d);
     DecodeTime(dt, h, mi, s, ms);
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", y, mo, d, h, mi, s);
-    return buf;
+    if (y < 0 || y > 9999) {
+        char buf[48];
+        std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", y, mo, d, h, mi, s);
+        return buf;
+    }
+    // Every date of a large backup passes here: digits by hand, not by printf.
+    char buf[19] = {'0', '0', '0', '0', '-', '0', '0', '-', '0', '0',
+                    ' ', '0', '0', ':', '0', '0', ':', '0', '0'};
+    auto put = [&buf](int at, int value, int digits) {
+        for (int k = at + digits - 1; k >= at; --k, value /= 10) buf[k] = static_cast<char>('0' + value % 10);
+    };
+    put(0, y, 4);
+    put(5, mo, 2);
+    put(8, d, 2);
+    put(11, h, 2);
+    put(14, mi, 2);
+    put(17, s, 2);
+    return std::string(buf, sizeof buf);
 }
 
 TDateTime SgmlStrToDate(std::string_view text, TDateTime defaultValue) {
@@ -569,7 +594,7 @@ void TSGMLWriter::AddDateAttribute(std::string_view name, TDateTime value) {
 
 void TSGMLWriter::WriteText(std::string_view text) {
     WritePendingTag();
-    out_ += SgmlEscape(text);
+    AppendEscaped(out_, text);
 }
 
 void TSGMLWriter::CloseTag() {
