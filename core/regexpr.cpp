@@ -871,6 +871,18 @@ struct Backtrack {
     int32_t n;    // repetition count
 };
 
+// The backtracking stack is kept between searches to spare an allocation per
+// field; one that a long or pathological search grew (up to kMaxBacktrack
+// entries, tens of megabytes) is given back when that search ends.
+thread_local std::vector<Backtrack> tBacktrack;
+constexpr size_t kKeptBacktrack = size_t(1) << 16;
+
+struct BacktrackTrim {
+    ~BacktrackTrim() {
+        if (tBacktrack.capacity() > kKeptBacktrack) std::vector<Backtrack>().swap(tBacktrack);
+    }
+};
+
 }  // namespace
 
 void SetRegExprBudgetHook(RegExprBudgetHook hook) {
@@ -1092,6 +1104,7 @@ void TRegExpr::Error(int errorId) {
 }
 
 bool TRegExpr::ExecPrim(size_t offset) {
+    const BacktrackTrim trim;
     ClearMatches();
     budgetExceeded_ = false;
     if (expression_.empty()) {
@@ -1167,7 +1180,7 @@ bool TRegExpr::MatchAt(size_t start, uint64_t& steps) {
 
     std::array<int32_t, NSUBEXP * 2> slots;
     slots.fill(-1);
-    static thread_local std::vector<Backtrack> stack;
+    std::vector<Backtrack>& stack = tBacktrack;
     static thread_local std::vector<int32_t> regs;
     stack.clear();
     regs.assign(static_cast<size_t>(prog.registers), -1);
