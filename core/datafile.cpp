@@ -473,7 +473,7 @@ bool SaveDataFile(const std::filesystem::path& folder, std::string_view keyText,
     }
 
     const auto backup = folder / kBackupFileName;
-    bool linkedBackup = false;
+    bool linkedBackup = false, madeBackup = false;
     if (makeBackupCopy) {
         // The file as it was at the start of the run becomes the backup copy.
         // A hard link keeps "Zt.zt" in place until the rename below replaces
@@ -485,7 +485,7 @@ bool SaveDataFile(const std::filesystem::path& folder, std::string_view keyText,
         if (::lstat(target.c_str(), &previous) == 0) {
             ::unlink(backup.c_str());
             linkedBackup = ::link(target.c_str(), backup.c_str()) == 0;
-            if (!linkedBackup) ::rename(target.c_str(), backup.c_str());
+            madeBackup = linkedBackup || ::rename(target.c_str(), backup.c_str()) == 0;
         }
         makeBackupCopy = false;
     }
@@ -501,6 +501,9 @@ bool SaveDataFile(const std::filesystem::path& folder, std::string_view keyText,
         errno = err;
         ThrowSystemError("rename", target);
     }
+    // A data file brought from elsewhere may have been readable by others;
+    // the copy this program keeps of it is not.
+    if (madeBackup) ::chmod(backup.c_str(), 0600);
     SyncFolder(folder);
     return true;
 }

@@ -421,12 +421,14 @@ TEST(DataFile, FirstSaveOfTheRunKeepsTheStartingFileAsBackup) {
     bool unused = false;
     ASSERT_TRUE(SaveDataFile(dir.path(), kDefaultDataFileKey, c, unused));
     const std::string atStart = ReadFileBytes(dir / kDataFileName);
+    ::chmod((dir / kDataFileName).c_str(), 0644);  // as a copy from elsewhere may be
 
     bool makeBackupCopy = true;
     c.contacts[0]->fio = "first";
     ASSERT_TRUE(SaveDataFile(dir.path(), kDefaultDataFileKey, c, makeBackupCopy));
     EXPECT_FALSE(makeBackupCopy);
     EXPECT_EQ(ReadFileBytes(dir / kBackupFileName), atStart);
+    EXPECT_EQ(ModeOf(dir / kBackupFileName), 0600u);
 
     c.contacts[0]->fio = "second";
     ASSERT_TRUE(SaveDataFile(dir.path(), kDefaultDataFileKey, c, makeBackupCopy));
