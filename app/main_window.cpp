@@ -26,22 +26,23 @@
 #include "app/command_line.h"
 #include "app/data_password.h"
 #include "app/group_tree.h"
-#include "app/program_resources.h"
 #include "app/record_lists.h"
 #include "app/toolbar_layout.h"
-#include "core/debug_log.h"
-#include "core/task_log.h"
-#include "core/utils.h"
 #include "core/base64.h"
 #include "core/datafile.h"
+#include "core/debug_log.h"
 #include "core/format.h"
+#include "core/regexpr.h"
 #include "core/settings_pool.h"
+#include "core/task_log.h"
 #include "core/text1251.h"
+#include "core/utils.h"
 #include "kv_strings.h"
-#include "ui/msgbox.h"
 #include "platform/time_change_watch.h"
 #include "ui/image_strips.h"
 #include "ui/link_painter.h"
+#include "ui/msgbox.h"
+#include "ui/program_resources.h"
 #include "ui/qstr.h"
 
 namespace kv {
@@ -318,7 +319,15 @@ void TMainZtForm::CreateAreas() {
     MainPanel->setStretchFactor(1, 1);
     setCentralWidget(MainPanel);
 
-    connect(GroupTree, &GroupTree::nodeSelected, Lists, &RecordLists::ShowNode);
+    // A bad expression in the quick filter is reported once, before any record
+    // is tried; it must not travel on through Qt's event loop.
+    connect(GroupTree, &GroupTree::nodeSelected, this, [this](int image, const std::string& path) {
+        try {
+            Lists->ShowNode(image, path);
+        } catch (const ERegExpr& e) {
+            ShowError(this, std::string(e.what()));
+        }
+    });
     connect(GroupTree, &GroupTree::captionChanged, this, &QWidget::setWindowTitle);
     connect(GroupTree, &GroupTree::dataModified, this, [this] { DataModified = true; });
     connect(Lists, &RecordLists::dataModified, this, [this] { DataModified = true; });
@@ -789,6 +798,7 @@ void TMainZtForm::ApplyLoadedSettings() {
     LoadListColumns();
     MainPanel->setSizes({Options.TreePanelWidth, std::max(100, Options.Width - Options.TreePanelWidth)});
     DetailBGPanel->setVisible(Options.DetailPanelVisible);
+    DetailEdit->SetPanelShown(Options.DetailPanelVisible);
     if (auto* right = qobject_cast<QSplitter*>(DetailBGPanel->parentWidget()))
         right->setSizes({std::max(100, Options.Height - Options.DetailPanelHeigth), Options.DetailPanelHeigth});
     if (auto* box = qobject_cast<QVBoxLayout*>(QFilterBGPanel->parentWidget()->layout())) {

@@ -10,6 +10,7 @@
 #include "core/datetime.h"
 #include "core/records.h"
 #include "core/reminder.h"
+#include "ui/image_strips.h"
 #include "core/text1251.h"
 #include "kv_strings.h"
 #include "ui/qstr.h"
@@ -175,7 +176,7 @@ QVariant RecordListModel::data(const QModelIndex& index, int role) const {
         case Qt::BackgroundRole:
             // Even rows, counting from 0: the opposite of Qt's alternate rows.
             return twoColor_ && index.row() % 2 == 0 ? QVariant(color1_) : QVariant();
-        case Qt::ToolTipRole: return hints_ ? ToQ(record->GetHintText()) : QVariant();
+        case Qt::ToolTipRole: return hints_ ? PlainToolTip(ToQ(record->GetHintText())) : QVariant();
         case RecordRole: return QVariant::fromValue(reinterpret_cast<quintptr>(record));
         default: return {};
     }

@@ -1,6 +1,6 @@
 #include "app/splash.h"
 
-#include "app/program_resources.h"
+#include "ui/program_resources.h"
 
 #include <QApplication>
 #include <QCloseEvent>

@@ -1,8 +1,9 @@
 # One library per folder, its sources found by glob so that adding a file needs
 # no edit here.  An empty folder still yields a (header-only) target.
 function(kv_folder_library name)
-  cmake_parse_arguments(KV "QT" "" "LIBS" ${ARGN})
+  cmake_parse_arguments(KV "QT" "" "LIBS;SOURCES" ${ARGN})
   file(GLOB _src CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  list(APPEND _src ${KV_SOURCES})
   if(_src)
     add_library(${name} STATIC ${_src})
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})

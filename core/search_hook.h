@@ -18,7 +18,10 @@ inline bool DefaultSubstringMatch(std::string_view text, std::string_view term) 
     return AnsiUpperCase(text).find(AnsiUpperCase(term)) != std::string::npos;
 }
 
+// The same test without copying either text (core/search_matcher.cpp).
+bool SubstringMatch(std::string_view text, std::string_view term);
+
 // GUI thread only, like every search.
-inline SearchMatcherFn SearchMatcher = &DefaultSubstringMatch;
+inline SearchMatcherFn SearchMatcher = &SubstringMatch;
 
 }  // namespace kv

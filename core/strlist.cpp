@@ -98,6 +98,9 @@ std::string GetText(const StringList& list) {
 StringList SetText(std::string_view text) {
     const std::string_view s = UpToNul(text);
     StringList list;
+    size_t lines = 0;
+    for (char c : s) lines += c == '\n';
+    list.reserve(lines + 1);
     size_t p = 0;
     while (p < s.size()) {
         const size_t start = p;

@@ -9,13 +9,19 @@
 #include <QTextDocument>
 
 #include "core/errors.h"
+#include "ui/program_resources.h"
 #include "ui/qstr.h"
 
 namespace kv {
 
 namespace {
 
-QString ResourcePath(const QString& name) { return QStringLiteral(":/pictures/%1.svg").arg(name); }
+// The pictures are compiled into this library; registering them on first use
+// lets any window load them without the program having done it first.
+QString ResourcePath(const QString& name) {
+    InitProgramResources();
+    return QStringLiteral(":/pictures/%1.svg").arg(name);
+}
 
 QImage RenderSvg(QSvgRenderer& renderer, QSize size) {
     QImage image(size, QImage::Format_ARGB32_Premultiplied);

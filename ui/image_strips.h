@@ -5,11 +5,8 @@
 // square frames), drawn at the image list's size; the user may replace any
 // of them with a .bmp strip named in "User Interface Tuneup".
 //
-// The pictures are compiled into a static library, so nothing registers them
-// by itself: the program does it once through InitProgramResources()
-// (app/program_resources.h) before its first window, and a test that shows a
-// window with pictures must do the same.  Without it every look-up here
-// raises "Resource ... not found".
+// The pictures are compiled into this library and registered on the first
+// look-up (ui/program_resources.h), so any window can load them.
 #include <QColor>
 #include <QIcon>
 #include <QImage>

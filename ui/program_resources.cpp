@@ -1,4 +1,4 @@
-#include "app/program_resources.h"
+#include "ui/program_resources.h"
 
 #include <QtGlobal>
 
