@@ -385,7 +385,18 @@ std::string FormatDateTime(std::string_view pattern, TDateTime dt) {
     return out;
 }
 
-std::string DateToStr(TDateTime dt) { return FormatDateTime(kShortDateFormat, dt); }
+// The short date is built by hand: searches format every event date of every
+// contact, and the general pattern walk costs several times more.
+std::string DateToStr(TDateTime dt) {
+    int y, m, d;
+    DecodeDate(dt, y, m, d);
+    if (y < 0 || y > 9999) return FormatDateTime(kShortDateFormat, dt);
+    char text[11] = {static_cast<char>('0' + d / 10), static_cast<char>('0' + d % 10), kDateSeparator,
+                     static_cast<char>('0' + m / 10), static_cast<char>('0' + m % 10), kDateSeparator,
+                     static_cast<char>('0' + y / 1000), static_cast<char>('0' + y / 100 % 10),
+                     static_cast<char>('0' + y / 10 % 10), static_cast<char>('0' + y % 10), 0};
+    return std::string(text, 10);
+}
 std::string TimeToStr(TDateTime dt) { return FormatDateTime(kLongTimeFormat, dt); }
 std::string DateTimeToStr(TDateTime dt) { return FormatDateTime("c", dt); }
 

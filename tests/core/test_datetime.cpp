@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <ctime>
 
 #include "core/datetime.h"
 #include "support/cp1251.h"
@@ -166,6 +168,11 @@ TEST(DateTime, StringForms) {
     EXPECT_EQ(TimeToStr(DT(2024, 2, 29, 3, 4, 5)), "3:04:05");
     EXPECT_EQ(DateTimeToStr(DT(2024, 2, 29, 0, 0, 1)), "29.02.2024 0:00:01");
     EXPECT_EQ(DateTimeToStr(DT(2024, 2, 29)), "29.02.2024");
+    // The hand-built short date agrees with the pattern walk, early years and
+    // dates before the epoch included.
+    for (TDateTime dt : {EncodeDate(1, 1, 1), EncodeDate(999, 12, 31), EncodeDate(1899, 12, 29),
+                         EncodeDate(1899, 12, 30) + 0.75, EncodeDate(1900, 3, 1), EncodeDate(9999, 12, 31)})
+        EXPECT_EQ(DateToStr(dt), FormatDateTime(kShortDateFormat, dt)) << dt;
 }
 
 TEST(DateTime, NamesOutOfRangeAreEmpty) {
@@ -247,7 +254,22 @@ TEST(DateTime, ClockOverrideAndUnixConversion) {
     }
     EXPECT_GT(Now(), EncodeDate(2020, 1, 1));
 
-    // Tests run with TZ=Europe/Moscow: UTC+3 since 2014, UTC+4 in summer 2010.
+    // Moscow: UTC+3 since 2014, UTC+4 in summer 2010.  Set here as well, so the
+    // test holds when the program is run by hand outside CTest.
+    struct ZoneGuard {
+        std::string saved;
+        bool had;
+        ZoneGuard() : had(std::getenv("TZ") != nullptr) {
+            if (had) saved = std::getenv("TZ");
+            setenv("TZ", "Europe/Moscow", 1);
+            tzset();
+        }
+        ~ZoneGuard() {
+            if (had) setenv("TZ", saved.c_str(), 1);
+            else unsetenv("TZ");
+            tzset();
+        }
+    } zone;
     EXPECT_DOUBLE_EQ(UnixToDateTime(0), DT(1970, 1, 1, 3));
     EXPECT_DOUBLE_EQ(UnixToDateTime(1765551690, 250), DT(2025, 12, 12, 18, 1, 30, 250));
     EXPECT_EQ(DateTimeToUnix(DT(2025, 12, 12, 18, 1, 30)), 1765551690);
