@@ -228,8 +228,12 @@ void TextSection(auto& w, Str heading, const std::string& text, const QColor& he
 
 }  // namespace
 
-void DetailPane::ShowContactDetail(const TAddressRecord* record, int selectedCount, QTextDocument* target,
-                                   bool printing, bool continued) {
+// The frame shared by the contact and memo views: the printed heading, the
+// notes for several or no selected records, the printed footer and, in the
+// pane, the link pass and the scroll back to the top.
+void DetailPane::ShowRecordDetail(bool hasRecord, int selectedCount, QTextDocument* target, bool printing,
+                                  bool continued, QTextEdit::LineWrapMode wrap, int highlightTarget,
+                                  const DetailBody& body) {
     const TDetailSettings& s = Settings();
     QTextDocument& doc = target ? *target : *document();
     const bool pane = &doc == document() && !printing;
@@ -237,7 +241,7 @@ void DetailPane::ShowContactDetail(const TAddressRecord* record, int selectedCou
     try {
         if (pane) {
             ClearLinks();
-            setLineWrapMode(QTextEdit::NoWrap);
+            setLineWrapMode(wrap);
         }
         const int size = BaseSize(s) + (pane ? s.DetailFontStyle : 0);
         Writer w(doc, s.ListFont, size, pane ? 8 : 45, !(printing && continued));
@@ -247,56 +251,16 @@ void DetailPane::ShowContactDetail(const TAddressRecord* record, int selectedCou
         }
         if (pane && selectedCount > 1) {
             w.Line(Format(LoadStr(Str::DetSelectedMany), {selectedCount}), 0, kGray);
-        } else if (!record) {
+        } else if (!hasRecord) {
             w.Line(LoadStr(Str::DetNoSelection));
         } else {
-            const TAddressRecord& r = *record;
-            if (s.RecordID) w.Line(Format(LoadStr(Str::DetRecordId), {r.GetId()}), 0, kRed, true);
-            if (pane)
-                w.Line(r.fio, 2, kNavy, true, true);
-            else
-                w.Line(r.fio + "\r\n", 4, kBlack, true, true);
-            const QColor head = pane ? kNavy : kBlack;
-            if (o.PrintContactGroup) w.Line(Format(LoadStr(Str::DetGroup), {r.group}), 0, head, true);
-            const bool phoneLinks = pane && (s.Links.UseWWWLinksIdentification || s.Links.UseLocalFilesIdentification);
-            if (o.PrintAddress) ListSection(w, Str::DetAddresses, SetCommaText(r.address), nullptr, kBlack);
-            if (o.PrintPhones) ListSection(w, Str::DetPhones, r.phones, phoneLinks ? &links_[dlPhone] : nullptr, kBlack);
-            if (o.PrintEmails) ListSection(w, Str::DetEmails, r.emails, nullptr, kBlack);
-            if (o.PrintWebs) ListSection(w, Str::DetWebs, r.webs, nullptr, kBlack);
-            if (o.PrintDates && !r.dates.empty()) {
-                w.Line(LoadStr(Str::DetDates), 0, kBlack, true);
-                for (const std::string& stored : r.dates) {
-                    TEventDate ev;
-                    try {
-                        ev.LoadFromString(stored);
-                    } catch (const Exception&) {
-                        continue;  // an unreadable date is passed over
-                    }
-                    w.Line(Format("\t%s\t%s", {DateToStr(ev.date), ev.description}));
-                }
-                w.Line("");
-            }
-            if (o.PrintAdditions) {
-                StringList filled;
-                for (const std::string& item : r.additions) {
-                    const size_t tab = item.find('\t');
-                    if (tab != std::string::npos && !Trim(std::string_view(item).substr(tab + 1)).empty())
-                        filled.push_back(item);
-                }
-                ListSection(w, Str::DetAdditions, filled, nullptr, kBlack);
-            }
-            if (o.PrintComments) {
-                if (printing)
-                    ListSection(w, Str::DetComments, SetText(r.comment), nullptr, kBlack);
-                else
-                    TextSection(w, Str::DetComments, r.comment, kBlack);
-            }
+            body(w, pane, o);
         }
         if (printing && !continued)
             w.Line("\r\n" + LoadStr(Str::DetPrintDate) + DateTimeToStr(Now()) + "\r\n", -2);
         else if (printing)
             w.Line(std::string(59, '='), -2);
-        if (pane && record && selectedCount <= 1) FinishPane(htContacts);
+        if (pane && hasRecord && selectedCount <= 1) FinishPane(highlightTarget);
     } catch (const std::exception&) {
         QApplication::beep();
     }
@@ -306,52 +270,74 @@ void DetailPane::ShowContactDetail(const TAddressRecord* record, int selectedCou
     }
 }
 
+void DetailPane::ShowContactDetail(const TAddressRecord* record, int selectedCount, QTextDocument* target,
+                                   bool printing, bool continued) {
+    const TDetailSettings& s = Settings();
+    const auto body = [&](Writer& w, bool pane, const TDetailSections& o) {
+        const TAddressRecord& r = *record;
+        if (s.RecordID) w.Line(Format(LoadStr(Str::DetRecordId), {r.GetId()}), 0, kRed, true);
+        if (pane)
+            w.Line(r.fio, 2, kNavy, true, true);
+        else
+            w.Line(r.fio + "\r\n", 4, kBlack, true, true);
+        const QColor head = pane ? kNavy : kBlack;
+        if (o.PrintContactGroup) w.Line(Format(LoadStr(Str::DetGroup), {r.group}), 0, head, true);
+        const bool phoneLinks = pane && (s.Links.UseWWWLinksIdentification || s.Links.UseLocalFilesIdentification);
+        if (o.PrintAddress) ListSection(w, Str::DetAddresses, SetCommaText(r.address), nullptr, kBlack);
+        if (o.PrintPhones) ListSection(w, Str::DetPhones, r.phones, phoneLinks ? &links_[dlPhone] : nullptr, kBlack);
+        if (o.PrintEmails) ListSection(w, Str::DetEmails, r.emails, nullptr, kBlack);
+        if (o.PrintWebs) ListSection(w, Str::DetWebs, r.webs, nullptr, kBlack);
+        if (o.PrintDates && !r.dates.empty()) {
+            w.Line(LoadStr(Str::DetDates), 0, kBlack, true);
+            for (const std::string& stored : r.dates) {
+                TEventDate ev;
+                try {
+                    ev.LoadFromString(stored);
+                } catch (const Exception&) {
+                    continue;  // an unreadable date is passed over
+                }
+                w.Line(Format("\t%s\t%s", {DateToStr(ev.date), ev.description}));
+            }
+            w.Line("");
+        }
+        if (o.PrintAdditions) {
+            StringList filled;
+            for (const std::string& item : r.additions) {
+                const size_t tab = item.find('\t');
+                if (tab != std::string::npos && !Trim(std::string_view(item).substr(tab + 1)).empty())
+                    filled.push_back(item);
+            }
+            ListSection(w, Str::DetAdditions, filled, nullptr, kBlack);
+        }
+        if (o.PrintComments) {
+            if (printing)
+                ListSection(w, Str::DetComments, SetText(r.comment), nullptr, kBlack);
+            else
+                TextSection(w, Str::DetComments, r.comment, kBlack);
+        }
+    };
+    ShowRecordDetail(record != nullptr, selectedCount, target, printing, continued, QTextEdit::NoWrap, htContacts,
+                     body);
+}
+
 void DetailPane::ShowMemoDetail(const TMemosRecord* record, int selectedCount, QTextDocument* target,
                                 bool printing, bool continued) {
     const TDetailSettings& s = Settings();
-    QTextDocument& doc = target ? *target : *document();
-    const bool pane = &doc == document() && !printing;
-    const TDetailSections& o = printing ? s.Print : s.Details;
-    try {
-        if (pane) {
-            ClearLinks();
-            // Memo text is wrapped to the pane's width; contacts keep their
-            // tab-aligned lines.
-            setLineWrapMode(QTextEdit::WidgetWidth);
-        }
-        const int size = BaseSize(s) + (pane ? s.DetailFontStyle : 0);
-        Writer w(doc, s.ListFont, size, pane ? 8 : 45, !(printing && continued));
-        if (printing && !continued) {
-            w.Line(s.MainCaption, -2);
-            w.Line("", 4 - size);
-        }
-        if (pane && selectedCount > 1) {
-            w.Line(Format(LoadStr(Str::DetSelectedMany), {selectedCount}), 0, kGray);
-        } else if (!record) {
-            w.Line(LoadStr(Str::DetNoSelection));
-        } else {
-            const TMemosRecord& m = *record;
-            if (s.RecordID) w.Line(Format(LoadStr(Str::DetRecordId), {m.GetId()}), 0, printing ? kBlack : kRed, true);
-            if (o.MemoCaption) w.Line(m.name, 2, pane ? kNavy : kBlack, true, true);
-            if (o.MemoGroup) w.Line(Format(LoadStr(Str::DetGroup), {m.group}), 0, pane ? kNavy : kBlack, true);
-            if (o.MemoLastModify)
-                w.Line(Format(LoadStr(Str::DetLastModify),
-                              {FormatDateTime("dd mmm yyyy (dddd), hh:mm:ss", m.modification)}));
-            w.Line("");
-            w.Line(m.text);
-        }
-        if (printing && !continued)
-            w.Line("\r\n" + LoadStr(Str::DetPrintDate) + DateTimeToStr(Now()) + "\r\n", -2);
-        else if (printing)
-            w.Line(std::string(59, '='), -2);
-        if (pane && record && selectedCount <= 1) FinishPane(htMemos);
-    } catch (const std::exception&) {
-        QApplication::beep();
-    }
-    if (pane) {
-        moveCursor(QTextCursor::Start);
-        verticalScrollBar()->setValue(0);
-    }
+    const auto body = [&](Writer& w, bool pane, const TDetailSections& o) {
+        const TMemosRecord& m = *record;
+        if (s.RecordID) w.Line(Format(LoadStr(Str::DetRecordId), {m.GetId()}), 0, printing ? kBlack : kRed, true);
+        if (o.MemoCaption) w.Line(m.name, 2, pane ? kNavy : kBlack, true, true);
+        if (o.MemoGroup) w.Line(Format(LoadStr(Str::DetGroup), {m.group}), 0, pane ? kNavy : kBlack, true);
+        if (o.MemoLastModify)
+            w.Line(Format(LoadStr(Str::DetLastModify),
+                          {FormatDateTime("dd mmm yyyy (dddd), hh:mm:ss", m.modification)}));
+        w.Line("");
+        w.Line(m.text);
+    };
+    // Memo text is wrapped to the pane's width; contacts keep their
+    // tab-aligned lines.
+    ShowRecordDetail(record != nullptr, selectedCount, target, printing, continued, QTextEdit::WidgetWidth,
+                     htMemos, body);
 }
 
 void DetailPane::BuildTaskDetail(const TReminderRecord* record, int selectedCount) {

@@ -177,6 +177,10 @@ private:
         bool operator==(const Key&) const = default;
     };
     class Writer;
+    // Writes one record's own lines: (writer, in the pane, sections shown).
+    using DetailBody = std::function<void(Writer&, bool, const TDetailSections&)>;
+    void ShowRecordDetail(bool hasRecord, int selectedCount, QTextDocument* target, bool printing, bool continued,
+                          QTextEdit::LineWrapMode wrap, int highlightTarget, const DetailBody& body);
     const TDetailSettings& Settings() const;
     void ClearLinks();
     void FinishPane(int target);
