@@ -130,27 +130,25 @@ void TAddressRecord::SaveToStream(TMemoryStream& s) const {
 }
 
 void TAddressRecord::Assign(const TAbstractRecord& source) {
-    const auto* src = dynamic_cast<const TAddressRecord*>(&source);
-    if (!src) throw EInvalidCast();
-    TAbstractRecord::Assign(source);
-    icon = src->icon;
-    fio = src->fio;
-    address = src->address;
-    phones = src->phones;
-    emails = src->emails;
-    webs = src->webs;
-    comment = src->comment;
-    spec = src->spec;
-    creation = src->creation;
-    modification = src->modification;
-    additions = src->additions;
-    dates = src->dates;
-    default_mail = src->default_mail;
-    default_dial = src->default_dial;
-    default_web = src->default_web;
-    flag = src->flag;
-    group = src->group;
-    display_style = src->display_style;
+    const TAddressRecord& src = AssignCommon<TAddressRecord>(source);
+    icon = src.icon;
+    fio = src.fio;
+    address = src.address;
+    phones = src.phones;
+    emails = src.emails;
+    webs = src.webs;
+    comment = src.comment;
+    spec = src.spec;
+    creation = src.creation;
+    modification = src.modification;
+    additions = src.additions;
+    dates = src.dates;
+    default_mail = src.default_mail;
+    default_dial = src.default_dial;
+    default_web = src.default_web;
+    flag = src.flag;
+    group = src.group;
+    display_style = src.display_style;
 }
 
 std::string TAddressRecord::GetHintText() const {
@@ -283,14 +281,12 @@ void TMemosRecord::SaveToStream(TMemoryStream& s) const {
 }
 
 void TMemosRecord::Assign(const TAbstractRecord& source) {
-    const auto* src = dynamic_cast<const TMemosRecord*>(&source);
-    if (!src) throw EInvalidCast();
-    TAbstractRecord::Assign(source);
-    group = src->group;
-    name = src->name;
-    modification = src->modification;
-    text = src->text;
-    display_style = src->display_style;
+    const TMemosRecord& src = AssignCommon<TMemosRecord>(source);
+    group = src.group;
+    name = src.name;
+    modification = src.modification;
+    text = src.text;
+    display_style = src.display_style;
 }
 
 std::string TMemosRecord::GetHintText() const {

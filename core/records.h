@@ -60,6 +60,17 @@ public:
     // Same key, new revision stamp: call after every change.
     void RenewId();
     std::string RecordKey() const { return RecordKeyOfID(id); }
+
+protected:
+    // How every Assign starts: the source must be of the record's own class
+    // (EInvalidCast otherwise), and the common fields are copied first.
+    template <class Record>
+    const Record& AssignCommon(const TAbstractRecord& source) {
+        const auto* src = dynamic_cast<const Record*>(&source);
+        if (!src) throw EInvalidCast();
+        TAbstractRecord::Assign(source);
+        return *src;
+    }
 };
 
 class TAddressRecord : public TAbstractRecord {

@@ -300,26 +300,24 @@ void TReminderRecord::SaveToStream(TMemoryStream& s) const {
 }
 
 void TReminderRecord::Assign(const TAbstractRecord& source) {
-    const auto* src = dynamic_cast<const TReminderRecord*>(&source);
-    if (!src) throw EInvalidCast();
-    TAbstractRecord::Assign(source);
-    fired = src->fired;
-    actiontext = src->actiontext;
-    modification = src->modification;
-    action = src->action;
-    playsound = src->playsound;
-    recurring = src->recurring;
-    soundfile = src->soundfile;
-    SetWeekDays(src->WeekDays());
+    const TReminderRecord& src = AssignCommon<TReminderRecord>(source);
+    fired = src.fired;
+    actiontext = src.actiontext;
+    modification = src.modification;
+    action = src.action;
+    playsound = src.playsound;
+    recurring = src.recurring;
+    soundfile = src.soundfile;
+    SetWeekDays(src.WeekDays());
     // The rest of the stored fields travel too: a copy without its day set
     // or association would silently be a different task.
-    paused = src->paused;
-    autodelete = src->autodelete;
-    association = src->association;
-    mdays = src->mdays;
-    ydays = src->ydays;
-    group = src->group;
-    display_style = src->display_style;
+    paused = src.paused;
+    autodelete = src.autodelete;
+    association = src.association;
+    mdays = src.mdays;
+    ydays = src.ydays;
+    group = src.group;
+    display_style = src.display_style;
     snooze_time = 0;
 }
 
