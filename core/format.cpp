@@ -37,6 +37,20 @@ std::string UseDecimalSeparator(std::string s) {
     return s;
 }
 
+// printf writes the exponent (after 'E' and its sign) with at least two
+// digits; the class library wants three for %e and as few as two for %g.
+// Leading zeros are added or dropped until the exponent has `digits` digits,
+// or more where its value needs them.
+std::string ExponentDigits(std::string s, size_t digits) {
+    const size_t e = s.find('E');
+    if (e == std::string::npos || e + 2 > s.size()) return s;
+    const size_t first = e + 2;
+    size_t count = s.size() - first;
+    for (; count > digits && s[first] == '0'; --count) s.erase(first, 1);
+    if (count < digits) s.insert(first, digits - count, '0');
+    return s;
+}
+
 std::string Fixed(double v, int prec) {
     char buf[512];
     std::snprintf(buf, sizeof buf, "%.*f", prec, v);
@@ -48,32 +62,14 @@ std::string Scientific(double v, int prec) {
     if (prec < 1) prec = 1;
     char buf[512];
     std::snprintf(buf, sizeof buf, "%.*E", prec - 1, v);
-    std::string s = buf;
-    const size_t e = s.find('E');
-    if (e != std::string::npos) {
-        std::string mant = s.substr(0, e), exp = s.substr(e + 1);
-        const char sign = exp[0];
-        std::string num = exp.substr(1);
-        while (num.size() < 3) num.insert(num.begin(), '0');
-        s = mant + "E" + sign + num;
-    }
-    return UseDecimalSeparator(s);
+    return UseDecimalSeparator(ExponentDigits(buf, 3));
 }
 
 std::string General(double v, int prec) {
     if (prec <= 0 || prec > 18) prec = 15;
     char buf[512];
     std::snprintf(buf, sizeof buf, "%.*G", prec, v);
-    std::string s = buf;
-    const size_t e = s.find('E');
-    if (e != std::string::npos) {
-        std::string mant = s.substr(0, e), exp = s.substr(e + 1);
-        const char sign = exp[0];
-        std::string num = exp.substr(1);
-        while (num.size() > 2 && num[0] == '0') num.erase(0, 1);
-        s = mant + "E" + sign + num;
-    }
-    return UseDecimalSeparator(s);
+    return UseDecimalSeparator(ExponentDigits(buf, 2));
 }
 
 std::string Thousands(double v, int prec) {

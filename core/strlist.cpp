@@ -18,11 +18,8 @@ bool IsBlank(char c) {
 }
 
 bool NeedsQuotes(std::string_view item) {
-    for (char c : item) {
-        const unsigned char u = static_cast<unsigned char>(c);
-        if (u == 0) return false;  // the class library's scan ends at NUL
-        if (u <= ' ' || c == '"' || c == ',') return true;
-    }
+    for (char c : UpToNul(item))
+        if (static_cast<unsigned char>(c) <= ' ' || c == '"' || c == ',') return true;
     return false;
 }
 

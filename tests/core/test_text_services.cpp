@@ -124,6 +124,9 @@ TEST(StringLists, CommaTextQuotesWhatNeedsIt) {
         EXPECT_EQ(GetCommaText(c.items), c.text);
         EXPECT_EQ(SetCommaText(c.text), c.items) << c.text;
     }
+    // Only what stands before a NUL decides whether an item is quoted.
+    EXPECT_EQ(GetCommaText({std::string("a\0 b", 4)}), std::string("a\0 b", 4));
+    EXPECT_EQ(GetCommaText({std::string("a b\0", 4)}), "\"" + std::string("a b\0", 4) + "\"");
 }
 
 TEST(StringLists, CommaTextParsingSplitsUnquotedItemsAtBlanks) {
@@ -173,6 +176,13 @@ TEST(FormatDialect, ArgumentsAsTheClassLibraryFormatsThem) {
         {Format("%*d", {4, 7}), "   7"},
         {Format("%.2f", {3.14159}), "3,14"},
         {Format("%f", {2}), "2,00"},
+        // Exponents: at least three digits for %e, at least two for %g.
+        {Format("%.4e", {1234.56}), "1,235E+003"},
+        {Format("%.3e", {0.000125}), "1,25E-004"},
+        {Format("%.3e", {1e100}), "1,00E+100"},
+        {Format("%g", {1e20}), "1E+20"},
+        {Format("%g", {1.5e-7}), "1,5E-07"},
+        {Format("%g", {1e100}), "1E+100"},
         {Format("%n", {1234567.891}), "1\xA0" "234\xA0" "567,89"},
         {Format("%u", {-1}), "4294967295"},
         {Format("Directory locked by \"%s\" at %s.\r\n", {"/p", "t"}), "Directory locked by \"/p\" at t.\r\n"},
