@@ -31,6 +31,13 @@ std::string SplitFirst(std::string_view& rest) {
     return head;
 }
 
+// The first child whose stored text is exactly `name`, or null.
+QStandardItem* ChildNamed(const QStandardItem* node, const std::string& name) {
+    for (int i = 0; i < node->rowCount(); ++i)
+        if (node->child(i)->data(kTextRole).toByteArray().toStdString() == name) return node->child(i);
+    return nullptr;
+}
+
 // The order of group names in the tree: the locale order the lists use, and
 // its case-sensitive form between names it calls equal, so "work" and "Work"
 // stay two groups in a stable order.
@@ -203,9 +210,7 @@ void GroupTree::EnsureNodePath(QStandardItem* root, std::string_view path, int i
     std::string_view rest = path;
     while (!rest.empty()) {
         const std::string part = SplitFirst(rest);
-        QStandardItem* next = nullptr;
-        for (int i = 0; i < node->rowCount() && !next; ++i)
-            if (node->child(i)->data(kTextRole).toByteArray().toStdString() == part) next = node->child(i);
+        QStandardItem* next = ChildNamed(node, part);
         node = next ? next : AddNode(node, part, image, tiSelectedGroup, true);
     }
 }
@@ -359,10 +364,7 @@ QModelIndex GroupTree::FindGroupNode(TGroupKind kind, std::string_view path) con
     if (!node || path.empty()) return {};
     std::string_view rest = path;
     while (!rest.empty()) {
-        const std::string part = SplitFirst(rest);
-        QStandardItem* next = nullptr;
-        for (int i = 0; i < node->rowCount() && !next; ++i)
-            if (node->child(i)->data(kTextRole).toByteArray().toStdString() == part) next = node->child(i);
+        QStandardItem* next = ChildNamed(node, SplitFirst(rest));
         if (!next) return {};
         node = next;
     }
