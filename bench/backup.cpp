@@ -15,6 +15,7 @@
 #include <string>
 
 #include "bench/datagen.h"
+#include "bench/peak_memory.h"
 #include "exchange/backup_file.h"
 #include "support/temp_dir.h"
 
@@ -84,14 +85,6 @@ void BM_ReadBackup(benchmark::State& state) {
 }
 BENCHMARK(BM_ReadBackup)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-long PeakResidentKiB() {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
-    return -1;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -107,10 +100,7 @@ int main(int argc, char** argv) {
         TImportObject import(in);
         import.LoadTransportableFile();
         const auto size = std::filesystem::file_size(argv[2]);
-        const long peak = PeakResidentKiB();
-        std::printf("contacts %zu, memos %zu, tasks %zu\nfile %.1f MB, peak resident %.1f MB (%.2fx the file)\n",
-                    import.Contacts().Count(), import.Memos().Count(), import.Tasks().Count(),
-                    double(size) / 1e6, double(peak) * 1024 / 1e6, double(peak) * 1024 / double(size));
+        kvbench::PrintLoadMemory(import.Contacts().Count(), import.Memos().Count(), import.Tasks().Count(), size);
         return 0;
     }
     benchmark::Initialize(&argc, argv);

@@ -17,6 +17,7 @@
 #include <string>
 
 #include "bench/datagen.h"
+#include "bench/peak_memory.h"
 #include "core/datafile.h"
 #include "core/rc5.h"
 #include "core/records.h"
@@ -169,14 +170,6 @@ BENCHMARK(BM_Serialise)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime
 BENCHMARK(BM_SortByName)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_FindRecordById)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 
-long PeakResidentKiB() {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
-    return -1;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -192,10 +185,7 @@ int main(int argc, char** argv) {
         kv::DataFileContents data;
         kv::LoadDataFile(argv[2], kKey, data);
         const auto size = std::filesystem::file_size(std::filesystem::path(argv[2]) / kv::kDataFileName);
-        const long peak = PeakResidentKiB();
-        std::printf("contacts %zu, memos %zu, tasks %zu\nfile %.1f MB, peak resident %.1f MB (%.2fx the file)\n",
-                    data.contacts.Count(), data.memos.Count(), data.tasks.Count(), double(size) / 1e6,
-                    double(peak) * 1024 / 1e6, double(peak) * 1024 / double(size));
+        kvbench::PrintLoadMemory(data.contacts.Count(), data.memos.Count(), data.tasks.Count(), size);
         return 0;
     }
     benchmark::Initialize(&argc, argv);
