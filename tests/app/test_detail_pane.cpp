@@ -11,31 +11,17 @@
 #include "core/reminder.h"
 #include "platform/shell_open.h"
 #include "support/cp1251.h"
+#include "support/link_spans.h"
 #include "support/temp_dir.h"
 #include "ui/ask.h"
 #include "ui/qstr.h"
 
 using namespace kv;
+using kvtest::Span;
+using kvtest::Spans;
 using kvtest::W;
 
 namespace {
-
-struct Span {
-    int start, end;
-    QString text;
-};
-
-QList<Span> Spans(const StringList& list) {
-    QList<Span> out;
-    for (const std::string& s : list) {
-        Span span;
-        std::string text;
-        if (!ParseLinkSpan(s, span.start, span.end, text)) qFatal("bad span");
-        span.text = ToQ(text);
-        out.append(span);
-    }
-    return out;
-}
 
 // A main window's worth of state: lists, columns, settings, the pane and the
 // fake shell.

@@ -6,6 +6,7 @@
 #include "core/records.h"
 #include "core/reminder.h"
 #include "support/cp1251.h"
+#include "support/record_data.h"
 #include "ui/qstr.h"
 
 using namespace kv;
@@ -13,29 +14,7 @@ using kvtest::W;
 
 namespace {
 
-struct Data {
-    TAddressList contacts;
-    TMemosList memos;
-    TReminderList tasks;
-    TGroupTreeLists Lists() { return {&contacts, &memos, &tasks}; }
-
-    TAddressRecord* Contact(const std::string& fio, const std::string& group) {
-        auto r = std::make_unique<TAddressRecord>();
-        r->fio = fio;
-        r->group = group;
-        return contacts.Add(std::move(r));
-    }
-    TMemosRecord* Memo(const std::string& group) {
-        auto r = std::make_unique<TMemosRecord>();
-        r->group = group;
-        return memos.Add(std::move(r));
-    }
-    TReminderRecord* Task(const std::string& group) {
-        auto r = std::make_unique<TReminderRecord>();
-        r->group = group;
-        return tasks.Add(std::move(r));
-    }
-};
+using Data = kvtest::RecordData;
 
 // The tree below a node as text: "name(child,child)".
 QString Dump(const GroupTree& tree, const QModelIndex& node) {

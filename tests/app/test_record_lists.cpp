@@ -10,6 +10,7 @@
 #include "core/reminder.h"
 #include "core/search_matcher.h"
 #include "support/cp1251.h"
+#include "support/record_data.h"
 #include "ui/qstr.h"
 
 using namespace kv;
@@ -17,33 +18,20 @@ using kvtest::W;
 
 namespace {
 
-struct Data {
-    TAddressList contacts;
-    TMemosList memos;
-    TReminderList tasks;
+struct Data : kvtest::RecordData {
     TContactFieldsSet fields;
-    TGroupTreeLists Lists() { return {&contacts, &memos, &tasks}; }
 
-    TAddressRecord* Contact(const std::string& fio, const std::string& group, const std::string& phone = {}) {
-        auto r = std::make_unique<TAddressRecord>();
-        r->fio = fio;
-        r->group = group;
-        r->default_dial = phone;
-        return contacts.Add(std::move(r));
-    }
     TMemosRecord* Memo(const std::string& name, const std::string& group, TDateTime modified) {
-        auto r = std::make_unique<TMemosRecord>();
+        TMemosRecord* r = RecordData::Memo(group);
         r->name = name;
-        r->group = group;
         r->modification = modified;
         r->text = "text of " + name;
-        return memos.Add(std::move(r));
+        return r;
     }
     TReminderRecord* Task(const std::string& action, const std::string& group) {
-        auto r = std::make_unique<TReminderRecord>();
+        TReminderRecord* r = RecordData::Task(group);
         r->actiontext = action;
-        r->group = group;
-        return tasks.Add(std::move(r));
+        return r;
     }
 };
 

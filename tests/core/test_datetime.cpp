@@ -5,17 +5,14 @@
 #include <ctime>
 
 #include "core/datetime.h"
+#include "support/clock_at.h"
 #include "support/cp1251.h"
 
 using namespace kv;
+using kvtest::ClockAt;
 using kvtest::W;
 
 namespace {
-
-struct ClockGuard {
-    explicit ClockGuard(TDateTime now) { SetClockOverride(now); }
-    ~ClockGuard() { SetClockOverride(kNoDate); }
-};
 
 TDateTime DT(int y, int mo, int d, int h = 0, int mi = 0, int s = 0, int ms = 0) {
     return EncodeDate(y, mo, d) + EncodeTime(h, mi, s, ms);
@@ -183,7 +180,7 @@ TEST(DateTime, NamesOutOfRangeAreEmpty) {
 }
 
 TEST(DateTime, TryStrToDateIsLenient) {
-    ClockGuard clock(DT(2026, 12, 12, 10, 0));
+    ClockAt clock(DT(2026, 12, 12, 10, 0));
     struct Case {
         const char* text;
         bool ok;
@@ -219,7 +216,7 @@ TEST(DateTime, TryStrToDateIsLenient) {
 }
 
 TEST(DateTime, TryStrToTimeAndDateTime) {
-    ClockGuard clock(DT(2026, 12, 12, 10, 0));
+    ClockAt clock(DT(2026, 12, 12, 10, 0));
     TDateTime out = 0;
     ASSERT_TRUE(TryStrToTime("9:05", out));
     EXPECT_DOUBLE_EQ(out, EncodeTime(9, 5, 0, 0));
@@ -248,7 +245,7 @@ TEST(DateTime, TryStrToTimeAndDateTime) {
 
 TEST(DateTime, ClockOverrideAndUnixConversion) {
     {
-        ClockGuard clock(DT(2026, 1, 2, 3, 4, 5));
+        ClockAt clock(DT(2026, 1, 2, 3, 4, 5));
         EXPECT_DOUBLE_EQ(Now(), DT(2026, 1, 2, 3, 4, 5));
         EXPECT_DOUBLE_EQ(Date(), EncodeDate(2026, 1, 2));
     }

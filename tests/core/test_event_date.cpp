@@ -1,17 +1,14 @@
 #include <gtest/gtest.h>
 
 #include "core/event_date.h"
+#include "support/clock_at.h"
 #include "support/cp1251.h"
 
 using namespace kv;
+using kvtest::ClockAt;
 using kvtest::W;
 
 namespace {
-
-struct ClockAt {
-    explicit ClockAt(TDateTime at) { SetClockOverride(at); }
-    ~ClockAt() { SetClockOverride(kNoDate); }
-};
 
 TEventDate Event(int y, int m, int d, std::uint8_t mode, std::uint8_t before = 0) {
     TEventDate e;

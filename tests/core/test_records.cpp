@@ -7,17 +7,14 @@
 #include "core/reminder.h"
 #include "core/search_hook.h"
 #include "kv_strings.h"
+#include "support/clock_at.h"
 #include "support/cp1251.h"
 
 using namespace kv;
+using kvtest::ClockAt;
 using kvtest::W;
 
 namespace {
-
-struct ClockAt {
-    explicit ClockAt(TDateTime at) { SetClockOverride(at); }
-    ~ClockAt() { SetClockOverride(kNoDate); }
-};
 
 // The stored layout spelled out by hand, independently of the writers.
 std::string I32(std::int32_t v) {

@@ -3,18 +3,15 @@
 #include <cstring>
 
 #include "core/reminder.h"
+#include "support/clock_at.h"
 #include "support/cp1251.h"
 
 using namespace kv;
+using kvtest::ClockAt;
 using kvtest::U;
 using kvtest::W;
 
 namespace {
-
-struct ClockAt {
-    explicit ClockAt(TDateTime at) { SetClockOverride(at); }
-    ~ClockAt() { SetClockOverride(kNoDate); }
-};
 
 TDateTime At(int y, int mo, int d, int h = 0, int mi = 0) { return EncodeDate(y, mo, d) + EncodeTime(h, mi, 0, 0); }
 TDateTime Time(int h, int mi) { return EncodeTime(h, mi, 0, 0); }

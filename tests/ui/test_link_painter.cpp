@@ -4,32 +4,17 @@
 
 #include "core/highlighter_rules.h"
 #include "support/cp1251.h"
+#include "support/link_spans.h"
 #include "support/temp_dir.h"
 #include "ui/link_painter.h"
 #include "ui/qstr.h"
 
 using namespace kv;
+using kvtest::Span;
+using kvtest::Spans;
 using kvtest::W;
 
 namespace {
-
-struct Span {
-    int start;
-    int end;
-    QString text;
-};
-
-QList<Span> Spans(const StringList& list) {
-    QList<Span> out;
-    for (const std::string& s : list) {
-        Span span;
-        std::string text;
-        if (!ParseLinkSpan(s, span.start, span.end, text)) qFatal("bad span %s", s.c_str());
-        span.text = ToQ(text);
-        out.append(span);
-    }
-    return out;
-}
 
 QTextCharFormat FormatAt(QTextDocument& doc, int pos) {
     QTextCursor c(&doc);
