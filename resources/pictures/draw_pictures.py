@@ -193,8 +193,8 @@ remind = [
 save('tasks.svg', remind, 'task states')
 
 # Application icon, 48x48 drawing: a card index box with a person card.
-app = '''<?xml version="1.0" encoding="UTF-8"?>
-<svg xmlns="http://www.w3.org/2000/svg" width="48" height="48" viewBox="0 0 48 48">
+# The splash picture shows the same drawing, doubled.
+APP_DRAWING = '''\
   <rect x="3" y="14" width="42" height="30" rx="4" fill="#2f6fb8" stroke="#173d6b" stroke-width="2"/>
   <rect x="9" y="4" width="30" height="24" rx="2" fill="#fff" stroke="#5a6b80" stroke-width="1.5"/>
   <circle cx="18" cy="13" r="4.5" fill="#f2c9a0" stroke="#8a5a33"/>
@@ -202,7 +202,10 @@ app = '''<?xml version="1.0" encoding="UTF-8"?>
   <path d="M28 11h8M28 15h8M28 19h6" stroke="#8da2bb" stroke-width="2"/>
   <rect x="3" y="24" width="42" height="20" rx="4" fill="#3d82d1" stroke="#173d6b" stroke-width="2"/>
   <rect x="17" y="30" width="14" height="5" rx="2.5" fill="#173d6b"/>
-</svg>
+'''
+app = '''<?xml version="1.0" encoding="UTF-8"?>
+<svg xmlns="http://www.w3.org/2000/svg" width="48" height="48" viewBox="0 0 48 48">
+''' + APP_DRAWING + '''</svg>
 '''
 with open(os.path.join(out, 'application.svg'), 'w') as f:
     f.write(app)
@@ -257,12 +260,5 @@ single('remind_logo.svg', '<g transform="scale(2)">' + use('bell') + '</g>', 32,
 single('logo.svg', '''<defs><linearGradient id="bg" x1="0" y1="0" x2="0" y2="1"><stop offset="0" stop-color="#e8f1fb"/><stop offset="1" stop-color="#9cc3ea"/></linearGradient></defs>
 <rect x="0.5" y="0.5" width="278" height="140" fill="url(#bg)" stroke="#173d6b"/>
 <g transform="translate(16,22) scale(2)">
-  <rect x="3" y="14" width="42" height="30" rx="4" fill="#2f6fb8" stroke="#173d6b" stroke-width="2"/>
-  <rect x="9" y="4" width="30" height="24" rx="2" fill="#fff" stroke="#5a6b80" stroke-width="1.5"/>
-  <circle cx="18" cy="13" r="4.5" fill="#f2c9a0" stroke="#8a5a33"/>
-  <path d="M11 26c0-5 3-7.5 7-7.5s7 2.5 7 7.5z" fill="#e0463a"/>
-  <path d="M28 11h8M28 15h8M28 19h6" stroke="#8da2bb" stroke-width="2"/>
-  <rect x="3" y="24" width="42" height="20" rx="4" fill="#3d82d1" stroke="#173d6b" stroke-width="2"/>
-  <rect x="17" y="30" width="14" height="5" rx="2.5" fill="#173d6b"/>
-</g>
+''' + APP_DRAWING + '''</g>
 <path d="M130 40h130M130 58h110M130 76h120" stroke="#2f6fb8" stroke-width="6" stroke-linecap="round" opacity=".35"/>''', 279, 141, title='splash picture')
