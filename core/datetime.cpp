@@ -484,27 +484,23 @@ bool ScanTime(Scanner& sc, TDateTime& out) {
     return TryEncodeTime(hour, minute, second, msec, out);
 }
 
+// The whole text is one value read by `scan`, blanks after it allowed; `out`
+// is left alone otherwise.
+bool ScanWhole(std::string_view text, bool (*scan)(Scanner&, TDateTime&), TDateTime& out) {
+    Scanner sc(text);
+    TDateTime v;
+    if (!scan(sc, v)) return false;
+    sc.SkipBlanks();
+    if (!sc.AtEnd()) return false;
+    out = v;
+    return true;
+}
+
 }  // namespace
 
-bool TryStrToDate(std::string_view text, TDateTime& out) {
-    Scanner sc(text);
-    TDateTime d;
-    if (!ScanDate(sc, d)) return false;
-    sc.SkipBlanks();
-    if (!sc.AtEnd()) return false;
-    out = d;
-    return true;
-}
+bool TryStrToDate(std::string_view text, TDateTime& out) { return ScanWhole(text, ScanDate, out); }
 
-bool TryStrToTime(std::string_view text, TDateTime& out) {
-    Scanner sc(text);
-    TDateTime t;
-    if (!ScanTime(sc, t)) return false;
-    sc.SkipBlanks();
-    if (!sc.AtEnd()) return false;
-    out = t;
-    return true;
-}
+bool TryStrToTime(std::string_view text, TDateTime& out) { return ScanWhole(text, ScanTime, out); }
 
 bool TryStrToDateTime(std::string_view text, TDateTime& out) {
     Scanner sc(text);
