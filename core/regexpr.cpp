@@ -577,6 +577,64 @@ struct Inst {
     int32_t x = 0, y = 0;     // Split: preferred, other; Jmp: x; LoopTail: body, exit; Repeat: min, max
 };
 
+size_t FindAnyByte(const unsigned char* s, size_t from, size_t len, const std::vector<unsigned char>& bytes);
+
+// A run of consecutive bytes that every match holds, one set per byte, and
+// how a text is searched for it: the place of the run with the fewest bytes
+// is looked for first, the rest is compared around each place found.
+struct RunScan {
+    std::vector<CharSet> sets;
+    size_t anchor = 0;
+    std::vector<unsigned char> anchorBytes;  // the anchor's bytes when at most three
+    bool use = false;
+
+    void Plan() {
+        use = false;
+        anchorBytes.clear();
+        if (sets.empty()) return;
+        // Blanks and line breaks stand in most texts many times over; a
+        // place that holds one is looked for only when no place is narrower.
+        auto cost = [](const CharSet& set) {
+            const bool blank = set.Has(' ') || set.Has('\t') || set.Has(kCR) || set.Has(kLF);
+            return set.Count() * 2 + (blank ? 1 : 0);
+        };
+        int best = 257, bestCost = INT_MAX;
+        for (size_t k = 0; k < sets.size(); ++k)
+            if (cost(sets[k]) < bestCost) {
+                bestCost = cost(sets[k]);
+                best = sets[k].Count();
+                anchor = k;
+            }
+        // Looking for a byte that most texts are full of costs more than it saves.
+        if (best > 16) return;
+        if (best >= 1 && best <= 3)
+            for (unsigned c = 0; c < 256; ++c)
+                if (sets[anchor].Has(static_cast<unsigned char>(c))) anchorBytes.push_back(static_cast<unsigned char>(c));
+        use = true;
+    }
+
+    // Whether the run stands anywhere in s[from, len).
+    bool Found(const unsigned char* s, size_t from, size_t len) const {
+        const size_t n = sets.size();
+        if (from > len || len - from < n) return false;
+        const CharSet& a = sets[anchor];
+        const size_t last = len - n + anchor;  // the last place the anchor can stand
+        for (size_t p = from + anchor; p <= last; ++p) {
+            if (!anchorBytes.empty()) {
+                p = FindAnyByte(s, p, last + 1, anchorBytes);
+                if (p > last) return false;
+            } else if (!a.Has(s[p])) {
+                continue;
+            }
+            const unsigned char* w = s + p - anchor;
+            size_t k = 0;
+            while (k < n && sets[k].Has(w[k])) ++k;
+            if (k == n) return true;
+        }
+        return false;
+    }
+};
+
 }  // namespace
 
 struct TRegExpr::Program {
@@ -601,6 +659,20 @@ struct TRegExpr::Program {
     // A failed attempt inside a run of its characters means every later start
     // in that run fails too: the ends it could reach were all tried already.
     int32_t leadingRunSet = -1;
+    // A run every match holds; `mappedRun` is the same run over a text whose
+    // bytes are translated through `mappedFor` before the search.
+    RunScan run, mappedRun;
+    const unsigned char* mappedFor = nullptr;
+    // A program without alternatives, loops or back references takes a number
+    // of steps bounded by the input's length (see StepsBounded).  Only then
+    // may a text without the run be refused unsearched: a search that would
+    // have run out of steps must still be seen to do so.
+    bool boundable = false;
+    int variableRepeats = 0;  // repetitions that can give characters back
+    int repeats = 0;
+    // The longest input the bound keeps within boundBudget steps (-1: none).
+    mutable uint64_t boundBudget = 0;
+    mutable int64_t boundedLen = -1;
 };
 
 namespace {
@@ -809,6 +881,116 @@ bool AnchoredAtStart(const Node* n) {
     }
 }
 
+// The longest run of single bytes that the top-level sequence (groups of a
+// plain sequence included) lays down one after another in every match;
+// among runs, the one whose narrowest place has the fewest bytes.
+class RunFinder {
+public:
+    explicit RunFinder(const std::vector<CharSet>& sets) : sets_(sets) {}
+
+    std::vector<CharSet> Find(const Node* root) {
+        Walk(root);
+        Close();
+        return best_;
+    }
+
+private:
+    static constexpr size_t kMaxRun = 64;
+
+    void Walk(const Node* n) {
+        switch (n->kind) {
+        case NodeKind::Char: {
+            CharSet s;
+            s.Add(n->ch);
+            Append(s, 1);
+            return;
+        }
+        case NodeKind::Set: Append(sets_[n->index], 1); return;
+        case NodeKind::Concat:
+            for (const Node* k : n->kids) Walk(k);
+            return;
+        case NodeKind::Group: Walk(n->kids[0]); return;
+        case NodeKind::Repeat: {
+            const Node* body = n->kids[0];
+            if (!body->IsSimple() || n->min == 0) {
+                Close();
+                return;
+            }
+            CharSet s;
+            if (body->kind == NodeKind::Char) s.Add(body->ch);
+            else s = sets_[body->index];
+            const size_t copies = std::min<size_t>(static_cast<size_t>(n->min), kMaxRun);
+            Append(s, copies);
+            if (n->max != n->min || copies < static_cast<size_t>(n->min)) {
+                // What follows stands right after the last `copies` of them.
+                Close();
+                Append(s, copies);
+            }
+            return;
+        }
+        // Assertions take no bytes: the bytes around them stay adjacent.
+        case NodeKind::Empty: case NodeKind::Bol: case NodeKind::Eol: case NodeKind::BolMulti:
+        case NodeKind::EolMulti: case NodeKind::BufBeg: case NodeKind::BufEnd: case NodeKind::WordB:
+        case NodeKind::NotWordB: return;
+        case NodeKind::Alt: case NodeKind::Backref: Close(); return;
+        }
+    }
+
+    void Append(const CharSet& s, size_t copies) {
+        for (size_t i = 0; i < copies; ++i) {
+            if (cur_.size() == kMaxRun) Close();
+            cur_.push_back(s);
+        }
+    }
+
+    static int Narrowest(const std::vector<CharSet>& run) {
+        int best = 257;
+        for (const CharSet& s : run) best = std::min(best, s.Count());
+        return best;
+    }
+
+    void Close() {
+        if (!cur_.empty()) {
+            const int a = Narrowest(cur_), b = Narrowest(best_);
+            if (best_.empty() || a < b || (a == b && cur_.size() > best_.size())) best_ = cur_;
+        }
+        cur_.clear();
+    }
+
+    const std::vector<CharSet>& sets_;
+    std::vector<CharSet> cur_, best_;
+};
+
+// True when no search of a text of `len` bytes can take more than `budget`
+// steps.  A start tries at most (len + 1) choices at each repetition that
+// gives characters back, and each try costs at most every instruction, a
+// scan of the text per repetition and the undoing of every group mark.
+bool StepBoundFits(const TRegExpr::Program& prog, size_t len, uint64_t budget) {
+    const double l = static_cast<double>(len) + 1;
+    double bound = l * (2.0 * static_cast<double>(prog.code.size()) + (prog.repeats + 1) * l + 2);
+    for (int i = 0; i < prog.variableRepeats && bound <= static_cast<double>(budget); ++i) bound *= l + 1;
+    return bound <= static_cast<double>(budget);
+}
+
+bool StepsBounded(const TRegExpr::Program& prog, size_t len, uint64_t budget) {
+    if (!prog.boundable) return false;
+    if (prog.boundBudget != budget) {
+        // The longest text the bound holds for, found once per budget.
+        size_t lo = 0, hi = size_t(1) << 32;
+        if (!StepBoundFits(prog, 0, budget)) {
+            prog.boundedLen = -1;
+        } else {
+            while (hi - lo > 1) {
+                const size_t mid = lo + (hi - lo) / 2;
+                (StepBoundFits(prog, mid, budget) ? lo : hi) = mid;
+            }
+            prog.boundedLen = static_cast<int64_t>(lo);
+        }
+        prog.boundBudget = budget;
+    }
+    return static_cast<int64_t>(len) <= prog.boundedLen;
+}
+
 // The first place at or after `from` holding one of one to three bytes; len
 // when there is none.  Sixteen bytes are compared at a time; the last few
 // bytes are copied into a block filled with a byte that is not sought.
@@ -994,7 +1176,43 @@ void TRegExpr::Compile() {
                 if (r.Has(static_cast<unsigned char>(c))) only = static_cast<int>(c);
         prog->requiredByte.push_back(only);
     }
+    prog->run.sets = RunFinder(prog->sets).Find(root);
+    prog->run.Plan();
+    prog->boundable = true;
+    for (const Inst& in : prog->code) {
+        if (in.op == Op::Split || in.op == Op::Jmp || in.op == Op::Mark || in.op == Op::LoopTail ||
+            in.op == Op::Backref)
+            prog->boundable = false;
+        if (in.op == Op::Repeat) {
+            ++prog->repeats;
+            if (in.x != in.y) ++prog->variableRepeats;
+        }
+    }
     program_ = std::move(prog);
+}
+
+bool TRegExpr::MightMatch(std::string_view input, const unsigned char* map) {
+    if (expression_.empty()) return true;  // the search itself reports it
+    if (!program_) {
+        Compile();
+        if (!program_) return true;
+    }
+    Program& prog = *program_;
+    if (!prog.run.use || !StepsBounded(prog, input.size(), stepBudget_)) return true;
+    const RunScan* scan = &prog.run;
+    if (map) {
+        if (prog.mappedFor != map) {
+            prog.mappedRun.sets.assign(prog.run.sets.size(), CharSet{});
+            for (size_t k = 0; k < prog.run.sets.size(); ++k)
+                for (unsigned c = 0; c < 256; ++c)
+                    if (prog.run.sets[k].Has(map[c])) prog.mappedRun.sets[k].Add(static_cast<unsigned char>(c));
+            prog.mappedRun.Plan();
+            prog.mappedFor = map;
+        }
+        scan = &prog.mappedRun;
+        if (!scan->use) return true;
+    }
+    return scan->Found(reinterpret_cast<const unsigned char*>(input.data()), 0, input.size());
 }
 
 void TRegExpr::ClearMatches() {
@@ -1137,6 +1355,10 @@ bool TRegExpr::ExecPrim(size_t offset) {
             ClearMatches();
             return false;
         }
+    }
+    if (prog.run.use && StepsBounded(prog, len, stepBudget_) && !prog.run.Found(s, offset, len)) {
+        ClearMatches();
+        return false;
     }
     for (size_t start = offset; start <= len; ++start) {
         if (prog.anchored && start > 0) break;

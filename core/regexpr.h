@@ -109,6 +109,13 @@ public:
     // Searches again after the last match (one byte further after an empty one).
     bool ExecNext();
 
+    // A quick test that refuses most texts the expression cannot match:
+    // false only when a search of `input` (with every byte c replaced by
+    // map[c] when a map is given) would find nothing and could not run out of
+    // steps.  Compiles the expression when needed; the map must stay valid
+    // while the expression is unchanged.
+    bool MightMatch(std::string_view input, const unsigned char* map = nullptr);
+
     const std::string& InputString();
     // 1-based start and length of sub-expression idx (0 = whole match); -1 when
     // idx is outside 0..14, there is no input, or the group took no part.

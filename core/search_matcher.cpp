@@ -198,8 +198,11 @@ bool RegexMatch(std::string_view text, std::string_view term) {
     CachedTerm& cached = cache.TermFor(term);
     if (cached.giveUps >= kGiveUpsPerSearch) return false;
     TRegExpr& engine = *cached.engine;
-    UpperInto(text, cache.upper);
     try {
+        // Most fields lack the bytes a match needs; they are refused before
+        // any upper-case copy is made.
+        if (!engine.MightMatch(text, UpperTable().data())) return false;
+        UpperInto(text, cache.upper);
         const bool found = engine.ExecSwap(cache.upper);
         if (engine.BudgetExceeded()) ++cached.giveUps;
         return found;

@@ -500,4 +500,110 @@ TEST(RegExprBudget, SmallBudgetStopsAnOrdinarySearch) {
     EXPECT_EQ(re.MatchPos(), 1001);
 }
 
+// A text that lacks a run of bytes every match needs is refused before the
+// matcher runs.  Checked against the same pattern behind a top-level
+// alternative that never matches here, which the refusal does not apply to:
+// every match found one after another must agree, with and without i.
+TEST(RegExprQuickRefusal, AgreesWithTheFullSearch) {
+    // Each atom with a few texts it matches; texts are built from the
+    // pattern's own pieces, so most searches find something or nearly do.
+    const std::vector<std::pair<std::string, std::string>> atoms = {
+        {"a", "aA"}, {"A", "Aa"}, {W("я"), W("яЯ")}, {W("Я"), W("Яя")}, {W("ё"), W("ёЁ")}, {W("Ё"), W("Ёё")},
+        {W("б"), W("бБ")}, {"1", "1"}, {"-", "-"}, {" ", " "}, {W("[а-я]"), W("яЁбБ")}, {"[a-c]", "abC"},
+        {"\\d", "19"}, {".", W("a-Я")}, {W("[^я]"), W("Яa ")}, {"x", "xX"}};
+    const std::vector<std::string> quantifiers = {"", "", "", "?", "+", "*", "{2}", "{1,3}", "+?"};
+    const std::string letters = W("aAяЯёЁбx1- ");
+    unsigned seed = 7;
+    auto next = [&] { return (seed = seed * 1103515245u + 12345u) >> 16; };
+    // A piece of pattern and a text it matches.
+    auto piece = [&](std::string& sample) {
+        const auto& atom = atoms[next() % atoms.size()];
+        const std::string& q = quantifiers[next() % quantifiers.size()];
+        unsigned copies = q.empty() ? 1 : q == "?" ? next() % 2 : q == "*" ? next() % 3 : q == "{2}" ? 2 : 1 + next() % 2;
+        for (; copies > 0; --copies) sample += atom.second[next() % atom.second.size()];
+        return atom.first + q;
+    };
+    auto matches = [](TRegExpr& re, const std::string& text) {
+        std::vector<std::pair<int, int>> found;
+        for (bool ok = re.Exec(text); ok && found.size() < 20; ok = re.ExecNext())
+            found.emplace_back(re.MatchPos(), re.MatchLen());
+        return found;
+    };
+    auto noise = [&] {
+        std::string text;
+        for (unsigned i = next() % 5; i > 0; --i) text += letters[next() % letters.size()];
+        return text;
+    };
+    int refused = 0, found = 0;
+    for (int round = 0; round < 4000; ++round) {
+        std::string pattern, sample;
+        for (unsigned i = 1 + next() % 5; i > 0; --i) {
+            const unsigned shape = next() % 10;
+            if (shape == 0) {
+                std::string inner;
+                const std::string group = "(" + piece(inner) + piece(inner) + ")";
+                const bool optional = next() % 2;
+                pattern += group + (optional ? "?" : "");
+                if (!optional || next() % 2) sample += inner;
+            } else if (shape == 1) {
+                std::string first, second;
+                pattern += "(" + piece(first) + "|" + piece(second) + piece(second) + ")";
+                sample += next() % 2 ? first : second;
+            } else if (shape == 2) {
+                pattern += "\\b";
+            } else if (shape == 3 && i == 1) {
+                pattern = "^" + pattern;
+            } else {
+                pattern += piece(sample);
+            }
+        }
+        const bool fold = next() % 2;
+        TRegExpr quick, full;
+        quick.SetModifier(1, fold);
+        full.SetModifier(1, fold);
+        quick.SetExpression(pattern);
+        full.SetExpression(pattern + "|\\x00");
+        for (int t = 0; t < 6; ++t) {
+            std::string text = sample;
+            if (t >= 3 && !text.empty()) text.erase(next() % text.size(), 1);  // a near miss
+            if (t % 3 == 1) text = noise() + text + noise();
+            if (t % 3 == 2) text = noise() + noise() + noise();
+            refused += !quick.MightMatch(text);
+            const auto expected = matches(full, text);
+            found += !expected.empty();
+            ASSERT_EQ(matches(quick, text), expected) << pattern << " / " << text << " / i=" << fold;
+            ASSERT_FALSE(quick.BudgetExceeded());
+        }
+    }
+    // Both outcomes were tried, and the quick test took part.
+    EXPECT_GT(found, 1000);
+    EXPECT_GT(refused, 0);  // the quick test took part
+}
+
+// The refusal works on the text as a caller will translate it, and never
+// hides a search that would run out of steps.
+TEST(RegExprQuickRefusal, TranslatedTextsAndTheStepBudget) {
+    TRegExpr re;
+    re.SetModifier(1, false);
+    re.SetExpression("(?-i)ABC");
+    unsigned char upper[256];
+    for (int c = 0; c < 256; ++c) upper[c] = static_cast<unsigned char>(c >= 'a' && c <= 'z' ? c - 32 : c);
+    EXPECT_FALSE(re.MightMatch("xabcx"));
+    EXPECT_TRUE(re.MightMatch("xabcx", upper));
+    EXPECT_FALSE(re.MightMatch("xab cx", upper));
+
+    kv::SetRegExprBudgetHook([](std::string_view, size_t) {});
+    re.SetExpression("[a-z]+xyz");
+    re.SetStepBudget(200);
+    const std::string text = std::string(1000, 'a') + "x y z";
+    EXPECT_TRUE(re.MightMatch(text));
+    EXPECT_FALSE(re.Exec(text));
+    EXPECT_TRUE(re.BudgetExceeded());
+    re.SetStepBudget(TRegExpr::kDefaultStepBudget);
+    EXPECT_FALSE(re.MightMatch("ax y z"));
+    EXPECT_FALSE(re.Exec("ax y z"));
+    EXPECT_FALSE(re.BudgetExceeded());
+    kv::SetRegExprBudgetHook(nullptr);
+}
+
 }  // namespace

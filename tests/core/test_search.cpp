@@ -74,6 +74,31 @@ TEST_F(Search, RegexRunsCaseInsensitiveOverTheUpperCasedText) {
     EXPECT_FALSE(kv::RegexMatch("abc", ""));
 }
 
+// Fields without the bytes a match needs are refused before they are
+// upper-cased, so the refusal must judge each byte by its upper case.
+TEST_F(Search, RegexRefusalJudgesTheUpperCasedText) {
+    struct {
+        const char* text;
+        const char* term;
+        bool match;
+    } cases[] = {
+        {"зюзя", "(?-i)ЗЮЗ", true},  // only the upper case of the text has it
+        {"зюзя", "(?-i)зюз", false},
+        {"Зю зя", "ЗЮЗ", false},
+        {"ёжик", "(?-i)ЁЖ", true},
+        {"Петров ёж", "в ёж", true},
+        {"Петров ёж", "в еж", false},
+        {"мама", "(?-i)[А-Я]{4}", true},
+        {"тел. 12345-x", "[а-я]+ \\d{5}-X", false},
+        {"тел 12345-x", "[а-я]+ \\d{5}-X", true},
+        {"abc qq", "^x?abc", true},
+        {"ab qq", "zz|ab q", true},
+        {"ivan(a)", "N\\(A", true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(kv::RegexMatch(W(c.text), W(c.term)), c.match) << c.text << " / " << c.term;
+}
+
 TEST_F(Search, RegexUpperCasesEveryByteAsTheTableDoes) {
     std::string all;
     for (int c = 1; c < 256; ++c) all += static_cast<char>(c);
