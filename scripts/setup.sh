@@ -10,7 +10,7 @@ packages=(
   libxlsxwriter-dev libsodium-dev libxcb1-dev libxcb-keysyms1-dev
   libgtest-dev googletest libbenchmark-dev
   fonts-dejavu-core xvfb xauth x11-utils poppler-utils socat
-  python3-openpyxl python3-vobject python3-ldap unrtf tidy
+  python3 python3-openpyxl python3-vobject python3-ldap unrtf tidy
   librsvg2-bin qt6-svg-dev
   x11-apps
   imagemagick
