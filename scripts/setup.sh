@@ -14,6 +14,8 @@ packages=(
   librsvg2-bin qt6-svg-dev
   x11-apps
   imagemagick
+  qt6-translations-l10n xdg-utils
+  openbox trayer xdotool xclip pulseaudio pulseaudio-utils
 )
 
 missing=()
