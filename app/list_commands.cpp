@@ -68,7 +68,12 @@ public:
             return true;
         case MainMsg::ListEntered:
             // wParam is the list's tag: 1 contacts, 2 memos, 3 tasks.
-            if (wParam >= 1 && wParam <= 3) lists.SelectFirstItemIfNone(wParam - 1);
+            if (wParam >= 1 && wParam <= 3) {
+                RecordListView* view = lists.View(wParam - 1);
+                const bool had = view->selectionModel()->hasSelection();
+                lists.SelectFirstItemIfNone(wParam - 1);
+                if (!had && view->selectionModel()->hasSelection()) view->setFocus();
+            }
             return true;
         case MainMsg::ResetHeaders:
             for (int page = lpContacts; page <= lpTasks; ++page)
@@ -95,6 +100,12 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override {
+        if (e->type() == QEvent::FocusIn) {
+            // Entering a list shows its first record when none is selected.
+            for (int page = lpContacts; page <= lpTasks; ++page)
+                if (watched == w_.Lists().View(page)) w_.PostMessage(MainMsg::ListEntered, page + 1);
+            return false;
+        }
         if (e->type() == QEvent::Wheel) {
             for (QAbstractScrollArea* area : ScrollAreas())
                 if (watched == area->viewport()) return WheelOneLine(area, static_cast<QWheelEvent*>(e));
