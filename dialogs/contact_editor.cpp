@@ -806,7 +806,7 @@ bool EditContactDialog(QWidget* owner, const QString& caption, ContactDraft& dra
                        const ContactEditorOptions& options, ContactEditorContext context) {
     TRecordsPropertiesDialog dlg(std::move(context), owner);
     dlg.SetDraft(draft, options.groups, options.groupEditable);
-    if (options.isNew && options.autoAddFields) dlg.AddAutoFields();
+    if (options.isNew && IniReadBool(GetIniFileName(), kSection, "AutoAddFields", false)) dlg.AddAutoFields();
     if (options.viewOnly) dlg.SetContactViewOnly();
     if (!caption.isEmpty()) dlg.setWindowTitle(caption);
     if (dlg.exec() != QDialog::Accepted || options.viewOnly) return false;

@@ -139,11 +139,12 @@ struct ContactEditorOptions {
     bool groupEditable = true;
     bool isNew = false;
     bool viewOnly = false;
-    bool autoAddFields = false;  // the setting EditForm/AutoAddFields, for a new contact
 };
 
 // Runs the editor on the draft; true with the draft replaced by the edited
-// one on OK, false (draft unchanged) on cancel or in view-only mode.
+// one on OK, false (draft unchanged) on cancel or in view-only mode.  A new
+// contact gets the preset additional fields when the setting
+// EditForm/AutoAddFields is on.
 bool EditContactDialog(QWidget* owner, const QString& caption, ContactDraft& draft,
                        const ContactEditorOptions& options, ContactEditorContext context);
 

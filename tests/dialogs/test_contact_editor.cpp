@@ -2,7 +2,9 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QSlider>
 #include <QTabWidget>
@@ -19,6 +21,7 @@
 #include "dialogs/add_edit_dialog.h"
 #include "dialogs/contact_editor.h"
 #include "dialogs/memo_text_edit.h"
+#include "dialogs/select_image.h"
 #include "platform/shell_open.h"
 #include "support/cp1251.h"
 #include "support/temp_dir.h"
@@ -142,6 +145,25 @@ private slots:
         QCOMPARE(dlg->Draft().group, W("Друзья"));
     }
 
+    void pictureChosenFromThePopup() {
+        auto dlg = Open(FullDraft());
+        QVERIFY(dlg->ImageTrackBar->maximum() > 3);
+        QVERIFY(dlg->SelectAssotiatedPicture->isEnabled());
+        WhenModal<TSelectImageForm>([](TSelectImageForm* form) {
+            QCOMPARE(form->SelectedIndex(), 5);
+            form->IconsListView->setCurrentRow(3);
+            QTest::keyClick(form->IconsListView, Qt::Key_Space);
+        });
+        dlg->SelectAssotiatedPicture->trigger();
+        QCOMPARE(dlg->Draft().icon, 3);
+        QVERIFY(!dlg->RecImage->pixmap().isNull());
+        WhenModal<TSelectImageForm>([](TSelectImageForm* form) { QTest::keyClick(form->IconsListView, Qt::Key_Escape); });
+        QTest::keyClick(dlg->ImageTrackBar, Qt::Key_P);
+        QCOMPARE(dlg->Draft().icon, 3);
+        dlg->PageControl->setCurrentIndex(Dlg::kRemarksTab);
+        QVERIFY(!dlg->SelectAssotiatedPicture->isEnabled());
+    }
+
     void defaultPhoneFollowsAddsAndMoves() {
         auto dlg = Open({});
         dlg->PageControl->setCurrentIndex(Dlg::kPhoneTab);
@@ -226,6 +248,20 @@ private slots:
         dlg->AddAutoFields();
         QCOMPARE(dlg->Draft().additions, (StringList{"ICQ\t", "Skype\t"}));
         dlg->PageControl->setCurrentIndex(Dlg::kAdditionTab);
+
+        // A new contact gets them from the editor itself when the setting is on.
+        ContactDraft fresh;
+        ContactEditorOptions options;
+        options.groups = kGroups;
+        options.isNew = true;
+        for (bool on : {false, true}) {
+            IniWriteBool(GetIniFileName(), "EditForm", "AutoAddFields", on);
+            WhenModal<Dlg>([](Dlg* d) { d->OKBtn->click(); });
+            fresh.group = kGroups[0];
+            QVERIFY(EditContactDialog(nullptr, {}, fresh, options, context));
+            QCOMPARE(fresh.additions, on ? (StringList{"ICQ\t", "Skype\t"}) : StringList{});
+        }
+
         WhenModal<TAddEditDialog>([](TAddEditDialog* d) {
             QVERIFY(d->UsesNameCombo());
             QCOMPARE(d->ComboBox1->count(), 2);
