@@ -109,7 +109,6 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    struct EntryTab;
     QWidget* CreateMainSheet();
     QWidget* CreateListSheet(int tag, QTreeWidget*& view, const char* name);
     QWidget* CreateRemarksSheet();

@@ -187,8 +187,7 @@ std::string TMemoTextEdit::SelectedCp1251() const {
     return NormalizeLineBreaks(FromQ(ToDocumentText(textCursor().selectedText())));
 }
 
-int TMemoTextEdit::RoomFor(const QString& documentText) const {
-    (void)documentText;
+int TMemoTextEdit::RoomFor() const {
     const int selected = StoredBytes(ToDocumentText(textCursor().selectedText()));
     return static_cast<int>(kMaxMemoText) - (ByteCount() - selected);
 }
@@ -196,7 +195,7 @@ int TMemoTextEdit::RoomFor(const QString& documentText) const {
 void TMemoTextEdit::InsertPlain(const QString& text) {
     if (isReadOnly()) return;
     QString doc = ToDocumentText(text);
-    const int room = RoomFor(doc);
+    const int room = RoomFor();
     if (StoredBytes(doc) > room) {
         // Cut to what fits, a break counting two.
         int bytes = 0;
@@ -215,7 +214,7 @@ void TMemoTextEdit::InsertPlain(const QString& text) {
 
 void TMemoTextEdit::ReplaceSelection(const std::string& cp1251, bool selectResult) {
     const QString doc = ToDocumentText(ToQ(cp1251));
-    if (StoredBytes(doc) > RoomFor(doc)) {
+    if (StoredBytes(doc) > RoomFor()) {
         QApplication::beep();
         return;
     }
@@ -236,7 +235,7 @@ void TMemoTextEdit::keyPressEvent(QKeyEvent* e) {
         const bool enter = e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
         const QString text = enter ? QStringLiteral("\n") : e->text();
         const bool typed = enter || (!text.isEmpty() && text[0].isPrint()) || text == QStringLiteral("\t");
-        if (typed && StoredBytes(text) > RoomFor(text)) {
+        if (typed && StoredBytes(text) > RoomFor()) {
             QApplication::beep();
             return;
         }

@@ -75,7 +75,8 @@ private:
     void CreateActions();
     void ReplaceSelection(const std::string& cp1251, bool selectResult);
     std::string SelectedCp1251() const;
-    int RoomFor(const QString& text) const;
+    // Bytes the text may still take in place of the selection.
+    int RoomFor() const;
     void ChooseFileToInsert();
     void ChooseFileName();
     void ChooseFont();

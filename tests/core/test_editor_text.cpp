@@ -29,7 +29,7 @@ TEST(EntryCodec, SanitizedTextKeepsTheStoredFormWhole) {
     EXPECT_EQ(SplitEntry(list[0]), (EntryItem{value, desc}));
 }
 
-TEST(TextRoutines, WebAddressSpacesAndSingleLine) {
+TEST(EntryTextRoutines, WebAddressSpacesAndSingleLine) {
     struct Case {
         std::string in, out;
     } web[] = {
