@@ -5,6 +5,7 @@
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QFile>
+#include <QFileInfo>
 #include <QFileDialog>
 #include <QFontDialog>
 #include <QHash>
@@ -73,6 +74,25 @@ QString ToDocumentText(QString text) {
 int StoredBytes(const QString& documentText) {
     return static_cast<int>(documentText.size() + documentText.count(QLatin1Char('\n')));
 }
+
+// Files and folders alike: Open with a folder chosen takes that folder
+// instead of stepping into it.
+class FileOrFolderDialog : public QFileDialog {
+public:
+    FileOrFolderDialog(QWidget* parent, const QString& caption) : QFileDialog(parent, caption) {
+        setOption(QFileDialog::DontUseNativeDialog);
+        setFileMode(QFileDialog::AnyFile);
+        setAcceptMode(QFileDialog::AcceptOpen);
+    }
+
+    void accept() override {
+        const QStringList chosen = selectedFiles();
+        if (chosen.size() == 1 && QFileInfo(chosen.first()).isDir())
+            QDialog::accept();
+        else
+            QFileDialog::accept();
+    }
+};
 
 }  // namespace
 
@@ -317,8 +337,14 @@ void TMemoTextEdit::InsertFileName(const std::string& name) {
 }
 
 void TMemoTextEdit::ChooseFileName() {
-    std::string name = IniReadString(GetIniFileName(), "History", config_.fileNameKey, "");
-    if (BrowseForFolder(this, Tr(Str::EdInsertFileNameTitle), name, false)) InsertFileName(name);
+    const QFileInfo last(ToQ(IniReadString(GetIniFileName(), "History", config_.fileNameKey, "")));
+    FileOrFolderDialog dialog(this, Tr(Str::EdInsertFileNameTitle));
+    if (last.isDir())
+        dialog.setDirectory(last.absoluteFilePath());
+    else if (last.isFile())
+        dialog.setDirectory(last.absolutePath());
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
+    InsertFileName(FromQ(dialog.selectedFiles().first()));
 }
 
 void TMemoTextEdit::InsertDate() {

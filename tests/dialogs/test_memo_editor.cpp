@@ -3,6 +3,8 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDir>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTextBlock>
@@ -242,6 +244,32 @@ private slots:
         memo.InsertFileName("/tmp/plain.txt");
         QCOMPARE(memo.Text(), std::string("\"/tmp/my file.txt\" /tmp/plain.txt"));
         QCOMPARE(IniReadString(GetIniFileName(), "History", "Contact.FileName", ""), std::string("/tmp/plain.txt"));
+    }
+
+    void insertFileNameChoosesFilesOrFolders() {
+        kvtest::TempDir files;
+        const QString folder = QString::fromStdString((files / "my folder").string());
+        QVERIFY(QDir().mkpath(folder));
+        TMemoTextEdit memo(TMemoTextEdit::MemoConfig());
+        memo.show();
+        memo.setFocus();
+        WhenModal<QFileDialog>([folder](QFileDialog* d) {
+            QCOMPARE(d->windowTitle(), QStringLiteral("Вставить имя файла или папки..."));
+            d->setDirectory(QFileInfo(folder).absolutePath());
+            d->selectFile(folder);
+            static_cast<QDialog*>(d)->accept();  // Open
+        });
+        memo.InsertFileNameItem->trigger();
+        QCOMPARE(memo.Text(), "\"" + FromQ(folder) + "\"");
+        QCOMPARE(IniReadString(GetIniFileName(), "History", "Memo.FileName", ""), FromQ(folder));
+
+        // The next choice starts in the folder chosen last.
+        WhenModal<QFileDialog>([folder](QFileDialog* d) {
+            QCOMPARE(d->directory().absolutePath(), folder);
+            d->reject();
+        });
+        memo.InsertFileNameItem->trigger();
+        QCOMPARE(memo.Text(), "\"" + FromQ(folder) + "\"");
     }
 
     void insertDateUsesTheStoredPattern() {
