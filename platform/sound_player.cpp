@@ -63,8 +63,11 @@ void QtSoundPlayer::PlayTone(int frequency_hz, int duration_ms) {
             return;
         }
     }
-    const std::vector<qint16> samples =
-        ToneSamples(frequency_hz, duration_ms, format.sampleRate(), format.channelCount());
+    std::vector<qint16> samples = ToneSamples(frequency_hz, duration_ms, format.sampleRate(), format.channelCount());
+    // The sink is stopped once it has taken the whole buffer, and stopping
+    // drops what the audio server still holds: a tail of silence is what
+    // gets dropped then, not the end of the tone.
+    samples.resize(samples.size() + static_cast<std::size_t>(format.sampleRate() / 4 * format.channelCount()), 0);
     tone_ = new QBuffer(this);
     tone_->setData(reinterpret_cast<const char*>(samples.data()),
                    static_cast<qsizetype>(samples.size() * sizeof(qint16)));
