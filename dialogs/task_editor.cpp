@@ -304,7 +304,8 @@ TaskDraft TAddEditRemindDialog::Draft() const {
     TaskDraft d = draft_;
     d.time = TimeFieldValue(FromQ(TimeMaskEdit->text()));
     d.date = FromQDate(DateTimePicker1->date());
-    d.kind = WeeklyCombo->currentIndex();
+    // A kind this window does not know (a damaged file) is kept as it was.
+    if (WeeklyCombo->currentIndex() >= 0) d.kind = WeeklyCombo->currentIndex();
     d.action = ActionTypeCombo->currentIndex() == kRunProgram ? kRunProgram : kShowMessage;
     d.message = FromQ(MessageEdit->toPlainText().replace('\n', "\r\n"));
     d.program = FromQ(ExeNameEdit->text());

@@ -361,6 +361,12 @@ void TaskEditorTest::reminderToDialogLoadsTheTask() {
     QCOMPARE(back.actiontext, task.actiontext);
     QCOMPARE(back.soundfile, task.soundfile);
     QCOMPARE(back.group, task.group);
+
+    // A kind from a damaged file is kept, not turned into another.
+    task.recurring = 12;
+    ReminderToDialog(d, task, contacts, nullptr, memos);
+    DialogToReminder(d, back);
+    QCOMPARE(back.recurring, 12);
 }
 
 void TaskEditorTest::viewOnlyLeavesOnlyReading() {
