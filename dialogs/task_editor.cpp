@@ -146,6 +146,7 @@ void TAddEditRemindDialog::BuildControls() {
     AssotiationEdit->setReadOnly(true);
     BrowseAssotiationSpeedButton = new QToolButton(remindPage);
     BrowseAssotiationSpeedButton->setObjectName("BrowseAssotiationSpeedButton");
+    BrowseAssotiationSpeedButton->setText("...");  // until the record's picture is known
     auto* remindLayout = new QGridLayout(remindPage);
     remindLayout->setContentsMargins(0, 0, 0, 0);
     remindLayout->addWidget(MessageLabel, 0, 0, 1, 2);
