@@ -44,7 +44,7 @@ void TIniExportClass::AddRecord(const TAbstractRecord& record) {
         if (i) additions += "\r\n";
         additions += contact.additions[i];
     }
-    const std::pair<const char*, const std::string&> values[] = {
+    const std::pair<const char*, std::string> values[] = {
         {"Name", contact.fio},
         {"Nickname", contact.fio},
         {"E-mail", contact.default_mail},
