@@ -26,14 +26,16 @@ std::string EscapeIniValue(std::string_view text) {
     return out;
 }
 
-TIniExportClass::TIniExportClass() : ini_(std::filesystem::path()) { ini_.SetText(""); }
-
-void TIniExportClass::BeginExport() {
-    ini_.WriteString(kHeadSection, "Name", "Kvarnel");
-    ini_.WriteString(kHeadSection, "Folder", "1");
+TIniExportClass::TIniExportClass() : head_(std::filesystem::path()), section_(std::filesystem::path()) {
+    head_.SetText("");
 }
 
-void TIniExportClass::EndExport() { ini_.WriteString(kHeadSection, "Count", IntToStr(count_)); }
+void TIniExportClass::BeginExport() {
+    head_.WriteString(kHeadSection, "Name", "Kvarnel");
+    head_.WriteString(kHeadSection, "Folder", "1");
+}
+
+void TIniExportClass::EndExport() { head_.WriteString(kHeadSection, "Count", IntToStr(count_)); }
 
 void TIniExportClass::AddRecord(const TAbstractRecord& record) {
     const TAddressRecord& contact = ContactOnly(record);
@@ -56,10 +58,12 @@ void TIniExportClass::AddRecord(const TAbstractRecord& record) {
         {"All Webs", GetCommaText(contact.webs)},
         {"AdditionInfo", additions},
     };
-    for (const auto& [key, value] : values) ini_.WriteString(section, key, EscapeIniValue(value));
-    ini_.WriteString(section, "Folder", "0");
+    section_.SetText("");
+    for (const auto& [key, value] : values) section_.WriteString(section, key, EscapeIniValue(value));
+    section_.WriteString(section, "Folder", "0");
+    records_ += section_.GetText();
 }
 
-void TIniExportClass::SaveToFile(const std::filesystem::path& fileName) { WriteExportFile(fileName, ini_.GetText()); }
+void TIniExportClass::SaveToFile(const std::filesystem::path& fileName) { WriteExportFile(fileName, Bytes()); }
 
 }  // namespace kv

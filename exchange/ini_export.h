@@ -22,11 +22,17 @@ public:
     void EndExport() override;
     void AddRecord(const TAbstractRecord& record) override;
     void SaveToFile(const std::filesystem::path& fileName) override;
-    std::string Bytes() const { return ini_.GetText(); }
+    std::string Bytes() const { return head_.GetText() + records_; }
 
 private:
-    // Built in memory and written whole: no temporary profile file.
-    TMemIniFile ini_;
+    // Built in memory and written whole: no temporary profile file.  The
+    // head section is kept apart, since its count is known last and it comes
+    // first; each record's section is made in `section_` and its text added
+    // to `records_` (one file object for all sections would look each new
+    // one up among all before it).
+    TMemIniFile head_;
+    TMemIniFile section_;
+    std::string records_;
     std::int32_t count_ = 0;
 };
 

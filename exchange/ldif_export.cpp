@@ -49,48 +49,83 @@ std::string LdifDnValue(std::string_view text) {
     return out;
 }
 
-void WriteContactLdif(const TAddressRecord& contact, StringList& lines) {
-    if (!lines.empty()) lines.emplace_back();
+namespace {
+
+// Lines of an entry, each ended by CR LF.
+class LdifLines {
+public:
+    explicit LdifLines(std::string& out) : out_(out) {}
+    // name, then the encoded value (which brings its own blank or ": ").
+    void Encoded(std::string_view name, std::string_view value) {
+        out_ += name;
+        out_ += LdifEncodeValue(value);
+        out_ += "\r\n";
+    }
+    // name and the value after ": ", on one line, not encoded.
+    void Plain(std::string_view name, std::string_view value) {
+        out_ += name;
+        out_ += ": ";
+        out_ += value;
+        out_ += "\r\n";
+    }
+
+private:
+    std::string& out_;
+};
+
+}  // namespace
+
+void AppendContactLdif(const TAddressRecord& contact, std::string& out) {
+    if (!out.empty()) out += "\r\n";
     // A reader refuses an empty attribute value in a DN, so the mail part is
     // there only when the contact has a default address.
-    std::string dn = "dn:cn=" + LdifDnValue(contact.fio);
-    if (!Trim(contact.default_mail).empty()) dn += ",mail=" + LdifDnValue(contact.default_mail);
-    lines.push_back(std::move(dn));
-    lines.push_back("xVEZProducerInfo:" + LdifEncodeValue(LoadStr(Str::ExpProgramTitle) + " " + GetVersionString()));
-    lines.push_back(Format("xVEZCurrentFSVersion: %d", {kDataFormatVersion}));
-    lines.push_back("cn:" + LdifEncodeValue(contact.fio));
+    out += "dn:cn=" + LdifDnValue(contact.fio);
+    if (!Trim(contact.default_mail).empty()) out += ",mail=" + LdifDnValue(contact.default_mail);
+    out += "\r\n";
+    LdifLines lines(out);
+    static const std::string producer = LoadStr(Str::ExpProgramTitle) + " " + GetVersionString();
+    lines.Encoded("xVEZProducerInfo:", producer);
+    lines.Plain("xVEZCurrentFSVersion", std::to_string(kDataFormatVersion));
+    lines.Encoded("cn:", contact.fio);
     for (const std::string& item : contact.emails) {
         const std::string mail = OneLine(ItemValue(item));
-        lines.push_back("mail: " + mail);
-        lines.push_back("otherMailbox: " + mail);
+        lines.Plain("mail", mail);
+        lines.Plain("otherMailbox", mail);
     }
     for (const std::string& item : contact.phones) {
-        const std::string phone = LdifEncodeValue(ItemValue(item));
-        lines.push_back("homePhone:" + phone);
-        lines.push_back("telephonenumber:" + phone);
+        const std::string phone = ItemValue(item);
+        lines.Encoded("homePhone:", phone);
+        lines.Encoded("telephonenumber:", phone);
     }
-    for (const std::string& item : contact.webs) lines.push_back("homeurl:" + LdifEncodeValue(ItemValue(item)));
-    for (const std::string& item : contact.dates) lines.push_back("xVEZDateItem:" + LdifEncodeValue(item));
-    for (const std::string& item : contact.additions) lines.push_back("xVEZField:" + LdifEncodeValue(item));
+    for (const std::string& item : contact.webs) lines.Encoded("homeurl:", ItemValue(item));
+    for (const std::string& item : contact.dates) lines.Encoded("xVEZDateItem:", item);
+    for (const std::string& item : contact.additions) lines.Encoded("xVEZField:", item);
     for (const std::string& item : AddressItems(contact)) {
-        const std::string address = LdifEncodeValue(ItemValue(item));
-        lines.push_back("streetaddress:" + address);
-        lines.push_back("homePostalAddress:" + address);
+        const std::string address = ItemValue(item);
+        lines.Encoded("streetaddress:", address);
+        lines.Encoded("homePostalAddress:", address);
     }
-    lines.push_back(Format("xVEZImagenum: %d", {contact.icon}));
-    lines.push_back(Format("xVEZstyle: %d", {static_cast<int>(contact.display_style)}));
-    lines.push_back("xVEZModifyTimeStamp: " + Stamp(contact.modification));
-    lines.push_back("xVEZCreateTimeStamp: " + Stamp(contact.creation));
-    lines.push_back("xVEZRecordGroup:" + LdifEncodeValue(contact.group));
-    const std::string remark = LdifEncodeValue(contact.comment);
-    lines.push_back("comment:" + remark);
-    lines.push_back("description:" + remark);
-    lines.push_back("objectclass: top");
-    lines.push_back("objectclass: person");
+    lines.Plain("xVEZImagenum", std::to_string(contact.icon));
+    lines.Plain("xVEZstyle", std::to_string(contact.display_style));
+    lines.Plain("xVEZModifyTimeStamp", Stamp(contact.modification));
+    lines.Plain("xVEZCreateTimeStamp", Stamp(contact.creation));
+    lines.Encoded("xVEZRecordGroup:", contact.group);
+    lines.Encoded("comment:", contact.comment);
+    lines.Encoded("description:", contact.comment);
+    lines.Plain("objectclass", "top");
+    lines.Plain("objectclass", "person");
 }
 
-void TLDIFExportClass::AddRecord(const TAbstractRecord& record) { WriteContactLdif(ContactOnly(record), lines_); }
+void WriteContactLdif(const TAddressRecord& contact, StringList& lines) {
+    std::string text;
+    AppendContactLdif(contact, text);
+    if (!lines.empty()) lines.emplace_back();
+    // Folded values keep their continuation lines as lines of their own.
+    for (const std::string& line : SetText(text)) lines.push_back(line);
+}
 
-void TLDIFExportClass::SaveToFile(const std::filesystem::path& fileName) { WriteExportFile(fileName, GetText(lines_)); }
+void TLDIFExportClass::AddRecord(const TAbstractRecord& record) { AppendContactLdif(ContactOnly(record), text_); }
+
+void TLDIFExportClass::SaveToFile(const std::filesystem::path& fileName) { WriteExportFile(fileName, text_); }
 
 }  // namespace kv

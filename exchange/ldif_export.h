@@ -22,15 +22,18 @@ std::string LdifEncodeValue(std::string_view text);
 // a trailing blank too.
 std::string LdifDnValue(std::string_view text);
 void WriteContactLdif(const TAddressRecord& contact, StringList& lines);
+// The same entry as text appended to out, every line ended by CR LF, after an
+// empty line when out already holds an entry.
+void AppendContactLdif(const TAddressRecord& contact, std::string& out);
 
 class TLDIFExportClass : public TAbstractExportClass {
 public:
     void AddRecord(const TAbstractRecord& record) override;
     void SaveToFile(const std::filesystem::path& fileName) override;
-    std::string Bytes() const { return GetText(lines_); }
+    const std::string& Bytes() const { return text_; }
 
 private:
-    StringList lines_;
+    std::string text_;
 };
 
 }  // namespace kv

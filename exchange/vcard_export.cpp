@@ -1,6 +1,6 @@
 #include "exchange/vcard_export.h"
 
-#include <ctime>
+#include <array>
 
 #include "core/event_date.h"
 #include "core/format.h"
@@ -15,41 +15,88 @@ namespace kv {
 namespace {
 
 constexpr std::string_view kMappingSection = "vCard.export.mapping";
+constexpr long long kSecondsPerDay = 86400;
+constexpr long long kUnixEpochDay = 25569;  // 1970-01-01 as a day number
 
 // Quoted-printable without soft line breaks: blanks, digits and Latin
 // letters stay, every other byte is "=XX".
-std::string QuotedPrintable(std::string_view bytes) {
+void AppendQuotedPrintable(std::string& out, std::string_view bytes) {
+    static const auto kKept = [] {
+        std::array<bool, 256> kept{};
+        kept[' '] = true;
+        for (int c = '0'; c <= '9'; ++c) kept[c] = true;
+        for (int c = 'A'; c <= 'Z'; ++c) kept[c] = kept[c + 32] = true;
+        return kept;
+    }();
     static const char kHex[] = "0123456789ABCDEF";
-    std::string out;
-    out.reserve(bytes.size() * 3);
+    const std::size_t start = out.size();
+    out.resize(start + bytes.size() * 3);
+    char* to = out.data() + start;
     for (char ch : bytes) {
         const auto c = static_cast<unsigned char>(ch);
-        if (c == ' ' || (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) {
-            out += ch;
+        if (kKept[c]) {
+            *to++ = ch;
         } else {
-            out += '=';
-            out += kHex[c >> 4];
-            out += kHex[c & 15];
+            *to++ = '=';
+            *to++ = kHex[c >> 4];
+            *to++ = kHex[c & 15];
         }
     }
-    return out;
+    out.resize(static_cast<std::size_t>(to - out.data()));
 }
 
 bool HasLineBreak(std::string_view text) { return text.find_first_of("\r\n") != std::string_view::npos; }
 
-std::string WithoutLineBreaks(std::string_view text) {
-    std::string out = StringReplaceAll(text, "\r\n", " ");
-    for (char& c : out)
-        if (c == '\r' || c == '\n') c = ' ';
-    return out;
+// CR LF, and any CR or LF left, each one blank.
+void AppendWithoutLineBreaks(std::string& out, std::string_view text) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+        out += (c == '\r' || c == '\n') ? ' ' : c;
+    }
 }
 
-void AddLine(std::string& item, std::string_view line) {
-    item += line;
-    item += "\r\n";
+void AppendDigits(std::string& out, long long value, int width) {
+    char digits[20];
+    for (int i = width - 1; i >= 0; --i, value /= 10) digits[i] = static_cast<char>('0' + value % 10);
+    out.append(digits, static_cast<std::size_t>(width));
 }
 
-std::string DayAtMidnightEnd(TDateTime day) { return FormatDateTime("yyyymmdd", day) + "T240000"; }
+void AppendDay(std::string& out, int year, int month, int day) {
+    AppendDigits(out, year, 4);
+    AppendDigits(out, month, 2);
+    AppendDigits(out, day, 2);
+}
+
+// A local time as whole seconds counted like Unix time, as if it were UTC.
+long long LocalSeconds(TDateTime local) {
+    int h, mi, s, ms;
+    DecodeTime(local, h, mi, s, ms);
+    int y, mo, d;
+    DecodeDate(local, y, mo, d);
+    const auto day = static_cast<long long>(EncodeDate(y, mo, d));
+    return (day - kUnixEpochDay) * kSecondsPerDay + h * 3600 + mi * 60 + s;
+}
+
+void AppendUtcTime(std::string& out, long long utc) {
+    const long long day = utc >= 0 ? utc / kSecondsPerDay : -((-utc + kSecondsPerDay - 1) / kSecondsPerDay);
+    const long long rest = utc - day * kSecondsPerDay;
+    int y, mo, d;
+    DecodeDate(static_cast<TDateTime>(day + kUnixEpochDay), y, mo, d);
+    AppendDay(out, y, mo, d);
+    out += 'T';
+    AppendDigits(out, rest / 3600, 2);
+    AppendDigits(out, rest / 60 % 60, 2);
+    AppendDigits(out, rest % 60, 2);
+    out += 'Z';
+}
+
+void AppendMidnightEnd(std::string& out, TDateTime day) {
+    int y, mo, d;
+    DecodeDate(day, y, mo, d);
+    AppendDay(out, y, mo, d);
+    out += "T240000";
+}
 
 }  // namespace
 
@@ -63,12 +110,30 @@ TVCardMapping ReadVCardExportMapping() {
 
 std::string FormatVCardTime(TDateTime time, bool appendZ) {
     if (!appendZ) return FormatDateTime("yyyymmdd\"T\"hhnnss", time);
-    const std::time_t seconds = static_cast<std::time_t>(DateTimeToUnix(time));
-    std::tm utc{};
-    gmtime_r(&seconds, &utc);
-    return Format("%.4d%.2d%.2dT%.2d%.2d%.2dZ", {utc.tm_year + 1900, utc.tm_mon + 1, utc.tm_mday, utc.tm_hour,
-                                                   utc.tm_min, utc.tm_sec});
+    std::string out;
+    TUtcClock().AppendVCardTime(out, time);
+    return out;
 }
+
+// ----------------------------------------------------------------- UTC clock
+
+long long TUtcClock::ToUtcSeconds(TDateTime local) {
+    const long long seconds = LocalSeconds(local);
+    const long long day = seconds >= 0 ? seconds / kSecondsPerDay : -((-seconds + kSecondsPerDay - 1) / kSecondsPerDay);
+    constexpr long long kChanging = 1LL << 40;  // no offset holds the whole day
+    auto found = dayOffset_.find(day);
+    if (found == dayOffset_.end()) {
+        const TDateTime start = static_cast<TDateTime>(day + kUnixEpochDay);
+        const long long atStart = day * kSecondsPerDay - DateTimeToUnix(start);
+        const long long atEnd = day * kSecondsPerDay + kSecondsPerDay - 1 -
+                                DateTimeToUnix(start + static_cast<TDateTime>(kSecondsPerDay - 1) / kSecondsPerDay);
+        found = dayOffset_.emplace(day, atStart == atEnd ? atStart : kChanging).first;
+    }
+    if (found->second == kChanging) return DateTimeToUnix(local);
+    return seconds - found->second;
+}
+
+void TUtcClock::AppendVCardTime(std::string& out, TDateTime local) { AppendUtcTime(out, ToUtcSeconds(local)); }
 
 // ------------------------------------------------------------ common part
 
@@ -93,87 +158,120 @@ bool TVCFVCSAbstractExportClass::Prepare(TExportOwner& owner) {
 }
 
 TVCFVCSAbstractExportClass::TEncodedValue TVCFVCSAbstractExportClass::EncodeValue(std::string_view text) const {
+    TEncodedValue encoded;
     switch (Charset) {
         case kCharsetQuotedPrintable:
-            return {";CHARSET=WINDOWS-1251;QUOTED-PRINTABLE", QuotedPrintable(text)};
+            encoded.params = ";CHARSET=WINDOWS-1251;QUOTED-PRINTABLE";
+            AppendQuotedPrintable(encoded.value, text);
+            break;
         case kCharsetUtf8: {
-            const std::string utf8 = Cp1251ToUtf8(text);
-            if (HasLineBreak(utf8)) return {";CHARSET=UTF-8;QUOTED-PRINTABLE", QuotedPrintable(utf8)};
-            return {";CHARSET=UTF-8", utf8};
+            std::string utf8 = Cp1251ToUtf8(text);
+            if (HasLineBreak(utf8)) {
+                encoded.params = ";CHARSET=UTF-8;QUOTED-PRINTABLE";
+                AppendQuotedPrintable(encoded.value, utf8);
+            } else {
+                encoded.params = ";CHARSET=UTF-8";
+                encoded.value = std::move(utf8);
+            }
+            break;
         }
         default:
-            return {"", WithoutLineBreaks(text)};
+            AppendWithoutLineBreaks(encoded.value, text);
     }
+    return encoded;
 }
 
-std::string TVCFVCSAbstractExportClass::EncodedProperty(std::string_view name, std::string_view text) const {
-    TEncodedValue encoded = EncodeValue(text);
-    std::string line(name);
-    line += encoded.params;
-    line += ':';
-    line += encoded.value;
-    return line;
+void TVCFVCSAbstractExportClass::AddProperty(std::string_view name, std::string_view text) {
+    items_ += name;
+    if (Charset == kCharsetQuotedPrintable) {
+        // The common case is written straight into the output.
+        items_ += ";CHARSET=WINDOWS-1251;QUOTED-PRINTABLE:";
+        AppendQuotedPrintable(items_, text);
+    } else {
+        const TEncodedValue encoded = EncodeValue(text);
+        items_ += encoded.params;
+        items_ += ':';
+        items_ += encoded.value;
+    }
+    items_ += "\r\n";
 }
 
-std::string TVCFVCSAbstractExportClass::PlainValue(std::string_view text) const {
-    std::string value = WithoutLineBreaks(text);
-    return Charset == kCharsetUtf8 ? Cp1251ToUtf8(value) : value;
+void TVCFVCSAbstractExportClass::AddPlain(std::string_view start, std::string_view text) {
+    items_ += start;
+    if (Charset == kCharsetUtf8) {
+        std::string line;
+        AppendWithoutLineBreaks(line, text);
+        items_ += Cp1251ToUtf8(line);
+    } else {
+        AppendWithoutLineBreaks(items_, text);
+    }
+    items_ += "\r\n";
 }
 
-void TVCFVCSAbstractExportClass::AddServiceInfo(std::string& item, const std::string& group) const {
+void TVCFVCSAbstractExportClass::AddLine(std::string_view line) {
+    items_ += line;
+    items_ += "\r\n";
+}
+
+void TVCFVCSAbstractExportClass::AddServiceInfo(const std::string& group) {
     if (!ServiceInfo) return;
-    AddLine(item, "X-SOURCE:ZT (" + GetVersionString() + ")");
-    AddLine(item, "X-ZT-TIMESTAMP:" + FormatVCardTime(Now(), true));
-    AddLine(item, EncodedProperty("X-ZT-GROUP", group));
+    if (serviceLines_.empty()) {
+        serviceLines_ = "X-SOURCE:ZT (" + GetVersionString() + ")\r\nX-ZT-TIMESTAMP:";
+        clock_.AppendVCardTime(serviceLines_, Now());
+        serviceLines_ += "\r\n";
+    }
+    items_ += serviceLines_;
+    AddProperty("X-ZT-GROUP", group);
 }
 
-std::string TVCFVCSAbstractExportClass::Bytes() const {
-    std::string out = FileHead();
-    for (const std::string& item : items_) {
-        out += item;
-        out += "\r\n";
-    }
-    out += FileTail();
-    return out;
+std::string_view TVCFVCSAbstractExportClass::Item(std::size_t i) const {
+    // Each item is followed by the CR LF of the empty line between items.
+    const std::size_t start = i == 0 ? 0 : itemEnds_.at(i - 1) + 2;
+    return std::string_view(items_).substr(start, itemEnds_.at(i) - start);
 }
+
+std::string TVCFVCSAbstractExportClass::Bytes() const { return FileHead() + items_ + FileTail(); }
 
 void TVCFVCSAbstractExportClass::SaveToFile(const std::filesystem::path& fileName) {
-    if (!SplitFiles) return WriteExportFile(fileName, Bytes());
+    if (!SplitFiles) {
+        const std::string head = FileHead(), tail = FileTail();
+        if (head.empty() && tail.empty()) return WriteExportFile(fileName, items_);
+        return WriteExportFile(fileName, head + items_ + tail);
+    }
     const std::filesystem::path folder = fileName.parent_path();
     const std::string stem = fileName.stem().string();
     const std::string extension = fileName.extension().string();
-    for (std::size_t i = 0; i < items_.size(); ++i)
-        WriteExportFile(folder / (stem + Format("%.4d", {static_cast<int>(i)}) + extension),
-                        SplitFileText(items_[i]));
+    for (std::size_t i = 0; i < ItemCount(); ++i)
+        WriteExportFile(folder / (stem + Format("%.4d", {static_cast<int>(i)}) + extension), SplitFileText(Item(i)));
 }
 
 // ------------------------------------------------------------------- vCard
 
 void TVCFExportClass::AddRecord(const TAbstractRecord& record) {
     const TAddressRecord& contact = ContactOnly(record);
-    std::string item;
-    AddLine(item, "BEGIN:VCARD");
-    AddLine(item, "VERSION:2.1");
-    AddLine(item, EncodedProperty("N", contact.fio));
-    AddLine(item, EncodedProperty("FN", contact.fio));
+    AddLine("BEGIN:VCARD");
+    AddLine("VERSION:2.1");
+    AddProperty("N", contact.fio);
+    AddProperty("FN", contact.fio);
     static const char* const kPhones[] = {"TEL;PREF;HOME:", "TEL;PREF;WORK:"};
     for (std::size_t i = 0; i < contact.phones.size() && i < 2; ++i)
-        AddLine(item, kPhones[i] + PlainValue(ItemValue(contact.phones[i])));
+        AddPlain(kPhones[i], ItemValue(contact.phones[i]));
     for (std::size_t i = 0; i < contact.emails.size(); ++i)
-        AddLine(item, (i == 0 ? "EMAIL;PREF;INTERNET:" : "EMAIL;INTERNET:") + PlainValue(ItemValue(contact.emails[i])));
+        AddPlain(i == 0 ? "EMAIL;PREF;INTERNET:" : "EMAIL;INTERNET:", ItemValue(contact.emails[i]));
     static const char* const kWebs[] = {"URL;HOME:", "URL;WORK:"};
-    for (std::size_t i = 0; i < contact.webs.size() && i < 2; ++i)
-        AddLine(item, kWebs[i] + PlainValue(ItemValue(contact.webs[i])));
+    for (std::size_t i = 0; i < contact.webs.size() && i < 2; ++i) AddPlain(kWebs[i], ItemValue(contact.webs[i]));
     const std::string remark = Trim(contact.comment);
-    if (!remark.empty()) AddLine(item, EncodedProperty("NOTE", remark));
+    if (!remark.empty()) AddProperty("NOTE", remark);
     for (const auto& [property, field] : mapping_) {
         const std::string value = contact.GetAdditionalField(field);
-        if (!value.empty()) AddLine(item, EncodedProperty(property, value));
+        if (!value.empty()) AddProperty(property, value);
     }
-    AddServiceInfo(item, contact.group);
-    AddLine(item, "REV:" + FormatVCardTime(contact.modification, true));
-    AddLine(item, "END:VCARD");
-    items_.push_back(std::move(item));
+    AddServiceInfo(contact.group);
+    items_ += "REV:";
+    clock_.AppendVCardTime(items_, contact.modification);
+    items_ += "\r\n";
+    AddLine("END:VCARD");
+    EndItem();
 }
 
 // --------------------------------------------------------------- vCalendar
@@ -190,22 +288,24 @@ void TVCSExportClass::AddRecord(const TAbstractRecord& record) {
         }
         if (event.RemindMode() == TEventDate::kNoRemind) continue;
         const TDateTime day = DateOf(event.date);
-        std::string item;
-        AddLine(item, "BEGIN:VEVENT");
-        AddLine(item, Format("UID:%s-%d", {contact->GetId(), static_cast<int>(i)}));
-        AddLine(item, EncodedProperty("SUMMARY", contact->fio + ":" + event.description));
-        AddLine(item, EncodedProperty("DESCRIPTION", contact->fio + "\r\n" + event.description));
+        AddLine("BEGIN:VEVENT");
+        AddLine("UID:" + contact->GetId() + "-" + std::to_string(i));
+        AddProperty("SUMMARY", contact->fio + ":" + event.description);
+        AddProperty("DESCRIPTION", contact->fio + "\r\n" + event.description);
         // The event spans its whole day: from 24:00 of the day before.
-        AddLine(item, "DTSTART:" + DayAtMidnightEnd(day - 1));
-        AddLine(item, "DTEND:" + DayAtMidnightEnd(day));
+        items_ += "DTSTART:";
+        AppendMidnightEnd(items_, day - 1);
+        items_ += "\r\nDTEND:";
+        AppendMidnightEnd(items_, day);
+        items_ += "\r\n";
         if (event.RemindMode() == TEventDate::kRemindYearly) {
             int year, month, dayOfMonth;
             DecodeDate(day, year, month, dayOfMonth);
-            AddLine(item, Format("RRULE:YM1 %d 20311231", {month}));
+            AddLine("RRULE:YM1 " + std::to_string(month) + " 20311231");
         }
-        AddServiceInfo(item, contact->group);
-        AddLine(item, "END:VEVENT");
-        items_.push_back(std::move(item));
+        AddServiceInfo(contact->group);
+        AddLine("END:VEVENT");
+        EndItem();
     }
 }
 
@@ -213,8 +313,8 @@ std::string TVCSExportClass::FileHead() const {
     return Format("BEGIN:VCALENDAR\r\nVERSION:1.0\r\nPRODID:ZT/%s/\r\n", {GetVersionString()});
 }
 
-std::string TVCSExportClass::SplitFileText(const std::string& item) const {
-    return FileHead() + item + "\r\n" + FileTail();
+std::string TVCSExportClass::SplitFileText(std::string_view item) const {
+    return FileHead() + std::string(item) + "\r\n" + FileTail();
 }
 
 }  // namespace kv

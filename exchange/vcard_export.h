@@ -12,6 +12,7 @@
 // service lines) never hold a line break either, and are UTF-8 in mode 2.
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -31,6 +32,21 @@ TVCardMapping ReadVCardExportMapping();
 // UTC first and "Z" follows.
 std::string FormatVCardTime(TDateTime time, bool appendZ);
 
+// Local times into UTC for many records.  The system's conversion is slow,
+// so the zone's offset is asked once per local day and reused while it is
+// the same at both ends of that day; a day with a clock change is converted
+// time by time.
+class TUtcClock {
+public:
+    // Seconds since 1970-01-01 UTC of a local time.
+    long long ToUtcSeconds(TDateTime local);
+    // "yyyymmddThhnnssZ" of a local time, appended.
+    void AppendVCardTime(std::string& out, TDateTime local);
+
+private:
+    std::unordered_map<long long, long long> dayOffset_;
+};
+
 enum TVCardCharset : std::uint8_t { kCharsetNative = 0, kCharsetQuotedPrintable = 1, kCharsetUtf8 = 2 };
 
 class TVCFVCSAbstractExportClass : public TAbstractExportClass {
@@ -47,24 +63,37 @@ public:
         std::string value;
     };
     TEncodedValue EncodeValue(std::string_view text) const;
-    // name, the parameters, ':' and the encoded text.
-    std::string EncodedProperty(std::string_view name, std::string_view text) const;
-    // A value written without encoding: one line, UTF-8 in mode 2.
-    std::string PlainValue(std::string_view text) const;
+    // Appends the line: name, the parameters, ':', the encoded text, CR LF.
+    void AddProperty(std::string_view name, std::string_view text);
+    // Appends the line: the start and a value written without encoding (one
+    // line, UTF-8 in mode 2), CR LF.
+    void AddPlain(std::string_view start, std::string_view text);
 
     // The items made so far, each the whole text of one card or event.
-    const StringList& Items() const { return items_; }
+    std::size_t ItemCount() const { return itemEnds_.size(); }
+    std::string_view Item(std::size_t i) const;
     // The one-file form of what SaveToFile writes.
     std::string Bytes() const;
 
 protected:
-    void AddServiceInfo(std::string& item, const std::string& group) const;
+    void AddLine(std::string_view line);
+    void EndItem() {
+        itemEnds_.push_back(items_.size());
+        items_ += "\r\n";
+    }
+    void AddServiceInfo(const std::string& group);
     virtual std::string FileHead() const { return {}; }
     virtual std::string FileTail() const { return {}; }
-    // The text of item i's own file.
-    virtual std::string SplitFileText(const std::string& item) const = 0;
+    // The text of an item's own file.
+    virtual std::string SplitFileText(std::string_view item) const = 0;
 
-    StringList items_;
+    // Every item, one after another; itemEnds_ marks where each ends.
+    std::string items_;
+    std::vector<std::size_t> itemEnds_;
+    TUtcClock clock_;
+
+private:
+    std::string serviceLines_;  // made at first use: the export's own time
 };
 
 class TVCFExportClass : public TVCFVCSAbstractExportClass {
@@ -73,7 +102,7 @@ public:
     void AddRecord(const TAbstractRecord& record) override;
 
 protected:
-    std::string SplitFileText(const std::string& item) const override { return item; }
+    std::string SplitFileText(std::string_view item) const override { return std::string(item); }
 
 private:
     TVCardMapping mapping_;
@@ -86,7 +115,7 @@ public:
 protected:
     std::string FileHead() const override;
     std::string FileTail() const override { return "END:VCALENDAR\r\n"; }
-    std::string SplitFileText(const std::string& item) const override;
+    std::string SplitFileText(std::string_view item) const override;
 };
 
 }  // namespace kv

@@ -42,6 +42,22 @@ TEST(VCardExport, TimesInUtcWhenMarkedZ) {
     EXPECT_EQ(FormatVCardTime(At(2024, 12, 31, 23, 59, 0), false), "20241231T235900");
     EXPECT_EQ(FormatVCardTime(At(2024, 12, 31, 23, 59, 0), true), "20241231T205900Z");
     EXPECT_EQ(FormatVCardTime(At(2025, 1, 1, 1, 2, 3), true), "20241231T220203Z");
+    // Summer time of past years, and the day the clocks went forward, through
+    // one clock that keeps each day's offset.
+    TUtcClock clock;
+    const struct {
+        TDateTime local;
+        const char* utc;
+    } cases[] = {
+        {At(1990, 7, 1, 12, 0, 0), "19900701T080000Z"},  {At(1990, 1, 1, 12, 0, 0), "19900101T090000Z"},
+        {At(2010, 3, 28, 1, 30, 0), "20100327T223000Z"}, {At(2010, 3, 28, 4, 0, 0), "20100328T000000Z"},
+        {At(2010, 3, 28, 23, 0, 0), "20100328T190000Z"}, {At(1990, 7, 1, 23, 59, 59), "19900701T195959Z"},
+    };
+    for (const auto& c : cases) {
+        std::string out;
+        clock.AppendVCardTime(out, c.local);
+        EXPECT_EQ(out, c.utc);
+    }
 }
 
 TEST(VCardExport, OptionsAskedAndTaken) {
@@ -85,9 +101,9 @@ TEST(VCardExport, CardLayout) {
     format.ServiceInfo = true;
     format.AddRecord(*c);
     SetClockOverride(kNoDate);
-    ASSERT_EQ(format.Items().size(), 1u);
+    ASSERT_EQ(format.ItemCount(), 1u);
     const std::string qpName = "=C8=E2=E0=ED=EE=E2=2C =CF=B8=F2=F0=3B =22=CF=E5=F2=FF=22 =26 =3Cscript=3Ealert=281=29=3C=2Fscript=3E";
-    EXPECT_EQ(format.Items()[0],
+    EXPECT_EQ(std::string(format.Item(0)),
               "BEGIN:VCARD\r\nVERSION:2.1\r\n"
               "N;CHARSET=WINDOWS-1251;QUOTED-PRINTABLE:" + qpName + "\r\n"
               "FN;CHARSET=WINDOWS-1251;QUOTED-PRINTABLE:" + qpName + "\r\n"
@@ -108,7 +124,7 @@ TEST(VCardExport, CardLayout) {
     plain->comment = " \r\n ";
     TVCFExportClass bare;
     bare.AddRecord(*plain);
-    EXPECT_EQ(bare.Items()[0], "BEGIN:VCARD\r\nVERSION:2.1\r\nN:P\r\nFN:P\r\nREV:20210304T210000Z\r\nEND:VCARD\r\n");
+    EXPECT_EQ(bare.Item(0), "BEGIN:VCARD\r\nVERSION:2.1\r\nN:P\r\nFN:P\r\nREV:20210304T210000Z\r\nEND:VCARD\r\n");
 }
 
 TEST(VCardExport, MappingReadFromTheSettingsFile) {
@@ -170,17 +186,17 @@ TEST(VCalendarExport, EventsOfRemindedDates) {
     TVCSExportClass format;
     format.AddRecord(*c);
     format.AddRecord(*memo);
-    ASSERT_EQ(format.Items().size(), 2u);
+    ASSERT_EQ(format.ItemCount(), 2u);
     const std::string id = c->GetId();
-    EXPECT_EQ(format.Items()[0], "BEGIN:VEVENT\r\nUID:" + id + "-0\r\nSUMMARY:" + W("Анна:День рождения") +
+    EXPECT_EQ(std::string(format.Item(0)), "BEGIN:VEVENT\r\nUID:" + id + "-0\r\nSUMMARY:" + W("Анна:День рождения") +
                                      "\r\nDESCRIPTION:" + W("Анна День рождения") +
                                      "\r\nDTSTART:19800511T240000\r\nDTEND:19800512T240000\r\n"
                                      "RRULE:YM1 5 20311231\r\nEND:VEVENT\r\n");
-    EXPECT_EQ(format.Items()[1], "BEGIN:VEVENT\r\nUID:" + id + "-2\r\nSUMMARY:" + W("Анна:Встреча") +
+    EXPECT_EQ(std::string(format.Item(1)), "BEGIN:VEVENT\r\nUID:" + id + "-2\r\nSUMMARY:" + W("Анна:Встреча") +
                                      "\r\nDESCRIPTION:" + W("Анна Встреча") +
                                      "\r\nDTSTART:20240229T240000\r\nDTEND:20240301T240000\r\nEND:VEVENT\r\n");
     EXPECT_EQ(format.Bytes(), "BEGIN:VCALENDAR\r\nVERSION:1.0\r\nPRODID:ZT/" + GetVersionString() + "/\r\n" +
-                                  format.Items()[0] + "\r\n" + format.Items()[1] + "\r\nEND:VCALENDAR\r\n");
+                                  std::string(format.Item(0)) + "\r\n" + std::string(format.Item(1)) + "\r\nEND:VCALENDAR\r\n");
 }
 
 TEST(VCalendarExport, ReadBackByVobject) {
@@ -217,14 +233,14 @@ TEST(VCardExport, SplitFilesNamedByIndex) {
 
     TVCFExportClass cards;
     ASSERT_TRUE(Export(cards, {a.get(), b.get()}, dir / "contacts.vcf", &split));
-    EXPECT_EQ(ReadFileBytes(dir / "contacts0000.vcf"), cards.Items()[0]);
-    EXPECT_EQ(ReadFileBytes(dir / "contacts0001.vcf"), cards.Items()[1]);
+    EXPECT_EQ(ReadFileBytes(dir / "contacts0000.vcf"), cards.Item(0));
+    EXPECT_EQ(ReadFileBytes(dir / "contacts0001.vcf"), cards.Item(1));
     EXPECT_FALSE(std::filesystem::exists(dir / "contacts.vcf"));
 
     TVCSExportClass calendar;
     ASSERT_TRUE(Export(calendar, {dated.get()}, dir / "dates.vcs", &split));
     EXPECT_EQ(ReadFileBytes(dir / "dates0000.vcs"), "BEGIN:VCALENDAR\r\nVERSION:1.0\r\nPRODID:ZT/" +
-                                                        GetVersionString() + "/\r\n" + calendar.Items()[0] +
+                                                        GetVersionString() + "/\r\n" + std::string(calendar.Item(0)) +
                                                         "\r\nEND:VCALENDAR\r\n");
 
     // Nothing to write: no file when split, an empty frame in one file.
