@@ -11,7 +11,18 @@ namespace kv {
 std::string ReadImportFile(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
     if (!in) throw Exception("Cannot open file \"" + file.string() + "\"");
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    in.seekg(0, std::ios::end);
+    const std::streamoff size = in.tellg();
+    in.seekg(0, std::ios::beg);
+    std::string bytes;
+    if (size > 0) {
+        bytes.resize(static_cast<std::size_t>(size));
+        in.read(bytes.data(), size);
+        bytes.resize(static_cast<std::size_t>(in.gcount()));
+    } else {
+        // A file whose size the system does not tell (a pipe).
+        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
     if (in.bad()) throw Exception("Cannot read file \"" + file.string() + "\"");
     return bytes;
 }
@@ -76,6 +87,13 @@ std::string Utf8ValueToCp1251(std::string_view bytes) {
 }
 
 std::string ToCrLf(std::string_view text) {
+    bool hasBreak = false;
+    for (char c : text)
+        if (c == '\r' || c == '\n') {
+            hasBreak = true;
+            break;
+        }
+    if (!hasBreak) return std::string(text);
     std::string out;
     out.reserve(text.size() + 8);
     for (std::size_t i = 0; i < text.size(); ++i) {
@@ -110,6 +128,28 @@ std::string_view TrimView(std::string_view s) {
     while (b < e && static_cast<unsigned char>(s[b]) <= 0x20) ++b;
     while (e > b && static_cast<unsigned char>(s[e - 1]) <= 0x20) --e;
     return s.substr(b, e - b);
+}
+
+namespace {
+char AsciiUpper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
+}  // namespace
+
+bool SameTextView(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (AsciiUpper(a[i]) != AsciiUpper(b[i])) return false;
+    return true;
+}
+
+bool StartsWithText(std::string_view s, std::string_view prefix) {
+    return s.size() >= prefix.size() && SameTextView(s.substr(0, prefix.size()), prefix);
+}
+
+bool ContainsText(std::string_view s, std::string_view part) {
+    if (part.empty()) return true;
+    for (std::size_t i = 0; i + part.size() <= s.size(); ++i)
+        if (SameTextView(s.substr(i, part.size()), part)) return true;
+    return false;
 }
 
 }  // namespace kv

@@ -51,5 +51,9 @@ private:
 
 // Trim without a copy: every byte <= 0x20 counts as blank.
 std::string_view TrimView(std::string_view s);
+// ASCII letters compared without regard to case, without a copy.
+bool SameTextView(std::string_view a, std::string_view b);
+bool StartsWithText(std::string_view s, std::string_view prefix);
+bool ContainsText(std::string_view s, std::string_view part);
 
 }  // namespace kv

@@ -60,6 +60,7 @@ std::string_view Unquote(std::string_view s) {
 
 // Backslash escapes of 3.0 and 4.0 values; 2.1 knows only "\;".
 std::string UnescapeValue(std::string_view s, bool v3) {
+    if (s.find('\\') == std::string_view::npos) return std::string(s);
     std::string out;
     out.reserve(s.size());
     for (std::size_t i = 0; i < s.size(); ++i) {
@@ -136,12 +137,15 @@ TProperty ReadProperty(std::string_view line, double version) {
     const std::size_t colon = FindUnquoted(line, ':');
     const std::string_view namePart = line.substr(0, colon);
     const std::string_view raw = colon == std::string_view::npos ? std::string_view{} : line.substr(colon + 1);
-    const std::vector<std::string_view> tokens = SplitUnquoted(namePart, ';');
-    std::string_view name = TrimView(tokens.front());
+    std::size_t end = FindUnquoted(namePart, ';');
+    std::string_view name = TrimView(namePart.substr(0, end));
     if (const std::size_t dot = name.rfind('.'); dot != std::string_view::npos) name.remove_prefix(dot + 1);
     p.name = UpperCase(name);
-    for (std::size_t i = 1; i < tokens.size(); ++i) {
-        const std::string_view token = TrimView(tokens[i]);
+    while (end != std::string_view::npos) {
+        const std::size_t start = end + 1;
+        end = FindUnquoted(namePart, ';', start);
+        const std::string_view token =
+            TrimView(namePart.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
         const std::size_t eq = token.find('=');
         if (eq == std::string_view::npos) {
             const std::string word = UpperCase(token);
@@ -162,7 +166,7 @@ TProperty ReadProperty(std::string_view line, double version) {
     if (p.encoding != "B" && p.encoding != "BASE64") {
         if (p.charset == "UTF-8" || (p.charset.empty() && version >= 3)) value = Utf8ValueToCp1251(value);
         else if (p.charset.empty() && LooksLikeUtf8(value)) value = Utf8ToCp1251(value);
-        value = ToCrLf(value);
+        if (value.find('\r') != std::string::npos || value.find('\n') != std::string::npos) value = ToCrLf(value);
     }
     p.value = std::move(value);
     return p;
@@ -175,12 +179,34 @@ void ReadEmbedded(TVEZVCardEmbeddedObject& object, const TProperty& p) {
     else object.EmbeddedData = SetText(p.value);
 }
 
+enum class Keyword {
+    None, FN, N, NickName, Photo, Logo, Sound, Key, BDay, Rev, Adr, Label, Tel, Email, Mailer, TZ, Geo, Title,
+    Role, Org, Categories, Note, ProdId, UID, Class, SortString, URL, Version
+};
+
+Keyword KeywordOf(std::string_view name) {
+    static constexpr std::pair<std::string_view, Keyword> kKeywords[] = {
+        {"FN", Keyword::FN},         {"N", Keyword::N},         {"NICKNAME", Keyword::NickName},
+        {"PHOTO", Keyword::Photo},   {"LOGO", Keyword::Logo},   {"SOUND", Keyword::Sound},
+        {"KEY", Keyword::Key},       {"BDAY", Keyword::BDay},   {"REV", Keyword::Rev},
+        {"ADR", Keyword::Adr},       {"LABEL", Keyword::Label}, {"TEL", Keyword::Tel},
+        {"EMAIL", Keyword::Email},   {"MAILER", Keyword::Mailer}, {"TZ", Keyword::TZ},
+        {"GEO", Keyword::Geo},       {"TITLE", Keyword::Title}, {"ROLE", Keyword::Role},
+        {"ORG", Keyword::Org},       {"CATEGORIES", Keyword::Categories}, {"NOTE", Keyword::Note},
+        {"PRODID", Keyword::ProdId}, {"UID", Keyword::UID},     {"CLASS", Keyword::Class},
+        {"SORT-STRING", Keyword::SortString}, {"URL", Keyword::URL}, {"VERSION", Keyword::Version},
+    };
+    for (const auto& [text, keyword] : kKeywords)
+        if (text == name) return keyword;
+    return Keyword::None;
+}
+
 void ApplyProperty(TVEZVCard& card, const TProperty& p, double version) {
     const bool v3 = version >= 3;
-    const std::string& name = p.name;
+    const Keyword k = KeywordOf(p.name);
     auto text = [&] { return UnescapeValue(p.value, v3); };
-    if (name == "FN") card.FullName.FormattedName = text();
-    else if (name == "N") {
+    if (k == Keyword::FN) card.FullName.FormattedName = text();
+    else if (k == Keyword::N) {
         const StringList parts = SplitEscaped(p.value, ';', v3);
         card.FullName.SurName = Part(parts, 0);
         card.FullName.FirstName = Part(parts, 1);
@@ -189,15 +215,15 @@ void ApplyProperty(TVEZVCard& card, const TProperty& p, double version) {
             if (!TrimView(other).empty()) card.FullName.OtherNames.emplace_back(TrimView(other));
         card.FullName.Prefix = Part(parts, 3);
         card.FullName.Suffix = Part(parts, 4);
-    } else if (name == "NICKNAME") card.FullName.NickNames = SplitEscaped(p.value, ',', v3);
-    else if (name == "PHOTO") ReadEmbedded(card.Photo, p);
-    else if (name == "LOGO") ReadEmbedded(card.Logo, p);
-    else if (name == "SOUND") ReadEmbedded(card.Sound, p);
-    else if (name == "KEY") ReadEmbedded(card.Key, p);
-    else if (name == "BDAY" || name == "REV") {
+    } else if (k == Keyword::NickName) card.FullName.NickNames = SplitEscaped(p.value, ',', v3);
+    else if (k == Keyword::Photo) ReadEmbedded(card.Photo, p);
+    else if (k == Keyword::Logo) ReadEmbedded(card.Logo, p);
+    else if (k == Keyword::Sound) ReadEmbedded(card.Sound, p);
+    else if (k == Keyword::Key) ReadEmbedded(card.Key, p);
+    else if (k == Keyword::BDay || k == Keyword::Rev) {
         TDateTime date;
-        if (ParseVCardDate(p.value, date)) (name == "BDAY" ? card.BirthDay : card.Revision) = date;
-    } else if (name == "ADR") {
+        if (ParseVCardDate(p.value, date)) (k == Keyword::BDay ? card.BirthDay : card.Revision) = date;
+    } else if (k == Keyword::Adr) {
         const StringList parts = SplitEscaped(p.value, ';', v3);
         TVEZCardAddressItem item;
         item.AddressAttributes = AttributeSet(p.words, kAddressWords);
@@ -209,12 +235,12 @@ void ApplyProperty(TVEZVCard& card, const TProperty& p, double version) {
         item.PostalCode = Part(parts, 5);
         item.Nation = Part(parts, 6);
         card.Addresses.push_back(std::move(item));
-    } else if (name == "LABEL") card.MailingLabels.push_back({AttributeSet(p.words, kAddressWords), text()});
-    else if (name == "TEL") {
+    } else if (k == Keyword::Label) card.MailingLabels.push_back({AttributeSet(p.words, kAddressWords), text()});
+    else if (k == Keyword::Tel) {
         std::string number = text();
         if (number.size() >= 4 && SameText(std::string_view(number).substr(0, 4), "tel:")) number.erase(0, 4);
         card.Telephones.push_back({AttributeSet(p.words, kPhoneWords), std::move(number)});
-    } else if (name == "EMAIL") {
+    } else if (k == Keyword::Email) {
         TVEZVCardEMailItem item;
         for (const std::string& word : p.words) {
             if (word == "PREF") item.Preferred = true;
@@ -223,9 +249,9 @@ void ApplyProperty(TVEZVCard& card, const TProperty& p, double version) {
         }
         item.Address = text();
         card.EMailAddresses.push_back(std::move(item));
-    } else if (name == "MAILER") card.EMailProgram = text();
-    else if (name == "TZ") card.Geog.TimeZoneStr = text();
-    else if (name == "GEO") {
+    } else if (k == Keyword::Mailer) card.EMailProgram = text();
+    else if (k == Keyword::TZ) card.Geog.TimeZoneStr = text();
+    else if (k == Keyword::Geo) {
         std::string_view value = TrimView(p.value);
         if (value.size() >= 4 && SameText(value.substr(0, 4), "geo:")) value.remove_prefix(4);
         const char sep = value.find(';') != std::string_view::npos ? ';' : ',';
@@ -236,24 +262,24 @@ void ApplyProperty(TVEZVCard& card, const TProperty& p, double version) {
             card.Geog.Latitude = lat;
             card.Geog.Longitude = lon;
         }
-    } else if (name == "TITLE") card.BusinessInfo.Title = text();
-    else if (name == "ROLE") card.BusinessInfo.Role = text();
-    else if (name == "ORG") {
+    } else if (k == Keyword::Title) card.BusinessInfo.Title = text();
+    else if (k == Keyword::Role) card.BusinessInfo.Role = text();
+    else if (k == Keyword::Org) {
         StringList parts = SplitEscaped(p.value, ';', v3);
         card.BusinessInfo.Organization = parts.empty() ? std::string() : parts.front();
         card.BusinessInfo.Divisions.clear();
         for (std::size_t i = 1; i < parts.size(); ++i)
             if (!Trim(parts[i]).empty()) card.BusinessInfo.Divisions.push_back(parts[i]);
-    } else if (name == "CATEGORIES") card.Categories = SplitEscaped(p.value, ',', v3);
-    else if (name == "NOTE") card.Comments.push_back(text());
-    else if (name == "PRODID") card.ProductID = text();
-    else if (name == "UID") card.UniqueID = text();
-    else if (name == "CLASS") card.Classification = text();
-    else if (name == "SORT-STRING") card.FullName.SortName = text();
-    else if (name == "URL") {
+    } else if (k == Keyword::Categories) card.Categories = SplitEscaped(p.value, ',', v3);
+    else if (k == Keyword::Note) card.Comments.push_back(text());
+    else if (k == Keyword::ProdId) card.ProductID = text();
+    else if (k == Keyword::UID) card.UniqueID = text();
+    else if (k == Keyword::Class) card.Classification = text();
+    else if (k == Keyword::SortString) card.FullName.SortName = text();
+    else if (k == Keyword::URL) {
         std::string url = text();
         if (!url.empty()) card.URLs.push_back(std::move(url));
-    } else if (name == "VERSION") {
+    } else if (k == Keyword::Version) {
         std::string v = Trim(p.value);
         if (const std::size_t c = v.find(','); c != std::string::npos) v[c] = '.';
         double number;
@@ -262,11 +288,10 @@ void ApplyProperty(TVEZVCard& card, const TProperty& p, double version) {
 }
 
 bool IsQuotedPrintable(std::string_view line) {
-    const std::size_t colon = FindUnquoted(line, ':');
-    return UpperCase(line.substr(0, colon)).find("QUOTED-PRINTABLE") != std::string::npos;
+    return ContainsText(line.substr(0, FindUnquoted(line, ':')), "QUOTED-PRINTABLE");
 }
 
-bool TrimsTo(std::string_view line, std::string_view upper) { return UpperCase(TrimView(line)) == upper; }
+bool TrimsTo(std::string_view line, std::string_view text) { return SameTextView(TrimView(line), text); }
 
 }  // namespace
 
@@ -346,7 +371,7 @@ bool TVEZVCard::LoadFromLines(const std::vector<std::string_view>& lines) {
     // comes after BEGIN but before the rest.
     double version = 2.1;
     for (std::size_t i = begin + 1; i < end; ++i)
-        if (UpperCase(lines[i].substr(0, 8)) == "VERSION:") {
+        if (StartsWithText(lines[i], "VERSION:")) {
             std::string v = Trim(lines[i].substr(8));
             if (const std::size_t c = v.find(','); c != std::string::npos) v[c] = '.';
             double number;

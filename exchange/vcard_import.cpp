@@ -1,6 +1,7 @@
 #include "exchange/vcard_import.h"
 
 #include "core/highlighter_rules.h"
+#include "core/regexpr.h"
 #include "core/text1251.h"
 #include "core/utils.h"
 #include "kv_strings.h"
@@ -45,6 +46,23 @@ std::string NameFromParts(const TVEZVCardName& name) {
     return fio;
 }
 
+// A whole web address, as the link highlighter finds them.  The expression is
+// compiled once per thread: a file may hold a link on every card.
+bool IsWebAddress(std::string_view text) {
+    thread_local TRegExpr re;
+    thread_local bool ready = false;
+    try {
+        if (!ready) {
+            re.SetModifier(1, true);
+            re.SetExpression(kWebAddressPattern);
+            ready = true;
+        }
+        return re.Exec(text) && re.MatchLen(0) == static_cast<int>(text.size());
+    } catch (const ERegExpr&) {
+        return false;
+    }
+}
+
 }  // namespace
 
 bool ReadVCardEntry(TLineReader& lines, std::vector<std::string_view>& entry) {
@@ -53,7 +71,7 @@ bool ReadVCardEntry(TLineReader& lines, std::vector<std::string_view>& entry) {
     while (!lines.AtEnd()) {
         const std::string_view line = lines.Next();
         entry.push_back(line);
-        if (UpperCase(TrimView(line)) == "END:VCARD") break;
+        if (SameTextView(TrimView(line), "END:VCARD")) break;
     }
     return false;
 }
@@ -76,7 +94,7 @@ void CopyVCardToContact(const TVEZVCard& card, TAddressRecord& contact) {
         std::string link = url, description;
         const std::size_t colon = url.find(':');
         // A text that is no web address but holds a colon is "description:link".
-        if (!IsURL(url) && colon != std::string::npos) {
+        if (colon != std::string::npos && !IsWebAddress(url)) {
             description = url.substr(0, colon);
             link = url.substr(colon + 1);
         }
