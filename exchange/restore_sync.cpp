@@ -173,7 +173,9 @@ bool RestoreFromTransportableFile(TAddressList& contacts, TMemosList& memos, TRe
     PutAll(memos, records);
     records = TakeAll(loaded.Tasks());
     PutAll(tasks, records);
-    additionFieldNames = SetCommaText(loaded.AdditionFields());
+    // A file written without the field names (an export) brings none: the
+    // current ones stay rather than every additional-field column going.
+    if (!loaded.AdditionFields().empty()) additionFieldNames = SetCommaText(loaded.AdditionFields());
     return true;
 }
 
@@ -206,5 +208,7 @@ std::string SyncReportText(const TSyncCounts& c) {
     return Format(LoadStr(Str::SyncDone), {c.added[0], c.added[1], c.added[2], c.updated[0], c.updated[1],
                                            c.updated[2]});
 }
+
+std::string PausedTasksText(int count) { return Format(LoadStr(Str::SyncPausedTasks), {count}); }
 
 }  // namespace kv

@@ -76,7 +76,8 @@ void MergeRecordList(TAbstractContainerList& current, TAbstractContainerList& lo
 // another command line than the current task of its key; how many.
 int PauseForeignProgramTasks(const TReminderList& current, TReminderList& incoming);
 
-// True when the lists were replaced; false when the user cancelled.  Raises
+// True when the lists were replaced; false when the user cancelled.  The
+// additional-field names become the file's when it brings any.  Raises
 // EZTImportDataBaseError (and what loading raises) with nothing changed.
 // progress may be null.
 bool RestoreFromTransportableFile(TAddressList& contacts, TMemosList& memos, TReminderList& tasks,
@@ -93,5 +94,7 @@ bool SynchronizeWithTransportableFile(TAddressList& contacts, TMemosList& memos,
 
 // "Синхронизация данных успешно завершена: ..." with the counts.
 std::string SyncReportText(const TSyncCounts& counts);
+// The notice after program tasks arrived paused.
+std::string PausedTasksText(int count);
 
 }  // namespace kv

@@ -269,7 +269,7 @@ TEST(Synchronize, RefusalsAndCancelChangeNothing) {
     std::istringstream in(noSync);
     EXPECT_TRUE(RestoreFromTransportableFile(mine.contacts, mine.memos, mine.tasks, in, names, options, nullptr, paused));
     EXPECT_EQ(Marks(mine.contacts), "from file;");
-    EXPECT_TRUE(names.empty());  // no metadata: no field names
+    EXPECT_EQ(names, StringList{"x"});  // a file without field names keeps the current ones
 
     FakeOptions cancel;
     cancel.ok = false;
@@ -307,6 +307,8 @@ TEST(Restore, ReplacesEveryListAndPausesForeignProgramTasks) {
     EXPECT_FALSE(mine.tasks[0]->paused);
     EXPECT_TRUE(mine.tasks[1]->paused);
     EXPECT_EQ(paused, 1);
+    EXPECT_EQ(kvtest::U(PausedTasksText(paused)),
+              "Задания запуска программ приостановлены: 1. Проверьте их и включите вручную.");
     EXPECT_EQ(names, fieldNames);
 
     // Restoring one's own backup leaves its tasks as they were.

@@ -130,7 +130,8 @@ TEST(VCardModel, Version21QuotedPrintableAndCharsets) {
         "ORG:\xCE\xCE\xCE\r\n"                // raw Windows-1251
         "NOTE:folded\r\n"
         " line\r\n"
-        "TEL;WORK;FAX:1\r\n");
+        "TEL;WORK;FAX:1\r\n"
+        "item1.EMAIL;INTERNET;PREF:a@b.ru\r\n");
     EXPECT_EQ(card.FullName.FormattedName, W("Иван Петров"));
     ASSERT_EQ(card.Comments.size(), 2u);
     EXPECT_EQ(card.Comments[0], W("День\r\nвторой"));
@@ -138,6 +139,9 @@ TEST(VCardModel, Version21QuotedPrintableAndCharsets) {
     EXPECT_EQ(card.BusinessInfo.Title, W("Инж"));
     EXPECT_EQ(card.BusinessInfo.Organization, "\xCE\xCE\xCE");
     EXPECT_EQ(card.Telephones.at(0).PhoneAttributes, (1u << tpaWork) | (1u << tpaFax));
+    ASSERT_EQ(card.EMailAddresses.size(), 1u);
+    EXPECT_EQ(card.EMailAddresses[0].Address, "a@b.ru");
+    EXPECT_TRUE(card.EMailAddresses[0].Preferred);
 }
 
 TEST(VCardImport, CopiesTheCardsParts) {
