@@ -82,62 +82,72 @@ void MergeRecordList(TAbstractContainerList& current, TAbstractContainerList& lo
 
     std::vector<Keyed> additions;
     std::unordered_map<std::string, TAbstractRecord*> added;
-    for (RecordPtr& record : TakeAll(loaded)) {
-        std::string key = RecordKeyOfID(record->id);
-        TAbstractRecord* found = findCurrent(key);
-        if (!found) {
-            const auto it = added.find(key);
-            if (it != added.end()) found = it->second;
+    // The current records are out of their list while the file is merged:
+    // whatever happens (a confirmation that throws), they go back.
+    auto putBack = [&] {
+        std::stable_sort(additions.begin(), additions.end(),
+                         [](const Keyed& a, const Keyed& b) { return a.key < b.key; });
+        std::vector<RecordPtr> merged;
+        merged.reserve(index.size() + additions.size());
+        std::size_t i = 0, j = 0;
+        while (i < index.size() || j < additions.size()) {
+            const bool takeAdded = j < additions.size() && (i == index.size() || additions[j].key < index[i].key);
+            merged.push_back(std::move(takeAdded ? additions[j++].record : index[i++].record));
         }
-        if (!found) {
-            if (rule == kSyncAddNew || rule == kSyncAddAndUpdate) {
-                if (auto* task = dynamic_cast<TReminderRecord*>(record.get());
-                    task && IsNewOrChangedProgramTask(*task, nullptr)) {
-                    task->paused = true;
+        PutAllAny(current, merged);
+    };
+    try {
+        for (RecordPtr& record : TakeAll(loaded)) {
+            std::string key = RecordKeyOfID(record->id);
+            TAbstractRecord* found = findCurrent(key);
+            if (!found) {
+                const auto it = added.find(key);
+                if (it != added.end()) found = it->second;
+            }
+            if (!found) {
+                if (rule == kSyncAddNew || rule == kSyncAddAndUpdate) {
+                    if (auto* task = dynamic_cast<TReminderRecord*>(record.get());
+                        task && IsNewOrChangedProgramTask(*task, nullptr)) {
+                        task->paused = true;
+                        if (pausedTasks) ++*pausedTasks;
+                    }
+                    added.emplace(key, record.get());
+                    additions.push_back({std::move(key), std::move(record)});
+                    ++addedCount;
+                }
+                continue;
+            }
+            if (rule != kSyncUpdateExisting && rule != kSyncAddAndUpdate) continue;
+            if (!(RecordStampOfID(found->GetId()) < RecordStampOfID(record->id))) continue;
+            bool update = true;
+            if (confirm) {
+                if (remembered == kSyncSkipAll) update = false;
+                else if (remembered == kSyncUpdateAll) update = true;
+                else {
+                    const int answer = confirmStep ? confirmStep(*found, *record) : kSyncUpdateAll;
+                    remembered = answer;
+                    update = answer == kSyncUpdate || answer == kSyncUpdateAll;
+                }
+            }
+            if (!update) continue;
+            if (auto* task = dynamic_cast<TReminderRecord*>(found)) {
+                auto& incoming = static_cast<TReminderRecord&>(*record);
+                // The file holds no association: keep the one the task has.
+                if (incoming.association.empty()) incoming.association = task->association;
+                if (IsNewOrChangedProgramTask(incoming, task)) {
+                    incoming.paused = true;
                     if (pausedTasks) ++*pausedTasks;
                 }
-                added.emplace(key, record.get());
-                additions.push_back({std::move(key), std::move(record)});
-                ++addedCount;
             }
-            continue;
+            found->Assign(*record);
+            ++updatedCount;
         }
-        if (rule != kSyncUpdateExisting && rule != kSyncAddAndUpdate) continue;
-        if (!(RecordStampOfID(found->GetId()) < RecordStampOfID(record->id))) continue;
-        bool update = true;
-        if (confirm) {
-            if (remembered == kSyncSkipAll) update = false;
-            else if (remembered == kSyncUpdateAll) update = true;
-            else {
-                const int answer = confirmStep ? confirmStep(*found, *record) : kSyncUpdateAll;
-                remembered = answer;
-                update = answer == kSyncUpdate || answer == kSyncUpdateAll;
-            }
-        }
-        if (!update) continue;
-        if (auto* task = dynamic_cast<TReminderRecord*>(found)) {
-            auto& incoming = static_cast<TReminderRecord&>(*record);
-            // The file holds no association: keep the one the task has.
-            if (incoming.association.empty()) incoming.association = task->association;
-            if (IsNewOrChangedProgramTask(incoming, task)) {
-                incoming.paused = true;
-                if (pausedTasks) ++*pausedTasks;
-            }
-        }
-        found->Assign(*record);
-        ++updatedCount;
+    } catch (...) {
+        putBack();
+        throw;
     }
-
     // Additions joined in one pass; their keys are new, so no tie with index.
-    std::stable_sort(additions.begin(), additions.end(), [](const Keyed& a, const Keyed& b) { return a.key < b.key; });
-    std::vector<RecordPtr> merged;
-    merged.reserve(index.size() + additions.size());
-    std::size_t i = 0, j = 0;
-    while (i < index.size() || j < additions.size()) {
-        const bool takeAdded = j < additions.size() && (i == index.size() || additions[j].key < index[i].key);
-        merged.push_back(std::move(takeAdded ? additions[j++].record : index[i++].record));
-    }
-    PutAllAny(current, merged);
+    putBack();
 }
 
 int PauseForeignProgramTasks(const TReminderList& current, TReminderList& incoming) {
@@ -165,6 +175,7 @@ bool RestoreFromTransportableFile(TAddressList& contacts, TMemosList& memos, TRe
     if (!loaded.Complete()) return false;
     TSyncChoice choice;
     if (!options.Execute(loaded, kSyncModeRestore, choice)) return false;
+    options.BeforeChange();
     Progress(progress, Str::SyncProgressRestore);
     pausedTasks = PauseForeignProgramTasks(tasks, loaded.Tasks());
     std::vector<RecordPtr> records = TakeAll(loaded.Contacts());
@@ -194,6 +205,7 @@ bool SynchronizeWithTransportableFile(TAddressList& contacts, TMemosList& memos,
         throw EZTImportDataBaseError(LoadStr(Str::SyncBadIds));
     TSyncChoice choice;
     if (!options.Execute(loaded, kSyncModeSynchronize, choice)) return false;
+    options.BeforeChange();
     Progress(progress, Str::SyncProgressSync);
     MergeRecordList(contacts, loaded.Contacts(), choice.contactRule, counts.updated[0], counts.added[0],
                     choice.confirm, confirmStep);

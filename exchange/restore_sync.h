@@ -56,6 +56,9 @@ public:
     virtual ~ISyncOptions() = default;
     // True to go on (OK); in synchronise mode with the rules chosen.
     virtual bool Execute(TImportObject& loaded, TSyncMode mode, TSyncChoice& choice) = 0;
+    // After OK, before the first record changes, moves or is freed: the
+    // place to let go of views and pointers into the lists.
+    virtual void BeforeChange() {}
 };
 
 struct TSyncCounts {

@@ -35,11 +35,13 @@ struct FakeOptions : ISyncOptions {
     bool ok = true;
     TSyncChoice choice;
     std::vector<TSyncMode> modes;
+    int beforeChange = 0;
     bool Execute(TImportObject&, TSyncMode mode, TSyncChoice& out) override {
         modes.push_back(mode);
         if (ok) out = choice;
         return ok;
     }
+    void BeforeChange() override { ++beforeChange; }
 };
 
 struct Data {
@@ -145,6 +147,20 @@ TEST(SyncMerge, ConfirmAnswersAreRememberedForTheList) {
     }
 }
 
+TEST(SyncMerge, AConfirmationThatThrowsLeavesTheListWhole) {
+    TAddressList current, loaded;
+    AddRecord<TAddressRecord>(current, 2, 1, "two");
+    AddRecord<TAddressRecord>(current, 1, 1, "one");
+    AddRecord<TAddressRecord>(loaded, 3, 1, "three");
+    AddRecord<TAddressRecord>(loaded, 1, 2, "newer one");
+    int updated = 0, added = 0;
+    const TSyncConfirmStep fails = [](const TAbstractRecord&, const TAbstractRecord&) -> int {
+        throw Exception("window failed");
+    };
+    EXPECT_THROW(MergeRecordList(current, loaded, kSyncAddAndUpdate, updated, added, true, fails), Exception);
+    EXPECT_EQ(Marks(current), "one;two;three;");
+}
+
 TEST(SyncMerge, AKeyRepeatedInTheFileFindsTheCopyJustAdded) {
     TAddressList current, loaded;
     AddRecord<TAddressRecord>(current, 9, 1, "other");
@@ -201,6 +217,7 @@ TEST(Synchronize, MergesTheFileAndASecondRunChangesNothing) {
     ASSERT_TRUE(SynchronizeWithTransportableFile(mine.contacts, mine.memos, mine.tasks, in, options, nullptr, nullptr,
                                                  counts));
     EXPECT_EQ(options.modes, std::vector<TSyncMode>{kSyncModeSynchronize});
+    EXPECT_EQ(options.beforeChange, 1);
     EXPECT_EQ(Marks(mine.contacts), "newer contact;new contact;mine;");
     EXPECT_TRUE(InKeyOrder(mine.contacts));
     EXPECT_EQ(Marks(mine.memos), "");  // rule 1 adds nothing
@@ -259,6 +276,7 @@ TEST(Synchronize, RefusalsAndCancelChangeNothing) {
             }
         }
         EXPECT_TRUE(options.modes.empty());
+        EXPECT_EQ(options.beforeChange, 0);
         EXPECT_EQ(Marks(mine.contacts), "mine;");
     }
     // The file without sync data still restores.
@@ -280,6 +298,7 @@ TEST(Synchronize, RefusalsAndCancelChangeNothing) {
     EXPECT_FALSE(SynchronizeWithTransportableFile(other.contacts, other.memos, other.tasks, in2, cancel, nullptr,
                                                   nullptr, counts));
     EXPECT_EQ(Marks(other.contacts), "kept;");
+    EXPECT_EQ(cancel.beforeChange, 0);
 }
 
 TEST(Restore, ReplacesEveryListAndPausesForeignProgramTasks) {
@@ -301,6 +320,7 @@ TEST(Restore, ReplacesEveryListAndPausesForeignProgramTasks) {
     std::istringstream in(bytes);
     ASSERT_TRUE(RestoreFromTransportableFile(mine.contacts, mine.memos, mine.tasks, in, names, options, nullptr, paused));
     EXPECT_EQ(options.modes, std::vector<TSyncMode>{kSyncModeRestore});
+    EXPECT_EQ(options.beforeChange, 1);
     EXPECT_EQ(Marks(mine.contacts), "restored;");
     EXPECT_EQ(Marks(mine.memos), "memo;");
     EXPECT_EQ(Marks(mine.tasks), "/usr/bin/own;/usr/bin/other;");
