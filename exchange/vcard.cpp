@@ -164,7 +164,8 @@ TProperty ReadProperty(std::string_view line, double version) {
     }
     std::string value = p.encoding == "QUOTED-PRINTABLE" ? DecodeQuotedPrintable(raw) : std::string(raw);
     if (p.encoding != "B" && p.encoding != "BASE64") {
-        if (p.charset == "UTF-8" || (p.charset.empty() && version >= 3)) value = Utf8ValueToCp1251(value);
+        if (p.charset == "UTF-8" || p.charset == "UTF8" || (p.charset.empty() && version >= 3))
+            value = Utf8ValueToCp1251(value);
         else if (p.charset.empty() && LooksLikeUtf8(value)) value = Utf8ToCp1251(value);
         if (value.find('\r') != std::string::npos || value.find('\n') != std::string::npos) value = ToCrLf(value);
     }
@@ -211,7 +212,8 @@ void ApplyProperty(TVEZVCard& card, const TProperty& p, double version) {
         card.FullName.SurName = Part(parts, 0);
         card.FullName.FirstName = Part(parts, 1);
         card.FullName.OtherNames.clear();
-        for (std::string_view other : SplitUnquoted(Part(parts, 2), ','))
+        const std::string others = Part(parts, 2);
+        for (std::string_view other : SplitUnquoted(others, ','))
             if (!TrimView(other).empty()) card.FullName.OtherNames.emplace_back(TrimView(other));
         card.FullName.Prefix = Part(parts, 3);
         card.FullName.Suffix = Part(parts, 4);
