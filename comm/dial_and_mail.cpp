@@ -7,6 +7,7 @@
 #include <cerrno>
 
 #include "comm/beep.h"
+#include "comm/call_status_form.h"
 #include "core/action_history.h"
 #include "core/dial_string.h"
 #include "core/errors.h"
@@ -26,10 +27,6 @@ DialStatusWindowFactory& InstalledFactory() {
     static DialStatusWindowFactory factory;
     return factory;
 }
-DialStatusWindowFactory& DefaultFactory() {
-    static DialStatusWindowFactory factory;
-    return factory;
-}
 QWidget* g_mainWindow = nullptr;
 bool g_dialBusy = false;
 
@@ -38,7 +35,6 @@ QString Q(std::string_view cp1251) { return ToQ(cp1251); }
 }  // namespace
 
 void SetDialStatusWindowFactory(DialStatusWindowFactory factory) { InstalledFactory() = std::move(factory); }
-void SetDefaultDialStatusWindowFactory(DialStatusWindowFactory factory) { DefaultFactory() = std::move(factory); }
 void SetDialMainWindow(QWidget* mainWindow) { g_mainWindow = mainWindow; }
 bool DialBusy() { return g_dialBusy; }
 
@@ -144,9 +140,9 @@ void DialWithStatusWindow(const DialOptions& options, std::string_view number, s
     try {
         std::unique_ptr<IDialStatusWindow> window;
         const std::string dialString = MakeDialString(options.DialPrefix, number, options.DialSuffix);
-        const DialStatusWindowFactory& factory = InstalledFactory() ? InstalledFactory() : DefaultFactory();
         try {
-            if (factory) window = factory(options, dialString, owner);
+            window = InstalledFactory() ? InstalledFactory()(options, dialString, owner)
+                                        : CreateDialStatusWindow(options, dialString, owner);
         } catch (const std::exception&) {
             window.reset();
         }

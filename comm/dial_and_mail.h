@@ -50,10 +50,9 @@ public:
 // up to dial `dialString`; raises (or returns null) for a method it has none for.
 using DialStatusWindowFactory = std::function<std::unique_ptr<IDialStatusWindow>(
     const DialOptions& options, const std::string& dialString, QWidget* owner)>;
-// Replaces the factory; an empty one puts the program's own back.
+// Replaces the factory; an empty one puts the program's own back (the
+// progress window of comm/call_status_form.h).
 void SetDialStatusWindowFactory(DialStatusWindowFactory factory);
-// The program's own factory, set by the progress window's unit.
-void SetDefaultDialStatusWindowFactory(DialStatusWindowFactory factory);
 
 // The window hidden while the progress window shows (HideWindow), and shown
 // again afterwards, when it is the owner of the dial.
