@@ -70,7 +70,16 @@ private:
         return o;
     }
 
+    kvtest::TempDir home_;
+
 private slots:
+    void initTestCase() {
+        // Programs started here get a home of their own.
+        qputenv("HOME", QByteArray::fromStdString(home_.path().string()));
+        qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString((home_ / "config").string()));
+        qputenv("XDG_DATA_HOME", QByteArray::fromStdString((home_ / "data").string()));
+        qputenv("XDG_CACHE_HOME", QByteArray::fromStdString((home_ / "cache").string()));
+    }
     void init() {
         dir_ = std::make_unique<kvtest::TempDir>();
         SetIniFolder(dir_->path());
@@ -278,11 +287,8 @@ private slots:
     }
 
     void desktopTelHandlerIsAskedOfXdgMime() {
-        const QString home = QString::fromStdString(dir_->path().string());
+        const QString home = QString::fromStdString(home_.path().string());
         QDir().mkpath(home + "/config");
-        qputenv("HOME", home.toUtf8());
-        qputenv("XDG_CONFIG_HOME", (home + "/config").toUtf8());
-        qputenv("XDG_DATA_HOME", (home + "/data").toUtf8());
         qputenv("XDG_DATA_DIRS", (home + "/none").toUtf8());
         qunsetenv("XDG_CURRENT_DESKTOP");
         QtShellOpen real;

@@ -5,6 +5,7 @@
 #include "core/datafile.h"
 #include "support/clock_at.h"
 #include "support/cp1251.h"
+#include "support/temp_dir.h"
 
 using namespace kv;
 using kvtest::W;
@@ -75,7 +76,14 @@ TEST_F(ActionHistoryTest, LoadAndStoreGoThroughTheDataFileKeys) {
     stored.web = {};
     stored.manualPhone = {"P123", "555"};
     StoreSaveKeys(settings, {"", stored, "", ""}, 0);
-    histories_.Load(ReadHistories(settings));
+    kvtest::TempDir dir;
+    DataFileContents contents;
+    contents.settings = settings;
+    bool backup = true;
+    ASSERT_TRUE(SaveDataFile(dir.path(), "key", contents, backup));
+    DataFileContents loaded;
+    LoadDataFile(dir.path(), "key", loaded);
+    histories_.Load(ReadHistories(loaded.settings));
     EXPECT_EQ(histories_.calls, stored.phone);
     EXPECT_EQ(histories_.manualNumbers, stored.manualPhone);
     const DataFileHistories back = histories_.Stored();
