@@ -26,6 +26,30 @@ bool QtShellOpen::StartProgram(const QString& program, const QStringList& argume
     return QProcess::startDetached(program, arguments, workingDirectory);
 }
 
+bool IsDialLinkScheme(const QUrl& url) {
+    const QString scheme = url.scheme().toLower();
+    return url.isValid() && (scheme == "tel" || scheme == "callto");
+}
+
+bool QtShellOpen::OpenDialLink(const QUrl& url) {
+    if (!IsDialLinkScheme(url)) return false;
+    return QDesktopServices::openUrl(url);
+}
+
+bool QtShellOpen::HasSchemeHandler(const QString& scheme) {
+    QProcess query;
+    query.start("xdg-mime", {"query", "default", "x-scheme-handler/" + scheme});
+    if (!query.waitForFinished(5000) || query.exitStatus() != QProcess::NormalExit || query.exitCode() != 0)
+        return false;
+    return !query.readAllStandardOutput().trimmed().isEmpty();
+}
+
+bool FakeShellOpen::OpenDialLink(const QUrl& url) {
+    if (!IsDialLinkScheme(url)) return false;
+    calls.push_back({Call::DialLink, url.toString(QUrl::FullyEncoded), {}});
+    return result;
+}
+
 bool FakeShellOpen::OpenUrl(const QUrl& url) {
     if (!IsAllowedLinkScheme(url)) return false;
     calls.push_back({Call::Url, url.toString(QUrl::FullyEncoded), {}});

@@ -12,6 +12,8 @@ namespace kv {
 
 // http, https, ftp and mailto: the schemes a link in record text may open.
 bool IsAllowedLinkScheme(const QUrl& url);
+// tel and callto: the schemes a dial link may open.
+bool IsDialLinkScheme(const QUrl& url);
 
 class IShellOpen {
 public:
@@ -23,6 +25,11 @@ public:
     // A program started detached; the arguments are passed as they are.
     virtual bool StartProgram(const QString& program, const QStringList& arguments,
                               const QString& workingDirectory = {}) = 0;
+    // A "tel:" or "callto:" link to the desktop's handler of its scheme;
+    // false (nothing opened) for any other scheme.
+    virtual bool OpenDialLink(const QUrl& url) = 0;
+    // Whether the desktop names a program for links of the scheme.
+    virtual bool HasSchemeHandler(const QString& scheme) = 0;
 };
 
 // QDesktopServices and QProcess::startDetached.
@@ -32,13 +39,16 @@ public:
     bool OpenFile(const QString& path) override;
     bool StartProgram(const QString& program, const QStringList& arguments,
                       const QString& workingDirectory = {}) override;
+    bool OpenDialLink(const QUrl& url) override;
+    // Asks xdg-mime for the default handler of x-scheme-handler/<scheme>.
+    bool HasSchemeHandler(const QString& scheme) override;
 };
 
 // Records every request and answers with `result`; for tests.
 class FakeShellOpen : public IShellOpen {
 public:
     struct Call {
-        enum Kind { Url, File, Program } kind;
+        enum Kind { Url, File, Program, DialLink } kind;
         QString target;  // the URL text, path or program
         QStringList arguments;
     };
@@ -46,9 +56,12 @@ public:
     bool OpenFile(const QString& path) override;
     bool StartProgram(const QString& program, const QStringList& arguments,
                       const QString& workingDirectory = {}) override;
+    bool OpenDialLink(const QUrl& url) override;
+    bool HasSchemeHandler(const QString&) override { return schemeHandler; }
 
     std::vector<Call> calls;
     bool result = true;
+    bool schemeHandler = true;
 };
 
 // The process-wide adapter (a QtShellOpen unless a test installs another).

@@ -1,0 +1,239 @@
+#include "comm/dial_and_mail.h"
+
+#include <QFileInfo>
+#include <QProcess>
+#include <QUrl>
+#include <QWidget>
+#include <cerrno>
+
+#include "comm/beep.h"
+#include "comm/call_status_form.h"
+#include "core/action_history.h"
+#include "core/dial_string.h"
+#include "core/errors.h"
+#include "core/format.h"
+#include "core/text1251.h"
+#include "kv_strings.h"
+#include "platform/shell_open.h"
+#include "ui/ask.h"
+#include "ui/msgbox.h"
+#include "ui/qstr.h"
+
+namespace kv {
+
+namespace {
+
+DialStatusWindowFactory& InstalledFactory() {
+    static DialStatusWindowFactory factory;
+    return factory;
+}
+QWidget* g_mainWindow = nullptr;
+bool g_dialBusy = false;
+
+QString Q(std::string_view cp1251) { return ToQ(cp1251); }
+
+}  // namespace
+
+void SetDialStatusWindowFactory(DialStatusWindowFactory factory) { InstalledFactory() = std::move(factory); }
+void SetDialMainWindow(QWidget* mainWindow) { g_mainWindow = mainWindow; }
+bool DialBusy() { return g_dialBusy; }
+
+void Dial(const DialOptions& options, std::string_view prefix, std::string_view number,
+          std::string_view phoneLabel, QWidget* owner, std::string_view description,
+          std::string_view contactName) {
+    AddCallToHistory(number, contactName);
+    switch (options.UseSystemDialer) {
+    case kDialNone:
+        CommBeep();
+        break;
+    case kDialAssisted:
+        DialAssisted(number, contactName);
+        break;
+    case kDialExternal:
+        RunExternalDialer(options, number, description, contactName);
+        break;
+    case kDialCallto:
+        if (!ShellOpen().OpenDialLink(CalltoUrl(prefix, number))) CommBeep();
+        break;
+    default:
+        DialWithStatusWindow(options, number, phoneLabel, contactName, owner, description);
+        break;
+    }
+}
+
+// --- assisted dialing ----------------------------------------------------------
+
+namespace {
+QUrl TelUrl(std::string_view number) {
+    QUrl url;
+    url.setScheme("tel");
+    url.setPath(Q(number), QUrl::DecodedMode);
+    return url;
+}
+}  // namespace
+
+int AssistedDialRequest(std::string_view number) {
+    if (!HasDialDigit(number)) return -4;
+    if (!ShellOpen().HasSchemeHandler("tel")) return -2;
+    return ShellOpen().OpenDialLink(TelUrl(number)) ? 0 : -16;
+}
+
+std::string AssistedDialMessage(int result) {
+    switch (result) {
+    case 0: return {};
+    case -2: return LoadStr(Str::DialErrNoDialer);
+    case -3: return LoadStr(Str::DialErrQueueFull);
+    case -4: return LoadStr(Str::DialErrBadNumber);
+    case -16: return LoadStr(Str::DialErrRejected);
+    case -18: return LoadStr(Str::DialErrBadArgs);
+    default: return Format(LoadStr(Str::DialErrUnknown), {result});
+    }
+}
+
+int DialAssisted(std::string_view number, std::string_view /*contactName*/) {
+    // The desktop's handler takes only the number; the name has nowhere to go.
+    const int result = AssistedDialRequest(number);
+    if (result != 0) ShowError(nullptr, AssistedDialMessage(result));
+    return result;
+}
+
+// --- external dialer -------------------------------------------------------------
+
+QStringList ExternalDialerArguments(const QString& commandTemplate, const QString& number,
+                                    const QString& contactName, const QString& description) {
+    QStringList arguments = QProcess::splitCommand(commandTemplate);
+    for (QString& argument : arguments) {
+        argument.replace("%PHONE%", number, Qt::CaseSensitive);
+        argument.replace("%CONTACT%", contactName, Qt::CaseSensitive);
+        argument.replace("%DESC%", description, Qt::CaseSensitive);
+    }
+    return arguments;
+}
+
+void RunExternalDialer(const DialOptions& options, std::string_view number, std::string_view description,
+                       std::string_view contactName) {
+    const QString program = Q(options.ExternalDialerApp);
+    if (program.isEmpty() || !QFileInfo(program).isFile())
+        throw Exception(Format(LoadStr(Str::DialErrFileNotFound), {options.ExternalDialerApp}));
+    const QStringList arguments =
+        ExternalDialerArguments(Q(options.ExternalDialerCMD), Q(number), Q(contactName), Q(description));
+    errno = 0;
+    if (ShellOpen().StartProgram(program, arguments)) return;
+    const int error = errno != 0 ? errno : ENOEXEC;
+    // The filled template as the user wrote it, for the message only.
+    QString filled = Q(options.ExternalDialerCMD);
+    filled.replace("%PHONE%", Q(number)).replace("%CONTACT%", Q(contactName)).replace("%DESC%", Q(description));
+    throw Exception(Format(LoadStr(Str::DialErrCannotRun), {options.ExternalDialerApp, FromQ(filled), error}));
+}
+
+// --- the progress window ---------------------------------------------------------
+
+void DialWithStatusWindow(const DialOptions& options, std::string_view number, std::string_view /*phoneLabel*/,
+                          std::string_view contactName, QWidget* owner, std::string_view description) {
+    if (g_dialBusy) {
+        CommBeep();
+        return;
+    }
+    g_dialBusy = true;
+    const bool ownerIsMain = owner && owner == g_mainWindow;
+    bool failed = false;
+    try {
+        std::unique_ptr<IDialStatusWindow> window;
+        const std::string dialString = MakeDialString(options.DialPrefix, number, options.DialSuffix);
+        try {
+            window = InstalledFactory() ? InstalledFactory()(options, dialString, owner)
+                                        : CreateDialStatusWindow(options, dialString, owner);
+        } catch (const std::exception&) {
+            window.reset();
+        }
+        if (!window) {
+            ShowError(owner, LoadStr(Str::DialErrTapiInit));
+            throw Exception("no progress window");
+        }
+        window->SetLabels(std::string(contactName), std::string(number),
+                          description.empty() ? LoadStr(Str::DialNoDescription) : std::string(description));
+        if (ownerIsMain && options.HideWindow) owner->hide();
+        try {
+            window->ShowModal();
+        } catch (const std::exception&) {
+            ShowError(owner, LoadStr(Str::DialErrDialing));
+            throw;
+        }
+    } catch (const std::exception&) {
+        failed = true;
+    }
+    g_dialBusy = false;
+    if (ownerIsMain) {
+        owner->show();
+        owner->raise();
+        owner->activateWindow();
+    }
+    if (failed) ShowError(owner, LoadStr(Str::DialErrInternal));
+}
+
+QUrl CalltoUrl(std::string_view prefix, std::string_view number) {
+    QUrl url;
+    url.setScheme("callto");
+    url.setPath(Q(std::string(prefix) + std::string(number)), QUrl::DecodedMode);
+    return url;
+}
+
+// --- links, documents, folders ---------------------------------------------------
+
+void OpenWebLink(std::string_view link) {
+    const std::string text = Trim(link);
+    if (text.empty()) return;
+    QString address = Q(text);
+    if (address.startsWith("www.", Qt::CaseInsensitive)) address.prepend("http://");
+    const QUrl url(address, QUrl::TolerantMode);
+    if (!IsAllowedLinkScheme(url)) {
+        CommBeep();
+        return;
+    }
+    AddWebToHistory(link);
+    if (!ShellOpen().OpenUrl(url)) CommBeep();
+}
+
+namespace {
+// Something that starts a program when opened, rather than a document.
+bool IsRunnable(const QFileInfo& fi) {
+    const QString suffix = fi.suffix().toLower();
+    return fi.isFile() && (fi.isExecutable() || suffix == "desktop");
+}
+}  // namespace
+
+bool ShellOpenWithMessage(QWidget* owner, std::string_view path, bool showMessage) {
+    const QString trimmed = Q(Trim(path));
+    const QFileInfo fi(trimmed);
+    // The codes are those the error box has always shown: 2 for a file that
+    // is not there or would not start, 31 for one no program opens.
+    int code = 0;
+    if (trimmed.isEmpty() || !fi.exists()) {
+        code = 2;
+    } else if (IsRunnable(fi)) {
+        // The path may come from record text, perhaps from an imported file:
+        // a program runs only when the user says so.
+        const std::string question = Format(LoadStr(Str::DetRunProgramQuestion), {FromQ(fi.absoluteFilePath())});
+        if (!ConfirmYesNo(owner, question)) return false;
+        const bool launcher = fi.suffix().toLower() == "desktop";
+        const bool opened = launcher ? ShellOpen().OpenFile(fi.absoluteFilePath())
+                                     : ShellOpen().StartProgram(fi.absoluteFilePath(), {}, fi.absolutePath());
+        if (!opened) code = launcher ? 31 : 2;
+    } else if (!ShellOpen().OpenFile(fi.absoluteFilePath())) {
+        code = 31;
+    }
+    if (code == 0) return true;
+    if (showMessage) ShowError(owner, Format(LoadStr(Str::DetShellOpenError), {code, code}));
+    else CommBeep();
+    return false;
+}
+
+bool OpenFolder(std::string_view folder, QWidget* /*window*/) {
+    const QFileInfo fi(Q(folder));
+    if (folder.empty() || !fi.isDir()) return false;
+    return ShellOpen().OpenFile(fi.absoluteFilePath());
+}
+
+void AddToRecentDocuments(std::string_view) {}
+
+}  // namespace kv

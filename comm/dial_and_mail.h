@@ -1,0 +1,100 @@
+#pragma once
+// The one way the program dials a number, opens a web link, a document or a
+// folder.  Every dial is recorded in the call history first, then made by
+// the method the options name.  Outside programs get argument lists and
+// links are built by QUrl, so record text never becomes a command.
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+class QWidget;
+
+namespace kv {
+
+// The dialing options ("PhoheSettings", and the redial pause of "MainWindow").
+struct DialOptions {
+    // 0 the desktop's "tel:" handler, 1 telephony line, 2 modem (both with
+    // the progress window), 3 none (a beep), 4 external program, 5 "callto:".
+    int UseSystemDialer = 0;
+    bool DialMethod = true;  // pulse
+    bool WaitDialtone = true;
+    std::string DialPrefix, DialSuffix;
+    bool HideWindow = false;
+    int PortID = 0;          // 0-7: /dev/ttyS0-7
+    std::string PortDevice;  // any other device; wins over PortID when set
+    std::string ModemInitString = "ATX2X4";
+    std::string ExternalDialerApp, ExternalDialerCMD;
+    bool RedialOnBusy = false;
+    bool RedialPause = false;
+    int RedialPauseV = 0;
+};
+
+enum DialMethodNumber {
+    kDialAssisted = 0, kDialLine = 1, kDialModem = 2, kDialNone = 3, kDialExternal = 4, kDialCallto = 5
+};
+
+// The progress window as the dispatcher sees it.
+class IDialStatusWindow {
+public:
+    virtual ~IDialStatusWindow() = default;
+    virtual void SetLabels(const std::string& contactName, const std::string& number,
+                           const std::string& description) = 0;
+    // Modal; a failure while shown is raised.
+    virtual void ShowModal() = 0;
+};
+// Makes the progress window for options.UseSystemDialer with the dialer set
+// up to dial `dialString`; raises (or returns null) for a method it has none for.
+using DialStatusWindowFactory = std::function<std::unique_ptr<IDialStatusWindow>(
+    const DialOptions& options, const std::string& dialString, QWidget* owner)>;
+// Replaces the factory; an empty one puts the program's own back (the
+// progress window of comm/call_status_form.h).
+void SetDialStatusWindowFactory(DialStatusWindowFactory factory);
+
+// The window hidden while the progress window shows (HideWindow), and shown
+// again afterwards, when it is the owner of the dial.
+void SetDialMainWindow(QWidget* mainWindow);
+
+// True while a progress window is up; a second dial then only beeps.
+bool DialBusy();
+
+// Texts are Windows-1251.  Exceptions of the external dialer reach the caller.
+void Dial(const DialOptions& options, std::string_view prefix, std::string_view number,
+          std::string_view phoneLabel, QWidget* owner, std::string_view description,
+          std::string_view contactName);
+
+// The assisted-dialing result codes and their message (empty for 0).
+int AssistedDialRequest(std::string_view number);
+std::string AssistedDialMessage(int result);
+// Hands "tel:<number>" to the desktop; reports a failure in an error box.
+int DialAssisted(std::string_view number, std::string_view contactName);
+
+// The template split into arguments (QProcess::splitCommand rules), then
+// "%PHONE%", "%CONTACT%" and "%DESC%" replaced inside each.
+QStringList ExternalDialerArguments(const QString& commandTemplate, const QString& number,
+                                    const QString& contactName, const QString& description);
+void RunExternalDialer(const DialOptions& options, std::string_view number, std::string_view description,
+                       std::string_view contactName);
+
+void DialWithStatusWindow(const DialOptions& options, std::string_view number, std::string_view phoneLabel,
+                          std::string_view contactName, QWidget* owner, std::string_view description);
+
+// "callto:" + prefix + number, every character of them kept in the path.
+QUrl CalltoUrl(std::string_view prefix, std::string_view number);
+
+// Opens an http, https, ftp or mailto link ("www." gets "http://") and
+// records it; any other link beeps and is not recorded.
+void OpenWebLink(std::string_view link);
+// Opens a document with its program, or starts a program once the user
+// agreed.  A failure shows "Код ошибки" 2 (missing or would not start) or
+// 31 (no program for it) when showMessage, else beeps.
+bool ShellOpenWithMessage(QWidget* owner, std::string_view path, bool showMessage);
+// False, with nothing opened, when the folder does not exist.
+bool OpenFolder(std::string_view folder, QWidget* window);
+// The desktop keeps no list of recent documents for us: nothing to do.
+void AddToRecentDocuments(std::string_view path);
+
+}  // namespace kv

@@ -1,0 +1,304 @@
+#include "comm/history_form.h"
+
+#include <QApplication>
+#include <QCollator>
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QMenu>
+#include <QPushButton>
+#include <QSaveFile>
+#include <QScrollBar>
+#include <QStyle>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+#include <memory>
+
+#include "comm/beep.h"
+#include "core/settings_pool.h"
+#include "core/text1251.h"
+#include "kv_strings.h"
+#include "ui/msgbox.h"
+#include "ui/qstr.h"
+#include "ui/ui_utils.h"
+
+namespace kv {
+
+namespace {
+
+enum Column { kDateColumn = 0, kValueColumn = 1, kNoteColumn = 2 };
+constexpr int kPositionRole = Qt::UserRole + 1;
+
+// The date column sorts by the entry's place in its list, the others by the
+// locale's comparison of their texts.
+class HistoryItem : public QTreeWidgetItem {
+public:
+    using QTreeWidgetItem::QTreeWidgetItem;
+    bool operator<(const QTreeWidgetItem& other) const override {
+        const int column = treeWidget() ? treeWidget()->sortColumn() : kDateColumn;
+        if (column == kDateColumn) return data(0, kPositionRole).toInt() < other.data(0, kPositionRole).toInt();
+        static const QCollator collator;
+        return collator.compare(text(column), other.text(column)) < 0;
+    }
+};
+
+// "Texts|*.txt|All|*.*" as a Qt file dialog filter.
+QString QtFilter(const QString& pairs) {
+    const QStringList parts = pairs.split('|');
+    QStringList filters;
+    for (int i = 0; i + 1 < parts.size(); i += 2) filters << parts[i] + " (" + parts[i + 1] + ")";
+    return filters.join(";;");
+}
+
+THistoryForm::SaveFileNameAsk& SaveAsk() {
+    static THistoryForm::SaveFileNameAsk ask;
+    return ask;
+}
+
+}  // namespace
+
+void THistoryForm::SetSaveFileNameAsk(SaveFileNameAsk ask) { SaveAsk() = std::move(ask); }
+
+THistoryForm::THistoryForm(HistoryMode mode, QWidget* parent)
+    : TZTDialog(parent), HistoryImageList(16, 16, "HISTORYIMAGELIST"), mode_(mode) {
+    setObjectName("THistoryForm");
+    HistoryListView = new QTreeWidget(this);
+    HistoryListView->setObjectName("HistoryListView");
+    HistoryListView->setRootIsDecorated(false);
+    HistoryListView->setAllColumnsShowFocus(true);
+    HistoryListView->setColumnCount(3);
+    HistoryListView->setSelectionMode(mode == HistoryMode::Clipboard ? QAbstractItemView::ExtendedSelection
+                                                                     : QAbstractItemView::SingleSelection);
+    HistoryListView->header()->setSectionsClickable(true);
+    HistoryListView->header()->setSortIndicatorShown(false);
+    HistoryListView->setContextMenuPolicy(Qt::CustomContextMenu);
+
+    OKBtn = new QPushButton(this);
+    OKBtn->setObjectName("OKBtn");
+    OKBtn->setDefault(true);
+    CancelBtn = new QPushButton(this);
+    CancelBtn->setObjectName("CancelBtn");
+
+    HistoryPopupMenu = new QMenu(this);
+    OkItem = HistoryPopupMenu->addAction(QString());
+    HistoryPopupMenu->addSeparator();
+    ClearHistoryItem = HistoryPopupMenu->addAction(QString());
+    SaveToFileItem = HistoryPopupMenu->addAction(QString());
+    PrintListItem = HistoryPopupMenu->addAction(QString());
+    HistoryPopupMenu->addSeparator();
+    SendToExcelItem = HistoryPopupMenu->addAction(QString());
+    const bool clipboard = mode == HistoryMode::Clipboard;
+    SaveToFileItem->setVisible(clipboard);
+    PrintListItem->setVisible(!clipboard);
+    SendToExcelItem->setVisible(!clipboard);
+    // The list printer and the spreadsheet export are not part of this
+    // program yet: the commands stand in the menu, disabled.
+    PrintListItem->setEnabled(false);
+    SendToExcelItem->setEnabled(false);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(OKBtn);
+    buttons->addWidget(CancelBtn);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(HistoryListView);
+    layout->addLayout(buttons);
+    resize(560, 360);
+
+    const QString userStrip = ToQ(IniReadString(GetIniFileName(), kTuneupSection, "History Images", ""));
+    LoadImageStripFromFileOrResource(HistoryImageList, "HISTORYIMAGELIST", userStrip);
+
+    connect(OKBtn, &QPushButton::clicked, this, &QDialog::accept);
+    connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
+    connect(OkItem, &QAction::triggered, OKBtn, &QPushButton::click);
+    connect(ClearHistoryItem, &QAction::triggered, this, &THistoryForm::ClearHistoryItemClick);
+    connect(SaveToFileItem, &QAction::triggered, this, &THistoryForm::SaveToFileItemClick);
+    connect(HistoryListView, &QTreeWidget::itemSelectionChanged, this, &THistoryForm::UpdateCommands);
+    connect(HistoryListView, &QTreeWidget::itemDoubleClicked, this, [this] {
+        if (OKBtn->isEnabled()) OKBtn->click();
+    });
+    connect(HistoryListView->header(), &QHeaderView::sectionClicked, this, &THistoryForm::SortByColumn);
+    connect(HistoryListView, &QWidget::customContextMenuRequested, this, &THistoryForm::ShowPopup);
+    Loaded();
+}
+
+void THistoryForm::ApplyLanguage() {
+    const HistoryModeTexts& t = TextsOf(mode_);
+    setWindowTitle(ToQ(LoadStr(t.caption)));
+    OKBtn->setText(ToQ(LoadStr(t.ok)));
+    OKBtn->setToolTip(ToQ(LoadStr(t.okHint)));
+    OkItem->setText(ToQ(LoadStr(t.okItem)));
+    CancelBtn->setText(ToQ(LoadStr(Str::HistCancelBtn)));
+    HistoryListView->setHeaderLabels({ToQ(LoadStr(Str::HistColDate)), ToQ(LoadStr(t.valueColumn)),
+                                      ToQ(LoadStr(Str::HistColNote))});
+    ClearHistoryItem->setText(ToQ(LoadStr(Str::HistClearHistoryItem)));
+    SaveToFileItem->setText(ToQ(LoadStr(Str::HistSaveToFileItem)));
+    PrintListItem->setText(ToQ(LoadStr(Str::HistPrintListItem)));
+    SendToExcelItem->setText(ToQ(LoadStr(Str::HistSendToExcelItem)));
+}
+
+void THistoryForm::FillHistory(const StringList& entries) {
+    HistoryListView->clear();
+    const QIcon icon = HistoryImageList.Icon(static_cast<int>(mode_));
+    for (int i = 0; i < static_cast<int>(entries.size()); ++i) {
+        const HistoryEntryParts parts = SplitHistoryEntry(entries[i]);
+        auto* item = new HistoryItem(HistoryListView);
+        item->setText(kDateColumn, ToQ(" " + parts.date));
+        item->setText(kValueColumn, ToQ(parts.value));
+        item->setText(kNoteColumn, ToQ(parts.note));
+        item->setIcon(kDateColumn, icon);
+        item->setData(0, kPositionRole, i);
+        const QString tip = PlainToolTip(ToQ(HistoryEntryTip(parts)));
+        for (int c = 0; c < 3; ++c) item->setToolTip(c, tip);
+    }
+    if (mode_ == HistoryMode::Webs) HistoryListView->setColumnHidden(kNoteColumn, true);
+    if (QTreeWidgetItem* first = HistoryListView->topLevelItem(0)) first->setSelected(true);
+    UpdateCommands();
+}
+
+void THistoryForm::FillClipboard(const std::vector<ClipboardEntry>& items) {
+    clipboard_ = items;
+    HistoryListView->clear();
+    const QIcon icon = HistoryImageList.Icon(static_cast<int>(HistoryMode::Clipboard));
+    for (int i = 0; i < static_cast<int>(items.size()); ++i) {
+        auto* item = new HistoryItem(HistoryListView);
+        item->setText(kDateColumn, ToQ(DateTimeToStr(items[i].stamp)));
+        item->setText(kValueColumn, ToQ(ClipboardListLine(items[i].text)));
+        item->setIcon(kDateColumn, icon);
+        item->setData(0, kPositionRole, i);
+        const QString tip = PlainToolTip(ToQ(items[i].text));
+        for (int c = 0; c < 2; ++c) item->setToolTip(c, tip);
+    }
+    HistoryListView->setColumnHidden(kNoteColumn, true);
+    if (QTreeWidgetItem* first = HistoryListView->topLevelItem(0)) first->setSelected(true);
+    UpdateCommands();
+}
+
+std::vector<int> THistoryForm::SelectedPositions() const {
+    std::vector<int> positions;
+    for (int i = 0; i < HistoryListView->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem* item = HistoryListView->topLevelItem(i);
+        if (item->isSelected()) positions.push_back(item->data(0, kPositionRole).toInt());
+    }
+    return positions;
+}
+
+void THistoryForm::UpdateCommands() {
+    const int selected = static_cast<int>(HistoryListView->selectedItems().size());
+    const HistoryCommandState state = CommandStateFor(mode_, selected);
+    OKBtn->setEnabled(state.ok);
+    OkItem->setEnabled(state.ok);
+    SaveToFileItem->setEnabled(state.save);
+    HistoryPopupMenu->setDefaultAction(state.ok ? OkItem : nullptr);
+}
+
+void THistoryForm::SortByColumn(int column) {
+    if (HistoryListView->selectedItems().size() > 1) HistoryListView->clearSelection();
+    HistoryListView->sortItems(column, Qt::AscendingOrder);
+    const auto selected = HistoryListView->selectedItems();
+    if (!selected.isEmpty()) HistoryListView->scrollToItem(selected.front());
+}
+
+void THistoryForm::ClearHistoryItemClick() {
+    if (ConfirmYesNo(this, LoadStr(TextsOf(mode_).clearQuestion))) done(kHistoryClearResult);
+}
+
+void THistoryForm::SaveToFileItemClick() {
+    if (mode_ != HistoryMode::Clipboard) {
+        CommBeep();
+        return;
+    }
+    const QString title = ToQ(LoadStr(Str::HistSaveTitle));
+    const QString filter = QtFilter(ToQ(LoadStr(Str::HistSaveFilter)));
+    const QString fileName = SaveAsk() ? SaveAsk()(this, title, filter)
+                                       : QFileDialog::getSaveFileName(this, title, QString(), filter);
+    if (fileName.isEmpty()) return;
+    // Linux text files are UTF-8; the lines keep the CR LF ends of the
+    // program's other text files.
+    QByteArray bytes;
+    for (int position : SelectedPositions())
+        bytes += QByteArray::fromStdString(Cp1251ToUtf8(clipboard_.at(position).text)) + "\r\n";
+    QSaveFile file(fileName);
+    const bool saved = file.open(QIODevice::WriteOnly) &&
+                       file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) &&
+                       file.write(bytes) == bytes.size() && file.commit();
+    if (!saved) ShowError(this, file.errorString());
+}
+
+void THistoryForm::showEvent(QShowEvent* e) {
+    TZTDialog::showEvent(e);
+    FitColumns();
+    HistoryListView->setFocus();
+}
+
+void THistoryForm::FitColumns() {
+    const int client = HistoryListView->viewport()->width();
+    if (mode_ == HistoryMode::Clipboard) {
+        const int scrollBar = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+        HistoryListView->setColumnWidth(kDateColumn, 150);
+        HistoryListView->setColumnWidth(kValueColumn, std::max(40, client - 150 - scrollBar - 4));
+    } else {
+        for (int c = 0; c < 3; ++c) HistoryListView->resizeColumnToContents(c);
+    }
+}
+
+void THistoryForm::ShowPopup(const QPoint& at) {
+    UpdateCommands();
+    HistoryPopupMenu->popup(HistoryListView->viewport()->mapToGlobal(at));
+}
+
+namespace {
+
+// Shows a history of modes 0-2; on OK the selected entry's parts.
+bool ShowHistory(QWidget* owner, HistoryMode mode, StringList& list, HistoryEntryParts& chosen) {
+    std::unique_ptr<THistoryForm> form(new THistoryForm(mode, owner));
+    form->FillHistory(list);
+    const int result = form->exec();
+    if (result == kHistoryClearResult) {
+        list.clear();
+        return false;
+    }
+    if (result != QDialog::Accepted) return false;
+    const std::vector<int> selected = form->SelectedPositions();
+    if (selected.size() != 1 || selected.front() >= static_cast<int>(list.size())) return false;
+    chosen = SplitHistoryEntry(list[selected.front()]);
+    return true;
+}
+
+}  // namespace
+
+bool ShowCallHistory(QWidget* owner, std::string& number, std::string& contactName) {
+    HistoryEntryParts parts;
+    if (!ShowHistory(owner, HistoryMode::Calls, Histories().calls, parts)) return false;
+    number = parts.value;
+    contactName = parts.note;
+    return true;
+}
+
+bool ShowMailHistory(QWidget* owner, std::string& address, std::string& name) {
+    HistoryEntryParts parts;
+    if (!ShowHistory(owner, HistoryMode::Mails, Histories().mails, parts)) return false;
+    address = parts.value;
+    name = parts.note;
+    return true;
+}
+
+bool ShowWebHistory(QWidget* owner, std::string& link) {
+    HistoryEntryParts parts;
+    if (!ShowHistory(owner, HistoryMode::Webs, Histories().webs, parts)) return false;
+    link = parts.value;
+    return true;
+}
+
+int ShowClipboardHistory(QWidget* owner, const std::vector<ClipboardEntry>& items) {
+    std::unique_ptr<THistoryForm> form(new THistoryForm(HistoryMode::Clipboard, owner));
+    form->FillClipboard(items);
+    const int result = form->exec();
+    if (result == QDialog::Accepted) {
+        const std::vector<int> selected = form->SelectedPositions();
+        if (selected.size() == 1) SetClipboardText(items.at(selected.front()).text);
+    }
+    return result;
+}
+
+}  // namespace kv

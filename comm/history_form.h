@@ -1,0 +1,83 @@
+#pragma once
+// The history window: one action history (calls, mail, web links) or the
+// clipboard history in a list from which an entry is used again, saved,
+// printed or sent to a spreadsheet, or the whole history cleared.
+#include <QString>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/action_history.h"
+#include "ui/image_strips.h"
+#include "ui/zt_form.h"
+
+class QAction;
+class QMenu;
+class QPushButton;
+class QTreeWidget;
+
+namespace kv {
+
+// The modal result that asks the caller to empty the history.
+inline constexpr int kHistoryClearResult = 3;
+
+class THistoryForm : public TZTDialog {
+    Q_OBJECT
+public:
+    explicit THistoryForm(HistoryMode mode, QWidget* parent = nullptr);
+    void ApplyLanguage() override;
+
+    HistoryMode Mode() const { return mode_; }
+    // Modes 0-2: the entries of a history, newest first.
+    void FillHistory(const StringList& entries);
+    // Mode 3: the caller's clipboard items, newest first.
+    void FillClipboard(const std::vector<ClipboardEntry>& items);
+
+    // The selected items' places in the filled list, in the list's order.
+    std::vector<int> SelectedPositions() const;
+
+    // Asks for the file the clipboard texts are saved to; empty cancels.
+    // Tests replace it to answer without a file dialog.
+    using SaveFileNameAsk = std::function<QString(QWidget* owner, const QString& title, const QString& filter)>;
+    static void SetSaveFileNameAsk(SaveFileNameAsk ask);
+
+    // The column click: sorts by that column.
+    void SortByColumn(int column);
+    void UpdateCommands();
+
+    QTreeWidget* HistoryListView;
+    QPushButton* OKBtn;
+    QPushButton* CancelBtn;
+    QMenu* HistoryPopupMenu;
+    QAction* OkItem;
+    QAction* ClearHistoryItem;
+    QAction* SaveToFileItem;
+    QAction* PrintListItem;
+    QAction* SendToExcelItem;
+    TImageList HistoryImageList;
+
+    void ClearHistoryItemClick();
+    void SaveToFileItemClick();
+
+protected:
+    void showEvent(QShowEvent* e) override;
+
+private:
+    void FitColumns();
+    void ShowPopup(const QPoint& at);
+
+    HistoryMode mode_;
+    std::vector<ClipboardEntry> clipboard_;
+};
+
+// Modes 0-2 over the process's histories (Histories()).  True on OK with the
+// selected entry's value (and note); the clear answer empties the history.
+bool ShowCallHistory(QWidget* owner, std::string& number, std::string& contactName);
+bool ShowMailHistory(QWidget* owner, std::string& address, std::string& name);
+bool ShowWebHistory(QWidget* owner, std::string& link);
+// Mode 3 over the caller's list.  On OK the selected text goes to the
+// clipboard.  Returns the modal result: QDialog::Accepted, Rejected, or
+// kHistoryClearResult, on which the caller empties its list.
+int ShowClipboardHistory(QWidget* owner, const std::vector<ClipboardEntry>& items);
+
+}  // namespace kv

@@ -1,0 +1,271 @@
+#include "comm/call_status_form.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+#include <QtTest>
+#include <map>
+
+#include "comm/beep.h"
+#include "core/action_history.h"
+#include "core/dial_string.h"
+#include "core/settings_pool.h"
+#include "scripted_modem.h"
+#include "support/temp_dir.h"
+#include "ui/ask.h"
+
+using namespace kv;
+using kvtest::ModemAnswering;
+using kvtest::ScriptedModem;
+
+namespace {
+
+// The form's delayed steps, run when the test moves the clock.
+struct FakeClock {
+    void Install(TTapiStatusForm& form) {
+        form.SetScheduler([this](int ms, std::function<void()> step) { pending.emplace(now + ms, std::move(step)); });
+    }
+    void Advance(int ms) {
+        const int until = now + ms;
+        while (!pending.empty() && pending.begin()->first <= until) {
+            auto it = pending.begin();
+            now = it->first;
+            auto step = std::move(it->second);
+            pending.erase(it);
+            step();
+        }
+        now = until;
+    }
+    int now = 0;
+    std::multimap<int, std::function<void()>> pending;
+};
+
+void ShortenModemWaits(TTapiStatusForm& form) {
+    form.DirectComm()->OnCreated = [](TDDialer& d) {
+        d.Core().openPauseMs = 10;
+        d.Core().initTimeoutMs = 300;
+        d.Core().hangUpPauseMs = 20;
+    };
+}
+
+QString State(const TTapiStatusForm& form) { return form.TapiStatusEdit->text(); }
+
+}  // namespace
+
+class TestCallStatusForm : public QObject {
+    Q_OBJECT
+private:
+    std::unique_ptr<kvtest::TempDir> dir_;
+    SimulatedLine* line_ = nullptr;
+    SimulatedLine::Script script_;
+    ActionHistories histories_;
+    int beeps_ = 0;
+
+    DialOptions LineOptions() {
+        DialOptions o;
+        o.UseSystemDialer = kDialLine;
+        o.DialMethod = false;
+        o.WaitDialtone = false;
+        return o;
+    }
+    // Shown and through its first attempt.
+    void Start(TTapiStatusForm& form, FakeClock& clock) {
+        clock.Install(form);
+        form.show();
+        QTRY_VERIFY(form.Controller().AttemptCount() == 1);
+        clock.Advance(300);
+    }
+
+private slots:
+    void init() {
+        dir_ = std::make_unique<kvtest::TempDir>();
+        SetIniFolder(dir_->path());
+        script_ = {};
+        line_ = nullptr;
+        SetLineDeviceFactory([this] {
+            auto line = std::make_unique<SimulatedLine>(script_);
+            line_ = line.get();
+            return line;
+        });
+        histories_ = {};
+        SetActionHistories(&histories_);
+        beeps_ = 0;
+        SetCommBeepHook([this] { ++beeps_; });
+    }
+    void cleanup() {
+        SetLineDeviceFactory({});
+        SetActionHistories(nullptr);
+        SetCommBeepHook({});
+        SetDialStatusWindowFactory({});
+        IniPool().Clear();
+    }
+
+    void waitForToneAndPulseReachTheLineInFront() {
+        DialOptions o = LineOptions();
+        o.WaitDialtone = true;
+        o.DialMethod = true;
+        TTapiStatusForm form(o, "9555");
+        FakeClock clock;
+        Start(form, clock);
+        QCOMPARE(line_->calls, std::vector<std::string>{"PW9555"});
+        QCOMPARE(form.windowTitle(), QString("Вызов абонента"));
+        QCOMPARE(form.Label4->text(), QString("Состояние:"));
+        QVERIFY(form.Label1->font().bold());
+        QCOMPARE(form.AbonentLabel->palette().color(QPalette::WindowText), QColor(0, 0, 128));
+    }
+
+    void busyWithRedialPauseCountsDownThenRedials() {
+        DialOptions o = LineOptions();
+        o.RedialOnBusy = true;
+        o.RedialPause = true;
+        o.RedialPauseV = 5;
+        TTapiStatusForm form(o, "555");
+        FakeClock clock;
+        Start(form, clock);
+        line_->Send({LineMessage::CallState, 0, LineCallState::Busy, true});
+        form.Controller().Tick();
+        QCOMPARE(State(form), QString("Пауза (05)..."));
+        for (int i = 0; i < 4; ++i) form.Controller().Tick();
+        QCOMPARE(State(form), QString("Пауза (01)..."));
+        form.Controller().Tick();
+        QCOMPARE(State(form), QString("Пауза (00)..."));
+        clock.Advance(20);
+        QCOMPARE(form.windowTitle(), QString("Вызов абонента (попытка 2)"));
+        clock.Advance(300);
+        QCOMPARE(line_->calls.size(), size_t(2));
+        QVERIFY(form.isVisible());
+    }
+
+    void normalEndWithRedialRedials() {
+        DialOptions o = LineOptions();
+        o.RedialOnBusy = true;
+        TTapiStatusForm form(o, "555");
+        FakeClock clock;
+        Start(form, clock);
+        line_->Send({LineMessage::CallState, 0, LineCallState::Connected, true});
+        form.Controller().Tick();
+        QCOMPARE(State(form), QString("Связь установлена."));
+        line_->Send({LineMessage::CallState, 0, LineCallState::Disconnected, true});
+        form.Controller().Tick();
+        clock.Advance(300);
+        QCOMPARE(form.Controller().AttemptCount(), 2);
+        QCOMPARE(line_->calls.size(), size_t(2));
+    }
+
+    void busyWithoutRedialCloses() {
+        TTapiStatusForm form(LineOptions(), "555");
+        FakeClock clock;
+        Start(form, clock);
+        line_->Send({LineMessage::CallState, 0, LineCallState::Busy, true});
+        form.Controller().Tick();
+        QCOMPARE(State(form), QString("Закрытие соединения..."));
+        QVERIFY(form.isVisible());
+        clock.Advance(10);
+        QVERIFY(!form.isVisible());
+        QCOMPARE(form.result(), int(QDialog::Rejected));
+    }
+
+    void dialShowsLabelsAndASecondDialBeeps() {
+        ScriptedPrompts prompts;
+        QString abonent, description;
+        QTimer::singleShot(0, [&] {
+            auto* form = qobject_cast<TTapiStatusForm*>(QApplication::activeModalWidget());
+            QVERIFY(form);
+            abonent = form->AbonentLabel->text();
+            description = form->DescriptionLabel->text();
+            Dial(LineOptions(), "", "1", "", nullptr, "", "");
+            form->CloseButton->click();
+        });
+        const std::string longName(200, 'W');
+        Dial(LineOptions(), "", "555", "", nullptr, "", longName);
+        QVERIFY(abonent.endsWith("..."));
+        QVERIFY(abonent.size() > 3 && abonent.size() < 100);
+        QCOMPARE(description, QString("(нет)"));
+        QCOMPARE(beeps_, 1);
+        QVERIFY(!DialBusy());
+        QCOMPARE(histories_.calls.size(), size_t(2));
+    }
+
+    void withoutALineTheStateSaysNoDevices() {
+        SetLineDeviceFactory({});
+        ScriptedPrompts prompts;
+        QString state;
+        QTimer::singleShot(0, [&] {
+            auto* form = qobject_cast<TTapiStatusForm*>(QApplication::activeModalWidget());
+            QVERIFY(form);
+            QTRY_VERIFY(!prompts.asked().empty());
+            state = form->TapiStatusEdit->text();
+            form->reject();
+        });
+        Dial(LineOptions(), "", "555", "", nullptr, "x", "");
+        QCOMPARE(state, QString("Нет устройств TAPI."));
+        // The refused call's box came once.
+        QCOMPARE(prompts.asked().size(), size_t(1));
+        QVERIFY(prompts.asked()[0].text.startsWith("Ошибка инициализации телефонного соединения!"));
+    }
+
+    void modemBusyRedialsAndTheNumberIsOneCleanCommand() {
+        ScriptedModem modem(ModemAnswering({"\r\nBUSY\r\n"}));
+        DialOptions o;
+        o.UseSystemDialer = kDialModem;
+        o.DialMethod = false;
+        o.PortDevice = modem.SlavePath().toStdString();
+        o.RedialOnBusy = true;
+        TTapiStatusForm form(o, MakeDialString("", "555\r\nAT&F&W;1", ""));
+        ShortenModemWaits(form);
+        FakeClock clock;
+        clock.Install(form);
+        form.show();
+        QTRY_VERIFY(modem.Received().contains("ATX4DT"));
+        QTRY_COMPARE(form.ModemStatus(), LoadStr(Str::TapiBusy));
+        form.Controller().Tick();
+        QCOMPARE(State(form), QString("Занято."));
+        clock.Advance(200);
+        QTRY_COMPARE(modem.Count("ATX4DT555ATW1"), 2);
+        QCOMPARE(modem.Commands(), (QList<QByteArray>{"ATX2X4", "ATX4DT555ATW1", "ATX2X4", "ATX4DT555ATW1"}));
+    }
+
+    void modemNoCarrierShowsTheBreak() {
+        ScriptedModem modem(ModemAnswering({"\r\nNO CARRIER\r\n"}));
+        DialOptions o;
+        o.UseSystemDialer = kDialModem;
+        o.PortDevice = modem.SlavePath().toStdString();
+        TTapiStatusForm form(o, "5");
+        ShortenModemWaits(form);
+        FakeClock clock;
+        clock.Install(form);
+        form.show();
+        QTRY_COMPARE(form.ModemStatus(), LoadStr(Str::ModemHangUp));
+        QVERIFY(modem.Received().contains("ATX4DP5\r\n"));
+        form.Controller().Tick();
+        QCOMPARE(State(form), QString("Разрыв соединения..."));
+        QVERIFY(form.isVisible());
+    }
+
+    void modemFailureClosesTheWindowAndIsShown() {
+        ScriptedModem modem({});
+        DialOptions o;
+        o.UseSystemDialer = kDialModem;
+        o.PortDevice = modem.SlavePath().toStdString();
+        SetDialStatusWindowFactory([](const DialOptions& options, const std::string& dialString, QWidget* owner) {
+            auto window = CreateDialStatusWindow(options, dialString, owner);
+            ShortenModemWaits(static_cast<TTapiStatusForm&>(*window));
+            return window;
+        });
+        ScriptedPrompts prompts;
+        Dial(o, "", "555", "", nullptr, "", "");
+        QCOMPARE(prompts.asked().size(), size_t(1));
+        QVERIFY(prompts.asked()[0].text.startsWith("Ошибка инициализации модема."));
+        QVERIFY(!DialBusy());
+
+        // A port that cannot open fails the first attempt the same way.
+        prompts.Clear();
+        o.PortDevice = (dir_->path() / "none").string();
+        Dial(o, "", "555", "", nullptr, "", "");
+        QCOMPARE(prompts.asked().size(), size_t(1));
+        QCOMPARE(prompts.asked()[0].text, QString("Error accessing specified device (Error: 2) "));
+    }
+};
+
+QTEST_MAIN(TestCallStatusForm)
+#include "test_call_status_form.moc"

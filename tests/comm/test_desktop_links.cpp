@@ -1,0 +1,134 @@
+// The links the program hands to the desktop, as the desktop receives them:
+// on X11 Qt passes every link to xdg-open, which here is a recording stub
+// first on PATH, under a display server of the test's own.
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QtTest>
+#include <csignal>
+#include <cstdlib>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "comm/dial_and_mail.h"
+#include "core/action_history.h"
+#include "platform/shell_open.h"
+#include "support/temp_dir.h"
+
+using namespace kv;
+
+namespace {
+
+kvtest::TempDir* g_dir = nullptr;
+
+QString LogPath() { return QString::fromStdString((*g_dir / "links.log").string()); }
+
+QStringList Logged() {
+    QFile f(LogPath());
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    QStringList lines = QString::fromUtf8(f.readAll()).split('\n');
+    lines.removeAll(QString());
+    return lines;
+}
+
+void WriteFile(const QString& path, const QByteArray& text, bool executable = false) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly)) return;
+    f.write(text);
+    f.close();
+    if (executable) f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
+// Starts Xvfb on a free display; its pid, or -1.
+pid_t StartDisplay(QByteArray& display) {
+    int fds[2];
+    if (::pipe(fds) != 0) return -1;
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(fds[0]);
+        const std::string fd = std::to_string(fds[1]);
+        ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-nolisten", "tcp", "-screen", "0", "640x480x24",
+                 static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    ::close(fds[1]);
+    char buffer[32] = {};
+    const ssize_t n = ::read(fds[0], buffer, sizeof buffer - 1);
+    ::close(fds[0]);
+    if (n <= 0) return -1;
+    display = ":" + QByteArray(buffer).trimmed();
+    return pid;
+}
+
+}  // namespace
+
+class TestDesktopLinks : public QObject {
+    Q_OBJECT
+private:
+    ActionHistories histories_;
+
+private slots:
+    void init() { SetActionHistories(&histories_); }
+    void cleanup() { SetActionHistories(nullptr); }
+
+    void linksReachTheDesktopExactly() {
+        QCOMPARE(QGuiApplication::platformName(), QString("xcb"));
+        DialOptions callto;
+        callto.UseSystemDialer = kDialCallto;
+        Dial(callto, "9", "123?x#y", "", nullptr, "", "");
+        QTRY_COMPARE(Logged().size(), 1);
+
+        DialOptions tel;
+        tel.UseSystemDialer = kDialAssisted;
+        Dial(tel, "", "+7 495 123", "", nullptr, "", "");
+        QTRY_COMPARE(Logged().size(), 2);
+
+        OpenWebLink("https://example.org/a?b=1&c=%D0%B4");
+        QTRY_COMPARE(Logged().size(), 3);
+        QCOMPARE(Logged(), (QStringList{"callto:9123%3Fx%23y", "tel:+7%20495%20123",
+                                        "https://example.org/a?b=1&c=%D0%B4"}));
+    }
+};
+
+int main(int argc, char** argv) {
+    kvtest::TempDir dir;
+    g_dir = &dir;
+    const QString root = QString::fromStdString(dir.path().string());
+    WriteFile(root + "/bin/xdg-open", "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" + LogPath().toUtf8() + "'\n", true);
+    // xdg-mime names a tel: handler, so assisted dialing goes ahead.
+    WriteFile(root + "/config/mimeapps.list", "[Default Applications]\nx-scheme-handler/tel=dialer.desktop\n");
+    WriteFile(root + "/data/applications/dialer.desktop",
+              "[Desktop Entry]\nType=Application\nName=Dialer\nExec=/bin/true %u\n");
+    ::setenv("PATH", (root + "/bin:" + qgetenv("PATH")).toLocal8Bit().constData(), 1);
+    ::setenv("HOME", root.toLocal8Bit().constData(), 1);
+    ::setenv("XDG_CONFIG_HOME", (root + "/config").toLocal8Bit().constData(), 1);
+    ::setenv("XDG_DATA_HOME", (root + "/data").toLocal8Bit().constData(), 1);
+    ::setenv("XDG_DATA_DIRS", (root + "/none").toLocal8Bit().constData(), 1);
+    ::setenv("XDG_RUNTIME_DIR", root.toLocal8Bit().constData(), 1);
+    ::unsetenv("XDG_CURRENT_DESKTOP");
+    ::unsetenv("DESKTOP_SESSION");
+    ::unsetenv("BROWSER");
+    ::chmod(root.toLocal8Bit().constData(), 0700);
+
+    QByteArray display;
+    const pid_t server = StartDisplay(display);
+    if (server < 0) {
+        std::fprintf(stderr, "Xvfb did not start\n");
+        return 1;
+    }
+    ::setenv("DISPLAY", display.constData(), 1);
+    ::setenv("QT_QPA_PLATFORM", "xcb", 1);
+    int rc;
+    {
+        QApplication app(argc, argv);
+        TestDesktopLinks test;
+        rc = QTest::qExec(&test, argc, argv);
+    }
+    ::kill(server, SIGTERM);
+    ::waitpid(server, nullptr, 0);
+    return rc;
+}
+
+#include "test_desktop_links.moc"

@@ -1,0 +1,193 @@
+#include "comm/history_form.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QMenu>
+#include <QPushButton>
+#include <QTimer>
+#include <QTreeWidget>
+#include <QtTest>
+#include <functional>
+
+#include "core/settings_pool.h"
+#include "kv_strings.h"
+#include "support/clock_at.h"
+#include "support/cp1251.h"
+#include "support/temp_dir.h"
+#include "ui/ask.h"
+#include "ui/qstr.h"
+
+using namespace kv;
+using kvtest::W;
+
+namespace {
+
+// Runs `step` on the modal history window once it is shown.
+void OnModalForm(std::function<void(THistoryForm*)> step) {
+    QTimer::singleShot(0, [step] {
+        auto* form = qobject_cast<THistoryForm*>(QApplication::activeModalWidget());
+        QVERIFY(form);
+        step(form);
+    });
+}
+
+QStringList Column(QTreeWidget* list, int column) {
+    QStringList texts;
+    for (int i = 0; i < list->topLevelItemCount(); ++i) texts << list->topLevelItem(i)->text(column);
+    return texts;
+}
+
+}  // namespace
+
+class TestHistoryForm : public QObject {
+    Q_OBJECT
+private:
+    std::unique_ptr<kvtest::TempDir> dir_;
+    ActionHistories histories_;
+
+private slots:
+    void init() {
+        dir_ = std::make_unique<kvtest::TempDir>();
+        SetIniFolder(dir_->path());
+        histories_ = {};
+        SetActionHistories(&histories_);
+    }
+    void cleanup() {
+        SetActionHistories(nullptr);
+        THistoryForm::SetSaveFileNameAsk({});
+        IniPool().Clear();
+    }
+
+    void textsAndCommandsByMode_data() {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QString>("ok");
+        QTest::addColumn<QString>("value");
+        QTest::newRow("calls") << 0 << "История исходящих звонков" << "Набрать" << "Телефон";
+        QTest::newRow("mail") << 1 << "История создания почтовых сообщений" << "Создать" << "Адрес";
+        QTest::newRow("web") << 2 << "История переходов по ссылкам в Web" << "Перейти" << "Ссылка";
+        QTest::newRow("clipboard") << 3 << "История изменения буфера обмена" << "Копировать" << "Текст";
+    }
+    void textsAndCommandsByMode() {
+        QFETCH(int, mode);
+        QFETCH(QString, caption);
+        QFETCH(QString, ok);
+        QFETCH(QString, value);
+        THistoryForm form(static_cast<HistoryMode>(mode));
+        if (mode == 3) form.FillClipboard({{EncodeDate(2024, 1, 2), "text"}});
+        else form.FillHistory({"02.01.2024 10:00:00\tv\tn"});
+        QCOMPARE(form.windowTitle(), caption);
+        QCOMPARE(form.OKBtn->text(), ok);
+        QCOMPARE(form.CancelBtn->text(), QString("Закрыть"));
+        QCOMPARE(form.HistoryListView->headerItem()->text(1), value);
+        QCOMPARE(form.HistoryListView->headerItem()->text(0), QString("Дата"));
+        QCOMPARE(form.HistoryListView->isColumnHidden(2), mode >= 2);
+        QVERIFY(form.OKBtn->isEnabled());
+        QVERIFY(form.OkItem->isEnabled());
+        // Printing and the spreadsheet are shown (disabled) with the
+        // histories; saving only with the clipboard.
+        QCOMPARE(form.SaveToFileItem->isVisible(), mode == 3);
+        QCOMPARE(form.PrintListItem->isVisible(), mode != 3);
+        QVERIFY(!form.PrintListItem->isEnabled());
+        QVERIFY(!form.SendToExcelItem->isEnabled());
+        QCOMPARE(form.HistoryListView->topLevelItem(0)->text(1), mode == 3 ? QString("text") : QString("v"));
+    }
+
+    void entryWithTabStaysInThreeColumns() {
+        AddCallToHistory("555", "a\tb");
+        THistoryForm form(HistoryMode::Calls);
+        form.FillHistory(histories_.calls);
+        QTreeWidgetItem* item = form.HistoryListView->topLevelItem(0);
+        QCOMPARE(item->text(1), QString("555"));
+        QCOMPARE(item->text(2), QString("a b"));
+        QVERIFY(item->text(0).startsWith(' '));
+        QVERIFY(item->toolTip(1).endsWith("555\r\na b"));
+    }
+
+    void twoClipboardItemsDisableOkAndSaveBothTexts() {
+        const std::string first = W("<b>первый</b>\r\nтекст");
+        const std::string second = "0123456789012345678901234567890123456789";
+        THistoryForm form(HistoryMode::Clipboard);
+        form.FillClipboard({{EncodeDate(2024, 1, 2), first}, {EncodeDate(2024, 1, 1), second}});
+        QCOMPARE(form.HistoryListView->topLevelItem(1)->text(1), QString("01234567890123456789012345678901..."));
+        QCOMPARE(form.HistoryListView->topLevelItem(0)->toolTip(1).contains("&lt;b&gt;"), true);
+        form.HistoryListView->selectAll();
+        QVERIFY(!form.OKBtn->isEnabled());
+        QVERIFY(!form.OkItem->isEnabled());
+        QVERIFY(form.SaveToFileItem->isEnabled());
+
+        const QString file = QString::fromStdString((dir_->path() / "clip.txt").string());
+        THistoryForm::SetSaveFileNameAsk([&](QWidget*, const QString& title, const QString& filter) {
+            [&] {
+                QCOMPARE(title, QString("Сохранить в файл..."));
+                QCOMPARE(filter, QString("Текстовые файлы (*.txt);;Все файлы (*.*) (*.*)"));
+            }();
+            return file;
+        });
+        form.SaveToFileItemClick();
+        QFile saved(file);
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        QCOMPARE(saved.readAll(), QByteArray("<b>первый</b>\r\nтекст\r\n") + QByteArray::fromStdString(second) + "\r\n");
+        QCOMPARE(saved.permissions() & (QFileDevice::ReadOther | QFileDevice::ReadGroup), QFileDevice::Permissions());
+    }
+
+    void dateColumnSortsByHistoryPosition() {
+        // The dates as texts would sort 10.01 before 09.02; the entries'
+        // places keep newest first.
+        THistoryForm form(HistoryMode::Calls);
+        form.FillHistory({"10.01.2024 1:00:00\tb\t", "09.02.2024 1:00:00\ta\t", "10.01.2023 1:00:00\tc\t"});
+        form.SortByColumn(1);
+        QCOMPARE(Column(form.HistoryListView, 1), (QStringList{"a", "b", "c"}));
+        form.SortByColumn(0);
+        QCOMPARE(Column(form.HistoryListView, 1), (QStringList{"b", "a", "c"}));
+    }
+
+    void clearingAsksAndNoKeepsListAndWindow() {
+        AddCallToHistory("111", "x");
+        AddCallToHistory("222", "y");
+        ScriptedPrompts prompts;
+        prompts.QueueAnswer(false);
+        OnModalForm([&](THistoryForm* form) {
+            form->ClearHistoryItem->trigger();
+            QVERIFY(form->isVisible());
+            form->reject();
+        });
+        std::string number, name;
+        QVERIFY(!ShowCallHistory(nullptr, number, name));
+        QCOMPARE(histories_.calls.size(), size_t(2));
+        QCOMPARE(prompts.asked().at(0).text, QString("Вы действительно хотите очистить историю исходящих звонков?"));
+
+        prompts.QueueAnswer(true);
+        OnModalForm([](THistoryForm* form) { form->ClearHistoryItem->trigger(); });
+        QVERIFY(!ShowCallHistory(nullptr, number, name));
+        QVERIFY(histories_.calls.empty());
+    }
+
+    void okReturnsTheSelectedEntry() {
+        AddMailToHistory("old@x.ru", "Old");
+        AddMailToHistory("new@x.ru", "New");
+        OnModalForm([](THistoryForm* form) {
+            form->HistoryListView->setCurrentItem(form->HistoryListView->topLevelItem(1));
+            form->OkItem->trigger();
+        });
+        std::string address, name;
+        QVERIFY(ShowMailHistory(nullptr, address, name));
+        QCOMPARE(address, std::string("old@x.ru"));
+        QCOMPARE(name, std::string("Old"));
+    }
+
+    void clipboardOkPutsTheFullTextBack() {
+        OnModalForm([](THistoryForm* form) {
+            form->HistoryListView->setCurrentItem(form->HistoryListView->topLevelItem(1));
+            form->OKBtn->click();
+        });
+        const int result = ShowClipboardHistory(nullptr, {{1, "first text"}, {2, W("второй\tтекст")}});
+        QCOMPARE(result, int(QDialog::Accepted));
+        QCOMPARE(QApplication::clipboard()->text(), QString("второй\tтекст"));
+        OnModalForm([](THistoryForm* form) { form->reject(); });
+        QCOMPARE(ShowClipboardHistory(nullptr, {{1, "abcd"}}), int(QDialog::Rejected));
+    }
+};
+
+QTEST_MAIN(TestHistoryForm)
+#include "test_history_form.moc"
