@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScreen>
 #include <QShortcut>
 #include <QSplitter>
 #include <QStackedWidget>
@@ -28,6 +29,7 @@
 #include "app/record_lists.h"
 #include "app/startup_recovery.h"
 #include "app/toolbar_layout.h"
+#include "app/window_placement.h"
 #include "core/base64.h"
 #include "core/datafile.h"
 #include "core/debug_log.h"
@@ -111,6 +113,8 @@ const char* const kDefaultToolbar[] = {"AddNewRecAction", "EditRecAction", "Dele
                                        "FilterAction", "QuickFilterAction", "PrintAction", "-",
                                        "ParametersAction", "ExitAction"};
 
+constexpr QSize kDefaultSize(800, 600);
+
 QHeaderView* HeaderOf(QAbstractItemView* view) { return static_cast<QTreeView*>(view)->header(); }
 
 // The table is part of the program: a fault in it stops the start.
@@ -140,7 +144,7 @@ TMainZtForm::TMainZtForm(fs::path dataFolder, std::unique_ptr<IMainData> data, Q
     DefaultToolbar();
     CreateFeatures();
     ConnectWindow();
-    resize(800, 600);
+    resize(kDefaultSize);
     Loaded();
 }
 
@@ -384,9 +388,11 @@ bool TMainZtForm::InitDataDirectory() {
 
 bool TMainZtForm::FormCreate() {
     SetIniFolder(dataFolder_);
-    lockFailed_ = !InitDataDirectory();
     // Reads stay in memory: nothing reaches the disk before the password passed.
     ini_ = std::make_unique<IniStore>(GetIniFileName());
+    // The questions of the start stand over the place the window will take.
+    PlaceForStart();
+    lockFailed_ = !InitDataDirectory();
     LoadInterfaceTuneup();
     appLocked_ = false;
     dataModified_ = false;
@@ -434,6 +440,31 @@ bool TMainZtForm::FormCreate() {
     ShowStartupFolder();
     if (HasSwitchFind()) PostMessage(MainMsg::FindRequest);
     return true;
+}
+
+QList<QRect> TMainZtForm::ScreenAreas() const {
+    QList<QRect> areas;
+    if (QScreen* primary = QGuiApplication::primaryScreen()) areas << primary->availableGeometry();
+    for (QScreen* s : QGuiApplication::screens())
+        if (s != QGuiApplication::primaryScreen()) areas << s->availableGeometry();
+    return areas;
+}
+
+void TMainZtForm::PlaceForStart() {
+    const QList<QRect> areas = ScreenAreas();
+    const QRect first = areas.isEmpty() ? QRect(QPoint(0, 0), kDefaultSize) : CentredIn(areas.front(), kDefaultSize);
+    const std::string section = "MainWindow";
+    const QRect stored(ini_->ReadInteger(section, "Left", first.x()), ini_->ReadInteger(section, "Top", first.y()),
+                       ini_->ReadInteger(section, "Width", first.width()),
+                       ini_->ReadInteger(section, "Height", first.height()));
+    ApplyPlacement(PlaceWindow(stored, areas, kDefaultSize));
+}
+
+void TMainZtForm::ApplyPlacement(const QRect& r) {
+    // The same two pairs x(), y(), width() and height() give back: the
+    // frame's corner and the inside's size.
+    resize(r.size());
+    move(r.topLeft());
 }
 
 void TMainZtForm::LoadInterfaceTuneup() {
@@ -609,7 +640,8 @@ void TMainZtForm::LoadSettings() {
 }
 
 void TMainZtForm::ApplyLoadedSettings() {
-    setGeometry(options_.Left, options_.Top, options_.Width, options_.Height);
+    ApplyPlacement(PlaceWindow(QRect(options_.Left, options_.Top, options_.Width, options_.Height), ScreenAreas(),
+                               kDefaultSize));
     if (timeWatch_ == nullptr) {
         timeWatch_ = new TimeChangeWatch(this);
         connect(timeWatch_, &TimeChangeWatch::timeChanged, this, [this] { PostMessage(MainMsg::RefreshTasks); });

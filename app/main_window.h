@@ -122,6 +122,9 @@ private:
     void ApplyDetailSettings() override;
     void CloseWindow(bool forceExit) override { ExitActionExecute(forceExit); }
 
+    QList<QRect> ScreenAreas() const;
+    void PlaceForStart();
+    void ApplyPlacement(const QRect& r);
     void CreateMenus();
     void CreateAreas();
     void CreateStatusBar();

@@ -17,6 +17,7 @@
 #include "app/recent_items.h"
 #include "app/start_up.h"
 #include "app/toolbar_layout.h"
+#include "app/window_placement.h"
 #include "core/debug_log.h"
 #include "core/lock_file.h"
 #include "core/settings_pool.h"
@@ -69,6 +70,8 @@ private slots:
     void treePopupMenuOrderAndGroupCommands();
     void ctrlTabWalksTheFocus();
 
+    void windowPlacement_data();
+    void windowPlacement();
     void toolbarLayoutRoundTrip();
     void toolbarLayoutRejected_data();
     void toolbarLayoutRejected();
@@ -587,6 +590,30 @@ void MainWindowTest::ctrlTabWalksTheFocus() {
     QTest::keyClick(w->ContactsView(), Qt::Key_Tab, Qt::ControlModifier);
     QTRY_VERIFY(w->Tree().hasFocus());
     w->FormDestroy();
+}
+
+void MainWindowTest::windowPlacement_data() {
+    QTest::addColumn<QRect>("stored");
+    QTest::addColumn<QRect>("placed");
+    QTest::addColumn<int>("screens");
+    QTest::newRow("first start: centred") << QRect() << QRect(283, 70, 800, 600) << 1;
+    QTest::newRow("stored and seen: kept") << QRect(10, 0, 700, 500) << QRect(10, 0, 700, 500) << 1;
+    QTest::newRow("title bar above the screen") << QRect(10, -5, 700, 500) << QRect(283, 70, 800, 600) << 1;
+    QTest::newRow("title bar below the panel") << QRect(10, 730, 700, 500) << QRect(283, 70, 800, 600) << 1;
+    QTest::newRow("on a screen no longer there") << QRect(2000, 100, 700, 500) << QRect(283, 70, 800, 600) << 1;
+    QTest::newRow("on the second screen") << QRect(1500, 100, 700, 500) << QRect(1500, 100, 700, 500) << 2;
+    QTest::newRow("only a sliver left of it") << QRect(1340, 100, 700, 500) << QRect(283, 70, 800, 600) << 1;
+    QTest::newRow("larger than its screen") << QRect(0, 0, 3000, 2000) << QRect(0, 0, 1366, 740) << 1;
+}
+
+void MainWindowTest::windowPlacement() {
+    QFETCH(QRect, stored);
+    QFETCH(QRect, placed);
+    const QRect first(0, 0, 1366, 740);
+    const QRect second(1366, 0, 1280, 1024);
+    QFETCH(int, screens);
+    const QList<QRect> areas = screens == 2 ? QList<QRect>{first, second} : QList<QRect>{first};
+    QCOMPARE(PlaceWindow(stored, areas, QSize(800, 600)), placed);
 }
 
 void MainWindowTest::toolbarLayoutRoundTrip() {
