@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "bench/datagen.h"
+#include "testdata/datagen.h"
 #include "core/datafile.h"
 #include "exchange/export_framework.h"
 #include "support/temp_dir.h"
