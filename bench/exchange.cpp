@@ -72,7 +72,7 @@ struct Fixture {
     DataFileContents data;
     kvtest::TempDir dir;
     Fixture() {
-        kvbench::DataGenerator gen;
+        kvtestdata::DataGenerator gen;
         gen.Fill(data, kContacts);
         data.memos.Clear();  // contacts only: the figures are per contact
         data.tasks.Clear();
