@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
+#include <new>
 #include <sys/stat.h>
 
 #include "core/base64.h"
@@ -183,6 +185,37 @@ TEST_F(SettingsPool, UnwritableFileIsSkippedQuietlyAndOthersAreWritten) {
     EXPECT_NE(log.find("Settings not saved"), std::string::npos) << log;
     EXPECT_NE(log.find("x.ini"), std::string::npos) << log;
     EXPECT_EQ(log.find("good.ini"), std::string::npos) << log;
+}
+
+// Only a missing file is an empty one.  A file that is there but cannot be
+// read (a folder in its place here; a file of another owner in use) holds
+// settings we cannot see, the cipher key among them: it is never written
+// over, and the caller can tell the user once.
+TEST_F(SettingsPool, ExistingFileThatCannotBeReadIsNeverWritten) {
+    std::filesystem::create_directory(ini);
+    EXPECT_EQ(IniReadString(ini, "Global Settings", "DataFileKey", "default"), "default");
+    IniWriteString(ini, "S", "K", "v");
+    EXPECT_TRUE(Advance(TINIFilesPool::kFlushDelayMs));
+    FlushIniFiles();
+    EXPECT_TRUE(std::filesystem::is_directory(ini));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
+
+    const std::string report = IniPool().TakeUnreadableReport();
+    EXPECT_EQ(report, "Cannot read \"" + ini.string() + "\": " + std::strerror(EISDIR));
+    EXPECT_EQ(IniPool().TakeUnreadableReport(), "");  // told once
+}
+
+// A second copy that found the data folder in use writes no settings, not
+// even at the end of its run.
+TEST_F(SettingsPool, WithWritesOffNothingIsWritten) {
+    kvtest::WriteCp1251File(ini, "[S]\r\nK=first copy\r\n\r\n");
+    IniPool().SetWritesAllowed(false);
+    IniWriteString(ini, "S", "K", "second copy");
+    EXPECT_FALSE(Advance(TINIFilesPool::kFlushDelayMs));
+    FlushIniFiles();
+    IniPool().~TINIFilesPool();  // what the end of the program does
+    new (&IniPool()) TINIFilesPool();
+    EXPECT_EQ(ReadFileBytes(ini), "[S]\r\nK=first copy\r\n\r\n");
 }
 
 TEST_F(SettingsPool, WriteStringsKeepsAtMostBoundPlusOneNonEmptyItems) {
