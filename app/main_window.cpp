@@ -29,6 +29,7 @@
 #include "app/record_lists.h"
 #include "app/toolbar_layout.h"
 #include "core/base64.h"
+#include "core/data_recovery.h"
 #include "core/datafile.h"
 #include "core/debug_log.h"
 #include "core/format.h"
@@ -158,8 +159,6 @@ const char* const kDefaultToolbar[] = {"AddNewRecAction", "EditRecAction", "Dele
                                        "ParametersAction", "ExitAction"};
 
 QHeaderView* HeaderOf(QAbstractItemView* view) { return static_cast<QTreeView*>(view)->header(); }
-
-std::string Stamp() { return FormatDateTime("yyyymmdd-hhnnss", Now()); }
 
 }  // namespace
 
@@ -483,11 +482,14 @@ void TMainZtForm::SetGridLines(bool on) {
 
 bool TMainZtForm::InitDataDirectory() {
     if (lock_.LockDataDirectory(DataFolder)) return true;
+    // Without the lock nothing of the data folder is written in this run.
+    IniPool().SetWritesAllowed(false);
+    SetTaskLogFolder({});
     for (int i = 0; i < 3; ++i) {
         QApplication::beep();
         QThread::msleep(100);
     }
-    ShowWarning(this, Format(LoadStr(Str::StartFolderInUse), {Utf8ToCp1251(DataFolder.string())}));
+    ShowWarning(this, lock_.FailureText(DataFolder));
     return false;
 }
 
@@ -707,43 +709,21 @@ TMainZtForm::PasswordResult TMainZtForm::CheckDataPassword() {
     return PasswordResult::Right;
 }
 
-void TMainZtForm::KeepDamagedFileAside() {
-    const fs::path file = DataFolder / "Zt.zt";
-    std::error_code ec;
-    if (!fs::exists(file, ec)) return;
-    fs::path aside = DataFolder / ("Zt.zt.damaged-" + Stamp());
-    for (int n = 1; fs::exists(aside, ec); ++n)
-        aside = DataFolder / ("Zt.zt.damaged-" + Stamp() + "-" + std::to_string(n));
-    fs::copy_file(file, aside, ec);
-    fs::permissions(aside, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::replace, ec);
-}
-
 bool TMainZtForm::AnswerFailedLoad() {
-    KeepDamagedFileAside();
-    if (ConfirmYesNo(this, LoadStr(Str::StartLoadFailedQuestion))) {
-        data_->Clear();
-        DataFileSettings.clear();
-        ContactFields.SetDefault();
-        DataSaveAllowed = true;
-        // The unreadable file must not be rotated over the good backup copy.
-        MakeBackupCopy = false;
-        return true;
+    const RecoveryPrompts prompts{[this](const std::string& q) { return ConfirmYesNo(this, q); },
+                                  [this](const std::string& t) { ShowInfo(this, t); },
+                                  [this](const std::string& t) { ShowError(this, t); }};
+    if (RecoverFromFailedLoad(DataFolder, prompts) == RecoveryOutcome::Terminate) {
+        DataSaveAllowed = false;
+        return false;
     }
-    DataSaveAllowed = false;
-    const fs::path backup = DataFolder / "Zt.~zt";
-    const fs::path target = DataFolder / "Zt.zt";
-    const fs::path tmp = DataFolder / "Zt.zt.tmp";
-    std::error_code ec;
-    bool ok = fs::exists(backup, ec) && fs::copy_file(backup, tmp, fs::copy_options::overwrite_existing, ec);
-    if (ok) {
-        fs::permissions(tmp, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::replace, ec);
-        fs::rename(tmp, target, ec);
-        ok = !ec;
-    }
-    if (!ok) fs::remove(tmp, ec);
-    if (ok) ShowInfo(this, LoadStr(Str::StartRestoredFromBackup));
-    else ShowError(this, LoadStr(Str::StartRestoreFailed));
-    return false;
+    data_->Clear();
+    DataFileSettings.clear();
+    ContactFields.SetDefault();
+    DataSaveAllowed = true;
+    // The unreadable file must not be rotated over the good backup copy.
+    MakeBackupCopy = false;
+    return true;
 }
 
 void TMainZtForm::Terminate() {

@@ -146,7 +146,6 @@ private:
     enum class PasswordResult { NotSet, Right, Wrong };
     PasswordResult CheckDataPassword();
     bool AnswerFailedLoad();
-    void KeepDamagedFileAside();
     void Terminate();
     void LoadSettings();
     void ApplyLoadedSettings();
