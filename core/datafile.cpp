@@ -59,6 +59,7 @@ std::string DataFileKey() {
 
 void DataFileContents::Clear() {
     version = kDataFormatVersion;
+    clearPasswordOnDisk = false;
     settings.clear();
     contacts.Clear();
     memos.Clear();
