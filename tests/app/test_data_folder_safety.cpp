@@ -26,6 +26,7 @@ private slots:
     void secondCopyWritesNothingInTheDataFolder();
     void lockFailureOfAnotherKindSaysWhatItIs();
     void damagedFileThatCannotBeKeptIsNotEmptied();
+    void dataFileLinkIsSavedThrough();
 };
 
 // A copy that found the folder in use writes neither the data file nor the
@@ -94,6 +95,32 @@ void DataFolderSafetyTest::damagedFileThatCannotBeKeptIsNotEmptied() {
     QVERIFY(prompts.asked()[1].text.startsWith(QString::fromUtf8("Поврежденный файл данных не удалось сохранить")));
     QCOMPARE(ReadBytes(dir / "Zt.zt"), damaged);
     QCOMPARE(CountFiles(dir.path(), "Zt.zt.damaged-"), 0);
+}
+
+// A user keeping the data in a synchronised folder with a link in the data
+// folder: the run saves into the linked file, the link stays, and the backup
+// copy is a file of its own.
+void DataFolderSafetyTest::dataFileLinkIsSavedThrough() {
+    TempDir dir, synced;
+    WriteDataFile(synced.path(), {"Custom=kept"});
+    const std::string atStart = ReadBytes(synced / "Zt.zt");
+    fs::create_symlink(synced / "Zt.zt", dir / "Zt.zt");
+    ScriptedPrompts prompts;
+    {
+        TMainZtForm w(dir.path(), CreateMainData());
+        QVERIFY(w.FormCreate());
+        QVERIFY(w.DataSaveAllowed);
+        w.FormDestroy();
+    }
+    QVERIFY(prompts.asked().empty());
+    QVERIFY(fs::is_symlink(dir / "Zt.zt"));
+    QVERIFY(fs::is_regular_file(fs::symlink_status(dir / "Zt.~zt")));
+    QCOMPARE(ReadBytes(dir / "Zt.~zt"), atStart);
+    DataFileContents saved;
+    ReadDataFile(synced.path(), saved);
+    QCOMPARE(saved.contacts.Count(), size_t(2));
+    QCOMPARE(GetValue(saved.settings, "Custom"), std::string("kept"));
+    QVERIFY(!GetValue(saved.settings, "LastSaveDateTime").empty());
 }
 
 QTEST_MAIN(DataFolderSafetyTest)
