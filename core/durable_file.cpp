@@ -1,5 +1,6 @@
 #include "core/durable_file.h"
 
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
