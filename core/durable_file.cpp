@@ -356,21 +356,21 @@ int AppendLocked(const fs::path& file, std::string_view text, const AppendOption
         if (::fstat(fd.Get(), &st) != 0) return errno;
         if (st.st_size > options.maxSize) {
             // A copy that fails leaves the log as it is rather than losing it.
-            const bool wasQuiet = t_quiet;
-            t_quiet = true;
+            ScopedQuietFileErrors quiet;
             try {
                 CopyWholeFile(file, options.rotateTo);
             } catch (const EFileError& e) {
-                t_quiet = wasQuiet;
                 return e.Error();
             }
-            t_quiet = wasQuiet;
             if (::ftruncate(fd.Get(), 0) != 0) return errno;
         }
     }
     if (const int err = fsop::Write(fd.Get(), file, text)) return err;
     return fd.Close();
 }
+
+ScopedQuietFileErrors::ScopedQuietFileErrors() : wasQuiet_(t_quiet) { t_quiet = true; }
+ScopedQuietFileErrors::~ScopedQuietFileErrors() { t_quiet = wasQuiet_; }
 
 // --------------------------------------------------------------- test faults
 

@@ -137,6 +137,19 @@ struct AppendOptions {
 };
 int AppendLocked(const std::filesystem::path& file, std::string_view text, const AppendOptions& options = {});
 
+// While alive, failures on this thread are not noted in the debug log (for
+// writes at the end of the program, when the log may be gone already).
+class ScopedQuietFileErrors {
+public:
+    ScopedQuietFileErrors();
+    ~ScopedQuietFileErrors();
+    ScopedQuietFileErrors(const ScopedQuietFileErrors&) = delete;
+    ScopedQuietFileErrors& operator=(const ScopedQuietFileErrors&) = delete;
+
+private:
+    bool wasQuiet_;
+};
+
 // The file steps of this module and of the files built on it, and a way for
 // tests to make one of them fail as a full disk or a read-only folder would.
 enum class FileStep { Open, Write, Sync, Close, Rename, Link, Unlink, SyncFolder, Lock };

@@ -183,6 +183,7 @@ TINIFilesPool::TINIFilesPool() {
 
 TINIFilesPool::~TINIFilesPool() {
     // At exit the debug log may be gone already: write quietly.
+    ScopedQuietFileErrors quiet;
     for (const auto& f : files_) {
         try {
             f->UpdateFile();

@@ -7,6 +7,7 @@
 
 #include "core/base64.h"
 #include "core/debug_log.h"
+#include "core/durable_file.h"
 #include "core/settings_pool.h"
 #include "support/cp1251.h"
 #include "support/temp_dir.h"
@@ -188,20 +189,22 @@ TEST_F(SettingsPool, UnwritableFileIsSkippedQuietlyAndOthersAreWritten) {
 }
 
 // Only a missing file is an empty one.  A file that is there but cannot be
-// read (a folder in its place here; a file of another owner in use) holds
-// settings we cannot see, the cipher key among them: it is never written
-// over, and the caller can tell the user once.
+// read holds settings we cannot see, a changed cipher key among them: it is
+// never written over, and the caller can tell the user once.
 TEST_F(SettingsPool, ExistingFileThatCannotBeReadIsNeverWritten) {
-    std::filesystem::create_directory(ini);
-    EXPECT_EQ(IniReadString(ini, "Global Settings", "DataFileKey", "default"), "default");
+    const std::string stored = "[Global Settings]\r\nDataFileKey=changed\r\n\r\n";
+    kvtest::WriteCp1251File(ini, stored);
+    {
+        ScopedFileFaults denied{{FileStep::Open, EACCES, "kvarnel.ini"}};
+        EXPECT_EQ(IniReadString(ini, "Global Settings", "DataFileKey", "default"), "default");
+    }
     IniWriteString(ini, "S", "K", "v");
     EXPECT_TRUE(Advance(TINIFilesPool::kFlushDelayMs));
     FlushIniFiles();
-    EXPECT_TRUE(std::filesystem::is_directory(ini));
+    EXPECT_EQ(ReadFileBytes(ini), stored);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
 
-    const std::string report = IniPool().TakeUnreadableReport();
-    EXPECT_EQ(report, "Cannot read \"" + ini.string() + "\": " + std::strerror(EISDIR));
+    EXPECT_EQ(IniPool().TakeUnreadableReport(), "Cannot read \"" + ini.string() + "\": " + std::strerror(EACCES));
     EXPECT_EQ(IniPool().TakeUnreadableReport(), "");  // told once
 }
 
