@@ -2,6 +2,7 @@
 // what it says when the folder cannot be taken or the damaged file kept.
 #include <QtTest>
 
+#include "app/data_password.h"
 #include "app/main_data.h"
 #include "app/main_window.h"
 #include "core/durable_file.h"
@@ -27,6 +28,7 @@ private slots:
     void lockFailureOfAnotherKindSaysWhatItIs();
     void damagedFileThatCannotBeKeptIsNotEmptied();
     void dataFileLinkIsSavedThrough();
+    void upgradedPasswordLeavesNoClearCopyInTheBackup();
 };
 
 // A copy that found the folder in use writes neither the data file nor the
@@ -121,6 +123,31 @@ void DataFolderSafetyTest::dataFileLinkIsSavedThrough() {
     QCOMPARE(saved.contacts.Count(), size_t(2));
     QCOMPARE(GetValue(saved.settings, "Custom"), std::string("kept"));
     QVERIFY(!GetValue(saved.settings, "LastSaveDateTime").empty());
+}
+
+// The run that replaces a clear password by its hash keeps the file it
+// started with as the backup copy: that copy holds the hash too.
+void DataFolderSafetyTest::upgradedPasswordLeavesNoClearCopyInTheBackup() {
+    TempDir dir;
+    WriteDataFile(dir.path(), {"onGuard=1", "PWD=old clear"});
+    ScriptedPrompts prompts;
+    {
+        TMainZtForm w(dir.path(), CreateMainData());
+        w.SetPasswordAsker([](const PasswordCheck& check, QString& entered) {
+            entered = "old clear";
+            return check(entered);
+        });
+        QVERIFY(w.FormCreate());
+        w.FormDestroy();
+    }
+    TempDir copy;
+    fs::copy_file(dir / "Zt.~zt", copy / "Zt.zt");
+    DataFileContents backup;
+    ReadDataFile(copy.path(), backup);
+    const std::string pwd = GetValue(backup.settings, "PWD");
+    QVERIFY(IsPasswordHash(pwd));
+    QVERIFY(DataPasswordMatches(pwd, "old clear"));
+    QCOMPARE(backup.contacts.Count(), size_t(2));
 }
 
 QTEST_MAIN(DataFolderSafetyTest)
