@@ -31,6 +31,7 @@
 #include "app/toolbar_layout.h"
 #include "app/window_placement.h"
 #include "core/base64.h"
+#include "core/data_recovery.h"
 #include "core/datafile.h"
 #include "core/debug_log.h"
 #include "core/format.h"
@@ -378,11 +379,14 @@ void TMainZtForm::ShowTodayInStatus() {
 
 bool TMainZtForm::InitDataDirectory() {
     if (lock_.LockDataDirectory(dataFolder_)) return true;
+    // Without the lock nothing of the data folder is written in this run.
+    IniPool().SetWritesAllowed(false);
+    SetTaskLogFolder({});
     for (int i = 0; i < 3; ++i) {
         QApplication::beep();
         QThread::msleep(100);
     }
-    ShowWarning(this, Format(LoadStr(Str::StartFolderInUse), {Utf8ToCp1251(dataFolder_.string())}));
+    ShowWarning(this, lock_.FailureText(dataFolder_));
     return false;
 }
 

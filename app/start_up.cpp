@@ -111,6 +111,10 @@ int RunProgram(int argc, char** argv) {
         auto result = InstanceChannel::Send(request, request == InstanceRequest::Exit ? 600000 : 10000);
         LogDebugFmt("SECOND: %s %s", {InstanceRequestText(request).toStdString(),
                                       result == InstanceChannel::SendResult::Delivered ? "delivered" : "unreachable"});
+        if (result == InstanceChannel::SendResult::NotSaved) {
+            std::cerr << Cp1251ToUtf8(LoadStr(Str::StartExitNotSaved)) << std::endl;
+            return 1;
+        }
         if (result != InstanceChannel::SendResult::Delivered && request != InstanceRequest::Exit)
             ShowWarning(nullptr, LoadStr(Str::StartAlreadyRunning));
         return 0;
@@ -132,7 +136,9 @@ int RunProgram(int argc, char** argv) {
     // No display name is set: the desktop would add it to every caption.
     QThread::msleep(500);
 
-    TMainZtForm window(folder, CreateMainData());
+    std::unique_ptr<IMainData> data = CreateMainData();
+    const IMainData* savedData = data.get();
+    TMainZtForm window(folder, std::move(data));
     const bool running = window.FormCreate();
     QThread::msleep(200);
     splash.hide();
@@ -158,6 +164,7 @@ int RunProgram(int argc, char** argv) {
         sigaction(SIGHUP, &sa, nullptr);
     }
 
+    channel.SetExitResult([savedData] { return !savedData->LastSaveFailed(); });
     channel.SetHandler([&window](InstanceRequest request) {
         LogDebugFmt("REQUEST: %s", {InstanceRequestText(request).toStdString()});
         if (request == InstanceRequest::Exit) {
