@@ -117,6 +117,15 @@ constexpr QSize kDefaultSize(800, 600);
 
 QHeaderView* HeaderOf(QAbstractItemView* view) { return static_cast<QTreeView*>(view)->header(); }
 
+// The wait cursor while the data file is read or written.
+class WaitCursor {
+public:
+    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+};
+
 // The table is part of the program: a fault in it stops the start.
 void CheckCommandsOrStop() {
     const auto faults = CheckCommandTable(AllCommands(), 1 << 16);
@@ -403,7 +412,10 @@ bool TMainZtForm::FormCreate() {
     bool loaded = true;
     try {
         // A first start has nothing to load: it begins with an empty data set.
-        if (!fresh) data_->Load(dataFolder_, dataFileSettings_);
+        if (!fresh) {
+            WaitCursor wait;
+            data_->Load(dataFolder_, dataFileSettings_);
+        }
         password = CheckDataPassword();
     } catch (const std::exception& e) {
         LogDebugFmt("LOAD: %s", {e.what()});
@@ -794,6 +806,7 @@ void TMainZtForm::SaveListColumns() {
 void TMainZtForm::SaveDataFile() {
     if (!dataSaveAllowed_) return;
     StoreDataFileKeys();
+    WaitCursor wait;
     data_->Save(dataFolder_, dataFileSettings_, makeBackupCopy_);
 }
 
@@ -829,7 +842,9 @@ void TMainZtForm::ExitActionExecute(bool ctrlDown) {
 }
 
 void TMainZtForm::closeEvent(QCloseEvent* e) {
-    if (!CloseAllowed(options_.CloseFromTrayOnly, forceExit_, options_.MinimizeToTray)) {
+    // Without a tray to hide in, closing cannot mean hiding there.
+    const bool toTray = options_.MinimizeToTray && trayHost_();
+    if (!CloseAllowed(options_.CloseFromTrayOnly, forceExit_, toTray)) {
         e->ignore();
         showMinimized();
         return;

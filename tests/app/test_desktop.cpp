@@ -1,7 +1,10 @@
 // The real program on a desktop with a window manager: where its window
 // stands from start to start, its captions, the question of a start over the
 // window's place, and a second start over a maximised window.
+#include <unistd.h>
+
 #include <QProcess>
+#include <functional>
 #include <QtTest>
 
 #include "desktop/virtual_desktop.h"
@@ -31,8 +34,9 @@ public:
         fs::permissions(root_ / "rt", fs::perms::owner_all, fs::perm_options::replace);
     }
     fs::path Wd() const { return root_ / "wd"; }
+    fs::path Root() const { return root_; }
 
-    std::unique_ptr<Proc> Start(QStringList args) const {
+    std::unique_ptr<Proc> Start(QStringList args, const std::function<void(QProcessEnvironment&)>& adjust = {}) const {
         auto p = std::make_unique<Proc>();
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("HOME", Q(root_ / "home"));
@@ -40,8 +44,9 @@ public:
         env.insert("XDG_STATE_HOME", Q(root_ / "state"));
         env.insert("XDG_DATA_HOME", Q(root_ / "data"));
         env.insert("XDG_CONFIG_HOME", Q(root_ / "home" / ".config"));
+        if (adjust) adjust(env);
         p->setProcessEnvironment(desktop_.Env(env));
-        p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        p->setProcessChannelMode(QProcess::ForwardedOutputChannel);
         args << "-wd" << Q(Wd());
         p->start(QString(KV_BINARY_DIR) + "/kvarnel", args);
         return p;
@@ -88,6 +93,7 @@ private slots:
     void captionsAreTheTextsAlone();
     void startQuestionStandsOverTheWindowsPlace();
     void secondStartKeepsMaximisedWindowMaximised();
+    void unusableRuntimeFolderIsReportedAsSuch();
 
 private:
     VirtualDesktop desktop_;
@@ -158,6 +164,31 @@ void DesktopTest::secondStartKeepsMaximisedWindowMaximised() {
     QVERIFY2(after.contains("MAXIMIZED_VERT") && after.contains("MAXIMIZED_HORZ"),
              qPrintable("after the second start: " + after.join(' ')));
     QVERIFY(session.Exit(*first));
+}
+
+void DesktopTest::unusableRuntimeFolderIsReportedAsSuch() {
+    Session session(desktop_);
+    // No login session, and the private folder others may enter.
+    const fs::path tmp = session.Root() / "tmp";
+    const fs::path runtime = tmp / ("kvarnel-" + std::to_string(::getuid()));
+    fs::create_directories(runtime);
+    fs::permissions(runtime, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                 fs::perms::others_read | fs::perms::others_exec,
+                    fs::perm_options::replace);
+    auto first = session.Start({}, [&](QProcessEnvironment& env) {
+        env.remove("XDG_RUNTIME_DIR");
+        env.insert("TMPDIR", Session::Q(tmp));
+    });
+    const QString box = MainWindowOf(desktop_);
+    QVERIFY(!box.isEmpty());
+    desktop_.Tool("xdotool", {"key", "--window", box, "Return"});
+    QVERIFY(first->waitForFinished(20000));
+    QCOMPARE(first->exitCode(), 1);
+    const QString said = QString::fromUtf8(first->readAllStandardError());
+    QVERIFY2(said.contains(QString::fromUtf8("служебная папка непригодна")) &&
+                 said.contains(Session::Q(runtime)),
+             qPrintable(said));
+    QVERIFY(!said.contains(QString::fromUtf8("уже запущен")));
 }
 
 QTEST_GUILESS_MAIN(DesktopTest)
