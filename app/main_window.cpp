@@ -108,10 +108,12 @@ const MenuDef kTreePopup = {
 
 const MenuId kDropDownMenus[] = {MenuId::PhonesPopupMenu, MenuId::EmailPopUpMenu, MenuId::WebPopUpMenu};
 
-const char* const kDefaultToolbar[] = {"AddNewRecAction", "EditRecAction", "DeleteRecAction", "-",
-                                       "DialAction", "MailAction", "GoToWebAction", "-",
-                                       "FilterAction", "QuickFilterAction", "PrintAction", "-",
-                                       "ParametersAction", "ExitAction"};
+// The tool bar of a first start; none marks a separator.
+const std::optional<Cmd> kDefaultToolbar[] = {
+    Cmd::AddNewRecAction, Cmd::EditRecAction, Cmd::DeleteRecAction, std::nullopt,
+    Cmd::DialAction,      Cmd::MailAction,    Cmd::GoToWebAction,   std::nullopt,
+    Cmd::FilterAction,    Cmd::QuickFilterAction, Cmd::PrintAction, std::nullopt,
+    Cmd::ParametersAction, Cmd::ExitAction};
 
 constexpr QSize kDefaultSize(800, 600);
 
@@ -305,9 +307,9 @@ void TMainZtForm::CreateFeatures() {
 }
 
 void TMainZtForm::DefaultToolbar() {
-    for (const char* name : kDefaultToolbar) {
-        if (std::string(name) == "-") toolBar_->addSeparator();
-        else toolBar_->addAction(commands_->Find(name));
+    for (const auto& cmd : kDefaultToolbar) {
+        if (cmd) toolBar_->addAction(Command(*cmd));
+        else toolBar_->addSeparator();
     }
     SetupDropDownButtons();
 }
