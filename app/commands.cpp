@@ -137,6 +137,10 @@ void CommandSet::Bind(Feature by, Cmd id, std::function<void()> handler) {
     });
 }
 
+void CommandSet::UnbindAll() {
+    for (QAction* a : actions_) QObject::disconnect(a, &QAction::triggered, nullptr, nullptr);
+}
+
 void CommandSet::ApplyCaptions() {
     for (const auto& def : kCommands) {
         QAction* a = (*this)[def.id];

@@ -56,7 +56,7 @@ inline constexpr int kNoPicture = -1;
 // How a command is reached.
 enum class Reach {
     Menu,      // a menu item (and so a caption of its own)
-    KeysOnly,  // a shortcut of the window only: no item shows it
+    KeysOnly,  // no item shows it: reached by its keys or by the program
 };
 
 struct CommandDef {
@@ -119,6 +119,8 @@ public:
     // The owner's handler of a command; binding a command of another
     // feature is a fault of the program and stops it.
     void Bind(Feature by, Cmd id, std::function<void()> handler);
+    // Drops every handler (before the features that own them go).
+    void UnbindAll();
 
     // Captions and hints from the string table.
     void ApplyCaptions();

@@ -163,6 +163,7 @@ TMainZtForm::~TMainZtForm() {
     FormDestroy();
     // The views point at the window's data: they go before it does.
     delete takeCentralWidget();
+    commands_->UnbindAll();
     features_.clear();
 }
 
