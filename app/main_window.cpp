@@ -128,7 +128,9 @@ public:
     WaitCursor& operator=(const WaitCursor&) = delete;
 };
 
-// The table is part of the program: a fault in it stops the start.
+// The table is part of the program: a fault in it stops the start.  The
+// pictures are held against the strip the program brings by its tests; a
+// user's own strip may have fewer, which only leaves buttons blank.
 void CheckCommandsOrStop() {
     const auto faults = CheckCommandTable(AllCommands(), 1 << 16);
     if (faults.empty()) return;
