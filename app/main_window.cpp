@@ -109,16 +109,29 @@ const MenuDef kTreePopup = {
 
 const MenuId kDropDownMenus[] = {MenuId::PhonesPopupMenu, MenuId::EmailPopUpMenu, MenuId::WebPopUpMenu};
 
-const char* const kDefaultToolbar[] = {"AddNewRecAction", "EditRecAction", "DeleteRecAction", "-",
-                                       "DialAction", "MailAction", "GoToWebAction", "-",
-                                       "FilterAction", "QuickFilterAction", "PrintAction", "-",
-                                       "ParametersAction", "ExitAction"};
+// The tool bar of a first start; none marks a separator.
+const std::optional<Cmd> kDefaultToolbar[] = {
+    Cmd::AddNewRecAction, Cmd::EditRecAction, Cmd::DeleteRecAction, std::nullopt,
+    Cmd::DialAction,      Cmd::MailAction,    Cmd::GoToWebAction,   std::nullopt,
+    Cmd::FilterAction,    Cmd::QuickFilterAction, Cmd::PrintAction, std::nullopt,
+    Cmd::ParametersAction, Cmd::ExitAction};
 
 constexpr QSize kDefaultSize(800, 600);
 
 QHeaderView* HeaderOf(QAbstractItemView* view) { return static_cast<QTreeView*>(view)->header(); }
 
-// The table is part of the program: a fault in it stops the start.
+// The wait cursor while the data file is read or written.
+class WaitCursor {
+public:
+    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+};
+
+// The table is part of the program: a fault in it stops the start.  The
+// pictures are held against the strip the program brings by its tests; a
+// user's own strip may have fewer, which only leaves buttons blank.
 void CheckCommandsOrStop() {
     const auto faults = CheckCommandTable(AllCommands(), 1 << 16);
     if (faults.empty()) return;
@@ -153,6 +166,7 @@ TMainZtForm::~TMainZtForm() {
     FormDestroy();
     // The views point at the window's data: they go before it does.
     delete takeCentralWidget();
+    commands_->UnbindAll();
     features_.clear();
 }
 
@@ -297,9 +311,9 @@ void TMainZtForm::CreateFeatures() {
 }
 
 void TMainZtForm::DefaultToolbar() {
-    for (const char* name : kDefaultToolbar) {
-        if (std::string(name) == "-") toolBar_->addSeparator();
-        else toolBar_->addAction(commands_->Find(name));
+    for (const auto& cmd : kDefaultToolbar) {
+        if (cmd) toolBar_->addAction(Command(*cmd));
+        else toolBar_->addSeparator();
     }
     SetupDropDownButtons();
 }
@@ -407,7 +421,10 @@ bool TMainZtForm::FormCreate() {
     bool loaded = true;
     try {
         // A first start has nothing to load: it begins with an empty data set.
-        if (!fresh) data_->Load(dataFolder_, dataFileSettings_);
+        if (!fresh) {
+            WaitCursor wait;
+            data_->Load(dataFolder_, dataFileSettings_);
+        }
         password = CheckDataPassword();
     } catch (const std::exception& e) {
         LogDebugFmt("LOAD: %s", {e.what()});
@@ -798,6 +815,7 @@ void TMainZtForm::SaveListColumns() {
 void TMainZtForm::SaveDataFile() {
     if (!dataSaveAllowed_) return;
     StoreDataFileKeys();
+    WaitCursor wait;
     data_->Save(dataFolder_, dataFileSettings_, makeBackupCopy_);
 }
 
@@ -833,7 +851,9 @@ void TMainZtForm::ExitActionExecute(bool ctrlDown) {
 }
 
 void TMainZtForm::closeEvent(QCloseEvent* e) {
-    if (!CloseAllowed(options_.CloseFromTrayOnly, forceExit_, options_.MinimizeToTray)) {
+    // Without a tray to hide in, closing cannot mean hiding there.
+    const bool toTray = options_.MinimizeToTray && trayHost_();
+    if (!CloseAllowed(options_.CloseFromTrayOnly, forceExit_, toTray)) {
         e->ignore();
         showMinimized();
         return;

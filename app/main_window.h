@@ -4,6 +4,7 @@
 // lays the window out, runs the settings cycle and dispatches the private
 // messages; the commands live in the features (app/*_commands.cpp).
 #include <QMainWindow>
+#include <QSystemTrayIcon>
 #include <QString>
 #include <filesystem>
 #include <functional>
@@ -50,6 +51,8 @@ public:
     ~TMainZtForm() override;
 
     void SetPasswordAsker(PasswordAsker asker) { askPassword_ = std::move(asker); }
+    // Whether the desktop has a tray to hide in; replaced by tests.
+    void SetTrayHostCheck(std::function<bool()> check) { trayHost_ = std::move(check); }
 
     // Lock, load, password, settings.  False: the program is to end at once
     // (wrong password, backup copy put back); nothing was written then.
@@ -178,6 +181,7 @@ private:
     bool terminating_ = false;
     class TimeChangeWatch* timeWatch_ = nullptr;
     PasswordAsker askPassword_;
+    std::function<bool()> trayHost_ = [] { return QSystemTrayIcon::isSystemTrayAvailable(); };
     std::function<bool(const std::string&)> goToRecordById_;
     std::map<int, std::function<void(int, const QString&)>> handlers_;
 

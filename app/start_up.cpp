@@ -103,7 +103,16 @@ int RunProgram(int argc, char** argv) {
     IniFlushTimer iniFlushTimer;
 
     InstanceChannel channel;
-    if (!channel.TryBecomeFirst()) {
+    QString runtimeError;
+    if (!channel.TryBecomeFirst(&runtimeError)) {
+        if (!runtimeError.isEmpty()) {
+            // Not another copy: a folder that cannot hold the lock.
+            const std::string text = Format(LoadStr(Str::StartRuntimeFolderUnusable), {FromQ(runtimeError)});
+            LogDebugFmt("START: %s", {runtimeError.toStdString()});
+            std::cerr << Cp1251ToUtf8(text) << std::endl;
+            ShowError(nullptr, text);
+            return 1;
+        }
         InstanceRequest request = HasSwitchExit()   ? InstanceRequest::Exit
                                   : HasSwitchFind() ? InstanceRequest::Find
                                                     : InstanceRequest::Show;
