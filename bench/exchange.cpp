@@ -5,7 +5,7 @@
 // other programs and figures taken on data the program did not make:
 //   bench_exchange --export FORMAT DIR OUT
 // loads DIR/Zt.zt and writes every record FORMAT takes to OUT; FORMAT is one
-// of text, texttable, html, ini, ldif, csv, backup, vcard, vcalendar.
+// of text, texttable, html, ini, ldif, csv, backup, vcard, vcalendar, rtf.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -42,7 +42,7 @@ const Target kTargets[] = {
     {"html", kExportHtmlList, true, true, false},   {"ini", kExportIni, true, false, false},
     {"ldif", kExportLdif, true, false, false},     {"csv", kExportCsv, true, true, false},
     {"backup", kExportBackup, true, true, true},   {"vcard", kExportVCard, true, false, false},
-    {"vcalendar", kExportVCalendar, true, false, false},
+    {"vcalendar", kExportVCalendar, true, false, false}, {"rtf", kExportRtf, true, true, true},
 };
 
 const Target* FindTarget(std::string_view name) {
@@ -101,6 +101,7 @@ BENCHMARK_CAPTURE(BM_Export, ldif, "ldif")->Unit(benchmark::kMillisecond)->UseRe
 BENCHMARK_CAPTURE(BM_Export, csv, "csv")->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(BM_Export, vcard, "vcard")->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(BM_Export, vcalendar, "vcalendar")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_Export, rtf, "rtf")->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

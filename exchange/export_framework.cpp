@@ -5,6 +5,7 @@
 #include "exchange/html_export.h"
 #include "exchange/ini_export.h"
 #include "exchange/ldif_export.h"
+#include "exchange/rtf_export.h"
 #include "exchange/text_export.h"
 #include "exchange/transportable_export.h"
 #include "exchange/vcard_export.h"
@@ -50,7 +51,7 @@ std::unique_ptr<TAbstractExportClass> CreateExportClass(int format) {
         case kExportVCalendar: return std::make_unique<TVCSExportClass>();
         case kExportCsv: return std::make_unique<TCSVExportClass>();
         case kExportBackup: return std::make_unique<TTransportableExportClass>();
-        case kExportRtf:
+        case kExportRtf: return std::make_unique<TRTFExportClass>();
         case kExportExcel: throw Exception("Export format not available in this build");
         default: throw EInvalidExportFormat();
     }

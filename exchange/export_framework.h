@@ -89,7 +89,7 @@ inline constexpr std::uint16_t kMemoPageExportFormats = 0x0E0D;
 inline constexpr std::uint16_t kTaskPageExportFormats = 0x0A01;
 // The formats this build can write; the driver masks the page sets with it so
 // the chooser shows the others disabled.
-inline constexpr std::uint16_t kBuiltExportFormats = 0x1FFF & ~(1u << kExportRtf) & ~(1u << kExportExcel);
+inline constexpr std::uint16_t kBuiltExportFormats = 0x1FFF & ~(1u << kExportExcel);
 
 // Import formats, in the import chooser's order.
 enum TImportFormat : int { kImportText = 0, kImportLdif = 1, kImportVCard = 2, kImportFormatCount = 3 };

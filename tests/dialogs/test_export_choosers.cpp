@@ -82,7 +82,7 @@ void ExportChoosersTest::choiceByPageAndSelection_data() {
     QTest::newRow("tasks, subgroups") << int(kTaskPageExportFormats) << 0b110 << std::vector<int>{0, 9, 11} << 1
                                       << true;
     QTest::newRow("contacts in this build") << int(kContactPageExportFormats & kBuiltExportFormats) << 0b111
-                                            << std::vector<int>{0, 1, 2, 4, 5, 6, 7, 8, 10, 11} << 0 << true;
+                                            << std::vector<int>{0, 1, 2, 4, 5, 6, 7, 8, 9, 10, 11} << 0 << true;
 }
 
 void ExportChoosersTest::choiceByPageAndSelection() {
