@@ -3,6 +3,8 @@
 #include <xlsxwriter.h>
 
 #include <algorithm>
+#include <chrono>
+#include <sys/stat.h>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -255,6 +257,46 @@ void WriteXlsxFile(const TExcelSheet& sheet, const std::filesystem::path& fileNa
     const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (!in.good() && !in.eof()) throw Exception("Cannot read the workbook back");
     WriteExportFile(fileName, bytes);
+}
+
+std::filesystem::path ExcelCacheFolder() {
+    const char* cache = std::getenv("XDG_CACHE_HOME");
+    std::filesystem::path base;
+    if (cache && *cache && std::filesystem::path(cache).is_absolute()) {
+        base = cache;
+    } else {
+        const char* home = std::getenv("HOME");
+        base = std::filesystem::path(home && *home ? home : "/tmp") / ".cache";
+    }
+    const std::filesystem::path folder = base / "kvarnel" / "excel";
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    if (ec || ::chmod(folder.c_str(), 0700) != 0)
+        throw Exception("Cannot create the folder " + Utf8ToCp1251(folder.string()));
+    return folder;
+}
+
+std::filesystem::path ExcelCacheFileName(const std::filesystem::path& folder, std::string_view title, TDateTime now) {
+    std::string stem;
+    for (char c : Cp1251ToUtf8(Trim(title)))
+        stem += (c == '/' || c == '\\' || static_cast<unsigned char>(c) < 32) ? '_' : c;
+    if (stem.empty() || stem.front() == '.') stem.insert(stem.begin(), 'x');
+    stem += FormatDateTime(" yyyy-mm-dd hh.nn.ss", now);
+    std::filesystem::path file = folder / (stem + ".xlsx");
+    for (int n = 2; std::filesystem::exists(file); ++n) file = folder / (stem + " (" + std::to_string(n) + ").xlsx");
+    return file;
+}
+
+int RemoveOldExcelFiles(const std::filesystem::path& folder, int days) {
+    const auto limit = std::filesystem::file_time_type::clock::now() - std::chrono::hours(24 * days);
+    int removed = 0;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
+        std::error_code fileError;
+        if (entry.path().extension() != ".xlsx" || !entry.is_regular_file(fileError)) continue;
+        if (entry.last_write_time(fileError) < limit && std::filesystem::remove(entry.path(), fileError)) ++removed;
+    }
+    return removed;
 }
 
 }  // namespace kv

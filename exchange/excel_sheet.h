@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/datetime.h"
 #include "core/records.h"
 #include "core/strlist.h"
 #include "kv_strings.h"
@@ -80,6 +81,14 @@ TExcelSheet BuildContactSheet(const std::vector<const TAddressRecord*>& contacts
 // A list with its column captions in row 1.
 TExcelSheet BuildListSheet(std::string_view title, const StringList& header, const std::vector<StringList>& rows);
 
+// What the contact export writes: the fields, the additional fields by
+// name (in their order) and the options.
+struct TExcelChoice {
+    TExcelFields fields = DefaultExcelFields();
+    StringList additionFields;
+    TExcelOptions options = DefaultExcelOptions();
+};
+
 // A cell holds at most this many characters; longer texts are cut.
 inline constexpr std::size_t kExcelCellLimit = 32767;
 // Column widths in characters from each column's longest line, and row
@@ -88,5 +97,14 @@ inline constexpr std::size_t kExcelCellLimit = 32767;
 double ExcelColumnWidth(std::size_t longestLine);
 // Writes the workbook whole (raises kv::Exception when it cannot).
 void WriteXlsxFile(const TExcelSheet& sheet, const std::filesystem::path& fileName);
+
+// Workbooks handed to the desktop's spreadsheet program live in
+// $XDG_CACHE_HOME/kvarnel/excel (~/.cache when unset), a folder of the
+// user's own (0700), until they are a week old.
+std::filesystem::path ExcelCacheFolder();
+// A new file name there from the sheet's title and the time.
+std::filesystem::path ExcelCacheFileName(const std::filesystem::path& folder, std::string_view title, TDateTime now);
+// Removes the workbooks older than `days` days; returns how many.
+int RemoveOldExcelFiles(const std::filesystem::path& folder, int days = 7);
 
 }  // namespace kv

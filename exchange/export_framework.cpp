@@ -2,6 +2,7 @@
 
 #include "exchange/backup_file.h"
 #include "exchange/csv_export.h"
+#include "exchange/excel_export.h"
 #include "exchange/html_export.h"
 #include "exchange/ini_export.h"
 #include "exchange/ldif_export.h"
@@ -52,7 +53,7 @@ std::unique_ptr<TAbstractExportClass> CreateExportClass(int format) {
         case kExportCsv: return std::make_unique<TCSVExportClass>();
         case kExportBackup: return std::make_unique<TTransportableExportClass>();
         case kExportRtf: return std::make_unique<TRTFExportClass>();
-        case kExportExcel: throw Exception("Export format not available in this build");
+        case kExportExcel: return std::make_unique<TContactExportExcelClass>();
         default: throw EInvalidExportFormat();
     }
 }

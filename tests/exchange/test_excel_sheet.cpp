@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include "exchange/excel_export.h"
 #include "exchange/excel_sheet.h"
 #include "export_fixture.h"
 
@@ -147,6 +148,96 @@ for name in ('contacts', 'bare', 'list', 'badname', 'colon'):
         "colon 'Sheet1' A2 True 1 1\n"
         "  ['A']\n";
     EXPECT_EQ(read.output, expected);
+}
+
+}  // namespace
+
+namespace {
+
+class ExcelOwner : public FakeOwner {
+public:
+    bool chosen = true;
+    bool opens = true;
+    std::vector<std::filesystem::path> opened;
+    bool ChooseExcelExport(TExcelChoice& choice) override {
+        choice.fields = TExcelFields().set(kExcelName).set(kExcelAllPhones);
+        choice.additionFields = {"ICQ"};
+        return chosen;
+    }
+    bool OpenDocument(const std::filesystem::path& file) override {
+        opened.push_back(file);
+        return opens;
+    }
+};
+
+TEST(ExcelExport, WorkbookHandedToTheSpreadsheetProgram) {
+    TempDir dir;
+    const auto a = RichContact();
+    const auto memo = Memo("m", "");
+    ExcelOwner owner;
+    auto format = CreateExportClass(kExportExcel);
+    auto& excel = dynamic_cast<TContactExportExcelClass&>(*format);
+    excel.folder = dir.path();
+    TExportRequest request{kExportExcel, {a.get(), memo.get()}, {}};
+    ASSERT_TRUE(RunExportSequence(excel, request, owner, nullptr));
+    ASSERT_EQ(owner.opened.size(), 1u);
+    EXPECT_EQ(owner.opened[0], excel.WrittenFile());
+    EXPECT_EQ(owner.opened[0].parent_path(), dir.path());
+    struct stat st {};
+    ASSERT_EQ(::stat(owner.opened[0].c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    const ProgramResult read = Python(dir, R"(
+import sys, openpyxl
+ws = openpyxl.load_workbook(sys.argv[1]).active
+print(list(ws.iter_rows(values_only=True)))
+)", owner.opened[0]);
+    EXPECT_EQ(read.output, "[('Имя', 'Все телефоны', 'ICQ'), ('Иванов, Пётр; \"Петя\" & <script>alert(1)</script>', "
+                           "' +7 495 123-45-67 дом\\n8 (916) 000-00-01 мобильный\\n112', '12345')]\n")
+        << read.output;
+
+    // The opener failing fails the export; a cancelled wizard writes nothing.
+    owner.opens = false;
+    TContactExportExcelClass failing;
+    failing.folder = dir / "second";
+    std::filesystem::create_directory(failing.folder);
+    EXPECT_THROW(RunExportSequence(failing, request, owner, nullptr), Exception);
+    owner.chosen = false;
+    TContactExportExcelClass cancelled;
+    cancelled.folder = dir / "third";
+    std::filesystem::create_directory(cancelled.folder);
+    EXPECT_FALSE(RunExportSequence(cancelled, request, owner, nullptr));
+    EXPECT_TRUE(std::filesystem::is_empty(cancelled.folder));
+}
+
+TEST(ExcelExport, CacheFolderNamesAndCleaning) {
+    TempDir home;
+    const char* before = std::getenv("XDG_CACHE_HOME");
+    const std::string saved = before ? before : "";
+    ::setenv("XDG_CACHE_HOME", home.path().c_str(), 1);
+    const auto folder = ExcelCacheFolder();
+    if (before) ::setenv("XDG_CACHE_HOME", saved.c_str(), 1);
+    else ::unsetenv("XDG_CACHE_HOME");
+    EXPECT_EQ(folder, home / "kvarnel" / "excel");
+    struct stat st {};
+    ASSERT_EQ(::stat(folder.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+
+    const TDateTime now = At(2025, 1, 2, 3, 4, 5);
+    const auto first = ExcelCacheFileName(folder, W(" Поиск/x "), now);
+    EXPECT_EQ(first.filename().string(), "Поиск_x 2025-01-02 03.04.05.xlsx");
+    WriteCp1251File(first, "x");
+    EXPECT_EQ(ExcelCacheFileName(folder, W(" Поиск/x "), now).filename().string(), "Поиск_x 2025-01-02 03.04.05 (2).xlsx");
+    EXPECT_EQ(ExcelCacheFileName(folder, "..", now).filename().string(), "x.. 2025-01-02 03.04.05.xlsx");
+
+    WriteCp1251File(folder / "old.xlsx", "x");
+    WriteCp1251File(folder / "old.txt", "x");
+    const auto weekAgo = std::filesystem::file_time_type::clock::now() - std::chrono::hours(24 * 8);
+    std::filesystem::last_write_time(folder / "old.xlsx", weekAgo);
+    std::filesystem::last_write_time(folder / "old.txt", weekAgo);
+    EXPECT_EQ(RemoveOldExcelFiles(folder), 1);
+    EXPECT_FALSE(std::filesystem::exists(folder / "old.xlsx"));
+    EXPECT_TRUE(std::filesystem::exists(folder / "old.txt"));
+    EXPECT_TRUE(std::filesystem::exists(first));
 }
 
 }  // namespace
