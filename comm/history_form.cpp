@@ -50,12 +50,19 @@ QString QtFilter(const QString& pairs) {
     return filters.join(";;");
 }
 
+QColor g_listBackground, g_listText;
+
 THistoryForm::SaveFileNameAsk& SaveAsk() {
     static THistoryForm::SaveFileNameAsk ask;
     return ask;
 }
 
 }  // namespace
+
+void SetHistoryListColors(const QColor& background, const QColor& text) {
+    g_listBackground = background;
+    g_listText = text;
+}
 
 void THistoryForm::SetSaveFileNameAsk(SaveFileNameAsk ask) { SaveAsk() = std::move(ask); }
 
@@ -72,6 +79,10 @@ THistoryForm::THistoryForm(HistoryMode mode, QWidget* parent)
     HistoryListView->header()->setSectionsClickable(true);
     HistoryListView->header()->setSortIndicatorShown(false);
     HistoryListView->setContextMenuPolicy(Qt::CustomContextMenu);
+    QPalette palette = HistoryListView->palette();
+    if (g_listBackground.isValid()) palette.setColor(QPalette::Base, g_listBackground);
+    if (g_listText.isValid()) palette.setColor(QPalette::Text, g_listText);
+    HistoryListView->setPalette(palette);
 
     OKBtn = new QPushButton(this);
     OKBtn->setObjectName("OKBtn");

@@ -2,6 +2,7 @@
 // The history window: one action history (calls, mail, web links) or the
 // clipboard history in a list from which an entry is used again, saved,
 // printed or sent to a spreadsheet, or the whole history cleared.
+#include <QColor>
 #include <QString>
 #include <functional>
 #include <string>
@@ -17,6 +18,10 @@ class QPushButton;
 class QTreeWidget;
 
 namespace kv {
+
+// The colours of the main window's record list, which the history lists
+// copy; invalid colours leave the style's own.
+void SetHistoryListColors(const QColor& background, const QColor& text);
 
 // The modal result that asks the caller to empty the history.
 inline constexpr int kHistoryClearResult = 3;

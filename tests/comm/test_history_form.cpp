@@ -93,6 +93,14 @@ private slots:
         QCOMPARE(form.HistoryListView->topLevelItem(0)->text(1), mode == 3 ? QString("text") : QString("v"));
     }
 
+    void listCopiesTheRecordListColours() {
+        SetHistoryListColors(QColor(255, 255, 200), QColor(0, 0, 128));
+        THistoryForm form(HistoryMode::Webs);
+        SetHistoryListColors({}, {});
+        QCOMPARE(form.HistoryListView->palette().color(QPalette::Base), QColor(255, 255, 200));
+        QCOMPARE(form.HistoryListView->palette().color(QPalette::Text), QColor(0, 0, 128));
+    }
+
     void entryWithTabStaysInThreeColumns() {
         AddCallToHistory("555", "a\tb");
         THistoryForm form(HistoryMode::Calls);
@@ -111,7 +119,9 @@ private slots:
         form.FillClipboard({{EncodeDate(2024, 1, 2), first}, {EncodeDate(2024, 1, 1), second}});
         QCOMPARE(form.HistoryListView->topLevelItem(1)->text(1), QString("01234567890123456789012345678901..."));
         QCOMPARE(form.HistoryListView->topLevelItem(0)->toolTip(1).contains("&lt;b&gt;"), true);
-        form.HistoryListView->selectAll();
+        QTest::keyClick(form.HistoryListView, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyRelease(form.HistoryListView, Qt::Key_Control);  // leaves no Ctrl held for later clicks
+        QCOMPARE(form.SelectedPositions(), (std::vector<int>{0, 1}));
         QVERIFY(!form.OKBtn->isEnabled());
         QVERIFY(!form.OkItem->isEnabled());
         QVERIFY(form.SaveToFileItem->isEnabled());
@@ -129,6 +139,11 @@ private slots:
         QVERIFY(saved.open(QIODevice::ReadOnly));
         QCOMPARE(saved.readAll(), QByteArray("<b>первый</b>\r\nтекст\r\n") + QByteArray::fromStdString(second) + "\r\n");
         QCOMPARE(saved.permissions() & (QFileDevice::ReadOther | QFileDevice::ReadGroup), QFileDevice::Permissions());
+
+        // A column click drops a multiple selection.
+        form.SortByColumn(1);
+        QVERIFY(form.SelectedPositions().empty());
+        QVERIFY(!form.SaveToFileItem->isEnabled());
     }
 
     void dateColumnSortsByHistoryPosition() {
@@ -178,7 +193,8 @@ private slots:
 
     void clipboardOkPutsTheFullTextBack() {
         OnModalForm([](THistoryForm* form) {
-            form->HistoryListView->setCurrentItem(form->HistoryListView->topLevelItem(1));
+            form->HistoryListView->setCurrentItem(form->HistoryListView->topLevelItem(1), 0,
+                                                  QItemSelectionModel::ClearAndSelect);
             form->OKBtn->click();
         });
         const int result = ShowClipboardHistory(nullptr, {{1, "first text"}, {2, W("второй\tтекст")}});
