@@ -1,22 +1,21 @@
 #pragma once
-// The main window's texts from the string table, addressed by the names of
-// its menus, actions and controls.
+// The main window's menu captions from the string table.  The commands'
+// own captions are in the command table (app/commands.h).
 #include <QString>
 #include <utility>
 
-class QObject;
+class QMenu;
 
 namespace kv {
 
-// Sets the caption (text or title) and the hint of every named object found
-// under root.  A hint "short|long" gives the tool tip before the bar and the
-// status text after it; a hint without a bar gives both.
-void ApplyMainCaptions(QObject* root);
+enum class MenuId;
 
-// Splits a hint as above: first the tool tip, second the status text.
+// Splits a hint "short|long": first the tool tip, second the status text.  A
+// hint without a bar gives both.
 std::pair<QString, QString> SplitHint(const QString& hint);
 
-// The names that have a caption in the table (for building the menus).
-bool HasMainCaption(const char* objectName);
+// The menu's title; its hint goes to the item that opens it, never to the
+// menu itself (whose tool tip would stand over every item).
+void ApplyMenuCaption(QMenu* menu, MenuId id);
 
 }  // namespace kv

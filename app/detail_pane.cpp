@@ -126,6 +126,13 @@ DetailPane::DetailPane(QWidget* parent) : QTextBrowser(parent), menu_(new QMenu(
     setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     viewport()->setCursor(Qt::ArrowCursor);
     setToolTip(ToQ(LoadStr(Str::MenuDetailEditHint)));
+    // The pane is read like a page: no text caret, even with the focus.
+    setCursorWidth(0);
+    ChoosePrinter = [](QPrinter& printer, QWidget* owner) {
+        printer.setCopyCount(1);
+        QPrintDialog dialog(&printer, owner);
+        return dialog.exec() == QDialog::Accepted;
+    };
     timer_.setSingleShot(true);
     timer_.setInterval(100);
     connect(&timer_, &QTimer::timeout, this, &DetailPane::Refresh);
@@ -581,17 +588,13 @@ bool DetailPane::PrintSelectedTo(QPrinter& printer) {
 
 void DetailPane::PrintDetailActionExecute() {
     QPrinter printer;
-    printer.setCopyCount(1);
-    QPrintDialog dialog(&printer, window());
-    if (dialog.exec() == QDialog::Accepted) PrintDetailTo(printer);
+    if (ChoosePrinter(printer, window())) PrintDetailTo(printer);
 }
 
 void DetailPane::PrintActionExecute() {
     if (!lists_ || lists_->SelectedRecords(lists_->CurrentPage()).empty()) return;
     QPrinter printer;
-    printer.setCopyCount(1);
-    QPrintDialog dialog(&printer, window());
-    if (dialog.exec() != QDialog::Accepted) return;
+    if (!ChoosePrinter(printer, window())) return;
     if (!PrintSelectedTo(printer)) {
         QApplication::beep();
         Prompts().Error(window(), ToQ(LoadStr(Str::TreeCaptionMain)), ToQ(LoadStr(Str::DetPrintError)));

@@ -153,6 +153,9 @@ public:
     // Printing.  The Execute forms ask with a print dialog first; the To
     // forms print to a prepared printer.  PrintSelected covers the contacts
     // and memos pages: one record alone, or every selected one after another.
+    // How the printer is chosen: the print dialog with one copy; true when
+    // the user confirmed it.
+    std::function<bool(QPrinter& printer, QWidget* owner)> ChoosePrinter;
     void PrintDetailActionExecute();
     void PrintActionExecute();
     void PrintDetailTo(QPrinter& printer);

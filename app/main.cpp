@@ -1,3 +1,11 @@
+#include <QCoreApplication>
+
 #include "app/start_up.h"
+#include "ui/qt_translations.h"
+
+namespace {
+void LoadQtTexts() { kv::InstallQtTranslations(); }
+}  // namespace
+Q_COREAPP_STARTUP_FUNCTION(LoadQtTexts)
 
 int main(int argc, char* argv[]) { return kv::RunProgram(argc, argv); }

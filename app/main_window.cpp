@@ -3,31 +3,33 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QDesktopServices>
-#include <QUrl>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QKeySequence>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScreen>
 #include <QShortcut>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QStatusBar>
-#include <QTreeView>
 #include <QThread>
 #include <QToolBar>
 #include <QToolButton>
+#include <QTreeView>
 #include <QVBoxLayout>
-#include <system_error>
+#include <cstdio>
+#include <cstdlib>
 
 #include "app/captions.h"
 #include "app/command_line.h"
 #include "app/data_password.h"
 #include "app/group_tree.h"
 #include "app/record_lists.h"
+#include "app/startup_recovery.h"
 #include "app/toolbar_layout.h"
+#include "app/window_placement.h"
 #include "core/base64.h"
 #include "core/datafile.h"
 #include "core/debug_log.h"
@@ -55,350 +57,270 @@ bool CloseAllowed(bool closeFromTrayOnly, bool forceExit, bool minimizeToTray) {
 
 namespace {
 
-// Actions of the window.  tag > 0: may stand on the tool bar.  Actions whose
-// commands are not part of this window yet stay disabled.
-struct ActionDef {
-    const char* name;
-    int tag;
-    const char* shortcut;
-    int image = -1;  // frame of the button strip
+// A menu's items: a command, a separator, or a sub-menu whose items follow up
+// to its end.
+struct MenuItem {
+    enum Kind { Command, Separator, SubMenu, EndSubMenu } kind;
+    Cmd cmd = Cmd::Count_;
+    MenuId sub = MenuId::Count_;
 };
-const ActionDef kActions[] = {
-    {"AddNewRecAction", 1, "Ctrl+N", 0},        {"EditRecAction", 1, "Ctrl+Return", 1},
-    {"DeleteRecAction", 1, "Ctrl+Del", 2},        {"AddGroupAction", 1, "Ctrl+Shift+G", 3},
-    {"DeleteGroupAction", 1, "", 4},         {"MoveRecordAction", 1, "", 5},
-    {"MoveGroupAction", 1, "", 6},           {"DialAction", 1, "Ctrl+D", 7},
-    {"MailAction", 1, "Ctrl+M", 8},                {"GoToWebAction", 1, "Ctrl+W", 9},
-    {"FilterAction", 1, "Ctrl+F", 10},        {"GlobalFilterAction", 1, "Ctrl+Shift+F", 11},
-    {"ManualDial", 1, "Ctrl+H", 12},                {"CheckDatesAction", 1, "", 13},
-    {"PrintAction", 1, "Ctrl+P", 14},         {"CopyToClipboardAction", 1, "Ctrl+C", 15},
-    {"DuplicateRecordAction", 1, "", 16},     {"ParametersAction", 1, "", 17},
-    {"CreateBakcupAction", 1, "", 18},        {"RestoreBakcupAction", 1, "", 19},
-    {"SynchronizeBackupAction", 1, "", 20},   {"ExportDataAction", 1, "", 21},
-    {"ImportDataAction", 1, "", 22},          {"DialHistoryAction", 1, "Ctrl+Shift+D", 23},
-    {"MailHistoryAction", 1, "Ctrl+Shift+M", 24},         {"WebHistoryAction", 1, "Ctrl+Shift+W", 25},
-    {"TasksHistoryAction", 1, "", 26},        {"ClipboardHistoryAction", 1, "", 27},
-    {"HelpAction", 1, "", 28},              {"AboutAction", 1, "", 29},
-    {"ExitAction", 1, "", 30},           {"UpdateTreeAction", 0, "", 31},
-    {"HelpTipAction", 0, ""},             {"RenameGroupAction", 1, "", 32},
-    {"PrintDetailAction", 0, ""},         {"GotoGurrentRecGroupAction", 0, "Ctrl+O"},
-    {"OpenDetailLinkAction", 0, ""},      {"MailDetailAction", 0, ""},
-    {"OpenDetailFileAction", 0, ""},      {"OpenDetailFileFolderAction", 0, ""},
-    {"DialDetailNumberAction", 0, ""},    {"PrintCurrentGroupAction", 0, ""},
-    {"ChangePictureAction", 0, "", 33},       {"SendCurrentGroupToExcelAction", 1, "", 34},
-    {"CreateReminderForCMAction", 0, "", 35}, {"GotoToReminderAssotiationAction", 0, "", 36},
-    {"MailSelectedItemAction", 0, ""},    {"QuickFilterAction", 1, "Ctrl+Q", 37},
-    {"stDefaultAction", 0, "Ctrl+1"},           {"stRedAction", 0, "Ctrl+R"},
-    {"stGreenAction", 0, "Ctrl+G"},             {"stBlueAction", 0, "Ctrl+B"},
-    {"stUnderlineAction", 0, "Ctrl+U"},         {"stStrikeoutAction", 0, "Ctrl+S"},
-    // Menu items that are no actions in the form but behave alike here.
-    {"ToolBarItem", 0, ""},               {"StatusLineItem", 0, ""},
-    {"DisplayGridItem", 0, ""},           {"ShowHideDetailWindow", 0, "", 38},
-    {"EmptyGroupItem", 0, ""},
-    {"FontGroupItem", 0, ""},             {"ShowMainWndFromTray", 0, ""},
-    {"AddContactRecFromTrayItem", 0, ""}, {"AddMemoFromTrayItem", 0, ""},
-    {"AddRemindFromTrayItem", 0, ""},     {"HistoryClpItem", 0, ""},
-    {"CloseAppFromTrayItem", 0, ""},      {"CopyDetailItem", 0, ""},
-    {"SelectAllDetailItem", 0, ""},       {"SetBigFontDetailItem", 0, ""},
-    {"SetMiddleFontDetailItem", 0, ""},   {"SetSmallFontDetailItem", 0, ""},
-    {"SetVerySmallFontDetailItem", 0, ""}, {"ActiveSelectedTaskItem", 0, ""},
-    {"CheckTaskItem", 0, "", 39},         {"DeleteOldTasksItem", 0, ""},
-    {"ShowHideTicker", 0, ""},
-    {"NavigationHistoryGotoPriorAction", 0, "Ctrl+Alt+Left"},
-    {"NavigationHistoryGotoNextAction", 0, "Ctrl+Alt+Right"},
-    {"GoToAlphabetTreeItem", 0, "Ctrl+A"},
-    {"PhonePopupAction", 0, "Alt+D"},     {"MailPopupAction", 0, "Alt+M"},
-    {"WebPopupAction", 0, "Alt+W"},
-};
+constexpr MenuItem C(Cmd cmd) { return {MenuItem::Command, cmd}; }
+constexpr MenuItem kSep{MenuItem::Separator};
+constexpr MenuItem Sub(MenuId id) { return {MenuItem::SubMenu, Cmd::Count_, id}; }
+constexpr MenuItem kEndSub{MenuItem::EndSubMenu};
 
-// The menu bar: a menu's items, "-" a separator, ">Name" a sub-menu whose
-// items follow up to "<".
 struct MenuDef {
-    const char* name;
-    std::vector<const char*> items;
+    MenuId id;
+    std::vector<MenuItem> items;
 };
-const MenuDef kMenus[] = {
-    {"FileMenu", {"ExportDataAction", "ImportDataAction", "-", ">BackupMenu", "CreateBakcupAction",
-                  "RestoreBakcupAction", "SynchronizeBackupAction", "<", "-", "PrintAction",
-                  "PrintCurrentGroupAction", "SendCurrentGroupToExcelAction", "-", "ExitAction"}},
-    {"EditMenu", {"AddNewRecAction", "EditRecAction", "DeleteRecAction", "DuplicateRecordAction",
-                  "CopyToClipboardAction", "MoveRecordAction", "GotoGurrentRecGroupAction", "-", "AddGroupAction", "RenameGroupAction",
-                  "DeleteGroupAction", "MoveGroupAction", "-", ">StyleMenu",
-                  "stDefaultAction", "stRedAction", "stGreenAction", "stBlueAction", "stUnderlineAction",
-                  "stStrikeoutAction", "<", "ChangePictureAction"}},
-    {"ViewMenu", {"ToolBarItem", "StatusLineItem", "DisplayGridItem", "ShowHideDetailWindow", "-",
-                  "FontGroupItem", "QuickFilterAction", "UpdateTreeAction"}},
-    {"ServiceMenu", {"FilterAction", "GlobalFilterAction", "-", "DialAction", "ManualDial", "MailAction",
-                     "GoToWebAction", "-", "CheckDatesAction", "CreateReminderForCMAction", "-",
-                     "ParametersAction"}},
-    {"HistoryMenu", {"DialHistoryAction", "MailHistoryAction", "WebHistoryAction", "TasksHistoryAction",
-                     "ClipboardHistoryAction"}},
-    {"HelpMenu", {"HelpAction", "HelpTipAction", "-", "AboutAction"}},
+const MenuDef kMenuBar[] = {
+    {MenuId::FileMenu,
+     {C(Cmd::ExportDataAction), C(Cmd::ImportDataAction), kSep, Sub(MenuId::BackupMenu),
+      C(Cmd::CreateBakcupAction), C(Cmd::RestoreBakcupAction), C(Cmd::SynchronizeBackupAction), kEndSub, kSep,
+      C(Cmd::PrintAction), C(Cmd::PrintCurrentGroupAction), C(Cmd::SendCurrentGroupToExcelAction), kSep,
+      C(Cmd::ExitAction)}},
+    {MenuId::EditMenu,
+     {C(Cmd::AddNewRecAction), C(Cmd::EditRecAction), C(Cmd::DeleteRecAction), C(Cmd::DuplicateRecordAction),
+      C(Cmd::CopyToClipboardAction), C(Cmd::MoveRecordAction), C(Cmd::GotoGurrentRecGroupAction), kSep,
+      C(Cmd::AddGroupAction), C(Cmd::RenameGroupAction), C(Cmd::DeleteGroupAction), C(Cmd::MoveGroupAction), kSep,
+      Sub(MenuId::StyleMenu), C(Cmd::stDefaultAction), C(Cmd::stRedAction), C(Cmd::stGreenAction),
+      C(Cmd::stBlueAction), C(Cmd::stUnderlineAction), C(Cmd::stStrikeoutAction), kEndSub,
+      C(Cmd::ChangePictureAction)}},
+    {MenuId::ViewMenu,
+     {C(Cmd::ToolBarItem), C(Cmd::StatusLineItem), C(Cmd::DisplayGridItem), C(Cmd::ShowHideDetailWindow), kSep,
+      C(Cmd::FontGroupItem), C(Cmd::QuickFilterAction), C(Cmd::UpdateTreeAction)}},
+    {MenuId::ServiceMenu,
+     {C(Cmd::FilterAction), C(Cmd::GlobalFilterAction), kSep, C(Cmd::DialAction), C(Cmd::ManualDial),
+      C(Cmd::MailAction), C(Cmd::GoToWebAction), kSep, C(Cmd::CheckDatesAction), C(Cmd::CreateReminderForCMAction),
+      kSep, C(Cmd::ParametersAction)}},
+    {MenuId::HistoryMenu,
+     {C(Cmd::DialHistoryAction), C(Cmd::MailHistoryAction), C(Cmd::WebHistoryAction), C(Cmd::TasksHistoryAction),
+      C(Cmd::ClipboardHistoryAction)}},
+    {MenuId::HelpMenu, {C(Cmd::HelpAction), C(Cmd::HelpTipAction), kSep, C(Cmd::AboutAction)}},
 };
 
 // The group tree's pop-up menu, in the order users know it.
-const std::vector<const char*> kTreePopupItems = {
-    "AddGroupAction", "DeleteGroupAction", "EmptyGroupItem", "-", "MoveGroupAction", "RenameGroupAction", "-",
-    ">ListGroupItem", "PrintCurrentGroupAction", "SendCurrentGroupToExcelAction", "<", "-", "UpdateTreeAction",
-    "-", "HelpTipAction"};
+const MenuDef kTreePopup = {
+    MenuId::TreePopupMenu,
+    {C(Cmd::AddGroupAction), C(Cmd::DeleteGroupAction), C(Cmd::EmptyGroupItem), kSep, C(Cmd::MoveGroupAction),
+     C(Cmd::RenameGroupAction), kSep, Sub(MenuId::ListGroupItem), C(Cmd::PrintCurrentGroupAction),
+     C(Cmd::SendCurrentGroupToExcelAction), kEndSub, kSep, C(Cmd::UpdateTreeAction), kSep, C(Cmd::HelpTipAction)}};
 
-// Actions reached by their shortcut only.
-const char* const kWindowShortcutActions[] = {"ShowHideTicker", "NavigationHistoryGotoPriorAction",
-                                              "NavigationHistoryGotoNextAction", "GoToAlphabetTreeItem",
-                                              "PhonePopupAction", "MailPopupAction", "WebPopupAction"};
-
-// The style commands and the tag each hands to the record lists.
-const std::pair<const char*, int> kStyleActions[] = {{"stDefaultAction", 1}, {"stRedAction", 3},
-                                                     {"stGreenAction", 4},   {"stBlueAction", 5},
-                                                     {"stUnderlineAction", 7}, {"stStrikeoutAction", 8}};
+const MenuId kDropDownMenus[] = {MenuId::PhonesPopupMenu, MenuId::EmailPopUpMenu, MenuId::WebPopUpMenu};
 
 const char* const kDefaultToolbar[] = {"AddNewRecAction", "EditRecAction", "DeleteRecAction", "-",
                                        "DialAction", "MailAction", "GoToWebAction", "-",
                                        "FilterAction", "QuickFilterAction", "PrintAction", "-",
                                        "ParametersAction", "ExitAction"};
 
+constexpr QSize kDefaultSize(800, 600);
+
 QHeaderView* HeaderOf(QAbstractItemView* view) { return static_cast<QTreeView*>(view)->header(); }
 
-std::string Stamp() { return FormatDateTime("yyyymmdd-hhnnss", Now()); }
+// The table is part of the program: a fault in it stops the start.
+void CheckCommandsOrStop() {
+    const auto faults = CheckCommandTable(AllCommands(), 1 << 16);
+    if (faults.empty()) return;
+    for (const auto& f : faults) std::fprintf(stderr, "command table: %s\n", f.c_str());
+    std::abort();
+}
 
 }  // namespace
 
 TMainZtForm::TMainZtForm(fs::path dataFolder, std::unique_ptr<IMainData> data, QWidget* parent)
-    : TZTMainWindow(parent), DataFolder(std::move(dataFolder)), data_(std::move(data)) {
+    : TZTMainWindow(parent), dataFolder_(std::move(dataFolder)), data_(std::move(data)) {
     setObjectName("TMainZtForm");
+    CheckCommandsOrStop();
     InitProgramResources();
     // Every setting, the window font included, lives in the data folder.
-    SetIniFolder(DataFolder);
+    SetIniFolder(dataFolder_);
     askPassword_ = [](const PasswordCheck& check, QString& entered) {
         return AskPassword(check, false, QString::fromStdString(GetCmdLinePassword()), entered);
     };
-    CreateActions();
+    commands_ = std::make_unique<CommandSet>(this);
     CreateMenus();
     CreateAreas();
     CreateStatusBar();
     DefaultToolbar();
-    ConnectCommands();
-    timerCheckReminderRecord.setInterval(10000);
-    resize(800, 600);
+    CreateFeatures();
+    ConnectWindow();
+    resize(kDefaultSize);
     Loaded();
 }
 
-TMainZtForm::~TMainZtForm() { FormDestroy(); }
+TMainZtForm::~TMainZtForm() {
+    FormDestroy();
+    // The views point at the window's data: they go before it does.
+    delete takeCentralWidget();
+    features_.clear();
+}
 
 // ------------------------------------------------------------ building
 
-void TMainZtForm::CreateActions() {
-    for (const auto& def : kActions) {
-        auto* a = new QAction(this);
-        a->setObjectName(def.name);
-        a->setProperty("tag", def.tag);
-        if (*def.shortcut) a->setShortcut(QKeySequence(QString::fromLatin1(def.shortcut)));
-        a->setEnabled(false);
-        actions_[def.name] = a;
-    }
-    QAction* exit = Action("ExitAction");
-    exit->setEnabled(true);
-    connect(exit, &QAction::triggered, this,
-            [this] { ExitActionExecute(QApplication::queryKeyboardModifiers() & Qt::ControlModifier); });
-    QAction* closeFromTray = Action("CloseAppFromTrayItem");
-    closeFromTray->setEnabled(true);
-    connect(closeFromTray, &QAction::triggered, this, [this] {
-        ForceExit = true;
-        close();
-    });
-    QAction* help = Action("HelpAction");
-    connect(help, &QAction::triggered, this, [] {
-        QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(GetHelpFileName().string())));
-    });
-    HelpActionUpdate();
-    connect(Action("ShowHideTicker"), &QAction::triggered, this, &TMainZtForm::ShowHideTickerExecute);
-    for (const char* name : {"ToolBarItem", "StatusLineItem", "DisplayGridItem"}) {
-        Action(name)->setCheckable(true);
-        Action(name)->setEnabled(true);
-    }
-    Action("ToolBarItem")->setChecked(true);
-    Action("StatusLineItem")->setChecked(true);
-    connect(Action("ToolBarItem"), &QAction::toggled, this, [this](bool on) { ToolBar->setVisible(on); });
-    connect(Action("StatusLineItem"), &QAction::toggled, this, [this](bool on) { StatusBar->setVisible(on); });
-    connect(Action("DisplayGridItem"), &QAction::triggered, this, [this] { SetGridLines(!GridLines()); });
-}
-
-void TMainZtForm::FillMenu(QMenu* menu, const std::vector<const char*>& items) {
-    QMenu* target = menu;
-    for (const char* item : items) {
-        const QString name = QString::fromLatin1(item);
-        if (name == "-") target->addSeparator();
-        else if (name == "<") target = menu;
-        else if (name.startsWith('>')) {
-            target = menu->addMenu(QString());
-            target->setObjectName(name.mid(1));
-            menus_[name.mid(1)] = target;
-        } else target->addAction(Action(name));
-    }
-}
-
 void TMainZtForm::CreateMenus() {
-    for (const auto& def : kMenus) {
-        QMenu* menu = menuBar()->addMenu(QString());
-        menu->setObjectName(def.name);
-        menus_[def.name] = menu;
-        FillMenu(menu, def.items);
+    menus_.assign(static_cast<size_t>(MenuId::Count_), nullptr);
+    auto fill = [this](QMenu* menu, const std::vector<MenuItem>& items) {
+        QMenu* target = menu;
+        for (const MenuItem& item : items) {
+            switch (item.kind) {
+            case MenuItem::Command: target->addAction(Command(item.cmd)); break;
+            case MenuItem::Separator: target->addSeparator(); break;
+            case MenuItem::EndSubMenu: target = menu; break;
+            case MenuItem::SubMenu:
+                target = NewCommandMenu(menu);
+                target->setObjectName(MenuName(item.sub));
+                menu->addMenu(target);
+                menus_[static_cast<size_t>(item.sub)] = target;
+                break;
+            }
+        }
+    };
+    for (const auto& def : kMenuBar) {
+        QMenu* menu = NewCommandMenu(this);
+        menu->setObjectName(MenuName(def.id));
+        menuBar()->addMenu(menu);
+        menus_[static_cast<size_t>(def.id)] = menu;
+        fill(menu, def.items);
     }
-    auto* tree = new QMenu(this);
-    tree->setObjectName("TreePopupMenu");
-    menus_["TreePopupMenu"] = tree;
-    FillMenu(tree, kTreePopupItems);
-    Action("EmptyGroupItem")->setVisible(false);
+    QMenu* tree = NewCommandMenu(this);
+    tree->setObjectName(MenuName(kTreePopup.id));
+    menus_[static_cast<size_t>(kTreePopup.id)] = tree;
+    fill(tree, kTreePopup.items);
     // The drop-down menus of the dial, mail and web buttons.
-    for (const char* name : {"PhonesPopupMenu", "EmailPopUpMenu", "WebPopUpMenu"}) {
-        auto* m = new QMenu(this);
-        m->setObjectName(name);
-        menus_[name] = m;
+    for (MenuId id : kDropDownMenus) {
+        QMenu* m = NewCommandMenu(this);
+        m->setObjectName(MenuName(id));
+        menus_[static_cast<size_t>(id)] = m;
     }
-    for (const char* name : kWindowShortcutActions) addAction(Action(name));
-    connect(Menu("ViewMenu"), &QMenu::aboutToShow, this,
-            [this] { Action("DisplayGridItem")->setChecked(GridLines()); });
-    connect(Menu("HelpMenu"), &QMenu::aboutToShow, this, &TMainZtForm::HelpActionUpdate);
+    // Commands reached by their keys only.
+    for (const CommandDef& def : AllCommands())
+        if (def.reach == Reach::KeysOnly) addAction(Command(def.id));
 }
 
 void TMainZtForm::CreateAreas() {
-    MainPanel = new QSplitter(Qt::Horizontal, this);
-    MainPanel->setObjectName("MainPanel");
-    TreeAndTickPanel = new QWidget(MainPanel);
-    TreeAndTickPanel->setObjectName("TreeAndTickPanel");
-    auto* treeLayout = new QVBoxLayout(TreeAndTickPanel);
+    mainPanel_ = new QSplitter(Qt::Horizontal, this);
+    mainPanel_->setObjectName("MainPanel");
+    treeAndTickPanel_ = new QWidget(mainPanel_);
+    treeAndTickPanel_->setObjectName("TreeAndTickPanel");
+    auto* treeLayout = new QVBoxLayout(treeAndTickPanel_);
     treeLayout->setContentsMargins(0, 0, 0, 0);
-    GroupTree = new kv::GroupTree(TreeAndTickPanel);
-    GroupTree->setObjectName("GroupTree");
-    treeLayout->addWidget(GroupTree);
+    groupTree_ = new kv::GroupTree(treeAndTickPanel_);
+    groupTree_->setObjectName("GroupTree");
+    treeLayout->addWidget(groupTree_);
 
-    auto* right = new QSplitter(Qt::Vertical, MainPanel);
-    right->setObjectName("RightPanel");
-    auto* notebookPanel = new QWidget(right);
+    rightPanel_ = new QSplitter(Qt::Vertical, mainPanel_);
+    rightPanel_->setObjectName("RightPanel");
+    auto* notebookPanel = new QWidget(rightPanel_);
     notebookPanel->setObjectName("NotebookBGPanel");
     auto* notebookLayout = new QVBoxLayout(notebookPanel);
     notebookLayout->setContentsMargins(0, 0, 0, 0);
-    QFilterBGPanel = new QWidget(notebookPanel);
-    QFilterBGPanel->setObjectName("QFilterBGPanel");
-    auto* filterLayout = new QHBoxLayout(QFilterBGPanel);
+    qFilterBGPanel_ = new QWidget(notebookPanel);
+    qFilterBGPanel_->setObjectName("QFilterBGPanel");
+    auto* filterLayout = new QHBoxLayout(qFilterBGPanel_);
     filterLayout->setContentsMargins(2, 2, 2, 2);
-    auto* filterLabel = new QLabel(QFilterBGPanel);
+    auto* filterLabel = new QLabel(qFilterBGPanel_);
     filterLabel->setObjectName("QFilterLabel");
     filterLayout->addWidget(filterLabel);
     filterLayout->addStretch();
-    QFilterBGPanel->hide();
-    notebookLayout->addWidget(QFilterBGPanel);
-    RightNoteBook = new QStackedWidget(notebookPanel);
-    RightNoteBook->setObjectName("RightNoteBook");
-    notebookLayout->addWidget(RightNoteBook);
-    Lists = new RecordLists(RightNoteBook);
-    RecordsListView = Lists->ContactsView();
-    MemosListView = Lists->MemosView();
-    RemindListView = Lists->TasksView();
+    qFilterBGPanel_->hide();
+    notebookLayout->addWidget(qFilterBGPanel_);
+    rightNoteBook_ = new QStackedWidget(notebookPanel);
+    rightNoteBook_->setObjectName("RightNoteBook");
+    notebookLayout->addWidget(rightNoteBook_);
+    lists_ = new RecordLists(rightNoteBook_);
     const char* names[] = {"RecordsListView", "MemosListView", "RemindListView"};
-    QAbstractItemView* views[] = {RecordsListView, MemosListView, RemindListView};
-    for (int i = 0; i < 3; ++i) {
-        views[i]->setObjectName(names[i]);
-        views[i]->setProperty("tag", i + 1);
+    for (int page = lpContacts; page <= lpTasks; ++page) {
+        QAbstractItemView* view = lists_->View(page);
+        view->setObjectName(names[page]);
+        view->setProperty("tag", page + 1);
+        rightNoteBook_->addWidget(view);
     }
-    RightNoteBook->addWidget(RecordsListView);
-    RightNoteBook->addWidget(MemosListView);
-    RightNoteBook->addWidget(RemindListView);
 
-    DetailBGPanel = new QWidget(right);
-    DetailBGPanel->setObjectName("DetailBGPanel");
-    auto* detailLayout = new QVBoxLayout(DetailBGPanel);
+    detailBGPanel_ = new QWidget(rightPanel_);
+    detailBGPanel_->setObjectName("DetailBGPanel");
+    auto* detailLayout = new QVBoxLayout(detailBGPanel_);
     detailLayout->setContentsMargins(0, 0, 0, 0);
-    DetailEdit = new DetailPane(DetailBGPanel);
-    DetailEdit->setObjectName("DetailEdit");
-    DetailEdit->SetSettings(&DetailSettings);
-    DetailEdit->SetRules(&Highlighters);
-    detailLayout->addWidget(DetailEdit);
-    right->setStretchFactor(0, 3);
-    right->setStretchFactor(1, 1);
-    MainPanel->setStretchFactor(1, 1);
-    setCentralWidget(MainPanel);
+    detailEdit_ = new DetailPane(detailBGPanel_);
+    detailEdit_->setObjectName("DetailEdit");
+    detailEdit_->SetSettings(&detailSettings_);
+    detailEdit_->SetRules(&highlighters_);
+    detailLayout->addWidget(detailEdit_);
+    rightPanel_->setStretchFactor(0, 3);
+    rightPanel_->setStretchFactor(1, 1);
+    mainPanel_->setStretchFactor(1, 1);
+    setCentralWidget(mainPanel_);
 
     // A bad expression in the quick filter is reported once, before any record
     // is tried; it must not travel on through Qt's event loop.
-    connect(GroupTree, &GroupTree::nodeSelected, this, [this](int image, const std::string& path) {
+    connect(groupTree_, &GroupTree::nodeSelected, this, [this](int image, const std::string& path) {
         try {
-            Lists->ShowNode(image, path);
+            lists_->ShowNode(image, path);
         } catch (const ERegExpr& e) {
             ShowError(this, std::string(e.what()));
         }
     });
-    connect(GroupTree, &GroupTree::captionChanged, this, &QWidget::setWindowTitle);
-    connect(GroupTree, &GroupTree::dataModified, this, [this] { DataModified = true; });
-    connect(Lists, &RecordLists::dataModified, this, [this] { DataModified = true; });
-    connect(Lists, &RecordLists::pageChanged, RightNoteBook, &QStackedWidget::setCurrentIndex);
-    connect(Lists, &RecordLists::statusChanged, this, [this](const QString& filter, const QString& counts) {
-        StatusFilterPanel->setText(filter);
-        StatusCountPanel->setText(counts);
+    connect(groupTree_, &GroupTree::captionChanged, this, &QWidget::setWindowTitle);
+    connect(groupTree_, &GroupTree::dataModified, this, [this] { dataModified_ = true; });
+    connect(lists_, &RecordLists::dataModified, this, [this] { dataModified_ = true; });
+    connect(lists_, &RecordLists::pageChanged, rightNoteBook_, &QStackedWidget::setCurrentIndex);
+    connect(lists_, &RecordLists::statusChanged, this, [this](const QString& filter, const QString& counts) {
+        statusFilterPanel_->setText(filter);
+        statusCountPanel_->setText(counts);
     });
-    DetailEdit->SetRecordLists(Lists);
-    connect(DetailEdit, &DetailPane::fontStyleChosen, this, [this](int style) {
-        Options.DetailFontStyle = style;
-        ApplyDetailSettings();
-    });
+    detailEdit_->SetRecordLists(lists_);
 
-    ToolBar = addToolBar(QString());
-    ToolBar->setObjectName("ToolBar");
-    ToolBar->setMovable(false);
-    ToolBar->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    toolBar_ = addToolBar(QString());
+    toolBar_->setObjectName("ToolBar");
+    toolBar_->setMovable(false);
+    toolBar_->setToolButtonStyle(Qt::ToolButtonIconOnly);
 }
 
 void TMainZtForm::CreateStatusBar() {
-    StatusBar = statusBar();
-    StatusBar->setObjectName("StatusBar");
-    StatusHintPanel = new QLabel(" ", StatusBar);
-    StatusFilterPanel = new QLabel(StatusBar);
-    StatusCountPanel = new QLabel(StatusBar);
-    StatusBar->addWidget(StatusHintPanel, 1);
-    StatusBar->addPermanentWidget(StatusFilterPanel);
-    StatusBar->addPermanentWidget(StatusCountPanel);
+    statusBar_ = statusBar();
+    statusBar_->setObjectName("StatusBar");
+    statusHintPanel_ = new QLabel(" ", statusBar_);
+    statusFilterPanel_ = new QLabel(statusBar_);
+    statusCountPanel_ = new QLabel(statusBar_);
+    statusBar_->addWidget(statusHintPanel_, 1);
+    statusBar_->addPermanentWidget(statusFilterPanel_);
+    statusBar_->addPermanentWidget(statusCountPanel_);
     StatusBarResize();
+}
+
+void TMainZtForm::CreateFeatures() {
+    MainWindowParts& parts = *this;
+    features_.push_back(NewSessionCommands(parts));
+    features_.push_back(NewGroupCommands(parts));
+    features_.push_back(NewListCommands(parts));
+    features_.push_back(NewDetailCommands(parts));
 }
 
 void TMainZtForm::DefaultToolbar() {
     for (const char* name : kDefaultToolbar) {
-        if (std::string(name) == "-") ToolBar->addSeparator();
-        else ToolBar->addAction(Action(name));
+        if (std::string(name) == "-") toolBar_->addSeparator();
+        else toolBar_->addAction(commands_->Find(name));
     }
     SetupDropDownButtons();
 }
 
 void TMainZtForm::SetupDropDownButtons() {
-    const std::pair<const char*, const char*> dropDowns[] = {
-        {"DialAction", "PhonesPopupMenu"}, {"GoToWebAction", "WebPopUpMenu"}, {"MailAction", "EmailPopUpMenu"}};
-    for (const auto& [action, menu] : dropDowns) {
-        if (auto* button = qobject_cast<QToolButton*>(ToolBar->widgetForAction(Action(action)))) {
+    const std::pair<Cmd, MenuId> dropDowns[] = {{Cmd::DialAction, MenuId::PhonesPopupMenu},
+                                                {Cmd::GoToWebAction, MenuId::WebPopUpMenu},
+                                                {Cmd::MailAction, MenuId::EmailPopUpMenu}};
+    for (const auto& [cmd, menu] : dropDowns) {
+        if (auto* button = qobject_cast<QToolButton*>(toolBar_->widgetForAction(Command(cmd)))) {
             button->setMenu(Menu(menu));
             button->setPopupMode(QToolButton::MenuButtonPopup);
         }
     }
 }
 
-void TMainZtForm::ConnectCommands() {
-    connect(Action("AddGroupAction"), &QAction::triggered, this, [this] { GroupTree->AddGroup(); });
-    connect(Action("DeleteGroupAction"), &QAction::triggered, this, [this] { GroupTree->DeleteGroup(); });
-    connect(Action("RenameGroupAction"), &QAction::triggered, this, [this] { GroupTree->RenameGroup(); });
-    connect(Action("UpdateTreeAction"), &QAction::triggered, this, [this] {
-        if (treeBuilt_) GroupTree->BuildGroupTree();
-    });
-    connect(Action("GoToAlphabetTreeItem"), &QAction::triggered, this, [this] { GroupTree->GoToAlphabetTreeItem(); });
-    for (const auto& [name, tag] : kStyleActions)
-        connect(Action(name), &QAction::triggered, this, [this, tag = tag] { Lists->ChangeDrawStyle(tag); });
-
-    GroupTree->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(GroupTree, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
-        TreePopupMenuPopup();
-        Menu("TreePopupMenu")->popup(GroupTree->viewport()->mapToGlobal(pos));
-    });
-    connect(Menu("EditMenu"), &QMenu::aboutToShow, this, &TMainZtForm::UpdateCommands);
-    connect(GroupTree, &GroupTree::nodeSelected, this, &TMainZtForm::UpdateCommands);
-    connect(GroupTree, &GroupTree::groupsChanged, this, &TMainZtForm::UpdateCommands);
-    connect(Lists, &RecordLists::listSelectionChanged, this, &TMainZtForm::UpdateCommands);
+void TMainZtForm::ConnectWindow() {
+    connect(Menu(MenuId::EditMenu), &QMenu::aboutToShow, this, &TMainZtForm::UpdateCommands);
+    connect(groupTree_, &GroupTree::nodeSelected, this, &TMainZtForm::UpdateCommands);
+    connect(groupTree_, &GroupTree::groupsChanged, this, &TMainZtForm::UpdateCommands);
+    connect(lists_, &RecordLists::listSelectionChanged, this, &TMainZtForm::UpdateCommands);
+    connect(lists_, &RecordLists::nodeShown, this, &TMainZtForm::UpdateCommands);
 
     // The form previews Ctrl+Tab before any control can take it.
     auto* focusWalk = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Tab), this);
@@ -408,136 +330,141 @@ void TMainZtForm::ConnectCommands() {
 }
 
 void TMainZtForm::UpdateCommands() {
-    const bool tree = treeBuilt_;
-    Action("AddGroupAction")->setEnabled(tree && GroupTree->CanAddGroup());
-    Action("DeleteGroupAction")->setEnabled(tree && GroupTree->CanDeleteGroup());
-    Action("RenameGroupAction")->setEnabled(tree && GroupTree->CanRenameGroup());
-    Action("UpdateTreeAction")->setEnabled(tree);
-    Action("GoToAlphabetTreeItem")->setEnabled(tree);
-    for (const auto& style : kStyleActions) Action(style.first)->setEnabled(tree);
-    Menu("StyleMenu")->setEnabled(tree && !Lists->SelectedRecords(Lists->CurrentPage()).empty());
+    for (auto& f : features_) f->Update();
 }
 
-void TMainZtForm::TreePopupMenuPopup() {
-    UpdateCommands();
-    const bool ctrl = QApplication::queryKeyboardModifiers() & Qt::ControlModifier;
-    const QAbstractItemModel* contacts = RecordsListView->model();
-    Action("EmptyGroupItem")->setVisible(
-        treeBuilt_ && GroupTree->EmptyGroupItemVisible(ctrl, contacts ? contacts->rowCount() : 0));
-}
+void TMainZtForm::ShowHideTicker() { Command(Cmd::ShowHideTicker)->trigger(); }
+
+QAbstractItemView* TMainZtForm::ContactsView() const { return lists_->ContactsView(); }
 
 void TMainZtForm::FocusNextPane() {
     QWidget* focus = QApplication::focusWidget();
     auto inside = [focus](QWidget* w) { return focus && (focus == w || w->isAncestorOf(focus)); };
-    QWidget* target = GroupTree;
-    if (inside(GroupTree)) {
-        target = RightNoteBook->currentWidget();
-    } else if (inside(RecordsListView) || inside(MemosListView) || inside(RemindListView)) {
-        if (DetailBGPanel->isVisible()) target = DetailEdit;
+    QWidget* target = groupTree_;
+    if (inside(groupTree_)) {
+        target = rightNoteBook_->currentWidget();
+    } else if (inside(lists_->ContactsView()) || inside(lists_->MemosView()) || inside(lists_->TasksView())) {
+        if (detailBGPanel_->isVisible()) target = detailEdit_;
     }
     if (target) target->setFocus(Qt::ShortcutFocusReason);
 }
 
-QAction* TMainZtForm::Action(const QString& name) const {
-    auto it = actions_.find(name);
-    return it == actions_.end() ? nullptr : it->second;
-}
-
-QMenu* TMainZtForm::Menu(const QString& name) const {
-    auto it = menus_.find(name);
-    return it == menus_.end() ? nullptr : it->second;
-}
-
 void TMainZtForm::ApplyLanguage() {
     setWindowTitle(ToQ(LoadStr(Str::StartProductTitle)));
-    ApplyMainCaptions(this);
-    LoadActionShortcuts();
+    commands_->ApplyCaptions();
+    for (size_t i = 0; i < menus_.size(); ++i) ApplyMenuCaption(menus_[i], static_cast<MenuId>(i));
+    if (auto* label = findChild<QLabel*>("QFilterLabel")) label->setText(ToQ(LoadStr(Str::MenuQFilterLabelCap)));
+    const auto [tip, status] = SplitHint(ToQ(LoadStr(Str::MenuDetailEditHint)));
+    detailEdit_->setToolTip(tip);
+    detailEdit_->setStatusTip(status);
+    if (ini_) commands_->LoadShortcuts(*ini_);
 }
 
 void TMainZtForm::StatusBarResize() {
-    const QFontMetrics fm(StatusBar->font());
-    const int pad = 2 * StatusBar->sizeHint().height();
-    StatusFilterPanel->setMinimumWidth(fm.horizontalAdvance(ToQ(LoadStr(Str::MainStatusFilterSample))) + pad);
-    StatusCountPanel->setMinimumWidth(
+    const QFontMetrics fm(statusBar_->font());
+    const int pad = 2 * statusBar_->sizeHint().height();
+    statusFilterPanel_->setMinimumWidth(fm.horizontalAdvance(ToQ(LoadStr(Str::MainStatusFilterSample))) + pad);
+    statusCountPanel_->setMinimumWidth(
         fm.horizontalAdvance(ToQ(Format(LoadStr(Str::MainStatusCountSample), {65535, 65535}))) + pad);
     ShowTodayInStatus();
 }
 
 void TMainZtForm::ShowTodayInStatus() {
-    StatusBar->setToolTip(
+    statusBar_->setToolTip(
         ToQ(Format(LoadStr(Str::MainTodayInStatus), {FormatDateTime("dd-mmm-yyyy (dddd), hh:mm", Now())})));
-}
-
-bool TMainZtForm::GridLines() const { return gridLines_; }
-
-void TMainZtForm::SetGridLines(bool on) {
-    gridLines_ = on;
-    // A report list has no grid of its own: the cells get thin borders.
-    const QString grid = on ? QStringLiteral("QTreeView::item { border-right: 1px solid palette(midlight);"
-                                             " border-bottom: 1px solid palette(midlight); }")
-                            : QString();
-    for (QAbstractItemView* v : {RecordsListView, MemosListView, RemindListView}) v->setStyleSheet(grid);
 }
 
 // ------------------------------------------------------------ start
 
 bool TMainZtForm::InitDataDirectory() {
-    if (lock_.LockDataDirectory(DataFolder)) return true;
+    if (lock_.LockDataDirectory(dataFolder_)) return true;
     for (int i = 0; i < 3; ++i) {
         QApplication::beep();
         QThread::msleep(100);
     }
-    ShowWarning(this, Format(LoadStr(Str::StartFolderInUse), {Utf8ToCp1251(DataFolder.string())}));
+    ShowWarning(this, Format(LoadStr(Str::StartFolderInUse), {Utf8ToCp1251(dataFolder_.string())}));
     return false;
 }
 
 bool TMainZtForm::FormCreate() {
-    StartTime = Now();
-    SetIniFolder(DataFolder);
-    lockFailed_ = !InitDataDirectory();
+    SetIniFolder(dataFolder_);
     // Reads stay in memory: nothing reaches the disk before the password passed.
     ini_ = std::make_unique<IniStore>(GetIniFileName());
+    // The questions of the start stand over the place the window will take.
+    PlaceForStart();
+    lockFailed_ = !InitDataDirectory();
     LoadInterfaceTuneup();
-    AutoSaveTicks = GetAutoSaveInterval() / 10;
-    AppLocked = false;
-    DataModified = false;
-    DataSaveAllowed = false;
+    appLocked_ = false;
+    dataModified_ = false;
+    dataSaveAllowed_ = false;
 
-    const bool fresh = !fs::exists(DataFolder / "Zt.zt") && !fs::exists(DataFolder / "Zt.~zt");
+    const bool fresh = !fs::exists(dataFolder_ / "Zt.zt") && !fs::exists(dataFolder_ / "Zt.~zt");
     PasswordResult password = PasswordResult::NotSet;
     bool loaded = true;
     try {
         // A first start has nothing to load: it begins with an empty data set.
-        if (!fresh) data_->Load(DataFolder, DataFileSettings);
+        if (!fresh) data_->Load(dataFolder_, dataFileSettings_);
         password = CheckDataPassword();
     } catch (const std::exception& e) {
         LogDebugFmt("LOAD: %s", {e.what()});
         loaded = false;
     }
-    if (!loaded && !AnswerFailedLoad()) {
-        Terminate();
-        return false;
+    if (!loaded) {
+        if (AnswerFailedLoad(this, dataFolder_) == FailedLoadChoice::End) {
+            Terminate();
+            return false;
+        }
+        data_->Clear();
+        dataFileSettings_.clear();
+        contactFields_.SetDefault();
+        dataSaveAllowed_ = true;
+        // The unreadable file must not be rotated over the good backup copy.
+        makeBackupCopy_ = false;
     }
     if (password == PasswordResult::Wrong) {
         Terminate();
         return false;
     }
     if (loaded) {
-        DataSaveAllowed = true;
+        dataSaveAllowed_ = true;
         if (data_->NewerVersion()) {
             ShowWarning(this, LoadStr(Str::StartNewerVersion));
-            DataSaveAllowed = false;
+            dataSaveAllowed_ = false;
         }
     }
-    if (lockFailed_) DataSaveAllowed = false;
-    DataModified = false;
-    timerCheckReminderRecord.start();
+    if (lockFailed_) dataSaveAllowed_ = false;
+    dataModified_ = false;
 
     LoadSettings();
     BuildGroupTree();
     ShowStartupFolder();
     if (HasSwitchFind()) PostMessage(MainMsg::FindRequest);
     return true;
+}
+
+QList<QRect> TMainZtForm::ScreenAreas() const {
+    QList<QRect> areas;
+    if (QScreen* primary = QGuiApplication::primaryScreen()) areas << primary->availableGeometry();
+    for (QScreen* s : QGuiApplication::screens())
+        if (s != QGuiApplication::primaryScreen()) areas << s->availableGeometry();
+    return areas;
+}
+
+void TMainZtForm::PlaceForStart() {
+    const QList<QRect> areas = ScreenAreas();
+    const QRect first = areas.isEmpty() ? QRect(QPoint(0, 0), kDefaultSize) : CentredIn(areas.front(), kDefaultSize);
+    const std::string section = "MainWindow";
+    const QRect stored(ini_->ReadInteger(section, "Left", first.x()), ini_->ReadInteger(section, "Top", first.y()),
+                       ini_->ReadInteger(section, "Width", first.width()),
+                       ini_->ReadInteger(section, "Height", first.height()));
+    ApplyPlacement(PlaceWindow(stored, areas, kDefaultSize));
+}
+
+void TMainZtForm::ApplyPlacement(const QRect& r) {
+    // The same two pairs x(), y(), width() and height() give back: the
+    // frame's corner and the inside's size.
+    resize(r.size());
+    move(r.topLeft());
 }
 
 void TMainZtForm::LoadInterfaceTuneup() {
@@ -565,93 +492,67 @@ void TMainZtForm::LoadInterfaceTuneup() {
             LogDebugFmt("TUNEUP: %s", {e.what()});
         }
     }
-    for (const auto& def : kActions)
-        if (def.image >= 0) Action(def.name)->setIcon(actionImages16_->Icon(def.image));
+    commands_->SetPictures(*actionImages16_, true);
     auto provider = [](const TImageList* images) { return [images](int index) { return images->Icon(index); }; };
-    GroupTree->SetIconProvider(provider(treeImages_.get()));
-    Lists->ContactModel()->SetIconProvider(provider(contactImages_.get()));
-    Lists->MemoModel()->SetIconProvider(provider(memoImages_.get()));
-    Lists->TaskModel()->SetIconProvider(provider(remindImages_.get()));
+    groupTree_->SetIconProvider(provider(treeImages_.get()));
+    lists_->ContactModel()->SetIconProvider(provider(contactImages_.get()));
+    lists_->MemoModel()->SetIconProvider(provider(memoImages_.get()));
+    lists_->TaskModel()->SetIconProvider(provider(remindImages_.get()));
 }
 
 void TMainZtForm::BuildGroupTree() {
     DataFileContents* contents = data_->Contents();
     if (!contents) return;
     const TGroupTreeLists lists{&contents->contacts, &contents->memos, &contents->tasks};
-    GroupTree->SetLists(lists);
-    Lists->SetLists(lists);
-    ContactFields.LoadFromString(GetValue(DataFileSettings, dfkey::AdditionFields));
-    Lists->SetFieldSet(&ContactFields);
-    Lists->ShowSubgroups = Options.ShowSubgroups;
-    Lists->SearchInAllFields = Options.SearchInAllFields;
-    Lists->MCtrlDblAction = Options.MCtrlDblAction;
-    Lists->SetTwoColorMode(Options.TwoColorMode, WinColorToQColor(Options.Color1));
-    SetAllLettersInAlphabet(Options.AllLettersInAlphabet);
-    GroupTree->SetShowAlphabet(Options.ShowAlphabet);
-    GroupTree->Groups_stg = GetValue(DataFileSettings, dfkey::GroupsStg);
-    GroupTree->BuildGroupTree();
+    groupTree_->SetLists(lists);
+    lists_->SetLists(lists);
+    contactFields_.LoadFromString(GetValue(dataFileSettings_, dfkey::AdditionFields));
+    lists_->SetFieldSet(&contactFields_);
+    lists_->ShowSubgroups = options_.ShowSubgroups;
+    lists_->SearchInAllFields = options_.SearchInAllFields;
+    lists_->MCtrlDblAction = options_.MCtrlDblAction;
+    lists_->SetTwoColorMode(options_.TwoColorMode, WinColorToQColor(options_.Color1));
+    SetAllLettersInAlphabet(options_.AllLettersInAlphabet);
+    groupTree_->SetShowAlphabet(options_.ShowAlphabet);
+    groupTree_->Groups_stg = GetValue(dataFileSettings_, dfkey::GroupsStg);
+    groupTree_->BuildGroupTree();
     treeBuilt_ = true;
     UpdateCommands();
     // The contact columns exist only now.
     LoadListColumns();
 }
 
-void TMainZtForm::HelpActionUpdate() {
-    std::error_code ec;
-    Action("HelpAction")->setEnabled(fs::exists(GetHelpFileName(), ec));
-}
-
-void TMainZtForm::ShowHideTickerExecute() {
-    if (!treeBuilt_) return;
-    const QModelIndex selected = GroupTree->SelectedNode();
-    if (selected.isValid()) GroupTree->collapse(selected);
-    QModelIndex next;
-    bool expand = true;
-    if (GroupTree->SelectedImage() == tiMemosRoot) {
-        next = GroupTree->TasksRoot();
-        expand = false;
-    } else if (GroupTree->SelectedImage() == tiTasksRoot) {
-        next = GroupTree->ContactsRoot();
-    } else {
-        next = GroupTree->MemosRoot();
-    }
-    GroupTree->SelectNode(next);
-    if (expand) GroupTree->expand(next);
-}
-
 void TMainZtForm::SetListsDragMode(bool on) {
-    for (QAbstractItemView* v : {RecordsListView, MemosListView, RemindListView}) v->setDragEnabled(on);
+    for (int page = lpContacts; page <= lpTasks; ++page) lists_->View(page)->setDragEnabled(on);
 }
-
-void TMainZtForm::SetGroupsDragMode(bool on) { GroupTree->setDragEnabled(on); }
 
 void TMainZtForm::ShowStartupFolder() {
     if (!treeBuilt_) return;
-    GroupTree->SelectNode(GroupTree->ContactsRoot());
+    groupTree_->SelectNode(groupTree_->ContactsRoot());
     QModelIndex node;
-    switch (Options.FolderOpt) {
-    case 1: node = GroupTree->MemosRoot(); break;
-    case 2: node = GroupTree->TasksRoot(); break;
+    switch (options_.FolderOpt) {
+    case 1: node = groupTree_->MemosRoot(); break;
+    case 2: node = groupTree_->TasksRoot(); break;
     case 3: {
-        const std::string path = Base64DecodeStr(Options.StartupFolder);
+        const std::string path = Base64DecodeStr(options_.StartupFolder);
         const TGroupKind kinds[] = {TGroupKind::Contacts, TGroupKind::Memos, TGroupKind::Tasks};
         for (TGroupKind kind : kinds)
-            if (!path.empty() && (node = GroupTree->FindGroupNode(kind, path)).isValid()) break;
+            if (!path.empty() && (node = groupTree_->FindGroupNode(kind, path)).isValid()) break;
         if (node.isValid()) {
-            GroupTree->SelectNode(node);
-            SetTreeState(GetValue(DataFileSettings, dfkey::TreeSettings));
-            GroupTree->scrollTo(node);
+            groupTree_->SelectNode(node);
+            SetTreeState(GetValue(dataFileSettings_, dfkey::TreeSettings));
+            groupTree_->scrollTo(node);
             PostMessage(MainMsg::ResetHeaders);
             return;
         }
-        node = GroupTree->ContactsRoot();
+        node = groupTree_->ContactsRoot();
         break;
     }
-    default: node = GroupTree->ContactsRoot(); break;
+    default: node = groupTree_->ContactsRoot(); break;
     }
-    GroupTree->SelectNode(node);
-    GroupTree->expand(node);
-    GroupTree->scrollTo(node);
+    groupTree_->SelectNode(node);
+    groupTree_->expand(node);
+    groupTree_->scrollTo(node);
     PostMessage(MainMsg::ResetHeaders);
 }
 
@@ -668,29 +569,29 @@ void CollectNodes(const QAbstractItemModel* model, const QModelIndex& parent, st
 
 std::string TMainZtForm::GetTreeState() const {
     std::vector<QModelIndex> nodes;
-    CollectNodes(GroupTree->model(), {}, nodes);
+    CollectNodes(groupTree_->model(), {}, nodes);
     std::string state;
-    for (const auto& n : nodes) state += GroupTree->isExpanded(n) ? '1' : '0';
+    for (const auto& n : nodes) state += groupTree_->isExpanded(n) ? '1' : '0';
     return state;
 }
 
 void TMainZtForm::SetTreeState(const std::string& state) {
     std::vector<QModelIndex> nodes;
-    CollectNodes(GroupTree->model(), {}, nodes);
+    CollectNodes(groupTree_->model(), {}, nodes);
     if (state.size() != nodes.size()) return;
-    for (size_t i = 0; i < nodes.size(); ++i) GroupTree->setExpanded(nodes[i], state[i] == '1');
+    for (size_t i = 0; i < nodes.size(); ++i) groupTree_->setExpanded(nodes[i], state[i] == '1');
 }
 
 void TMainZtForm::StoreDataFileKeys() {
     if (!treeBuilt_) return;  // nothing of the tree to keep yet: the loaded values stay
-    SetValue(DataFileSettings, dfkey::TreeSettings, GetTreeState());
-    SetValue(DataFileSettings, dfkey::GroupsStg, GroupTree->GetGroupsText());
-    SetValue(DataFileSettings, dfkey::AdditionFields, ContactFields.SaveToString());
+    SetValue(dataFileSettings_, dfkey::TreeSettings, GetTreeState());
+    SetValue(dataFileSettings_, dfkey::GroupsStg, groupTree_->GetGroupsText());
+    SetValue(dataFileSettings_, dfkey::AdditionFields, contactFields_.SaveToString());
 }
 
 TMainZtForm::PasswordResult TMainZtForm::CheckDataPassword() {
-    const std::string guard = GetValue(DataFileSettings, "onGuard");
-    const std::string stored = GetValue(DataFileSettings, "PWD");
+    const std::string guard = GetValue(dataFileSettings_, "onGuard");
+    const std::string stored = GetValue(dataFileSettings_, "PWD");
     if (guard.empty() || stored.empty()) return PasswordResult::NotSet;
     std::string accepted;
     PasswordCheck check = [&](const QString& typed) {
@@ -703,53 +604,13 @@ TMainZtForm::PasswordResult TMainZtForm::CheckDataPassword() {
         return PasswordResult::Wrong;
     // A password still kept in the clear is replaced by its hash; the next
     // save writes only the hash.
-    if (!IsPasswordHash(stored)) SetValue(DataFileSettings, "PWD", HashDataPassword(accepted));
+    if (!IsPasswordHash(stored)) SetValue(dataFileSettings_, "PWD", HashDataPassword(accepted));
     return PasswordResult::Right;
 }
 
-void TMainZtForm::KeepDamagedFileAside() {
-    const fs::path file = DataFolder / "Zt.zt";
-    std::error_code ec;
-    if (!fs::exists(file, ec)) return;
-    fs::path aside = DataFolder / ("Zt.zt.damaged-" + Stamp());
-    for (int n = 1; fs::exists(aside, ec); ++n)
-        aside = DataFolder / ("Zt.zt.damaged-" + Stamp() + "-" + std::to_string(n));
-    fs::copy_file(file, aside, ec);
-    fs::permissions(aside, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::replace, ec);
-}
-
-bool TMainZtForm::AnswerFailedLoad() {
-    KeepDamagedFileAside();
-    if (ConfirmYesNo(this, LoadStr(Str::StartLoadFailedQuestion))) {
-        data_->Clear();
-        DataFileSettings.clear();
-        ContactFields.SetDefault();
-        DataSaveAllowed = true;
-        // The unreadable file must not be rotated over the good backup copy.
-        MakeBackupCopy = false;
-        return true;
-    }
-    DataSaveAllowed = false;
-    const fs::path backup = DataFolder / "Zt.~zt";
-    const fs::path target = DataFolder / "Zt.zt";
-    const fs::path tmp = DataFolder / "Zt.zt.tmp";
-    std::error_code ec;
-    bool ok = fs::exists(backup, ec) && fs::copy_file(backup, tmp, fs::copy_options::overwrite_existing, ec);
-    if (ok) {
-        fs::permissions(tmp, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::replace, ec);
-        fs::rename(tmp, target, ec);
-        ok = !ec;
-    }
-    if (!ok) fs::remove(tmp, ec);
-    if (ok) ShowInfo(this, LoadStr(Str::StartRestoredFromBackup));
-    else ShowError(this, LoadStr(Str::StartRestoreFailed));
-    return false;
-}
-
 void TMainZtForm::Terminate() {
-    DataSaveAllowed = false;
+    dataSaveAllowed_ = false;
     terminating_ = true;
-    timerCheckReminderRecord.stop();
     data_->Clear();
     // What was read so far (the cipher key, the window font) stays unwritten.
     IniPool().Clear();
@@ -762,69 +623,57 @@ void TMainZtForm::Terminate() {
 void TMainZtForm::LoadSettings() {
     // Sizes of a window not yet laid out mean nothing: the defaults stand then.
     if (isVisible()) {
-        Options.TreePanelWidth = TreeAndTickPanel->width();
-        Options.DetailPanelHeigth = DetailBGPanel->height();
+        options_.TreePanelWidth = treeAndTickPanel_->width();
+        options_.DetailPanelHeigth = detailBGPanel_->height();
     }
-    Options.Width = width();
-    Options.Height = height();
-    Options.Top = y();
-    Options.Left = x();
-    Options.Font = FontToString(FontSpecFromQFont(RecordsListView->font(), FormCharset()));
-    LoadMainSettings(*ini_, Options);
+    options_.Width = width();
+    options_.Height = height();
+    options_.Top = y();
+    options_.Left = x();
+    options_.Font = FontToString(FontSpecFromQFont(ContactsView()->font(), FormCharset()));
+    LoadMainSettings(*ini_, options_);
     settingsLoaded_ = true;
-    SetLogTasksExecution(Options.LogTasksExecution);
+    SetLogTasksExecution(options_.LogTasksExecution);
     ApplyLoadedSettings();
-    LoadActionShortcuts();
-    LoadToolbarSettings(Options.ToolBarSettings);
+    commands_->LoadShortcuts(*ini_);
+    LoadToolbarSettings(options_.ToolBarSettings);
 }
 
 void TMainZtForm::ApplyLoadedSettings() {
-    setGeometry(Options.Left, Options.Top, Options.Width, Options.Height);
+    ApplyPlacement(PlaceWindow(QRect(options_.Left, options_.Top, options_.Width, options_.Height), ScreenAreas(),
+                               kDefaultSize));
     if (timeWatch_ == nullptr) {
         timeWatch_ = new TimeChangeWatch(this);
         connect(timeWatch_, &TimeChangeWatch::timeChanged, this, [this] { PostMessage(MainMsg::RefreshTasks); });
     }
-    if (Options.Maximized) setWindowState(windowState() | Qt::WindowMaximized);
-    ToolBar->setVisible(Options.ToolBar);
-    Action("ToolBarItem")->setChecked(Options.ToolBar);
-    StatusBar->setVisible(Options.StatusBar);
-    Action("StatusLineItem")->setChecked(Options.StatusBar);
-    SetGridLines(Options.GridLines);
-    FontSpec spec = FontSpecFromQFont(RecordsListView->font(), FormCharset());
-    StringToFont(Options.Font, spec);
-    QFont font = RecordsListView->font();
+    if (options_.Maximized) setWindowState(windowState() | Qt::WindowMaximized);
+    FontSpec spec = FontSpecFromQFont(ContactsView()->font(), FormCharset());
+    StringToFont(options_.Font, spec);
+    QFont font = ContactsView()->font();
     ApplyFontSpec(spec, font);
     ApplyListFont(font);
     LoadListColumns();
-    MainPanel->setSizes({Options.TreePanelWidth, std::max(100, Options.Width - Options.TreePanelWidth)});
-    DetailBGPanel->setVisible(Options.DetailPanelVisible);
-    DetailEdit->SetPanelShown(Options.DetailPanelVisible);
-    if (auto* right = qobject_cast<QSplitter*>(DetailBGPanel->parentWidget()))
-        right->setSizes({std::max(100, Options.Height - Options.DetailPanelHeigth), Options.DetailPanelHeigth});
-    if (auto* box = qobject_cast<QVBoxLayout*>(QFilterBGPanel->parentWidget()->layout())) {
-        box->removeWidget(QFilterBGPanel);
-        box->insertWidget(Options.QFilterPanelPos ? 0 : box->count(), QFilterBGPanel);
+    mainPanel_->setSizes({options_.TreePanelWidth, std::max(100, options_.Width - options_.TreePanelWidth)});
+    rightPanel_->setSizes({std::max(100, options_.Height - options_.DetailPanelHeigth), options_.DetailPanelHeigth});
+    if (auto* box = qobject_cast<QVBoxLayout*>(qFilterBGPanel_->parentWidget()->layout())) {
+        box->removeWidget(qFilterBGPanel_);
+        box->insertWidget(options_.QFilterPanelPos ? 0 : box->count(), qFilterBGPanel_);
     }
-    QFilterBGPanel->setVisible(Options.QFilterVisible);
+    qFilterBGPanel_->setVisible(options_.QFilterVisible);
+    for (auto& f : features_) f->ApplySettings(options_);
     ApplyDetailSettings();
-    SetListsDragMode(Options.EnableDragNDrop);
-    SetGroupsDragMode(Options.EnableGroupsDragNDrop);
-    const QColor listColor = WinColorToQColor(Options.ListColor);
-    for (QWidget* w : {static_cast<QWidget*>(RecordsListView), static_cast<QWidget*>(GroupTree),
-                       static_cast<QWidget*>(DetailEdit), static_cast<QWidget*>(MemosListView),
-                       static_cast<QWidget*>(RemindListView)}) {
+    SetListsDragMode(options_.EnableDragNDrop);
+    groupTree_->setDragEnabled(options_.EnableGroupsDragNDrop);
+    const QColor listColor = WinColorToQColor(options_.ListColor);
+    for (QWidget* w : {static_cast<QWidget*>(lists_->ContactsView()), static_cast<QWidget*>(groupTree_),
+                       static_cast<QWidget*>(detailEdit_), static_cast<QWidget*>(lists_->MemosView()),
+                       static_cast<QWidget*>(lists_->TasksView())}) {
         QPalette pal = w->palette();
         pal.setColor(QPalette::Base, listColor);
         w->setPalette(pal);
     }
-    ToolBar->setIconSize(Options.BigButtons ? QSize(24, 24) : QSize(16, 16));
-    for (const auto& def : kActions) {
-        if (def.image < 0) continue;
-        QAction* a = Action(def.name);
-        a->setIcon((Options.BigButtons ? actionImages24_ : actionImages16_)->Icon(def.image));
-        a->setIconVisibleInMenu(Options.PicturesInMenu);
-    }
-    timerCheckReminderRecord.setInterval(10000);
+    toolBar_->setIconSize(options_.BigButtons ? QSize(24, 24) : QSize(16, 16));
+    commands_->SetPictures(options_.BigButtons ? *actionImages24_ : *actionImages16_, options_.PicturesInMenu);
 }
 
 void TMainZtForm::ApplyDetailSettings() {
@@ -841,139 +690,118 @@ void TMainZtForm::ApplyDetailSettings() {
         to.MemoGroup = from.MemoGroup;
         to.MemoLastModify = from.MemoLastModify;
     };
-    copy(Options.Details, DetailSettings.Details);
-    copy(Options.Print, DetailSettings.Print);
-    DetailSettings.RecordID = Options.Print.RecordID;
-    DetailSettings.OpenLinksFromDetail = Options.OpenLinksFromDetail;
-    DetailSettings.Links.UseWWWLinksIdentification = Options.UseWWWLinksIdentification;
-    DetailSettings.Links.UseLocalFilesIdentification = Options.UseLocalFilesIdentification;
-    DetailSettings.Links.UseUNCFilesIdentification = Options.UseUNCFilesIdentification;
-    DetailSettings.Links.CheckExistanceOnIdentification = Options.CheckExistanceOnIdentification;
-    DetailSettings.Links.WebColor = Options.HLWeb;
-    DetailSettings.Links.EMailColor = Options.HLEMail;
-    DetailSettings.Links.FileColor = Options.HLFile;
-    DetailSettings.DetailFontStyle = Options.DetailFontStyle;
-    DetailSettings.ListFont = RecordsListView->font();
-    DetailSettings.MainCaption = FromQ(windowTitle());
-    Highlighters.LoadFromString(Options.Highlighters);
-    DetailEdit->Invalidate();
-    DetailEdit->ScheduleRefresh();
+    copy(options_.Details, detailSettings_.Details);
+    copy(options_.Print, detailSettings_.Print);
+    detailSettings_.RecordID = options_.Print.RecordID;
+    detailSettings_.OpenLinksFromDetail = options_.OpenLinksFromDetail;
+    detailSettings_.Links.UseWWWLinksIdentification = options_.UseWWWLinksIdentification;
+    detailSettings_.Links.UseLocalFilesIdentification = options_.UseLocalFilesIdentification;
+    detailSettings_.Links.UseUNCFilesIdentification = options_.UseUNCFilesIdentification;
+    detailSettings_.Links.CheckExistanceOnIdentification = options_.CheckExistanceOnIdentification;
+    detailSettings_.Links.WebColor = options_.HLWeb;
+    detailSettings_.Links.EMailColor = options_.HLEMail;
+    detailSettings_.Links.FileColor = options_.HLFile;
+    detailSettings_.DetailFontStyle = options_.DetailFontStyle;
+    detailSettings_.ListFont = ContactsView()->font();
+    detailSettings_.MainCaption = FromQ(windowTitle());
+    highlighters_.LoadFromString(options_.Highlighters);
+    detailEdit_->Invalidate();
+    detailEdit_->ScheduleRefresh();
 }
 
 void TMainZtForm::CollectWidgetSettings() {
     if (windowState() == Qt::WindowNoState && isVisible()) {
-        Options.Top = y();
-        Options.Left = x();
-        Options.Width = width();
-        Options.Height = height();
+        options_.Top = y();
+        options_.Left = x();
+        options_.Width = width();
+        options_.Height = height();
     }
-    Options.Maximized = windowState() & Qt::WindowMaximized;
-    Options.ToolBar = Action("ToolBarItem")->isChecked();
-    Options.StatusBar = Action("StatusLineItem")->isChecked();
-    Options.GridLines = GridLines();
-    if (TreeAndTickPanel->width() > 0 && isVisible()) Options.TreePanelWidth = TreeAndTickPanel->width();
-    if (DetailBGPanel->height() > 0 && isVisible()) Options.DetailPanelHeigth = DetailBGPanel->height();
-    Options.DetailPanelVisible = !DetailBGPanel->isHidden();
-    Options.QFilterVisible = !QFilterBGPanel->isHidden();
-    Options.Highlighters = Highlighters.SaveToString();
+    options_.Maximized = windowState() & Qt::WindowMaximized;
+    for (auto& f : features_) f->CollectSettings(options_);
+    if (treeAndTickPanel_->width() > 0 && isVisible()) options_.TreePanelWidth = treeAndTickPanel_->width();
+    if (detailBGPanel_->height() > 0 && isVisible()) options_.DetailPanelHeigth = detailBGPanel_->height();
+    options_.QFilterVisible = !qFilterBGPanel_->isHidden();
+    options_.Highlighters = highlighters_.SaveToString();
     if (treeBuilt_) {
         // The alphabet is rebuilt at every start; it is stored collapsed and
         // never as the start folder.
-        const QModelIndex alphabet = GroupTree->AlphabetRoot();
+        const QModelIndex alphabet = groupTree_->AlphabetRoot();
         if (alphabet.isValid()) {
-            GroupTree->collapse(alphabet);
-            if (GroupTree->SelectedImage() == tiAlphabetRoot || GroupTree->SelectedImage() == tiLetter)
-                GroupTree->SelectNode(GroupTree->ContactsRoot());
+            groupTree_->collapse(alphabet);
+            if (groupTree_->SelectedImage() == tiAlphabetRoot || groupTree_->SelectedImage() == tiLetter)
+                groupTree_->SelectNode(groupTree_->ContactsRoot());
         }
-        Options.StartupFolder = Base64EncodeStr(GroupTree->NodePath(GroupTree->SelectedNode()));
+        options_.StartupFolder = Base64EncodeStr(groupTree_->NodePath(groupTree_->SelectedNode()));
     }
-    Options.ToolBarSettings = SaveToolbarLayout(ToolBar);
-    Options.Font = FontToString(FontSpecFromQFont(RecordsListView->font(), FormCharset()));
+    options_.ToolBarSettings = SaveToolbarLayout(toolBar_);
+    options_.Font = FontToString(FontSpecFromQFont(ContactsView()->font(), FormCharset()));
     SaveListColumns();
-    for (const auto& def : kActions) {
-        QAction* a = Action(def.name);
-        if (*def.shortcut || !a->shortcut().isEmpty())
-            Options.ShortCuts[def.name] = ShortCutToText(a->shortcut());
-    }
+    commands_->CollectShortcuts(options_.ShortCuts);
 }
 
 void TMainZtForm::SaveSettings() {
     // A run that never read the settings must not write its defaults over them.
     if (!settingsLoaded_) return;
     CollectWidgetSettings();
-    SaveMainSettings(*ini_, Options);
+    SaveMainSettings(*ini_, options_);
     ini_->Flush();
-}
-
-void TMainZtForm::LoadActionShortcuts() {
-    if (!ini_) return;
-    for (const auto& def : kActions) {
-        if (!*def.shortcut) continue;  // only actions that have one may get one
-        QAction* a = Action(def.name);
-        // A text that names no key gives the action no shortcut.
-        a->setShortcut(TextToShortCut(LoadActionShortcut(*ini_, def.name, ShortCutToText(a->shortcut()))));
-    }
 }
 
 void TMainZtForm::LoadToolbarSettings(const std::string& text) {
     std::string layout = text.empty() && ini_ ? ini_->ReadString("ToolBar", "ToolBarSettings", "") : text;
     if (layout.empty()) return;
-    ToolBar->hide();
-    auto setup = [this](const std::string& name) { return Action(QString::fromStdString(name)); };
+    toolBar_->hide();
+    auto setup = [this](const std::string& name) { return commands_->Find(name); };
     auto check = [this](const std::string& name) {
-        QAction* a = Action(QString::fromStdString(name));
+        QAction* a = commands_->Find(name);
         return a && a->property("tag").toInt() > 0;
     };
-    if (LoadToolbarLayout(ToolBar, layout, setup, check)) SetupDropDownButtons();
-    if (!ToolBar->actions().isEmpty() && Action("ToolBarItem")->isChecked()) ToolBar->show();
+    if (LoadToolbarLayout(toolBar_, layout, setup, check)) SetupDropDownButtons();
+    if (!toolBar_->actions().isEmpty() && Command(Cmd::ToolBarItem)->isChecked()) toolBar_->show();
 }
 
 void TMainZtForm::ApplyListFont(const QFont& font) {
-    for (QWidget* w : {static_cast<QWidget*>(GroupTree), static_cast<QWidget*>(MemosListView), static_cast<QWidget*>(RemindListView),
-                       static_cast<QWidget*>(RecordsListView), static_cast<QWidget*>(DetailEdit)})
+    for (QWidget* w : {static_cast<QWidget*>(groupTree_), static_cast<QWidget*>(lists_->MemosView()),
+                       static_cast<QWidget*>(lists_->TasksView()), static_cast<QWidget*>(lists_->ContactsView()),
+                       static_cast<QWidget*>(detailEdit_)})
         w->setFont(font);
     PostMessage(MainMsg::ResetHeaders);
 }
 
 void TMainZtForm::LoadListColumns() {
-    const std::pair<QAbstractItemView*, const std::string*> lists[] = {
-        {RecordsListView, &Options.ContactList}, {MemosListView, &Options.MemosList},
-        {RemindListView, &Options.RemindList}};
-    for (const auto& [view, text] : lists) {
-        if (text->empty()) continue;
-        QHeaderView* header = HeaderOf(view);
-        const auto widths = StringToListViewColumns(*text, header->count());
+    const std::string* texts[] = {&options_.ContactList, &options_.MemosList, &options_.RemindList};
+    for (int page = lpContacts; page <= lpTasks; ++page) {
+        if (texts[page]->empty()) continue;
+        QHeaderView* header = HeaderOf(lists_->View(page));
+        const auto widths = StringToListViewColumns(*texts[page], header->count());
         for (int i = 0; i < header->count() && i < static_cast<int>(widths.size()); ++i)
             header->resizeSection(i, widths[i]);
     }
 }
 
 void TMainZtForm::SaveListColumns() {
-    const std::pair<QAbstractItemView*, std::string*> lists[] = {
-        {RecordsListView, &Options.ContactList}, {MemosListView, &Options.MemosList},
-        {RemindListView, &Options.RemindList}};
-    for (const auto& [view, text] : lists) {
-        QHeaderView* header = HeaderOf(view);
+    std::string* texts[] = {&options_.ContactList, &options_.MemosList, &options_.RemindList};
+    for (int page = lpContacts; page <= lpTasks; ++page) {
+        QHeaderView* header = HeaderOf(lists_->View(page));
         std::vector<int> widths;
         for (int i = 0; i < header->count(); ++i) widths.push_back(header->sectionSize(i));
-        *text = ListViewColumnsToString(widths);
+        *texts[page] = ListViewColumnsToString(widths);
     }
 }
 
 // ------------------------------------------------------------ saving and the end
 
 void TMainZtForm::SaveDataFile() {
-    if (!DataSaveAllowed) return;
+    if (!dataSaveAllowed_) return;
     StoreDataFileKeys();
-    data_->Save(DataFolder, DataFileSettings, MakeBackupCopy);
+    data_->Save(dataFolder_, dataFileSettings_, makeBackupCopy_);
 }
 
 void TMainZtForm::FormDestroy() {
     if (destroyed_) return;
     destroyed_ = true;
-    timerCheckReminderRecord.stop();
     // The hot key's value is stored only here, at the end of the run.
-    if (settingsLoaded_) ini_->WriteInteger("MainWindow", "HotKey", Options.HotKey);
+    if (settingsLoaded_) ini_->WriteInteger("MainWindow", "HotKey", options_.HotKey);
     SaveSettings();
     try {
         SaveDataFile();
@@ -992,16 +820,16 @@ void TMainZtForm::QueryEndSession() {
     } catch (const std::exception&) {
         QApplication::beep();
     }
-    ForceExit = true;
+    forceExit_ = true;
 }
 
 void TMainZtForm::ExitActionExecute(bool ctrlDown) {
-    if (ctrlDown) ForceExit = true;
+    if (ctrlDown) forceExit_ = true;
     close();
 }
 
 void TMainZtForm::closeEvent(QCloseEvent* e) {
-    if (!CloseAllowed(Options.CloseFromTrayOnly, ForceExit, Options.MinimizeToTray)) {
+    if (!CloseAllowed(options_.CloseFromTrayOnly, forceExit_, options_.MinimizeToTray)) {
         e->ignore();
         showMinimized();
         return;
@@ -1013,18 +841,18 @@ void TMainZtForm::closeEvent(QCloseEvent* e) {
 
 void TMainZtForm::hideEvent(QHideEvent* e) {
     if (settingsLoaded_ && windowState() == Qt::WindowNoState) {
-        Options.Top = y();
-        Options.Left = x();
-        Options.Width = width();
-        Options.Height = height();
+        options_.Top = y();
+        options_.Left = x();
+        options_.Width = width();
+        options_.Height = height();
     }
     QMainWindow::hideEvent(e);
 }
 
 void TMainZtForm::changeEvent(QEvent* e) {
     if (e->type() == QEvent::ActivationChange && isActiveWindow()) {
-        if (FirstActivation) {
-            FirstActivation = false;
+        if (firstActivation_) {
+            firstActivation_ = false;
             PostMessage(MainMsg::StartupChecks);
         }
         ShowTodayInStatus();
@@ -1035,8 +863,8 @@ void TMainZtForm::changeEvent(QEvent* e) {
 bool TMainZtForm::event(QEvent* e) {
     if (e->type() == QEvent::StatusTip) {
         const QString tip = static_cast<QStatusTipEvent*>(e)->tip();
-        StatusHintPanel->setText(tip.trimmed().isEmpty() ? QStringLiteral(" ") : " " + tip);
-        Lists->UpdateStatusCounts();
+        statusHintPanel_->setText(tip.trimmed().isEmpty() ? QStringLiteral(" ") : " " + tip);
+        lists_->UpdateStatusCounts();
         return true;
     }
     return TZTMainWindow::event(e);
@@ -1060,27 +888,9 @@ void TMainZtForm::Dispatch(MainMsg msg, int wParam, const QString& text) {
         it->second(wParam, text);
         return;
     }
+    for (auto& f : features_)
+        if (f->Handle(msg, wParam, text)) return;
     switch (msg) {
-    case MainMsg::FocusContacts:
-        RecordsListView->setFocus();
-        break;
-    case MainMsg::ListEntered: {
-        QAbstractItemView* views[] = {RecordsListView, MemosListView, RemindListView};
-        if (wParam < 1 || wParam > 3) break;
-        QAbstractItemView* v = views[wParam - 1];
-        if (v->model() && v->model()->rowCount() > 0 && !v->selectionModel()->hasSelection()) {
-            v->setCurrentIndex(v->model()->index(0, 0));
-            v->setFocus();
-        }
-        break;
-    }
-    case MainMsg::RestartDetailTimer:
-        DetailEdit->ScheduleRefresh();
-        break;
-    case MainMsg::ResetHeaders:
-        for (QAbstractItemView* v : {RecordsListView, MemosListView, RemindListView})
-            HeaderOf(v)->setSortIndicatorShown(false);
-        break;
     case MainMsg::SyncTrayState:
         if (isMinimized()) showMinimized();
         else showNormal();
@@ -1092,15 +902,15 @@ void TMainZtForm::Dispatch(MainMsg msg, int wParam, const QString& text) {
         } catch (const std::exception&) {
             QApplication::beep();
         }
-        ForceExit = true;
+        forceExit_ = true;
         terminating_ = true;
         emit exitRequested();
         break;
     case MainMsg::FindRequest: {
         // A locked window must be unlocked before the search may show records.
-        if (AppLocked) SendMessage(MainMsg::Unlock);
-        QAction* filter = Action("FilterAction");
-        if (AppLocked || !filter->isEnabled()) QApplication::beep();
+        if (appLocked_) SendMessage(MainMsg::Unlock);
+        QAction* filter = Command(Cmd::FilterAction);
+        if (appLocked_ || !filter->isEnabled()) QApplication::beep();
         else filter->trigger();
         break;
     }
@@ -1110,14 +920,8 @@ void TMainZtForm::Dispatch(MainMsg msg, int wParam, const QString& text) {
             ShowError(this, LoadStr(Str::MainAssociationNotFound));
         }
         break;
-    case MainMsg::DayChanged:
-    case MainMsg::StartupChecks:
-    case MainMsg::Unlock:
-    case MainMsg::RefreshTasks:
-    case MainMsg::FreeReminderPopup:
-    case MainMsg::StopIconFlash:
-    case MainMsg::Unused90B:
-        // Only the parts that own these act on them (through SetMessageHandler).
+    default:
+        // Only the parts that own the other messages act on them.
         break;
     }
 }

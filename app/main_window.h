@@ -1,34 +1,34 @@
 #pragma once
 // The main window: group tree | record lists over the detail pane, with its
-// menu, tool bar and status bar; it owns the data set for the whole run.
+// menu, tool bar and status bar; it owns the data set for the whole run.  It
+// lays the window out, runs the settings cycle and dispatches the private
+// messages; the commands live in the features (app/*_commands.cpp).
 #include <QMainWindow>
 #include <QString>
-#include <QTimer>
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
 #include <vector>
 
+#include "app/commands.h"
 #include "app/detail_pane.h"
 #include "app/main_data.h"
-#include "core/contact_fields.h"
-#include "core/highlighter_rules.h"
 #include "app/private_messages.h"
 #include "app/settings_io.h"
-#include "core/datetime.h"
+#include "app/window_feature.h"
+#include "core/contact_fields.h"
+#include "core/highlighter_rules.h"
 #include "core/lock_file.h"
 #include "core/strlist.h"
 #include "dialogs/password_prompt.h"
 #include "ui/zt_form.h"
 
 class QAbstractItemView;
-class QHeaderView;
 class QLabel;
 class QMenu;
 class QSplitter;
 class QStackedWidget;
-class QTableWidget;
 class QToolBar;
 
 namespace kv {
@@ -40,7 +40,7 @@ class TImageList;
 // Whether a close really ends the program or only hides the window.
 bool CloseAllowed(bool closeFromTrayOnly, bool forceExit, bool minimizeToTray);
 
-class TMainZtForm : public TZTMainWindow {
+class TMainZtForm : public TZTMainWindow, private MainWindowParts {
     Q_OBJECT
 public:
     // Asks the data password; true with the accepted text.  Replaced by tests.
@@ -59,7 +59,7 @@ public:
     void FormDestroy();
 
     void ApplyLanguage() override;
-    void PostMessage(MainMsg msg, int wParam = 0, const QString& text = {});
+    void PostMessage(MainMsg msg, int wParam = 0, const QString& text = {}) override;
     void SendMessage(MainMsg msg, int wParam = 0, const QString& text = {});
     // Other parts of the window take over a message (tasks, tray, detail...).
     void SetMessageHandler(MainMsg msg, std::function<void(int wParam, const QString& text)> handler);
@@ -68,7 +68,7 @@ public:
 
     void SaveSettings();
     // Moves the tree's selection round the three roots.
-    void ShowHideTicker() { ShowHideTickerExecute(); }
+    void ShowHideTicker();
     // Throws what the data file throws; does nothing while saving is off.
     void SaveDataFile();
     void QueryEndSession();
@@ -77,50 +77,33 @@ public:
     // Ctrl+Tab: tree -> the page's list -> the detail pane (or the tree).
     void FocusNextPane();
     void LoadToolbarSettings(const std::string& text);
-    QAction* Action(const QString& name) const;
-    QMenu* Menu(const QString& name) const;
+
+    // The commands and the parts of the window.
+    CommandSet& Commands() override { return *commands_; }
+    QAction* Command(Cmd id) const { return (*commands_)[id]; }
+    QMenu* Menu(MenuId id) const override { return menus_[static_cast<size_t>(id)]; }
+    kv::GroupTree& Tree() override { return *groupTree_; }
+    RecordLists& Lists() override { return *lists_; }
+    DetailPane& Detail() override { return *detailEdit_; }
+    QWidget& DetailPanel() override { return *detailBGPanel_; }
+    QWidget& QuickFilterPanel() { return *qFilterBGPanel_; }
+    QToolBar& ToolBar() override { return *toolBar_; }
+    QStatusBar& StatusBar() override { return *statusBar_; }
+    QAbstractItemView* ContactsView() const;
 
     // State other parts of the program read and set.
-    std::filesystem::path DataFolder;
-    TDateTime StartTime = 0;
-    TDateTime TaskRefreshTime = 0;
-    bool ListsBusy = false;
-    bool DataSaveAllowed = false;
-    bool DataModified = false;
-    bool AppLocked = false;
-    bool ForceExit = false;
-    bool FirstActivation = true;
-    bool MakeBackupCopy = true;  // the first save of the run keeps the old file as "Zt.~zt"
-    int AutoSaveTicks = 6;
-    int LastDetailIndex[2] = {-1, -1};
-    StringList DataFileSettings;
-    MainSettings Options;
+    const std::filesystem::path& DataFolder() const { return dataFolder_; }
+    MainSettings& Options() override { return options_; }
     IMainData& Data() { return *data_; }
-    IniStore* Settings() { return ini_.get(); }
+    bool DataSaveAllowed() const { return dataSaveAllowed_; }
+    bool DataModified() const { return dataModified_; }
+    // The first save of the run keeps the old file as "Zt.~zt".
+    bool MakeBackupCopy() const { return makeBackupCopy_; }
+    bool AppLocked() const { return appLocked_; }
+    void SetAppLocked(bool locked) { appLocked_ = locked; }
     bool SettingsLoaded() const { return settingsLoaded_; }
     bool Terminating() const { return terminating_; }
     bool LockHeld() const { return lock_.IsLocked(); }
-
-    QTimer timerCheckReminderRecord;
-    QToolBar* ToolBar = nullptr;
-    QStatusBar* StatusBar = nullptr;
-    QLabel* StatusHintPanel = nullptr;
-    QLabel* StatusFilterPanel = nullptr;
-    QLabel* StatusCountPanel = nullptr;
-    QSplitter* MainPanel = nullptr;
-    QWidget* TreeAndTickPanel = nullptr;
-    kv::GroupTree* GroupTree = nullptr;
-    RecordLists* Lists = nullptr;
-    TContactFieldsSet ContactFields;
-    QStackedWidget* RightNoteBook = nullptr;
-    QAbstractItemView* RecordsListView = nullptr;
-    QAbstractItemView* MemosListView = nullptr;
-    QAbstractItemView* RemindListView = nullptr;
-    QWidget* DetailBGPanel = nullptr;
-    DetailPane* DetailEdit = nullptr;
-    TDetailSettings DetailSettings;
-    TDetailHighlightersList Highlighters;
-    QWidget* QFilterBGPanel = nullptr;
 
 signals:
     void exitRequested();
@@ -132,31 +115,32 @@ protected:
     void hideEvent(QHideEvent* e) override;
 
 private:
-    void CreateActions();
+    // MainWindowParts
+    QWidget* Window() override { return this; }
+    bool TreeBuilt() const override { return treeBuilt_; }
+    void UpdateCommands() override;
+    void ApplyDetailSettings() override;
+    void CloseWindow(bool forceExit) override { ExitActionExecute(forceExit); }
+
+    QList<QRect> ScreenAreas() const;
+    void PlaceForStart();
+    void ApplyPlacement(const QRect& r);
     void CreateMenus();
     void CreateAreas();
     void CreateStatusBar();
+    void CreateFeatures();
     void DefaultToolbar();
-    void FillMenu(QMenu* menu, const std::vector<const char*>& items);
     void SetupDropDownButtons();
-    void ConnectCommands();
-    void UpdateCommands();
-    void TreePopupMenuPopup();
+    void ConnectWindow();
     bool InitDataDirectory();
     enum class PasswordResult { NotSet, Right, Wrong };
     PasswordResult CheckDataPassword();
-    bool AnswerFailedLoad();
-    void KeepDamagedFileAside();
     void Terminate();
     void LoadSettings();
     void ApplyLoadedSettings();
-    void ApplyDetailSettings();
     void CollectWidgetSettings();
-    void LoadActionShortcuts();
     void Dispatch(MainMsg msg, int wParam, const QString& text);
     void StatusBarResize();
-    void SetGridLines(bool on);
-    bool GridLines() const;
     void LoadListColumns();
     void SaveListColumns();
     void ApplyListFont(const QFont& font);
@@ -165,29 +149,56 @@ private:
     void ShowStartupFolder();
     void StoreDataFileKeys();
     void SetListsDragMode(bool on);
-    void SetGroupsDragMode(bool on);
-    void HelpActionUpdate();
-    void ShowHideTickerExecute();
     std::string GetTreeState() const;
     void SetTreeState(const std::string& state);
-    std::unique_ptr<TImageList> actionImages16_, actionImages24_, treeImages_, contactImages_, memoImages_,
-        remindImages_;
-    bool treeBuilt_ = false;
-    class TimeChangeWatch* timeWatch_ = nullptr;
-    bool gridLines_ = true;
 
+    // What the views point at is declared first, so it outlives them.
+    std::filesystem::path dataFolder_;
     std::unique_ptr<IMainData> data_;
+    TContactFieldsSet contactFields_;
+    TDetailSettings detailSettings_;
+    TDetailHighlightersList highlighters_;
+    StringList dataFileSettings_;
+    MainSettings options_;
     std::unique_ptr<IniStore> ini_;
     DataDirectoryLock lock_;
+    std::unique_ptr<TImageList> actionImages16_, actionImages24_, treeImages_, contactImages_, memoImages_,
+        remindImages_;
+
+    bool dataSaveAllowed_ = false;
+    bool dataModified_ = false;
+    bool appLocked_ = false;
+    bool forceExit_ = false;
+    bool firstActivation_ = true;
+    bool makeBackupCopy_ = true;
+    bool treeBuilt_ = false;
     bool lockFailed_ = false;
     bool settingsLoaded_ = false;
     bool destroyed_ = false;
     bool terminating_ = false;
+    class TimeChangeWatch* timeWatch_ = nullptr;
     PasswordAsker askPassword_;
     std::function<bool(const std::string&)> goToRecordById_;
     std::map<int, std::function<void(int, const QString&)>> handlers_;
-    std::map<QString, QAction*> actions_;
-    std::map<QString, QMenu*> menus_;
+
+    std::unique_ptr<CommandSet> commands_;
+    std::vector<QMenu*> menus_;
+    std::vector<std::unique_ptr<WindowFeature>> features_;
+
+    QToolBar* toolBar_ = nullptr;
+    QStatusBar* statusBar_ = nullptr;
+    QLabel* statusHintPanel_ = nullptr;
+    QLabel* statusFilterPanel_ = nullptr;
+    QLabel* statusCountPanel_ = nullptr;
+    QSplitter* mainPanel_ = nullptr;
+    QSplitter* rightPanel_ = nullptr;
+    QWidget* treeAndTickPanel_ = nullptr;
+    kv::GroupTree* groupTree_ = nullptr;
+    RecordLists* lists_ = nullptr;
+    QStackedWidget* rightNoteBook_ = nullptr;
+    QWidget* detailBGPanel_ = nullptr;
+    DetailPane* detailEdit_ = nullptr;
+    QWidget* qFilterBGPanel_ = nullptr;
 };
 
 }  // namespace kv

@@ -164,6 +164,9 @@ QVariant RecordListModel::data(const QModelIndex& index, int role) const {
         case Qt::DecorationRole:
             return index.column() == 0 && icons_ ? QVariant(Icon(ImageIndex(*record))) : QVariant();
         case Qt::ForegroundRole:
+            // Colour 0 is the list's own text colour (black on a light
+            // desktop), so a dark desktop theme keeps plain rows readable.
+            if ((record->display_style & 0xFF) == 0) return {};
             return StyleTextColor(record->display_style, QApplication::palette().color(QPalette::ButtonText));
         case Qt::FontRole: {
             const int effect = record->display_style >> 8;

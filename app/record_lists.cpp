@@ -4,9 +4,12 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QHeaderView>
+#include <QMouseEvent>
+#include <QPainter>
 #include <QScrollBar>
 #include <QScreen>
 #include <QStyle>
+#include <algorithm>
 
 #include "core/format.h"
 #include "core/records.h"
@@ -30,11 +33,14 @@ RecordListView::RecordListView(RecordListModel* model, QWidget* parent) : QTreeV
     setSelectionMode(QAbstractItemView::ExtendedSelection);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
+    SetColumnWidthLimits();
     header()->setSectionsClickable(true);
     header()->setSortIndicatorShown(true);
     header()->setSortIndicator(0, Qt::AscendingOrder);
+    // sectionClicked carries no modifiers; the click that caused it does.
+    header()->viewport()->installEventFilter(this);
     connect(header(), &QHeaderView::sectionClicked, this, [this](int section) {
-        if (QGuiApplication::queryKeyboardModifiers() & (Qt::ControlModifier | Qt::AltModifier)) {
+        if (clickModifiers_ & (Qt::ControlModifier | Qt::AltModifier)) {
             FitColumns();
             emit columnsFitted();
             return;
@@ -44,6 +50,18 @@ RecordListView::RecordListView(RecordListModel* model, QWidget* parent) : QTreeV
                                    model_->SortDescending() ? Qt::DescendingOrder : Qt::AscendingOrder);
         if (currentIndex().isValid()) scrollTo(currentIndex());
     });
+    // Widths set by hand or loaded from the settings are the user's: no fill
+    // sizes the columns after that.
+    connect(header(), &QHeaderView::sectionResized, this, [this] {
+        if (!sizingColumns_) fitPending_ = false;
+    });
+}
+
+bool RecordListView::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == header()->viewport() &&
+        (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonRelease))
+        clickModifiers_ = static_cast<QMouseEvent*>(event)->modifiers();
+    return QTreeView::eventFilter(watched, event);
 }
 
 void RecordListView::FitColumns() {
@@ -62,6 +80,73 @@ void RecordListView::SetColumnWidthLimits() {
     header()->setMinimumSectionSize(30);
     header()->setMaximumSectionSize(screenWidth - 2 * style()->pixelMetric(QStyle::PM_ScrollBarExtent));
     header()->setStretchLastSection(false);
+}
+
+void RecordListView::SetGridLines(bool on) {
+    if (on == gridLines_) return;
+    gridLines_ = on;
+    viewport()->update();
+}
+
+void RecordListView::drawRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
+    QTreeView::drawRow(painter, option, index);
+    if (!gridLines_) return;
+    const int hint = style()->styleHint(QStyle::SH_Table_GridLineColor, &option, this);
+    const QColor color = hint != -1 ? QColor::fromRgba(static_cast<QRgb>(hint)) : option.palette.color(QPalette::Mid);
+    painter->save();
+    painter->setPen(color);
+    const QRect r = option.rect;
+    painter->drawLine(r.left(), r.bottom(), r.right(), r.bottom());
+    for (int c = 0; c < header()->count(); ++c) {
+        if (header()->isSectionHidden(c)) continue;
+        const int x = header()->sectionViewportPosition(c) + header()->sectionSize(c) - 1;
+        painter->drawLine(x, r.top(), x, r.bottom());
+    }
+    painter->restore();
+}
+
+std::string RecordListView::ColumnWidthsText() const {
+    std::vector<int> widths;
+    for (int i = 0; i < header()->count(); ++i) widths.push_back(header()->sectionSize(i));
+    return ListViewColumnsToString(widths);
+}
+
+void RecordListView::SetColumnWidthsText(const std::string& text) {
+    if (text.empty()) return;
+    const std::vector<int> widths = StringToListViewColumns(text, header()->count());
+    sizingColumns_ = true;
+    for (int i = 0; i < header()->count() && i < static_cast<int>(widths.size()); ++i)
+        header()->resizeSection(i, widths[static_cast<size_t>(i)]);
+    sizingColumns_ = false;
+    fitPending_ = false;
+}
+
+void RecordListView::FitColumnsToContents() {
+    // The first rows stand for the rest: a fill of 100,000 contacts must not
+    // measure them all.
+    constexpr int kRowsMeasured = 200;
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    const int rows = std::min(model_->rowCount(), kRowsMeasured);
+    sizingColumns_ = true;
+    for (int c = 0; c < header()->count(); ++c) {
+        int width = header()->sectionSizeHint(c);
+        for (int r = 0; r < rows; ++r) {
+            const QModelIndex index = model_->index(r, c);
+            width = std::max(width, itemDelegateForIndex(index)->sizeHint(option, index).width());
+        }
+        width = std::clamp(width, header()->minimumSectionSize(), header()->maximumSectionSize());
+        header()->resizeSection(c, width);
+    }
+    sizingColumns_ = false;
+}
+
+void RecordListView::Filled() {
+    if (!fitPending_) return;
+    FitColumnsToContents();
+    // An empty first fill sizes by the headers only; the contents get their
+    // turn when records are listed.
+    if (model_->rowCount() > 0) fitPending_ = false;
 }
 
 // --- the lists -------------------------------------------------------------------
@@ -95,6 +180,10 @@ RecordLists::RecordLists(QWidget* parentWidget)
 
 void RecordLists::SetTwoColorMode(bool on, const QColor& color1) {
     for (RecordListView* v : views_) v->ListModel()->SetTwoColorMode(on, color1);
+}
+
+void RecordLists::SetGridLines(bool on) {
+    for (RecordListView* v : views_) v->SetGridLines(on);
 }
 
 void RecordLists::SetHintsEnabled(bool on) {
@@ -135,6 +224,7 @@ std::vector<TAbstractRecord*> RecordLists::Collect(const List* list, bool quickF
 void RecordLists::FinishFill(int page, bool useSelectAfterFill) {
     const TAbstractRecord* wanted = SelectAfterFill;
     SelectAfterFill = nullptr;
+    views_[page]->Filled();
     if (useSelectAfterFill && wanted) {
         const int row = views_[page]->ListModel()->RowOf(wanted);
         if (row >= 0) SelectRecord(page, wanted);

@@ -27,14 +27,39 @@ public:
     // the client width.
     void FitColumns();
     // SetColumnWidthLimits: at least 30 pixels, at most the screen's width
-    // less two scroll bars.
+    // less two scroll bars.  Every list has them from its creation.
     void SetColumnWidthLimits();
+
+    // Grid lines between the cells, drawn over the rows' own painting so a
+    // selected row keeps its text and colours.
+    void SetGridLines(bool on);
+    bool GridLines() const { return gridLines_; }
+
+    // The column widths, each followed by "|" (the stored form).  Applying a
+    // non-empty text fixes the widths (a missing or bad width gives 110);
+    // until widths are applied or changed by hand, a fill fits the columns
+    // to their headers and contents.
+    std::string ColumnWidthsText() const;
+    void SetColumnWidthsText(const std::string& text);
+    bool ColumnFitPending() const { return fitPending_; }
+    // Widths from the header texts and the cells of the first rows.
+    void FitColumnsToContents();
+    // After a fill: the first one that lists records sizes the columns.
+    void Filled();
 
 signals:
     void columnsFitted();
 
+protected:
+    void drawRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     RecordListModel* model_;
+    bool gridLines_ = false;
+    bool fitPending_ = true;
+    bool sizingColumns_ = false;
+    Qt::KeyboardModifiers clickModifiers_;
 };
 
 // Which page of the note book shows a list.
@@ -55,6 +80,9 @@ public:
     bool SearchInAllFields = true;
     int MCtrlDblAction = 0;
     void SetTwoColorMode(bool on, const QColor& color1);
+    // Grid lines in all three lists.
+    void SetGridLines(bool on);
+    bool GridLines() const { return views_[lpContacts]->GridLines(); }
 
     // The quick filter: its trimmed text while its bar is shown, else empty.
     std::function<std::string()> QuickFilterText;
@@ -123,7 +151,8 @@ signals:
     // that list's selection now.
     void nodeShown(int page);
     void dataModified();
-    // Ctrl/Alt on a header fitted the columns: save their widths.
+    // Ctrl/Alt on a header fitted the columns: store their widths
+    // (View(page)->ColumnWidthsText()) now.
     void columnWidthsChanged(int page);
 
 private:

@@ -35,7 +35,8 @@ TSplashFormDialog::TSplashFormDialog()
     Loaded();
 }
 
-void TSplashFormDialog::ApplyLanguage() { QApplication::setApplicationDisplayName(ToQ(LoadStr(Str::StartProductTitle))); }
+// The texts are laid out when the splash is shown and painted.
+void TSplashFormDialog::ApplyLanguage() {}
 
 void TSplashFormDialog::showEvent(QShowEvent* e) {
     TZTForm::showEvent(e);
@@ -55,6 +56,16 @@ void TSplashFormDialog::paintEvent(QPaintEvent*) {
     QPainter p(this);
     if (HasBitmapResource("LOGO")) {
         p.drawPixmap(rect(), LoadBitmapResource("LOGO", size()));
+        // The picture leaves the right part of its field to the name: the
+        // field's own colours under it, the name over them.
+        QLinearGradient field(0, 0, 0, height());
+        field.setColorAt(0, QColor(0xe8, 0xf1, 0xfb));
+        field.setColorAt(1, QColor(0x9c, 0xc3, 0xea));
+        const QRect nameArea(NameArea());
+        p.fillRect(nameArea, field);
+        p.setFont(NameFont());
+        p.setPen(QColor(0x17, 0x3d, 0x6b));
+        p.drawText(nameArea, Qt::AlignCenter, ToQ(LoadStr(Str::StartProductTitle)));
         return;
     }
     // Without the picture: the product's name on a dark blue field.
@@ -62,12 +73,18 @@ void TSplashFormDialog::paintEvent(QPaintEvent*) {
     g.setColorAt(0, QColor(0x1f, 0x3f, 0x7f));
     g.setColorAt(1, QColor(0x0a, 0x1a, 0x3a));
     p.fillRect(rect(), g);
-    QFont f = font();
-    f.setPointSize(22);
-    f.setBold(true);
-    p.setFont(f);
+    p.setFont(NameFont());
     p.setPen(Qt::white);
     p.drawText(rect().adjusted(0, 0, 0, -30), Qt::AlignCenter, ToQ(LoadStr(Str::StartProductTitle)));
+}
+
+QRect TSplashFormDialog::NameArea() const { return QRect(118, 24, width() - 118 - 8, 70); }
+
+QFont TSplashFormDialog::NameFont() const {
+    QFont f = font();
+    f.setPointSize(20);
+    f.setBold(true);
+    return f;
 }
 
 void TSplashFormDialog::closeEvent(QCloseEvent* e) {

@@ -21,6 +21,11 @@ protected:
     void showEvent(QShowEvent* e) override;
     void paintEvent(QPaintEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
+
+private:
+    // Where the product's name stands on the picture.
+    QRect NameArea() const;
+    QFont NameFont() const;
 };
 
 // "1.0.0.1": the version facts of the build.

@@ -129,7 +129,7 @@ int RunProgram(int argc, char** argv) {
         splash.repaint();
         QApplication::processEvents();
     }
-    QApplication::setApplicationDisplayName(QStringLiteral("ZT"));
+    // No display name is set: the desktop would add it to every caption.
     QThread::msleep(500);
 
     TMainZtForm window(folder, CreateMainData());
@@ -137,7 +137,6 @@ int RunProgram(int argc, char** argv) {
     QThread::msleep(200);
     splash.hide();
     if (!running) return 0;
-    QApplication::setApplicationDisplayName(ToQ(LoadStr(Str::StartProductTitle)));
 
     QObject::connect(&window, &TMainZtForm::exitRequested, &app, &QApplication::quit, Qt::QueuedConnection);
     QObject::connect(&app, &QGuiApplication::commitDataRequest, &window, [&window] { window.QueryEndSession(); });
@@ -165,7 +164,9 @@ int RunProgram(int argc, char** argv) {
             window.SendMessage(MainMsg::ExitRequest);
             return;
         }
-        if (window.isMinimized() || window.isHidden()) window.showNormal();
+        // Back in the state it had: a maximised window stays maximised.
+        if (window.isMinimized()) window.setWindowState(window.windowState() & ~Qt::WindowMinimized);
+        if (window.isHidden()) window.show();
         window.raise();
         window.activateWindow();
         if (request == InstanceRequest::Find) window.SendMessage(MainMsg::FindRequest);

@@ -14,7 +14,7 @@
 #include <memory>
 #include <string>
 
-#include "bench/datagen.h"
+#include "testdata/datagen.h"
 #include "bench/peak_memory.h"
 #include "exchange/backup_file.h"
 #include "support/temp_dir.h"
@@ -41,7 +41,7 @@ struct Fixture {
     std::size_t fileBytes = 0;
 
     Fixture() {
-        kvbench::DataGenerator gen;
+        kvtestdata::DataGenerator gen;
         gen.Fill(data, kContacts);
         const std::string bytes = WriteAll(data);
         fileBytes = bytes.size();
@@ -90,7 +90,7 @@ BENCHMARK(BM_ReadBackup)->Unit(benchmark::kMillisecond)->UseRealTime();
 int main(int argc, char** argv) {
     if (argc == 4 && std::strcmp(argv[1], "--write-file") == 0) {
         DataFileContents data;
-        kvbench::DataGenerator gen;
+        kvtestdata::DataGenerator gen;
         gen.Fill(data, std::stoul(argv[3]));
         SaveTransportableFile(argv[2], WriteAll(data));
         return 0;

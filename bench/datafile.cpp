@@ -16,7 +16,7 @@
 #include <random>
 #include <string>
 
-#include "bench/datagen.h"
+#include "testdata/datagen.h"
 #include "bench/peak_memory.h"
 #include "core/datafile.h"
 #include "core/rc5.h"
@@ -35,7 +35,7 @@ struct Fixture {
     std::string plainBytes;
 
     explicit Fixture(std::size_t contacts) {
-        kvbench::DataGenerator gen;
+        kvtestdata::DataGenerator gen;
         gen.Fill(data, contacts);
         bool backup = false;
         kv::SaveDataFile(dir.path(), kKey, data, backup);
@@ -175,7 +175,7 @@ BENCHMARK(BM_FindRecordById)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosec
 int main(int argc, char** argv) {
     if (argc == 4 && std::strcmp(argv[1], "--write-file") == 0) {
         kv::DataFileContents data;
-        kvbench::DataGenerator gen;
+        kvtestdata::DataGenerator gen;
         gen.Fill(data, std::stoul(argv[3]));
         bool backup = false;
         kv::SaveDataFile(argv[2], kKey, data, backup);

@@ -11,7 +11,7 @@
 
 #include "app/record_lists.h"
 #include "core/contact_fields.h"
-#include "datagen.h"
+#include "testdata/datagen.h"
 
 namespace {
 
@@ -27,7 +27,7 @@ struct World {
     std::string filter;
 
     World() {
-        kvbench::DataGenerator gen;
+        kvtestdata::DataGenerator gen;
         gen.Fill(data, kContacts);
         ResetContactColumns(fields);
         lists.SetLists({&data.contacts, &data.memos, &data.tasks});

@@ -2,12 +2,19 @@
 // matcher and the expression matcher, each a term that matches no contact so
 // every field of every contact is tried.  The matcher alone is measured too,
 // over the same field texts, to tell its cost from the records' own work.
+//
+// On a data folder from elsewhere, its contacts take the generated ones' place:
+//   bench_search --load-file DIR [benchmark flags]
 #include <benchmark/benchmark.h>
 
+#include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
+#include "core/datafile.h"
 #include "core/format.h"
+#include "core/record_search.h"
 #include "core/records.h"
 #include "core/search_matcher.h"
 #include "core/text1251.h"
@@ -20,10 +27,20 @@ constexpr int kContacts = 100000;
 
 std::string W(std::string_view utf8) { return Utf8ToCp1251(utf8); }
 
-const std::vector<std::unique_ptr<TAddressRecord>>& Contacts() {
-    static std::vector<std::unique_ptr<TAddressRecord>> list = [] {
-        std::vector<std::unique_ptr<TAddressRecord>> l;
-        l.reserve(kContacts);
+std::string gLoadFolder;  // --load-file
+
+const TAddressList& Contacts() {
+    if (!gLoadFolder.empty()) {
+        static const auto loaded = [] {
+            auto data = std::make_unique<DataFileContents>();
+            LoadDataFile(gLoadFolder, kDefaultDataFileKey, *data);
+            return data;
+        }();
+        return loaded->contacts;
+    }
+    static std::unique_ptr<TAddressList> list = [] {
+        auto l = std::make_unique<TAddressList>();
+        l->Reserve(kContacts);
         const std::string surname = W("Иванов"), name = W("Пётр Сергеевич");
         const std::string group = W("Работа\\Поставщики"), comment =
             W("Встреча по четвергам, \"проект Альфа\".\r\nПозвонить до 18:00 & уточнить <сроки>.");
@@ -41,22 +58,21 @@ const std::vector<std::unique_ptr<TAddressRecord>>& Contacts() {
             c->dates.push_back(Format("%d\t%d\t%d\t2\t3\t%s", {1960 + i % 40, 1 + i % 12, 1 + i % 28,
                                                                 W("день рождения")}));
             c->comment = comment;
-            l.push_back(std::move(c));
+            l->Add(std::move(c));
         }
         return l;
     }();
-    return list;
+    return *list;
 }
 
 void Search(benchmark::State& state, bool regex, const std::string& query) {
     const auto& contacts = Contacts();
     SetUseRegExpSearch(regex);
+    const unsigned threads = unsigned(state.range(0));
     for (auto _ : state) {
-        PrepareSearch(query);
-        int found = 0;
-        for (const auto& c : contacts) found += c->MatchesQuery(query, true);
-        if (found != 0) state.SkipWithError("the term should match nothing");
-        benchmark::DoNotOptimize(found);
+        const auto found = FindMatchingRecords(contacts, query, true, threads);
+        if (!found.empty()) state.SkipWithError("the term should match nothing");
+        benchmark::DoNotOptimize(found.data());
     }
     SetUseRegExpSearch(false);
 }
@@ -91,7 +107,8 @@ void BM_SearchAllFieldsNoMatcher(benchmark::State& state) {
 // The matcher alone over the texts a contact search hands it.
 std::vector<std::string> FieldTexts() {
     std::vector<std::string> texts;
-    for (const auto& c : Contacts()) {
+    for (const auto& record : Contacts()) {
+        const auto* c = static_cast<const TAddressRecord*>(record.get());
         texts.push_back(c->fio);
         for (const StringList* list : {&c->phones, &c->emails, &c->webs, &c->additions})
             texts.push_back(GetText(*list));
@@ -114,14 +131,25 @@ void MatchOnly(benchmark::State& state, SearchMatcherFn matcher, const std::stri
 void BM_MatcherOnlyPlain(benchmark::State& state) { MatchOnly(state, &SubstringMatch, W("Зюзюкин")); }
 void BM_MatcherOnlyRegExp(benchmark::State& state) { MatchOnly(state, &RegexMatch, W("зюз.кин")); }
 
-BENCHMARK(BM_SearchAllFieldsPlain)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SearchAllFieldsRegExp)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SearchAllFieldsRegExpClass)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SearchAllFieldsRegExpPathological)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SearchAllFieldsPlain)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SearchAllFieldsRegExp)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SearchAllFieldsRegExpClass)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SearchAllFieldsRegExpPathological)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SearchAllFieldsNoMatcher)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MatcherOnlyPlain)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MatcherOnlyRegExp)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    if (argc >= 3 && std::strcmp(argv[1], "--load-file") == 0) {
+        gLoadFolder = argv[2];
+        for (int i = 3; i < argc; ++i) argv[i - 2] = argv[i];
+        argc -= 2;
+    }
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -147,19 +147,66 @@ void RC5KeyBuffer(std::string_view keyText, uint8_t out[kRC5KeyBufferSize]) {
     std::memcpy(out, keyText.data(), std::min(keyText.size(), kRC5KeyBufferSize - 1));
 }
 
+namespace {
+
+// CBC over whole blocks in place; the chain words carry over between calls.
+void EncryptBlocks(const RC5Context& ctx, uint8_t* p, size_t blocks, uint32_t& ca, uint32_t& cb) {
+    uint32_t a0 = ca, b0 = cb;
+    for (size_t i = 0; i < blocks; ++i, p += kRC5BlockSize) {
+        uint32_t a = LoadLE(p) ^ a0, b = LoadLE(p + 4) ^ b0;
+        EncryptWords(ctx.S, a, b);
+        StoreLE(p, a);
+        StoreLE(p + 4, b);
+        a0 = a;
+        b0 = b;
+    }
+    ca = a0;
+    cb = b0;
+}
+
+}  // namespace
+
+RC5StreamEncryptor::RC5StreamEncryptor(std::string_view keyText) {
+    KeyedContext k(keyText);
+    ctx_ = k.ctx;
+    chainA_ = LoadLE(ctx_.chain);
+    chainB_ = LoadLE(ctx_.chain + 4);
+}
+
+RC5StreamEncryptor::~RC5StreamEncryptor() {
+    RC5Burn(ctx_);
+    explicit_bzero(held_.data(), held_.size());
+}
+
+std::string RC5StreamEncryptor::Update(std::string piece) {
+    if (!held_.empty()) {
+        piece.insert(0, held_);
+        held_.clear();
+    }
+    const size_t ready = piece.size() / kRC5BlockSize * kRC5BlockSize;
+    held_.assign(piece, ready);
+    piece.resize(ready);
+    EncryptBlocks(ctx_, reinterpret_cast<uint8_t*>(piece.data()), ready / kRC5BlockSize, chainA_, chainB_);
+    return piece;
+}
+
+std::string RC5StreamEncryptor::Finish() {
+    std::string tail = std::move(held_);
+    held_.clear();
+    uint8_t chain[kRC5BlockSize];
+    StoreLE(chain, chainA_);
+    StoreLE(chain + 4, chainB_);
+    CounterTail(ctx_, chain, reinterpret_cast<uint8_t*>(tail.data()), tail.size());
+    return tail;
+}
+
 void RC5EncryptBuffer(std::string& data, std::string_view keyText) {
     KeyedContext k(keyText);
     auto* p = reinterpret_cast<uint8_t*>(data.data());
     const size_t blocks = data.size() / kRC5BlockSize;
     uint32_t ca = LoadLE(k.ctx.chain), cb = LoadLE(k.ctx.chain + 4);
-    for (size_t i = 0; i < blocks; ++i, p += kRC5BlockSize) {
-        uint32_t a = LoadLE(p) ^ ca, b = LoadLE(p + 4) ^ cb;
-        EncryptWords(k.ctx.S, a, b);
-        StoreLE(p, a);
-        StoreLE(p + 4, b);
-        ca = a;
-        cb = b;
-    }
+    EncryptBlocks(k.ctx, p, blocks, ca, cb);
+    p += blocks * kRC5BlockSize;
     uint8_t chain[kRC5BlockSize];
     StoreLE(chain, ca);
     StoreLE(chain + 4, cb);

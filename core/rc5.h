@@ -51,6 +51,25 @@ void RC5EncryptBuffer(std::string& data, std::string_view keyText);
 void RC5DecryptBuffer(std::string& data, std::string_view keyText, unsigned threads = 0);
 void RC5DecryptBytes(std::uint8_t* data, std::size_t size, std::string_view keyText, unsigned threads = 0);
 
+// Enciphers a stream handed over in pieces exactly as RC5EncryptBuffer enciphers
+// the pieces joined: each Update gives back the whole blocks that are ready
+// (up to 7 bytes wait for the next piece), Finish the last 0..7 bytes.
+class RC5StreamEncryptor {
+public:
+    explicit RC5StreamEncryptor(std::string_view keyText);
+    ~RC5StreamEncryptor();
+    RC5StreamEncryptor(const RC5StreamEncryptor&) = delete;
+    RC5StreamEncryptor& operator=(const RC5StreamEncryptor&) = delete;
+
+    std::string Update(std::string piece);
+    std::string Finish();
+
+private:
+    RC5Context ctx_;
+    std::uint32_t chainA_, chainB_;
+    std::string held_;
+};
+
 // The stream routines: Dest becomes the enciphered / deciphered Source.
 // progress, when set, is called after every block with (position, size).
 using RC5Progress = std::function<void(size_t position, size_t size)>;

@@ -54,22 +54,28 @@ TAddressRecord::TAddressRecord() {
 bool TAddressRecord::Matches(std::string_view term, bool all_fields) const {
     if (SearchMatcher(fio, term)) return true;
     if (!all_fields) return false;
-    // A search runs over every record: the joined list texts are built in one
-    // buffer per thread instead of a new string per list and record.
+    // A list is searched as its stored text, each item followed by CR LF.  The
+    // plain matcher cannot find a term without a line break across two items,
+    // so it tries the items where they are; any other matcher gets the joined
+    // text, built in one buffer per thread.
+    const bool perItem = SearchMatcher == &SubstringMatch && term.find_first_of("\r\n") == std::string_view::npos;
     thread_local std::string joined;
-    auto joinedText = [](const StringList& list) -> const std::string& {
+    auto listMatches = [&](const StringList& list) {
+        if (perItem) {
+            for (const auto& item : list)
+                if (SubstringMatch(item, term)) return true;
+            return false;
+        }
         joined.clear();
         for (const auto& item : list) {
             joined += item;
             joined += "\r\n";
         }
-        return joined;
+        return SearchMatcher(joined, term);
     };
     for (const StringList* list : {&phones, &emails, &webs, &additions})
-        if (SearchMatcher(joinedText(*list), term)) return true;
-    if (SearchMatcher(address, term) || SearchMatcher(comment, term) ||
-        SearchMatcher(joinedText(dates), term))
-        return true;
+        if (listMatches(*list)) return true;
+    if (SearchMatcher(address, term) || SearchMatcher(comment, term) || listMatches(dates)) return true;
     for (const auto& item : dates) {
         TEventDate event;
         try {
@@ -77,7 +83,8 @@ bool TAddressRecord::Matches(std::string_view term, bool all_fields) const {
         } catch (const EInvalidEventDate&) {
             continue;  // one unreadable item must not stop a search
         }
-        if (SearchMatcher(DateToStr(event.date), term) || SearchMatcher(event.description, term))
+        // The description is part of the stored item, which was tried above.
+        if (SearchMatcher(DateToStr(event.date), term) || (!perItem && SearchMatcher(event.description, term)))
             return true;
     }
     return false;

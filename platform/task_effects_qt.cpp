@@ -5,7 +5,7 @@
 
 #include "core/task_log.h"
 #include "platform/shell_open.h"
-#include "ui/qstr.h"
+#include "platform/qstr.h"
 
 namespace kv {
 

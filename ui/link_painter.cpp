@@ -15,8 +15,6 @@
 
 namespace kv {
 
-QColor WinColorToQColor(int bgr) { return QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF); }
-
 QColor RuleColor(int code) {
     static const int kColors[] = {0x0000FF, 0x008000, 0xFF0000, 0x000000, 0x00FFFF};
     if (code < 1 || code > 5) return {};

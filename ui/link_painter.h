@@ -10,6 +10,7 @@
 
 #include "core/highlighter_rules.h"
 #include "core/strlist.h"
+#include "ui/win_colors.h"
 
 class QTextDocument;
 
@@ -27,8 +28,6 @@ struct TLinkPainterOptions {
     int FileColor = 0;
 };
 
-// $00BBGGRR to a QColor.
-QColor WinColorToQColor(int bgr);
 // The colour of a rule's colour code; invalid for 0 and unknown codes.
 QColor RuleColor(int code);
 

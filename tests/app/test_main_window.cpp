@@ -17,6 +17,7 @@
 #include "app/recent_items.h"
 #include "app/start_up.h"
 #include "app/toolbar_layout.h"
+#include "app/window_placement.h"
 #include "core/debug_log.h"
 #include "core/lock_file.h"
 #include "core/settings_pool.h"
@@ -69,6 +70,8 @@ private slots:
     void treePopupMenuOrderAndGroupCommands();
     void ctrlTabWalksTheFocus();
 
+    void windowPlacement_data();
+    void windowPlacement();
     void toolbarLayoutRoundTrip();
     void toolbarLayoutRejected_data();
     void toolbarLayoutRejected();
@@ -82,7 +85,7 @@ void MainWindowTest::firstStartCreatesFilesWithoutQuestion() {
     ScriptedPrompts prompts;
     auto w = NewWindow(dir.path());
     QVERIFY(w->FormCreate());
-    QVERIFY(w->DataSaveAllowed);
+    QVERIFY(w->DataSaveAllowed());
     QVERIFY(fs::exists(dir / "Zt.lck"));
     QVERIFY(prompts.asked().empty());
     w->FormDestroy();
@@ -122,7 +125,7 @@ void MainWindowTest::failedLoadYesStartsEmptyAndKeepsDamagedFileAndBackup() {
     QCOMPARE(prompts.asked().size(), size_t(1));
     QCOMPARE(prompts.asked()[0].kind, PromptKind::YesNo);
     QVERIFY(prompts.asked()[0].text.startsWith(QString::fromUtf8("Файл данных отсутствует или поврежден!")));
-    QVERIFY(w->DataSaveAllowed);
+    QVERIFY(w->DataSaveAllowed());
     w->FormDestroy();
     // A new empty data file; the good backup copy was not rotated away; the
     // unreadable file is kept aside.
@@ -180,7 +183,7 @@ void MainWindowTest::folderLockedByAnotherProcessRunsWithSavingOff() {
     QVERIFY(w->FormCreate());
     QCOMPARE(prompts.asked().size(), size_t(1));
     QCOMPARE(prompts.asked()[0].kind, PromptKind::Warning);
-    QVERIFY(!w->DataSaveAllowed);
+    QVERIFY(!w->DataSaveAllowed());
     QCOMPARE(w->Data().Contents()->contacts.Count(), size_t(2));
     w->FormDestroy();
     QCOMPARE(ReadBytes(dir / "Zt.zt"), before);
@@ -219,14 +222,14 @@ void MainWindowTest::settingsRoundTripThroughStartAndExit() {
     {
         auto w = NewWindow(dir.path());
         QVERIFY(w->FormCreate());
-        w->Action("ToolBarItem")->setChecked(false);
-        w->Action("StatusLineItem")->setChecked(false);
-        w->Options.MinimizeToTray = true;
-        w->Options.AdditionFields = {W("Должность"), "ICQ"};
-        w->Options.FilterSerachHistory = {W("Иванов"), "abc"};
-        w->Action("FilterAction")->setShortcut(QKeySequence("Ctrl+G"));
-        LoadToolbarLayout(w->ToolBar, EncodeToolbarLayout({"ExitAction", "-", "AddNewRecAction"}),
-                          [&](const std::string& n) { return w->Action(QString::fromStdString(n)); }, {});
+        w->Command(Cmd::ToolBarItem)->setChecked(false);
+        w->Command(Cmd::StatusLineItem)->setChecked(false);
+        w->Options().MinimizeToTray = true;
+        w->Options().AdditionFields = {W("Должность"), "ICQ"};
+        w->Options().FilterSerachHistory = {W("Иванов"), "abc"};
+        w->Command(Cmd::FilterAction)->setShortcut(QKeySequence("Ctrl+G"));
+        LoadToolbarLayout(&w->ToolBar(), EncodeToolbarLayout({"ExitAction", "-", "AddNewRecAction"}),
+                          [&](const std::string& n) { return w->Commands().Find(n); }, {});
         w->FormDestroy();
     }
     IniPool().Clear();
@@ -243,13 +246,13 @@ void MainWindowTest::settingsRoundTripThroughStartAndExit() {
 
     auto w = NewWindow(dir.path());
     QVERIFY(w->FormCreate());
-    QVERIFY(!w->Action("ToolBarItem")->isChecked());
-    QVERIFY(!w->Action("StatusLineItem")->isChecked());
-    QVERIFY(w->Options.MinimizeToTray);
-    QCOMPARE(w->Options.AdditionFields, (StringList{W("Должность"), "ICQ"}));
-    QCOMPARE(w->Options.FilterSerachHistory, (StringList{W("Иванов"), "abc"}));
-    QCOMPARE(w->Action("FilterAction")->shortcut(), QKeySequence("Ctrl+G"));
-    QCOMPARE(ToolbarEntries(w->ToolBar), (StringList{"ExitAction", "-", "AddNewRecAction"}));
+    QVERIFY(!w->Command(Cmd::ToolBarItem)->isChecked());
+    QVERIFY(!w->Command(Cmd::StatusLineItem)->isChecked());
+    QVERIFY(w->Options().MinimizeToTray);
+    QCOMPARE(w->Options().AdditionFields, (StringList{W("Должность"), "ICQ"}));
+    QCOMPARE(w->Options().FilterSerachHistory, (StringList{W("Иванов"), "abc"}));
+    QCOMPARE(w->Command(Cmd::FilterAction)->shortcut(), QKeySequence("Ctrl+G"));
+    QCOMPARE(ToolbarEntries(&w->ToolBar()), (StringList{"ExitAction", "-", "AddNewRecAction"}));
     w->FormDestroy();
 }
 
@@ -259,13 +262,13 @@ void MainWindowTest::loadedOptionsActOnTheWindow() {
                "[MainWindow]\r\nReminderTimeout=7\r\nFolderOpt=2\r\nQFilterPanelPos=0\r\nQFilterVisible=1\r\n");
     auto w = NewWindow(dir.path());
     QVERIFY(w->FormCreate());
-    QCOMPARE(w->Options.ReminderTimeout, 0);
-    QCOMPARE(w->Options.FolderOpt, 2);
-    QCOMPARE(w->GroupTree->SelectedImage(), int(tiTasksRoot));
+    QCOMPARE(w->Options().ReminderTimeout, 0);
+    QCOMPARE(w->Options().FolderOpt, 2);
+    QCOMPARE(w->Tree().SelectedImage(), int(tiTasksRoot));
     // The quick filter bar below the list, shown.
-    auto* box = w->QFilterBGPanel->parentWidget()->layout();
-    QCOMPARE(box->indexOf(w->QFilterBGPanel), box->count() - 1);
-    QVERIFY(!w->QFilterBGPanel->isHidden());
+    auto* box = w->QuickFilterPanel().parentWidget()->layout();
+    QCOMPARE(box->indexOf(&w->QuickFilterPanel()), box->count() - 1);
+    QVERIFY(!w->QuickFilterPanel().isHidden());
     w->FormDestroy();
     IniPool().Clear();
     QVERIFY(ReadBytes(dir / "kvarnel.ini").find("ReminderTimeout=0\r\n") != std::string::npos);
@@ -295,10 +298,10 @@ void MainWindowTest::shortcutNamingNoKeyGivesNone() {
                                     "ShortCut.DuplicateRecordAction=F4\r\n\r\n");
     auto w = NewWindow(dir.path());
     QVERIFY(w->FormCreate());
-    QVERIFY(w->Action("FilterAction")->shortcut().isEmpty());
-    QCOMPARE(w->Action("PrintAction")->shortcut(), QKeySequence("Ctrl+Shift+P"));
+    QVERIFY(w->Command(Cmd::FilterAction)->shortcut().isEmpty());
+    QCOMPARE(w->Command(Cmd::PrintAction)->shortcut(), QKeySequence("Ctrl+Shift+P"));
     // An action without a shortcut of its own never takes one from the file.
-    QVERIFY(w->Action("DuplicateRecordAction")->shortcut().isEmpty());
+    QVERIFY(w->Command(Cmd::DuplicateRecordAction)->shortcut().isEmpty());
     w->FormDestroy();
 }
 
@@ -307,13 +310,13 @@ void MainWindowTest::tickerMovesRoundTheRoots() {
     WriteDataFile(dir.path(), {});
     auto w = NewWindow(dir.path());
     QVERIFY(w->FormCreate());
-    QCOMPARE(w->GroupTree->SelectedImage(), int(tiContactsRoot));
+    QCOMPARE(w->Tree().SelectedImage(), int(tiContactsRoot));
     const int expected[] = {tiMemosRoot, tiTasksRoot, tiContactsRoot, tiMemosRoot};
     for (int image : expected) {
         w->ShowHideTicker();
-        QCOMPARE(w->GroupTree->SelectedImage(), image);
+        QCOMPARE(w->Tree().SelectedImage(), image);
     }
-    QVERIFY(w->GroupTree->isExpanded(w->GroupTree->MemosRoot()));
+    QVERIFY(w->Tree().isExpanded(w->Tree().MemosRoot()));
     w->FormDestroy();
 }
 
@@ -340,8 +343,8 @@ void MainWindowTest::closeOnlyMinimisesWhenTrayOptionsSay() {
     TempDir dir;
     auto w = NewWindow(dir.path());
     QVERIFY(w->FormCreate());
-    w->Options.MinimizeToTray = true;
-    w->Options.CloseFromTrayOnly = true;
+    w->Options().MinimizeToTray = true;
+    w->Options().CloseFromTrayOnly = true;
     w->show();
     QSignalSpy exits(w.get(), &TMainZtForm::exitRequested);
     QVERIFY(!w->close());
@@ -364,7 +367,7 @@ void MainWindowTest::exitRequestSavesAndAsksToQuit() {
     // Saved before the quit: the first save made the backup copy.
     QVERIFY(fs::exists(dir / "Zt.~zt"));
     QVERIFY(fs::exists(dir / "kvarnel.ini"));
-    QVERIFY(!w->MakeBackupCopy);
+    QVERIFY(!w->MakeBackupCopy());
     w->FormDestroy();
     QCOMPARE(ContactCount(dir.path()), size_t(2));
 }
@@ -379,8 +382,8 @@ void MainWindowTest::firstActivationPostsStartupChecksOnce() {
     w->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(w.get()));
     QTRY_COMPARE(checks, 1);
-    QVERIFY(w->StatusBar->toolTip().startsWith(QString::fromUtf8("Сегодня: ")));
-    w->StatusBar->setToolTip({});
+    QVERIFY(w->StatusBar().toolTip().startsWith(QString::fromUtf8("Сегодня: ")));
+    w->StatusBar().setToolTip({});
     QWidget other;
     other.show();
     other.activateWindow();
@@ -389,7 +392,7 @@ void MainWindowTest::firstActivationPostsStartupChecksOnce() {
     QVERIFY(QTest::qWaitForWindowActive(w.get()));
     QTest::qWait(20);
     QCOMPARE(checks, 1);
-    QVERIFY(!w->StatusBar->toolTip().isEmpty());
+    QVERIFY(!w->StatusBar().toolTip().isEmpty());
     w->FormDestroy();
 }
 
@@ -404,9 +407,9 @@ void MainWindowTest::postedMessagesAreQueued() {
     w->SendMessage(MainMsg::RefreshTasks, 8);
     QCOMPARE(seen, (QList<int>{7, 8}));
     // 0x903 restarts the 100 ms detail timer.
-    QVERIFY(!w->DetailEdit->RefreshPending());
+    QVERIFY(!w->Detail().RefreshPending());
     w->PostMessage(MainMsg::RestartDetailTimer);
-    QTRY_VERIFY(w->DetailEdit->RefreshPending());
+    QTRY_VERIFY(w->Detail().RefreshPending());
 }
 
 void MainWindowTest::gotoAssociationWithoutRecordShowsError() {
@@ -431,7 +434,7 @@ void MainWindowTest::gotoAssociationWithoutRecordShowsError() {
 void MainWindowTest::findRequestBeepsWhileSearchUnavailable() {
     TempDir dir;
     auto w = NewWindow(dir.path());
-    QAction* filter = w->Action("FilterAction");
+    QAction* filter = w->Command(Cmd::FilterAction);
     QSignalSpy runs(filter, &QAction::triggered);
     w->SendMessage(MainMsg::FindRequest);
     QCOMPARE(runs.count(), 0);
@@ -439,10 +442,10 @@ void MainWindowTest::findRequestBeepsWhileSearchUnavailable() {
     w->SendMessage(MainMsg::FindRequest);
     QCOMPARE(runs.count(), 1);
     // A locked window shows no search until it is unlocked.
-    w->AppLocked = true;
+    w->SetAppLocked(true);
     w->SendMessage(MainMsg::FindRequest);
     QCOMPARE(runs.count(), 1);
-    w->SetMessageHandler(MainMsg::Unlock, [&](int, const QString&) { w->AppLocked = false; });
+    w->SetMessageHandler(MainMsg::Unlock, [&](int, const QString&) { w->SetAppLocked(false); });
     w->SendMessage(MainMsg::FindRequest);
     QCOMPARE(runs.count(), 2);
 }
@@ -450,14 +453,14 @@ void MainWindowTest::findRequestBeepsWhileSearchUnavailable() {
 void MainWindowTest::unbuiltCommandsAreDisabled() {
     TempDir dir;
     auto w = NewWindow(dir.path());
-    QVERIFY(w->Action("ExitAction")->isEnabled());
-    QVERIFY(!w->Action("AddNewRecAction")->isEnabled());
-    QCOMPARE(w->Action("AddNewRecAction")->text(), QString::fromUtf8("&Создать"));
-    QCOMPARE(w->Action("AddNewRecAction")->toolTip(), QString::fromUtf8("Создать"));
-    QCOMPARE(w->Action("AddNewRecAction")->statusTip(), QString::fromUtf8("Создать новую запись"));
-    QCOMPARE(w->Action("AboutAction")->statusTip(), QString::fromUtf8("Показать информацию о версии прораммы..."));
-    QCOMPARE(w->Menu("FileMenu")->title(), QString::fromUtf8("&Файл"));
-    QCOMPARE(w->Menu("StyleMenu")->title(), QString::fromUtf8("С&тиль..."));
+    QVERIFY(w->Command(Cmd::ExitAction)->isEnabled());
+    QVERIFY(!w->Command(Cmd::AddNewRecAction)->isEnabled());
+    QCOMPARE(w->Command(Cmd::AddNewRecAction)->text(), QString::fromUtf8("&Создать"));
+    QCOMPARE(w->Command(Cmd::AddNewRecAction)->toolTip(), QString::fromUtf8("Создать"));
+    QCOMPARE(w->Command(Cmd::AddNewRecAction)->statusTip(), QString::fromUtf8("Создать новую запись"));
+    QCOMPARE(w->Command(Cmd::AboutAction)->statusTip(), QString::fromUtf8("Показать информацию о версии прораммы..."));
+    QCOMPARE(w->Menu(MenuId::FileMenu)->title(), QString::fromUtf8("&Файл"));
+    QCOMPARE(w->Menu(MenuId::StyleMenu)->title(), QString::fromUtf8("С&тиль..."));
     QCOMPARE(w->windowTitle(), QString::fromUtf8("Кварнель"));
 }
 
@@ -509,7 +512,7 @@ void MainWindowTest::defaultShortcuts() {
     QFETCH(QString, keys);
     TempDir dir;
     auto w = NewWindow(dir.path());
-    QAction* a = w->Action(action);
+    QAction* a = w->Commands().Find(action.toStdString());
     QVERIFY(a);
     QCOMPARE(a->shortcut(), QKeySequence(keys));
     // Reachable from anywhere in the window, whether or not in a menu.
@@ -520,7 +523,7 @@ void MainWindowTest::treePopupMenuOrderAndGroupCommands() {
     TempDir dir;
     WriteDataFile(dir.path(), {});
     auto w = NewWindow(dir.path());
-    QMenu* tree = w->Menu("TreePopupMenu");
+    QMenu* tree = w->Menu(MenuId::TreePopupMenu);
     QStringList items;
     for (QAction* a : tree->actions())
         items << (a->isSeparator() ? QString("-") : a->menu() ? a->menu()->objectName() : a->objectName());
@@ -528,34 +531,34 @@ void MainWindowTest::treePopupMenuOrderAndGroupCommands() {
                                  "RenameGroupAction", "-", "ListGroupItem", "-", "UpdateTreeAction", "-",
                                  "HelpTipAction"}));
     QStringList list;
-    for (QAction* a : w->Menu("ListGroupItem")->actions()) list << a->objectName();
+    for (QAction* a : w->Menu(MenuId::ListGroupItem)->actions()) list << a->objectName();
     QCOMPARE(list, (QStringList{"PrintCurrentGroupAction", "SendCurrentGroupToExcelAction"}));
-    QCOMPARE(w->Menu("ListGroupItem")->title(), QString::fromUtf8("Список..."));
-    QVERIFY(!w->Action("EmptyGroupItem")->isVisible());
+    QCOMPARE(w->Menu(MenuId::ListGroupItem)->title(), QString::fromUtf8("Список..."));
+    QVERIFY(!w->Command(Cmd::EmptyGroupItem)->isVisible());
     // Before the tree exists no group command runs.
-    QVERIFY(!w->Action("AddGroupAction")->isEnabled());
+    QVERIFY(!w->Command(Cmd::AddGroupAction)->isEnabled());
 
     QVERIFY(w->FormCreate());
-    QVERIFY(w->Action("AddGroupAction")->isEnabled());  // the contacts root is selected
-    QVERIFY(!w->Action("DeleteGroupAction")->isEnabled());
-    QVERIFY(!w->Action("RenameGroupAction")->isEnabled());
-    QVERIFY(!w->Action("MoveGroupAction")->isEnabled());  // moving groups is not part of this window yet
-    w->Action("AddGroupAction")->trigger();
-    QCOMPARE(w->GroupTree->SelectedImage(), int(tiContactGroup));
-    QVERIFY(w->Action("RenameGroupAction")->isEnabled());
-    QVERIFY(w->Action("DeleteGroupAction")->isEnabled());  // no record uses the new group
-    const int groups = w->GroupTree->model()->rowCount(w->GroupTree->ContactsRoot());
-    w->Action("DeleteGroupAction")->trigger();
-    QCOMPARE(w->GroupTree->model()->rowCount(w->GroupTree->ContactsRoot()), groups - 1);
+    QVERIFY(w->Command(Cmd::AddGroupAction)->isEnabled());  // the contacts root is selected
+    QVERIFY(!w->Command(Cmd::DeleteGroupAction)->isEnabled());
+    QVERIFY(!w->Command(Cmd::RenameGroupAction)->isEnabled());
+    QVERIFY(!w->Command(Cmd::MoveGroupAction)->isEnabled());  // moving groups is not part of this window yet
+    w->Command(Cmd::AddGroupAction)->trigger();
+    QCOMPARE(w->Tree().SelectedImage(), int(tiContactGroup));
+    QVERIFY(w->Command(Cmd::RenameGroupAction)->isEnabled());
+    QVERIFY(w->Command(Cmd::DeleteGroupAction)->isEnabled());  // no record uses the new group
+    const int groups = w->Tree().model()->rowCount(w->Tree().ContactsRoot());
+    w->Command(Cmd::DeleteGroupAction)->trigger();
+    QCOMPARE(w->Tree().model()->rowCount(w->Tree().ContactsRoot()), groups - 1);
     // A style needs a selected record; the style menu says so.
-    QVERIFY(!w->Menu("StyleMenu")->isEnabled());
-    w->GroupTree->SelectNode(w->GroupTree->ContactsRoot());
-    QCOMPARE(w->RecordsListView->model()->rowCount(), 2);
-    w->RecordsListView->setCurrentIndex(w->RecordsListView->model()->index(0, 0));
-    emit w->Menu("EditMenu")->aboutToShow();
-    QVERIFY(w->Menu("StyleMenu")->isEnabled());
-    w->Action("stRedAction")->trigger();
-    QVERIFY(w->DataModified);
+    QVERIFY(!w->Menu(MenuId::StyleMenu)->isEnabled());
+    w->Tree().SelectNode(w->Tree().ContactsRoot());
+    QCOMPARE(w->ContactsView()->model()->rowCount(), 2);
+    w->ContactsView()->setCurrentIndex(w->ContactsView()->model()->index(0, 0));
+    emit w->Menu(MenuId::EditMenu)->aboutToShow();
+    QVERIFY(w->Menu(MenuId::StyleMenu)->isEnabled());
+    w->Command(Cmd::stRedAction)->trigger();
+    QVERIFY(w->DataModified());
     w->FormDestroy();
 }
 
@@ -571,9 +574,9 @@ void MainWindowTest::ctrlTabWalksTheFocus() {
         QWidget* from;
         QWidget* to;
     };
-    const Step withDetail[] = {{w->GroupTree, w->RecordsListView},
-                               {w->RecordsListView, w->DetailEdit},
-                               {w->DetailEdit, w->GroupTree}};
+    const Step withDetail[] = {{&w->Tree(), w->ContactsView()},
+                               {w->ContactsView(), &w->Detail()},
+                               {&w->Detail(), &w->Tree()}};
     for (const auto& step : withDetail) {
         step.from->setFocus();
         QTRY_VERIFY(step.from->hasFocus());
@@ -581,23 +584,47 @@ void MainWindowTest::ctrlTabWalksTheFocus() {
         QTRY_VERIFY2(step.to->hasFocus(), qPrintable(step.to->objectName()));
     }
     // Without the detail pane the list hands the focus back to the tree.
-    w->DetailBGPanel->hide();
-    w->RecordsListView->setFocus();
-    QTRY_VERIFY(w->RecordsListView->hasFocus());
-    QTest::keyClick(w->RecordsListView, Qt::Key_Tab, Qt::ControlModifier);
-    QTRY_VERIFY(w->GroupTree->hasFocus());
+    w->DetailPanel().hide();
+    w->ContactsView()->setFocus();
+    QTRY_VERIFY(w->ContactsView()->hasFocus());
+    QTest::keyClick(w->ContactsView(), Qt::Key_Tab, Qt::ControlModifier);
+    QTRY_VERIFY(w->Tree().hasFocus());
     w->FormDestroy();
+}
+
+void MainWindowTest::windowPlacement_data() {
+    QTest::addColumn<QRect>("stored");
+    QTest::addColumn<QRect>("placed");
+    QTest::addColumn<int>("screens");
+    QTest::newRow("first start: centred") << QRect() << QRect(283, 70, 800, 600) << 1;
+    QTest::newRow("stored and seen: kept") << QRect(10, 0, 700, 500) << QRect(10, 0, 700, 500) << 1;
+    QTest::newRow("title bar above the screen") << QRect(10, -5, 700, 500) << QRect(283, 70, 800, 600) << 1;
+    QTest::newRow("title bar below the panel") << QRect(10, 730, 700, 500) << QRect(283, 70, 800, 600) << 1;
+    QTest::newRow("on a screen no longer there") << QRect(2000, 100, 700, 500) << QRect(283, 70, 800, 600) << 1;
+    QTest::newRow("on the second screen") << QRect(1500, 100, 700, 500) << QRect(1500, 100, 700, 500) << 2;
+    QTest::newRow("only a sliver left of it") << QRect(1340, 100, 700, 500) << QRect(283, 70, 800, 600) << 1;
+    QTest::newRow("larger than its screen") << QRect(0, 0, 3000, 2000) << QRect(0, 0, 1366, 740) << 1;
+}
+
+void MainWindowTest::windowPlacement() {
+    QFETCH(QRect, stored);
+    QFETCH(QRect, placed);
+    const QRect first(0, 0, 1366, 740);
+    const QRect second(1366, 0, 1280, 1024);
+    QFETCH(int, screens);
+    const QList<QRect> areas = screens == 2 ? QList<QRect>{first, second} : QList<QRect>{first};
+    QCOMPARE(PlaceWindow(stored, areas, QSize(800, 600)), placed);
 }
 
 void MainWindowTest::toolbarLayoutRoundTrip() {
     TempDir dir;
     auto w = NewWindow(dir.path());
     const StringList layout{"DialAction", "-", "ExitAction", "MailAction"};
-    QVERIFY(LoadToolbarLayout(w->ToolBar, EncodeToolbarLayout(layout),
-                              [&](const std::string& n) { return w->Action(QString::fromStdString(n)); }, {}));
-    QCOMPARE(ToolbarEntries(w->ToolBar), layout);
-    QCOMPARE(*DecodeToolbarLayout(SaveToolbarLayout(w->ToolBar)), layout);
-    QCOMPARE(QByteArray::fromBase64(QByteArray::fromStdString(SaveToolbarLayout(w->ToolBar))),
+    QVERIFY(LoadToolbarLayout(&w->ToolBar(), EncodeToolbarLayout(layout),
+                              [&](const std::string& n) { return w->Commands().Find(n); }, {}));
+    QCOMPARE(ToolbarEntries(&w->ToolBar()), layout);
+    QCOMPARE(*DecodeToolbarLayout(SaveToolbarLayout(&w->ToolBar())), layout);
+    QCOMPARE(QByteArray::fromBase64(QByteArray::fromStdString(SaveToolbarLayout(&w->ToolBar()))),
              QByteArray("DialAction,-,ExitAction,MailAction"));
 }
 
@@ -613,10 +640,10 @@ void MainWindowTest::toolbarLayoutRejected() {
     QFETCH(QString, text);
     TempDir dir;
     auto w = NewWindow(dir.path());
-    const StringList before = ToolbarEntries(w->ToolBar);
+    const StringList before = ToolbarEntries(&w->ToolBar());
     QVERIFY(before.size() > 3);
     w->LoadToolbarSettings(text.toStdString());
-    QCOMPARE(ToolbarEntries(w->ToolBar), before);
+    QCOMPARE(ToolbarEntries(&w->ToolBar()), before);
 }
 
 void MainWindowTest::fillMenuFromStrings() {

@@ -144,7 +144,7 @@ void PasswordTest::wrongPasswordAtStartLeavesEveryFileUntouched() {
     QCOMPARE(asked, 1);
     QVERIFY(prompts.asked().empty());
     QVERIFY(checkKnowsPassword);
-    QVERIFY(!w->timerCheckReminderRecord.isActive());
+    QVERIFY(w->Terminating());
     QVERIFY(!w->LockHeld());
     w.reset();
     FlushIniFiles();  // what the end of the process writes
@@ -162,7 +162,7 @@ void PasswordTest::cancelledPromptEndsToo() {
         return false;
     });
     QVERIFY(!w.FormCreate());
-    QVERIFY(!w.DataSaveAllowed);
+    QVERIFY(!w.DataSaveAllowed());
     QVERIFY(!w.SettingsLoaded());
     w.FormDestroy();
     QCOMPARE(Snapshot(dir.path()), before);
@@ -179,8 +179,8 @@ void PasswordTest::rightLegacyPasswordIsStoredAsHashAtNextSave() {
             return check(entered);
         });
         QVERIFY(w.FormCreate());
-        QVERIFY(w.DataSaveAllowed);
-        QVERIFY(w.timerCheckReminderRecord.isActive());
+        QVERIFY(w.DataSaveAllowed());
+        QVERIFY(!w.Terminating());
         w.FormDestroy();
     }
     DataFileContents saved;

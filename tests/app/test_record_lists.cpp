@@ -1,6 +1,8 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QHeaderView>
+#include <QScreen>
+#include <QStyle>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -10,8 +12,10 @@
 #include "core/reminder.h"
 #include "core/search_matcher.h"
 #include "support/cp1251.h"
+#include "support/pixels.h"
 #include "support/record_data.h"
 #include "ui/qstr.h"
+#include "ui/win_colors.h"
 
 using namespace kv;
 using kvtest::W;
@@ -259,8 +263,9 @@ private slots:
         };
         for (const Case& c : {Case{0x0102, QColor(0, 128, 0), true, false}, Case{0x0007, buttonText, false, false},
                               Case{0x0201, QColor(255, 0, 0), false, true}, Case{0x0003, QColor(0, 0, 255), false, false},
-                              Case{0x0000, QColor(0, 0, 0), false, false}}) {
+                              Case{0x0000, QColor(), false, false}}) {
             bob->display_style = c.style;
+            // Colour 0 leaves the text in the list's own colour.
             QCOMPARE(m->data(cell, Qt::ForegroundRole).value<QColor>(), c.color);
             const QVariant font = m->data(cell, Qt::FontRole);
             QCOMPARE(font.isValid() && font.value<QFont>().underline(), c.underline);
@@ -368,6 +373,164 @@ private slots:
         QCOMPARE(edit.size(), 0);
         f.lists.MemoDoubleClicked(false);
         QCOMPARE(edit.size(), 1);
+    }
+
+
+    void columnsFitTheFirstFillThenKeepTheirWidths() {
+        Fixture f;
+        const std::string longName = W("Константинопольский Аполлинарий Вольдемарович");
+        f.d.Contact(longName, "Work", "7");
+        RecordListView* view = f.lists.ContactsView();
+        QHeaderView* header = view->header();
+        QVERIFY(view->ColumnFitPending());
+
+        f.lists.ShowNode(tiContactsRoot, "");
+        QVERIFY(!view->ColumnFitPending());
+        const QFontMetrics fm(view->font());
+        // The name column shows the longest name whole; the short phone
+        // column is as wide as its header, not a default 100.
+        QVERIFY2(header->sectionSize(0) >= fm.horizontalAdvance(ToQ(longName)),
+                 qPrintable(QString::number(header->sectionSize(0))));
+        QVERIFY(header->sectionSize(1) >= fm.horizontalAdvance(ToQ(d_fieldCaption(7))));
+        QVERIFY(header->sectionSize(1) < 100);
+
+        // A width the user set survives the next fills.
+        header->resizeSection(0, 77);
+        f.lists.ShowNode(tiContactGroup, "Work");
+        f.lists.ShowNode(tiContactsRoot, "");
+        QCOMPARE(header->sectionSize(0), 77);
+
+        // An empty first fill sizes by the headers and waits for records.
+        Fixture empty;
+        empty.lists.ShowNode(tiContactGroup, "nobody");
+        QVERIFY(empty.lists.ContactsView()->ColumnFitPending());
+        empty.lists.ShowNode(tiContactsRoot, "");
+        QVERIFY(!empty.lists.ContactsView()->ColumnFitPending());
+    }
+
+    void storedColumnWidthsAndLimits() {
+        Fixture f;
+        RecordListView* view = f.lists.ContactsView();
+        QHeaderView* header = view->header();
+        // Stored widths win over the fit; a missing or bad width gives 110.
+        view->SetColumnWidthsText("50|x|");
+        QVERIFY(!view->ColumnFitPending());
+        f.lists.ShowNode(tiContactsRoot, "");
+        QCOMPARE(view->ColumnWidthsText(), std::string("50|110|110|110|110|"));
+
+        // Every list is limited from its creation: at least 30 pixels, at
+        // most the screen less two scroll bars.
+        const int most = view->screen()->geometry().width() - 2 * view->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+        for (int page : {lpContacts, lpMemos, lpTasks}) {
+            QHeaderView* h = f.lists.View(page)->header();
+            QCOMPARE(h->minimumSectionSize(), 30);
+            QCOMPARE(h->maximumSectionSize(), most);
+            QVERIFY(!h->stretchLastSection());
+        }
+        header->resizeSection(1, 5);
+        QCOMPARE(header->sectionSize(1), 30);
+    }
+
+    void ctrlOrAltOnAHeaderFitsTheColumnsAndAsksToStoreThem() {
+        Fixture f;
+        f.host.resize(640, 300);
+        RecordListView* view = f.lists.ContactsView();
+        view->setGeometry(0, 0, 640, 300);
+        f.host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&f.host));
+        f.lists.ShowNode(tiContactsRoot, "");
+        view->SetColumnWidthsText("100|100|100|100|100|");
+        QSignalSpy store(&f.lists, &RecordLists::columnWidthsChanged);
+        QHeaderView* header = view->header();
+        const auto clickSection = [&](int section, Qt::KeyboardModifiers mods) {
+            const QPoint at(header->sectionViewportPosition(section) + header->sectionSize(section) / 2,
+                            header->height() / 2);
+            QTest::mouseClick(header->viewport(), Qt::LeftButton, mods, at);
+        };
+
+        for (Qt::KeyboardModifier mod : {Qt::ControlModifier, Qt::AltModifier}) {
+            view->SetColumnWidthsText("100|100|100|100|100|");
+            store.clear();
+            clickSection(1, mod);
+            QCOMPARE(store.size(), 1);
+            QCOMPARE(store.last()[0].toInt(), int(lpContacts));
+            QCOMPARE(f.lists.ContactModel()->SortColumn(), 0);  // no sorting
+            // Equal widths stay equal and fill the client width.
+            int total = 0;
+            for (int i = 0; i < header->count(); ++i) total += header->sectionSize(i);
+            QVERIFY2(total <= view->viewport()->width() && total > view->viewport()->width() - 10,
+                     qPrintable(QString("%1 of %2").arg(total).arg(view->viewport()->width())));
+            QCOMPARE(header->sectionSize(0), header->sectionSize(4));
+        }
+        clickSection(1, Qt::NoModifier);
+        QCOMPARE(f.lists.ContactModel()->SortColumn(), 1);
+        QCOMPARE(store.size(), 1);
+    }
+
+    void gridLinesKeepTheSelectedRowsText() {
+        Fixture f;
+        RecordListView* view = f.lists.ContactsView();
+        view->setGeometry(0, 0, 640, 300);
+        f.host.resize(640, 300);
+        f.host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&f.host));
+        f.lists.ShowNode(tiContactsRoot, "");
+        f.lists.SelectRecord(lpContacts, f.d.contacts[2]);  // Bob, row 0
+        view->setFocus();
+        const QRect cell = view->visualRect(f.lists.ContactModel()->index(0, 0)).adjusted(2, 2, -3, -3);
+        const QRect plain = view->visualRect(f.lists.ContactModel()->index(1, 0));
+        const int boundary = view->header()->sectionViewportPosition(1) - 1;
+
+        struct Seen {
+            int textPixels;
+            QColor background, atBoundary;
+        };
+        const auto look = [&](bool grid) -> Seen {
+            f.lists.SetGridLines(grid);
+            const QImage shot = view->viewport()->grab().toImage();
+            const QColor bg = kvtest::DominantColor(shot, cell);
+            return Seen{kvtest::PixelsUnlike(shot, cell, bg), bg,
+                        QColor::fromRgb(shot.pixel(boundary, plain.center().y()))};
+        };
+        const Seen off = look(false);
+        const Seen on = look(true);
+        const QColor highlight = view->palette().color(QPalette::Highlight);
+        QVERIFY(kvtest::Near(on.background, highlight));
+        QVERIFY2(off.textPixels > 20, qPrintable(QString::number(off.textPixels)));
+        QCOMPARE(on.textPixels, off.textPixels);
+        // The grid shows between the cells of an unselected row.
+        QVERIFY(kvtest::Near(off.atBoundary, view->palette().color(QPalette::Base), 8));
+        QVERIFY(!kvtest::Near(on.atBoundary, view->palette().color(QPalette::Base), 8));
+    }
+
+    void systemColoursComeFromThePalette() {
+        // A dark desktop: list base dark, text light.
+        const QPalette saved = QApplication::palette();
+        QPalette dark = saved;
+        dark.setColor(QPalette::Base, QColor(30, 30, 30));
+        dark.setColor(QPalette::Text, QColor(230, 230, 230));
+        dark.setColor(QPalette::ButtonText, QColor(220, 220, 200));
+        dark.setColor(QPalette::Highlight, QColor(0, 90, 180));
+        QApplication::setPalette(dark);
+        struct Case {
+            unsigned value;
+            QColor color;
+        };
+        for (const Case& c : {Case{0x80000005u, QColor(30, 30, 30)}, Case{0x80000008u, QColor(230, 230, 230)},
+                              Case{0x80000012u, QColor(220, 220, 200)}, Case{0x8000000Du, QColor(0, 90, 180)},
+                              Case{0x80000063u, QColor(0, 0, 0)}, Case{0x000000FFu, QColor(255, 0, 0)},
+                              Case{0x00804020u, QColor(0x20, 0x40, 0x80)}}) {
+            QCOMPARE(WinColorToQColor(static_cast<int>(c.value)), c.color);
+            QCOMPARE(WinColorToQColor(static_cast<int>(c.value), dark), c.color);
+        }
+        // "Color1" at its default is the list's window colour, not near black.
+        Fixture f;
+        f.lists.ShowNode(tiContactsRoot, "");
+        f.lists.SetTwoColorMode(true, WinColorToQColor(kSysColorWindow));
+        ContactListModel* m = f.lists.ContactModel();
+        QCOMPARE(m->data(m->index(0, 0), Qt::BackgroundRole).value<QColor>(), QColor(30, 30, 30));
+        QApplication::setPalette(saved);
+        QCOMPARE(QColorToWinColor(QColor(0x20, 0x40, 0x80)), 0x804020);
     }
 
 private:

@@ -9,7 +9,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "bench/datagen.h"
+#include "testdata/datagen.h"
 #include "core/datafile.h"
 #include "core/lock_file.h"
 #include "core/rc5.h"
@@ -367,7 +367,7 @@ TEST(DataFile, DamagedFilesRaiseTheReadError) {
 // the serial reader gives it, damage included.
 TEST(DataFile, LargeFileLoadsExactlyAsTheSerialReader) {
     DataFileContents data;
-    kvbench::DataGenerator().Fill(data, 3000);
+    kvtestdata::DataGenerator().Fill(data, 3000);
     TMemoryStream original;
     WriteDataStream(original, data);
     ASSERT_GT(original.Size(), 3u * 512 * 1024);  // well past the size loaded on one thread

@@ -212,3 +212,32 @@ TEST(RC5, AnotherKeyTextGivesGarbageNotAnError) {
     EXPECT_EQ(back.size(), plain.size());
     EXPECT_NE(back, plain);
 }
+
+// Pieces of every awkward length (empty, shorter than a block, ending inside a
+// block) give the same bytes as the whole buffer enciphered at once.
+TEST(RC5, StreamEncryptorInPiecesMatchesTheWholeBuffer) {
+    const std::vector<std::vector<size_t>> cuts = {
+        {}, {0}, {5}, {3, 0, 4}, {8, 8, 8}, {1, 1, 1, 1, 1, 1, 1, 1, 1}, {13, 7, 2, 65, 0, 9, 100},
+        {4096 * 8 + 3, 4096 * 8 + 5, 11},
+    };
+    for (const auto& sizes : cuts) {
+        std::string whole;
+        std::vector<std::string> pieces;
+        for (size_t n : sizes) {
+            pieces.push_back(Patterned(n + whole.size()).substr(whole.size()));
+            whole += pieces.back();
+        }
+        std::string expected = whole;
+        RC5EncryptBuffer(expected, kKeyText);
+
+        RC5StreamEncryptor enc(kKeyText);
+        std::string got;
+        for (auto& piece : pieces) {
+            const std::string out = enc.Update(std::move(piece));
+            EXPECT_EQ(out.size() % kRC5BlockSize, 0u);
+            got += out;
+        }
+        got += enc.Finish();
+        EXPECT_EQ(got, expected) << sizes.size() << " pieces, " << whole.size() << " bytes";
+    }
+}

@@ -1,5 +1,8 @@
 #include "core/search_matcher.h"
 
+#include <algorithm>
+#include <memory>
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -7,6 +10,7 @@
 
 #include "core/datetime.h"
 #include "core/format.h"
+#include "core/record_search.h"
 #include "core/records.h"
 #include "core/reminder.h"
 #include "support/cp1251.h"
@@ -263,3 +267,35 @@ TEST_F(Search, AnInvalidTermInAQueryRaisesThenAValidOneWorks) {
 }
 
 }  // namespace
+
+// The whole-list search shares the list among threads and tries list items one
+// by one; the copying matcher sees every list as its joined text and runs on
+// one thread, so it is the oracle for which records and in which order.
+TEST_F(Search, WholeListSearchFindsWhatTheJoinedTextsFindInListOrder) {
+    kv::TAddressList list;
+    const char* words[] = {"иван", "петров", "ёлка", "Tverskaya", "123", "ab\tcd", "Ёж", "почта"};
+    for (int i = 0; i < 12000; ++i) {
+        auto c = std::make_unique<kv::TAddressRecord>();
+        c->fio = W(words[i % 8]) + kv::Format("%d", {i});
+        c->AddPhone(kv::Format("+7 %d", {i * 7}), W(words[(i / 8) % 8]));
+        if (i % 3 == 0) c->AddPhone(kv::Format("+7 %d", {i}), "");
+        c->AddEmail(W(words[(i / 3) % 8]) + "@example.ru", "");
+        if (i % 5 == 0) c->AddDate(W(words[i % 7]), kv::EncodeDate(1950 + i % 60, 1 + i % 12, 1 + i % 28));
+        c->comment = i % 11 == 0 ? W("Заметка\r\nвторая строка") : "";
+        list.Add(std::move(c));
+    }
+    const char* queries[] = {"ИВАН", "ёл", "77", "ab\tcd", "петров & 1", "@EXAMPLE", "ка\r\nвт",
+                             "та\r\n+7 9", "1960", "нет такого", "ЁЖ & почта", ".19"};
+    for (const char* q : queries) {
+        const std::string query = W(q);
+        kv::SearchMatcher = &kv::DefaultSubstringMatch;
+        const auto expected = kv::FindMatchingRecords(list, query, true, 4);
+        kv::SetUseRegExpSearch(false);
+        EXPECT_EQ(kv::FindMatchingRecords(list, query, true, 4), expected) << q;
+        EXPECT_EQ(kv::FindMatchingRecords(list, query, true, 1), expected) << q;
+        EXPECT_EQ(kv::FindMatchingRecords(list, query, false, 3).size(),
+                  size_t(std::count_if(list.begin(), list.end(),
+                                       [&](const auto& r) { return r->MatchesQuery(query, false); })))
+            << q;
+    }
+}

@@ -1,10 +1,10 @@
 #pragma once
-// Realistic data sets for benchmarks: contacts with Cyrillic or Latin names,
+// Realistic data sets for tests and benchmarks: contacts with Cyrillic or Latin names,
 // 2-4 phones, e-mails, postal addresses, event dates and additional fields;
 // memos of a few hundred bytes; tasks of every schedule kind.  Deterministic
 // for a given seed, so runs compare.
 //
-//   kvbench::DataGenerator gen;
+//   kvtestdata::DataGenerator gen;
 //   kv::DataFileContents data;
 //   gen.Fill(data, 100000);   // 100,000 contacts, 10,000 memos, 10,000 tasks
 #include <cstdint>
@@ -23,7 +23,7 @@
 #include "core/strlist.h"
 #include "core/text1251.h"
 
-namespace kvbench {
+namespace kvtestdata {
 
 class DataGenerator {
 public:
@@ -196,4 +196,4 @@ private:
     unsigned taskCount_ = 0;
 };
 
-}  // namespace kvbench
+}  // namespace kvtestdata

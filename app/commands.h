@@ -1,0 +1,214 @@
+#pragma once
+// The main window's commands: one descriptor per action in one table, and
+// the set of actions built from it.  A feature of the window (app/*_commands)
+// binds the handlers of the commands it owns and enables them by its rules;
+// a command no feature has bound stays disabled.
+#include <QObject>
+#include <QString>
+#include <functional>
+#include <map>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "kv_strings.h"
+
+class QAction;
+class QMenu;
+class QStyleOptionMenuItem;
+
+namespace kv {
+
+class IniStore;
+class TImageList;
+
+// The parts of the window that own commands.
+enum class Feature {
+    Session,    // exit, help, the life of the window
+    Groups,     // the group tree
+    Lists,      // list styles and the view toggles
+    Detail,     // the detail pane
+    Records,    // record commands
+    Tasks,      // task commands and checks
+    Search,     // search and the quick filter
+    Moves,      // moving records and groups, navigation history
+    Exchange,   // export, import, printing of lists
+    Backup,     // backup copies and synchronisation
+    Dialing,    // dial, mail, web and their histories
+    Clipboard,  // clipboard history
+    Tray,       // the tray menu
+    Options,    // the options dialog
+};
+
+// One identifier per action; the order is the table's.
+enum class Cmd : int {
+    AddNewRecAction,
+    EditRecAction,
+    DeleteRecAction,
+    AddGroupAction,
+    DeleteGroupAction,
+    MoveRecordAction,
+    MoveGroupAction,
+    DialAction,
+    MailAction,
+    GoToWebAction,
+    FilterAction,
+    GlobalFilterAction,
+    ManualDial,
+    CheckDatesAction,
+    PrintAction,
+    CopyToClipboardAction,
+    DuplicateRecordAction,
+    ParametersAction,
+    CreateBakcupAction,
+    RestoreBakcupAction,
+    SynchronizeBackupAction,
+    ExportDataAction,
+    ImportDataAction,
+    DialHistoryAction,
+    MailHistoryAction,
+    WebHistoryAction,
+    TasksHistoryAction,
+    ClipboardHistoryAction,
+    HelpAction,
+    AboutAction,
+    ExitAction,
+    UpdateTreeAction,
+    HelpTipAction,
+    RenameGroupAction,
+    PrintDetailAction,
+    GotoGurrentRecGroupAction,
+    OpenDetailLinkAction,
+    MailDetailAction,
+    OpenDetailFileAction,
+    OpenDetailFileFolderAction,
+    DialDetailNumberAction,
+    PrintCurrentGroupAction,
+    ChangePictureAction,
+    SendCurrentGroupToExcelAction,
+    CreateReminderForCMAction,
+    GotoToReminderAssotiationAction,
+    MailSelectedItemAction,
+    QuickFilterAction,
+    stDefaultAction,
+    stRedAction,
+    stGreenAction,
+    stBlueAction,
+    stUnderlineAction,
+    stStrikeoutAction,
+    ToolBarItem,
+    StatusLineItem,
+    DisplayGridItem,
+    ShowHideDetailWindow,
+    EmptyGroupItem,
+    FontGroupItem,
+    ShowMainWndFromTray,
+    AddContactRecFromTrayItem,
+    AddMemoFromTrayItem,
+    AddRemindFromTrayItem,
+    HistoryClpItem,
+    CloseAppFromTrayItem,
+    CopyDetailItem,
+    SelectAllDetailItem,
+    SetBigFontDetailItem,
+    SetMiddleFontDetailItem,
+    SetSmallFontDetailItem,
+    SetVerySmallFontDetailItem,
+    ActiveSelectedTaskItem,
+    CheckTaskItem,
+    DeleteOldTasksItem,
+    ShowHideTicker,
+    NavigationHistoryGotoPriorAction,
+    NavigationHistoryGotoNextAction,
+    GoToAlphabetTreeItem,
+    PhonePopupAction,
+    MailPopupAction,
+    WebPopupAction,
+    Count_
+};
+inline constexpr int kCommandCount = static_cast<int>(Cmd::Count_);
+
+inline constexpr int kNoPicture = -1;
+
+// How a command is reached.
+enum class Reach {
+    Menu,      // a menu item (and so a caption of its own)
+    KeysOnly,  // a shortcut of the window only: no item shows it
+};
+
+struct CommandDef {
+    Cmd id;
+    const char* name;        // the action's name: settings keys and tool bar layouts
+    int tag;                 // > 0: may stand on the tool bar
+    const char* shortcut;    // the default, in the stored text form ("Shift+Ctrl+G"); "" none
+    int picture;             // frame of the button strip, or kNoPicture
+    std::optional<Str> caption;
+    std::optional<Str> hint;  // "tool tip|status text", or one text for both
+    Feature owner;
+    Reach reach;
+};
+
+const CommandDef& CommandInfo(Cmd id);
+std::span<const CommandDef> AllCommands();
+// The command of a stored name; none for a name no command has.
+std::optional<Cmd> FindCommand(std::string_view name);
+
+// What is wrong with the table (empty when nothing): a command without a
+// caption, a tool bar command without a picture, a picture outside the
+// strip, a repeated name, a shortcut not in its stored text form.
+std::vector<std::string> CheckCommandTable(std::span<const CommandDef> table, int pictureCount);
+
+// The menus of the window.
+enum class MenuId {
+    FileMenu,
+    BackupMenu,
+    EditMenu,
+    StyleMenu,
+    ViewMenu,
+    ServiceMenu,
+    HistoryMenu,
+    HelpMenu,
+    TreePopupMenu,
+    ListGroupItem,
+    PhonesPopupMenu,
+    EmailPopUpMenu,
+    WebPopUpMenu,
+    Count_
+};
+const char* MenuName(MenuId id);
+
+// A menu that shows each item's shortcut in the stored text form
+// ("Ctrl+Enter", "Shift+Ctrl+G") rather than the toolkit's spelling.
+class CommandMenu;
+QMenu* NewCommandMenu(QWidget* parent);
+// The text a menu draws for the action: caption, tab, shortcut.
+QString MenuItemText(const QMenu* menu, QAction* action);
+
+// The actions of every command, owned by `owner`.  All start disabled.
+class CommandSet {
+public:
+    explicit CommandSet(QObject* owner);
+
+    QAction* operator[](Cmd id) const { return actions_[static_cast<size_t>(id)]; }
+    // For names read from stored layouts; null for a name no command has.
+    QAction* Find(std::string_view name) const;
+
+    // The owner's handler of a command; binding a command of another
+    // feature is a fault of the program and stops it.
+    void Bind(Feature by, Cmd id, std::function<void()> handler);
+
+    // Captions and hints from the string table.
+    void ApplyCaptions();
+    // Shortcuts from "ShortCuts"; only commands with a default may get one.
+    void LoadShortcuts(IniStore& ini);
+    // The stored text of each command that has or had a shortcut.
+    void CollectShortcuts(std::map<std::string, std::string>& out) const;
+    void SetPictures(const TImageList& images, bool inMenus);
+
+private:
+    std::vector<QAction*> actions_;
+};
+
+}  // namespace kv

@@ -1,0 +1,47 @@
+// The window's own commands: exit, the tray menu's close item and help.
+#include <QAction>
+#include <QApplication>
+#include <QDesktopServices>
+#include <QMenu>
+#include <QUrl>
+#include <system_error>
+
+#include "core/settings_pool.h"
+#include "app/window_feature.h"
+
+namespace kv {
+
+namespace {
+
+class SessionCommands : public QObject, public WindowFeature {
+public:
+    explicit SessionCommands(MainWindowParts& window) : WindowFeature(window) {
+        (*this)[Cmd::ExitAction]->setEnabled(true);
+        (*this)[Cmd::CloseAppFromTrayItem]->setEnabled(true);
+        // Exit with Ctrl held is a real exit even when closing only hides.
+        Commands().Bind(Feature::Session, Cmd::ExitAction, [this] {
+            w_.CloseWindow(QApplication::queryKeyboardModifiers() & Qt::ControlModifier);
+        });
+        Commands().Bind(Feature::Session, Cmd::CloseAppFromTrayItem, [this] { w_.CloseWindow(true); });
+        Commands().Bind(Feature::Session, Cmd::HelpAction, [] {
+            QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(GetHelpFileName().string())));
+        });
+        QObject::connect(w_.Menu(MenuId::HelpMenu), &QMenu::aboutToShow, this, [this] { UpdateHelp(); });
+        UpdateHelp();
+    }
+
+private:
+    // Help only while the help file is there.
+    void UpdateHelp() {
+        std::error_code ec;
+        (*this)[Cmd::HelpAction]->setEnabled(std::filesystem::exists(GetHelpFileName(), ec));
+    }
+};
+
+}  // namespace
+
+std::unique_ptr<WindowFeature> NewSessionCommands(MainWindowParts& window) {
+    return std::make_unique<SessionCommands>(window);
+}
+
+}  // namespace kv

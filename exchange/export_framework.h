@@ -1,0 +1,145 @@
+#pragma once
+// The export formats share one life cycle, driven by RunExport:
+//   Prepare (may ask for options; false = the user cancelled, nothing is
+//   written), BeginExport, AddRecord per record in the order given,
+//   EndExport, SaveToFile.
+// A format never changes a record and never looks at the record lists.  A
+// format that takes only contacts checks each record's class and fails the
+// export on any other kind; the others pass over kinds they do not write.
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/errors.h"
+#include "core/records.h"
+#include "core/strlist.h"
+#include "kv_strings.h"
+
+namespace kv {
+
+// One section of an option tree: check boxes or radio buttons, with the state
+// of each item as one character "0"/"1" of `states`.
+struct TOptionSection {
+    std::string caption;
+    bool radio = false;
+    StringList items;
+    std::string states;
+    bool IsChecked(std::size_t item) const { return item < states.size() && states[item] == '1'; }
+};
+
+// What a format may ask of the window that runs the export.  The Qt window
+// implements it; tests answer in-process.
+class TExportOwner {
+public:
+    virtual ~TExportOwner() = default;
+    // Shows the sections modally under the caption.  On OK the states are
+    // written back and the result is true; false means cancelled.
+    virtual bool EditOptions(const std::string& caption, std::vector<TOptionSection>& sections) = 0;
+};
+
+// What the export reports while it walks the records.
+class TExportProgress {
+public:
+    virtual ~TExportProgress() = default;
+    virtual void Show(const std::string& caption) = 0;
+    virtual void SetProgress(int position, int total) = 0;
+    virtual void Hide() = 0;
+};
+
+class TAbstractExportClass {
+public:
+    TAbstractExportClass() = default;
+    virtual ~TAbstractExportClass() = default;
+    TAbstractExportClass(const TAbstractExportClass&) = delete;
+    TAbstractExportClass& operator=(const TAbstractExportClass&) = delete;
+
+    virtual void BeginExport() {}
+    virtual void EndExport() {}
+    virtual bool Prepare(TExportOwner& owner);
+    virtual void AddRecord(const TAbstractRecord& record) = 0;
+    // Replaces the file whole; an old file stays as it was when this fails.
+    virtual void SaveToFile(const std::filesystem::path& fileName) = 0;
+};
+
+// The formats, numbered as the chooser lists them and as the page sets name
+// them (bit n = format n).
+enum TExportFormat : int {
+    kExportTextList = 0,
+    kExportTextTable = 1,
+    kExportHtmlList = 2,
+    kExportHtmlFaq = 3,
+    kExportHtmlTable = 4,
+    kExportIni = 5,
+    kExportLdif = 6,
+    kExportVCard = 7,
+    kExportVCalendar = 8,
+    kExportRtf = 9,
+    kExportCsv = 10,
+    kExportBackup = 11,
+    kExportExcel = 12,
+    kExportFormatCount = 13,
+};
+
+// Formats offered on each page of the main window.
+inline constexpr std::uint16_t kContactPageExportFormats = 0x1FF7;
+inline constexpr std::uint16_t kMemoPageExportFormats = 0x0E0D;
+inline constexpr std::uint16_t kTaskPageExportFormats = 0x0A01;
+// The formats this build can write; the driver masks the page sets with it so
+// the chooser shows the others disabled.
+inline constexpr std::uint16_t kBuiltExportFormats = 0x1FFF & ~(1u << kExportRtf) & ~(1u << kExportExcel);
+
+// Import formats, in the import chooser's order.
+enum TImportFormat : int { kImportText = 0, kImportLdif = 1, kImportVCard = 2, kImportFormatCount = 3 };
+inline constexpr std::uint8_t kAllImportFormats = 0x07;
+
+// Scopes: the selected records, the current group's list, the group with its
+// subgroups.
+enum TExportScope : int { kScopeSelected = 0, kScopeGroup = 1, kScopeSubgroups = 2, kScopeCount = 3 };
+
+// A format number of 13 or more.
+class EInvalidExportFormat : public Exception {
+public:
+    EInvalidExportFormat();
+};
+
+struct TExportFormatInfo {
+    Str chooserText;
+    const char* extension;  // "" for the Excel wizard, which writes no file
+};
+const TExportFormatInfo& ExportFormatInfo(int format);
+Str ScopeText(int scope);
+Str ImportFormatText(int format);
+
+// The class of a format.  Raises EInvalidExportFormat for 13 or more, and
+// kv::Exception for a format this build does not have yet.
+std::unique_ptr<TAbstractExportClass> CreateExportClass(int format);
+
+// The export of one request, from Prepare to SaveToFile.  `records` are in
+// the order the scope gives them (the driver works the scope out from its
+// lists).  Returns false when Prepare was cancelled; every failure raises,
+// and the caller shows ExportFailureText of it.  The progress, when given,
+// is shown while the records are walked and hidden in every case.
+struct TExportRequest {
+    int format = kExportTextList;
+    std::vector<const TAbstractRecord*> records;
+    std::filesystem::path fileName;  // empty for the Excel wizard
+};
+bool RunExport(const TExportRequest& request, TExportOwner& owner, TExportProgress* progress = nullptr);
+// The same sequence over an existing format object.
+bool RunExportSequence(TAbstractExportClass& format, const TExportRequest& request, TExportOwner& owner,
+                       TExportProgress* progress);
+// "В процессе экспорта данных произошла ошибка." and the reason after two line breaks.
+std::string ExportFailureText(std::string_view reason);
+
+// Every export file goes to disk through this one function: whole or not at
+// all (a temporary file of mode 0600 in the same folder, flushed, renamed).
+void WriteExportFile(const std::filesystem::path& fileName, std::string_view bytes);
+
+// The contact behind a record of a contacts-only format; any other kind fails
+// the export (EInvalidCast).
+const TAddressRecord& ContactOnly(const TAbstractRecord& record);
+
+}  // namespace kv

@@ -1,0 +1,59 @@
+#pragma once
+// What every import shares: reading a file whole, telling its encoding, and
+// walking its lines as views over the one buffer (no list of line copies).
+//
+// Files arrive in UTF-8 (with a byte-order mark, or simply valid UTF-8 that
+// holds bytes above 127) or in Windows-1251; inside the program every text is
+// Windows-1251, so UTF-8 is converted on the way in.  Plain ASCII reads the
+// same either way.
+#include <cstddef>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace kv {
+
+// The whole file; raises kv::Exception when it cannot be read.
+std::string ReadImportFile(const std::filesystem::path& file);
+
+bool HasUtf8Bom(std::string_view bytes);
+// Well-formed UTF-8 (shortest forms, no surrogates, at most U+10FFFF).
+bool IsValidUtf8(std::string_view bytes);
+// Valid UTF-8 that holds at least one byte above 127.
+bool LooksLikeUtf8(std::string_view bytes);
+
+// The bytes as Windows-1251: a byte-order mark is dropped and UTF-8 converted
+// when the mark is there or the text looks like UTF-8; anything else is taken
+// as Windows-1251 already.
+std::string ImportTextToCp1251(std::string_view bytes);
+// A value known to be UTF-8 (by a charset or a format's default): converted
+// when it is valid UTF-8, else taken as Windows-1251 as it stands.
+std::string Utf8ValueToCp1251(std::string_view bytes);
+
+// Every line break of the text (CR LF, a lone LF or a lone CR) as CR LF.
+std::string ToCrLf(std::string_view text);
+
+// Lines of a text: CR LF, LF or a lone CR end a line; a last line without an
+// end still counts.  Views stay valid while the text lives.
+class TLineReader {
+public:
+    explicit TLineReader(std::string_view text) : text_(text) {}
+    bool AtEnd() const { return pos_ >= text_.size(); }
+    std::string_view Next();
+    // Where the next line starts (to come back to it).
+    std::size_t Position() const { return pos_; }
+    void Seek(std::size_t pos) { pos_ = pos; }
+
+private:
+    std::string_view text_;
+    std::size_t pos_ = 0;
+};
+
+// Trim without a copy: every byte <= 0x20 counts as blank.
+std::string_view TrimView(std::string_view s);
+// ASCII letters compared without regard to case, without a copy.
+bool SameTextView(std::string_view a, std::string_view b);
+bool StartsWithText(std::string_view s, std::string_view prefix);
+bool ContainsText(std::string_view s, std::string_view part);
+
+}  // namespace kv

@@ -1,0 +1,131 @@
+#include "exchange/ldif_export.h"
+
+#include "core/base64.h"
+#include "core/format.h"
+#include "core/records.h"
+#include "core/text1251.h"
+#include "core/utils.h"
+#include "exchange/record_text.h"
+#include "kv_strings.h"
+
+namespace kv {
+
+namespace {
+constexpr std::size_t kLdifFoldWidth = 50;
+
+std::string Stamp(TDateTime time) { return FormatDateTime(LoadStr(Str::ExpLdifStampFormat), time); }
+}  // namespace
+
+std::string LdifEncodeValue(std::string_view text) {
+    const std::string value = Trim(text);
+    if (value.empty()) return {};
+    const std::string encoded =
+        (value.front() == ':' || HasControlChars(value)) ? ": " + Base64Encode(value) : " " + value;
+    if (encoded.size() <= kLdifFoldWidth) return encoded;
+    std::string folded;
+    folded.reserve(encoded.size() + encoded.size() / kLdifFoldWidth * 3);
+    for (std::size_t at = 0; at < encoded.size(); at += kLdifFoldWidth) {
+        if (at) folded += "\r\n ";
+        folded.append(encoded, at, kLdifFoldWidth);
+    }
+    return folded;
+}
+
+std::string LdifDnValue(std::string_view text) {
+    const std::string value = OneLine(text);
+    std::string out;
+    out.reserve(value.size());
+    for (std::size_t i = 0; i < value.size(); ++i) {
+        const char c = value[i];
+        const bool special = std::string_view(",+\"\\<>;=").find(c) != std::string_view::npos;
+        const bool edge = (i == 0 && (c == '#' || c == ' ')) || (i + 1 == value.size() && c == ' ');
+        if (c == '\0') {
+            out += "\\00";
+            continue;
+        }
+        if (special || edge) out += '\\';
+        out += c;
+    }
+    return out;
+}
+
+namespace {
+
+// Lines of an entry, each ended by CR LF.
+class LdifLines {
+public:
+    explicit LdifLines(std::string& out) : out_(out) {}
+    // name, then the encoded value (which brings its own blank or ": ").
+    void Encoded(std::string_view name, std::string_view value) {
+        out_ += name;
+        out_ += LdifEncodeValue(value);
+        out_ += "\r\n";
+    }
+    // name and the value after ": ", on one line, not encoded.
+    void Plain(std::string_view name, std::string_view value) {
+        out_ += name;
+        out_ += ": ";
+        out_ += value;
+        out_ += "\r\n";
+    }
+
+private:
+    std::string& out_;
+};
+
+}  // namespace
+
+void AppendContactLdif(const TAddressRecord& contact, std::string& out) {
+    if (!out.empty()) out += "\r\n";
+    // A reader refuses an empty attribute value in a DN, so the mail part is
+    // there only when the contact has a default address.
+    out += "dn:cn=" + LdifDnValue(contact.fio);
+    if (!Trim(contact.default_mail).empty()) out += ",mail=" + LdifDnValue(contact.default_mail);
+    out += "\r\n";
+    LdifLines lines(out);
+    static const std::string producer = LoadStr(Str::ExpProgramTitle) + " " + GetVersionString();
+    lines.Encoded("xVEZProducerInfo:", producer);
+    lines.Plain("xVEZCurrentFSVersion", std::to_string(kDataFormatVersion));
+    lines.Encoded("cn:", contact.fio);
+    for (const std::string& item : contact.emails) {
+        const std::string mail = OneLine(ItemValue(item));
+        lines.Plain("mail", mail);
+        lines.Plain("otherMailbox", mail);
+    }
+    for (const std::string& item : contact.phones) {
+        const std::string phone = ItemValue(item);
+        lines.Encoded("homePhone:", phone);
+        lines.Encoded("telephonenumber:", phone);
+    }
+    for (const std::string& item : contact.webs) lines.Encoded("homeurl:", ItemValue(item));
+    for (const std::string& item : contact.dates) lines.Encoded("xVEZDateItem:", item);
+    for (const std::string& item : contact.additions) lines.Encoded("xVEZField:", item);
+    for (const std::string& item : AddressItems(contact)) {
+        const std::string address = ItemValue(item);
+        lines.Encoded("streetaddress:", address);
+        lines.Encoded("homePostalAddress:", address);
+    }
+    lines.Plain("xVEZImagenum", std::to_string(contact.icon));
+    lines.Plain("xVEZstyle", std::to_string(contact.display_style));
+    lines.Plain("xVEZModifyTimeStamp", Stamp(contact.modification));
+    lines.Plain("xVEZCreateTimeStamp", Stamp(contact.creation));
+    lines.Encoded("xVEZRecordGroup:", contact.group);
+    lines.Encoded("comment:", contact.comment);
+    lines.Encoded("description:", contact.comment);
+    lines.Plain("objectclass", "top");
+    lines.Plain("objectclass", "person");
+}
+
+void WriteContactLdif(const TAddressRecord& contact, StringList& lines) {
+    std::string text;
+    AppendContactLdif(contact, text);
+    if (!lines.empty()) lines.emplace_back();
+    // Folded values keep their continuation lines as lines of their own.
+    for (const std::string& line : SetText(text)) lines.push_back(line);
+}
+
+void TLDIFExportClass::AddRecord(const TAbstractRecord& record) { AppendContactLdif(ContactOnly(record), text_); }
+
+void TLDIFExportClass::SaveToFile(const std::filesystem::path& fileName) { WriteExportFile(fileName, text_); }
+
+}  // namespace kv

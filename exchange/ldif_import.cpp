@@ -1,0 +1,251 @@
+#include "exchange/ldif_import.h"
+
+#include <cstdlib>
+#include <unordered_set>
+
+#include "core/base64.h"
+#include "core/datetime.h"
+#include "core/text1251.h"
+#include "kv_strings.h"
+
+namespace kv {
+
+namespace {
+
+enum class LdifTarget { Name, Email, Phone, Web, Address, Organization, Field, Comment, Description, Icon, Style,
+                        Date, Group };
+
+struct LdifAttribute {
+    const char* name;
+    LdifTarget target;
+};
+
+// Names of common address-book exports and of our own LDIF export.
+constexpr LdifAttribute kAttributes[] = {
+    {"cn", LdifTarget::Name},
+    {"mail", LdifTarget::Email},
+    {"otherMailbox", LdifTarget::Email},
+    {"homePhone", LdifTarget::Phone},
+    {"telephonenumber", LdifTarget::Phone},
+    {"facsimiletelephonenumber", LdifTarget::Phone},
+    {"cellphone", LdifTarget::Phone},
+    {"pagerphone", LdifTarget::Phone},
+    {"phone", LdifTarget::Phone},
+    {"xmozillaanyphone", LdifTarget::Phone},
+    {"otherFacsimileTelephoneNumber", LdifTarget::Phone},
+    {"mobile", LdifTarget::Phone},
+    {"physicalDeliveryOfficeName", LdifTarget::Phone},
+    {"homeurl", LdifTarget::Web},
+    {"URL", LdifTarget::Web},
+    {"streetaddress", LdifTarget::Address},
+    {"homePostalAddress", LdifTarget::Address},
+    {"o", LdifTarget::Organization},
+    {"xVEZField", LdifTarget::Field},
+    {"comment", LdifTarget::Comment},
+    {"description", LdifTarget::Description},
+    {"xVEZImagenum", LdifTarget::Icon},
+    {"xVEZstyle", LdifTarget::Style},
+    {"xVEZDateItem", LdifTarget::Date},
+    {"xVEZRecordGroup", LdifTarget::Group},
+};
+
+// The contact pictures (0..15), list colours (0..3) and font effects (0..2)
+// the program has; a number outside them would index nothing.
+constexpr int kLastContactIcon = 15;
+bool IsKnownStyle(long style) { return style >= 0 && (style & 0xFF) <= 3 && (style >> 8) <= 2; }
+
+long ToLong(std::string_view text) {
+    const std::string s(Trim(text));
+    if (s.empty()) return 0;
+    char* end = nullptr;
+    const long v = std::strtol(s.c_str(), &end, 10);
+    return *end ? 0 : v;
+}
+
+// What one entry collects before it is put into the contact.
+struct EntryState {
+    StringList addresses;
+    StringList comments;      // values of "comment" taken
+    StringList descriptions;  // values of "description" taken
+    bool groupTaken = false;
+};
+
+bool Contains(const StringList& list, const std::string& value) {
+    for (const std::string& item : list)
+        if (item == value) return true;
+    return false;
+}
+
+void ApplyLdifLine(TAddressRecord& contact, std::string_view line, bool ownExport, EntryState& state) {
+    const std::string_view name = LdifAttributeName(line);
+    const LdifAttribute* attribute = nullptr;
+    for (const LdifAttribute& a : kAttributes)
+        if (SameText(name, a.name)) {
+            attribute = &a;
+            break;
+        }
+    if (!attribute) return;
+    const std::string raw = LdifDecodeValue(line);
+    const std::string value = ToCrLf(ownExport ? raw : Utf8ValueToCp1251(raw));
+    switch (attribute->target) {
+        case LdifTarget::Name: contact.fio = value; break;
+        case LdifTarget::Email: contact.emails.push_back(value); break;
+        case LdifTarget::Phone: contact.phones.push_back(value); break;
+        case LdifTarget::Web: contact.webs.push_back(value); break;
+        case LdifTarget::Address: state.addresses.push_back(value + '\t'); break;
+        case LdifTarget::Organization: contact.additions.push_back(LoadStr(Str::ImpFieldOrganization) + '\t' + value); break;
+        case LdifTarget::Field: contact.additions.push_back(value); break;
+        case LdifTarget::Comment:
+        case LdifTarget::Description: {
+            // Our export writes the remark twice, as comment and description:
+            // the second copy is the same text, not a second remark.
+            const bool isComment = attribute->target == LdifTarget::Comment;
+            StringList& own = isComment ? state.comments : state.descriptions;
+            const StringList& other = isComment ? state.descriptions : state.comments;
+            if (value.empty() || Contains(other, value)) break;
+            own.push_back(value);
+            contact.comment += "\r\n" + value;
+            break;
+        }
+        case LdifTarget::Icon: {
+            const long icon = ToLong(value);
+            contact.icon = icon >= 0 && icon <= kLastContactIcon ? static_cast<std::int32_t>(icon) : 0;
+            break;
+        }
+        case LdifTarget::Style: {
+            const long style = ToLong(value);
+            contact.display_style = IsKnownStyle(style) ? static_cast<std::uint16_t>(style) : 0;
+            break;
+        }
+        case LdifTarget::Date: contact.dates.push_back(value); break;
+        case LdifTarget::Group:
+            if (!state.groupTaken && contact.group.find('\\') == std::string::npos) {
+                contact.group += '\\' + value;
+                state.groupTaken = true;
+            }
+            break;
+    }
+}
+
+bool IsObjectClass(std::string_view line, std::string_view cls) {
+    return SameText(LdifAttributeName(line), "objectclass") && SameText(LdifDecodeValue(line), cls);
+}
+
+}  // namespace
+
+bool ReadLdifEntry(TLineReader& lines, std::vector<std::string_view>& entry) {
+    entry.clear();
+    while (!lines.AtEnd()) {
+        const std::size_t at = lines.Position();
+        if (!lines.Next().empty()) {
+            lines.Seek(at);
+            break;
+        }
+    }
+    if (lines.AtEnd()) return true;
+    while (!lines.AtEnd()) {
+        const std::string_view line = lines.Next();
+        if (line.empty()) break;
+        entry.push_back(line);
+    }
+    return false;
+}
+
+std::string_view LdifAttributeName(std::string_view line) {
+    std::string_view name = line.substr(0, line.find(':'));
+    name = name.substr(0, name.find(';'));
+    return TrimView(name);
+}
+
+bool IsLdifAttribute(std::string_view name, std::string_view line) {
+    return SameText(LdifAttributeName(line), name);
+}
+
+std::string LdifDecodeValue(std::string_view line) {
+    const std::size_t colon = line.find(':');
+    if (colon == std::string_view::npos) return {};
+    const std::string_view rest = line.substr(colon + 1);
+    if (!rest.empty() && rest.front() == ':') {
+        std::string out;
+        const std::string_view encoded = TrimView(rest.substr(1));
+        if (TBase64().Decode(encoded, out) != kBase64Ok) return "(error)";
+        return out;
+    }
+    return std::string(TrimView(rest));
+}
+
+bool ParseLdifEntry(TAddressRecord& contact, const std::vector<std::string_view>& entry, bool ownExport) {
+    StringList logical;
+    logical.reserve(entry.size());
+    for (std::string_view line : entry) {
+        if (line.empty()) continue;
+        if (line.front() == ' ' || line.front() == '\t') {
+            if (logical.empty()) return false;
+            logical.back().append(line.substr(1));
+        } else {
+            logical.emplace_back(line);
+        }
+    }
+    bool top = false, person = false;
+    for (const std::string& line : logical) {
+        top = top || IsObjectClass(line, "top");
+        person = person || IsObjectClass(line, "person");
+    }
+    if (!top || !person) return false;
+    EntryState state;
+    for (const std::string& line : logical) ApplyLdifLine(contact, line, ownExport, state);
+    if (!state.addresses.empty()) {
+        StringList items = SetCommaText(contact.address);
+        items.insert(items.end(), state.addresses.begin(), state.addresses.end());
+        contact.address = GetCommaText(items);
+    }
+    FinishLdifContact(contact);
+    contact.creation = contact.modification = Now();
+    return true;
+}
+
+void RemoveDuplicateStrings(StringList& list) {
+    std::unordered_set<std::string> seen;
+    StringList kept;
+    kept.reserve(list.size());
+    for (std::string& item : list)
+        if (seen.insert(AnsiUpperCase(item)).second) kept.push_back(std::move(item));
+    list = std::move(kept);
+}
+
+void FinishLdifContact(TAddressRecord& contact) {
+    RemoveDuplicateStrings(contact.phones);
+    RemoveDuplicateStrings(contact.emails);
+    RemoveDuplicateStrings(contact.webs);
+    if (!contact.address.empty()) {
+        StringList lines = SetCommaText(contact.address);
+        RemoveDuplicateStrings(lines);
+        contact.address = GetCommaText(lines);
+    }
+    if (!contact.phones.empty()) contact.default_dial = ItemValue(contact.phones.front());
+    if (!contact.emails.empty()) contact.default_mail = ItemValue(contact.emails.front());
+    if (!contact.webs.empty()) contact.default_web = ItemValue(contact.webs.front());
+}
+
+bool IsOwnLdifExport(std::string_view bytes) {
+    constexpr std::string_view kMark = "xVEZProducerInfo:";
+    return bytes.substr(0, kMark.size()) == kMark || bytes.find("\nxVEZProducerInfo:") != std::string_view::npos;
+}
+
+int ImportLdif(std::string_view bytes, std::string_view group, TAddressList& contacts) {
+    if (HasUtf8Bom(bytes)) bytes.remove_prefix(3);
+    const bool own = IsOwnLdifExport(bytes);
+    TLineReader lines(bytes);
+    std::vector<std::string_view> entry;
+    int added = 0;
+    while (!ReadLdifEntry(lines, entry)) {
+        auto contact = std::make_unique<TAddressRecord>();
+        contact->group = std::string(group);
+        if (!ParseLdifEntry(*contact, entry, own)) continue;
+        contacts.Add(std::move(contact));
+        ++added;
+    }
+    return added;
+}
+
+}  // namespace kv

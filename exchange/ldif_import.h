@@ -1,0 +1,49 @@
+#pragma once
+// Contacts from an LDIF file (RFC 2849, the part address books write).
+//
+// An entry is a run of lines ended by an empty line.  "name: value", or
+// "name:: base64"; a line that starts with one blank or TAB continues the
+// line before it (that one character is dropped, nothing else).  Attribute
+// names compare without regard to case, and options after ';' (";lang-ru")
+// are dropped.  Only entries of the object classes "top" and "person" become
+// contacts.
+//
+// Values are UTF-8 when they are valid UTF-8, else Windows-1251; files of our
+// own export (they carry "xVEZProducerInfo") are Windows-1251 throughout.
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/records.h"
+#include "exchange/import_input.h"
+
+namespace kv {
+
+// The lines of the next entry (views into the reader's text).  Empty lines
+// before it are passed over; true when no entry is left.
+bool ReadLdifEntry(TLineReader& lines, std::vector<std::string_view>& entry);
+
+// The value of an attribute line, still in the file's bytes: the text after
+// the first ':' trimmed, Base64-decoded after "::" ("(error)" when it does
+// not decode).
+std::string LdifDecodeValue(std::string_view line);
+// The attribute name of a line: before the first ':', without options.
+std::string_view LdifAttributeName(std::string_view line);
+bool IsLdifAttribute(std::string_view name, std::string_view line);
+
+// Fills the contact from one entry; false (the contact half filled) for an
+// entry that is not a person or whose first line is a continuation.
+bool ParseLdifEntry(TAddressRecord& contact, const std::vector<std::string_view>& entry, bool ownExport);
+// Repeated phones, e-mails, webs and address lines go (letter case ignored,
+// the first kept); the defaults become the first item of each list.
+void FinishLdifContact(TAddressRecord& contact);
+void RemoveDuplicateStrings(StringList& list);
+
+// Whether the file was written by our own export.
+bool IsOwnLdifExport(std::string_view bytes);
+
+// Every person of the file as a new contact in the group (and a subgroup of
+// it that an entry names); returns how many were appended.
+int ImportLdif(std::string_view bytes, std::string_view group, TAddressList& contacts);
+
+}  // namespace kv

@@ -1,0 +1,30 @@
+#pragma once
+// Plain-text exports: the list (contact cards, memos and task lines one after
+// another) and the table (one tab-separated row per contact).
+#include <string>
+
+#include "exchange/export_framework.h"
+
+namespace kv {
+
+class TTextListExportClass : public TAbstractExportClass {
+public:
+    void AddRecord(const TAbstractRecord& record) override;
+    void SaveToFile(const std::filesystem::path& fileName) override;
+    const std::string& Bytes() const { return out_; }
+
+private:
+    std::string out_;
+};
+
+class TTextTableExportClass : public TAbstractExportClass {
+public:
+    void AddRecord(const TAbstractRecord& record) override;
+    void SaveToFile(const std::filesystem::path& fileName) override;
+    const std::string& Bytes() const { return out_; }
+
+private:
+    std::string out_;
+};
+
+}  // namespace kv

@@ -1,0 +1,142 @@
+#include "exchange/vcard_import.h"
+
+#include "core/highlighter_rules.h"
+#include "core/regexpr.h"
+#include "core/text1251.h"
+#include "core/utils.h"
+#include "kv_strings.h"
+
+namespace kv {
+
+namespace {
+
+constexpr const char* kPhoneDescriptions[] = {"Home",     "VoiceMessaging", "Work",  "Preferred", "Voice",
+                                              "Fax",      "Cellular",       "Video", "BBS",       "Modem",
+                                              "Car",      "ISDN",           "PCS",   "Pager"};
+constexpr const char* kAddressDescriptions[] = {"Home", "Domestic", "International", "Postal",
+                                                "Parcel", "Work", "Preferred"};
+
+template <std::size_t N>
+std::string AttributeText(std::uint32_t set, const char* const (&names)[N]) {
+    StringList words;
+    for (std::size_t i = 0; i < N; ++i)
+        if (set & (1u << i)) words.emplace_back(names[i]);
+    return GetCommaText(words);
+}
+
+std::string AddressText(const TVEZCardAddressItem& a) {
+    StringList parts;
+    for (const std::string* part : {&a.Nation, &a.PostalCode, &a.Region, &a.Locality, &a.StreetAddress,
+                                    &a.ExtendedAddress, &a.POBox})
+        if (!Trim(*part).empty()) parts.push_back(*part);
+    return GetCommaText(parts);
+}
+
+std::string NameFromParts(const TVEZVCardName& name) {
+    std::string fio;
+    auto add = [&](const std::string& part) {
+        const std::string t = Trim(part);
+        if (t.empty()) return;
+        if (!fio.empty()) fio += ' ';
+        fio += t;
+    };
+    add(name.SurName);
+    add(name.FirstName);
+    for (const std::string& other : name.OtherNames) add(other);
+    return fio;
+}
+
+// A whole web address, as the link highlighter finds them.  The expression is
+// compiled once per thread: a file may hold a link on every card.
+bool IsWebAddress(std::string_view text) {
+    thread_local TRegExpr re;
+    thread_local bool ready = false;
+    try {
+        if (!ready) {
+            re.SetModifier(1, true);
+            re.SetExpression(kWebAddressPattern);
+            ready = true;
+        }
+        return re.Exec(text) && re.MatchLen(0) == static_cast<int>(text.size());
+    } catch (const ERegExpr&) {
+        return false;
+    }
+}
+
+}  // namespace
+
+bool ReadVCardEntry(TLineReader& lines, std::vector<std::string_view>& entry) {
+    entry.clear();
+    if (lines.AtEnd()) return true;
+    while (!lines.AtEnd()) {
+        const std::string_view line = lines.Next();
+        entry.push_back(line);
+        if (SameTextView(TrimView(line), "END:VCARD")) break;
+    }
+    return false;
+}
+
+void CopyVCardToContact(const TVEZVCard& card, TAddressRecord& contact) {
+    contact.fio = card.FullName.FormattedName;
+    if (Trim(contact.fio).empty()) contact.fio = NameFromParts(card.FullName);
+    for (const TVEZCardPhoneNumber& phone : card.Telephones) {
+        const std::string number = Trim(phone.Number);
+        if (contact.phones.empty() && contact.default_dial.empty()) contact.default_dial = number;
+        contact.AddPhone(number, AttributeText(phone.PhoneAttributes, kPhoneDescriptions));
+    }
+    for (const TVEZVCardEMailItem& mail : card.EMailAddresses) {
+        if (contact.emails.empty() && contact.default_mail.empty()) contact.default_mail = mail.Address;
+        contact.AddEmail(mail.Address, "");
+    }
+    for (const TVEZCardAddressItem& address : card.Addresses)
+        contact.AddAddress(AddressText(address), AttributeText(address.AddressAttributes, kAddressDescriptions));
+    for (const std::string& url : card.URLs) {
+        std::string link = url, description;
+        const std::size_t colon = url.find(':');
+        // A text that is no web address but holds a colon is "description:link".
+        if (colon != std::string::npos && !IsWebAddress(url)) {
+            description = url.substr(0, colon);
+            link = url.substr(colon + 1);
+        }
+        if (contact.webs.empty() && contact.default_web.empty()) contact.default_web = link;
+        contact.AddWeb(link, description);
+    }
+    if (card.BirthDay > 0) contact.AddDate(LoadStr(Str::ImpBirthday), card.BirthDay);
+    contact.comment.clear();
+    for (const std::string& line : card.Comments) contact.comment += line + "\r\n";
+    if (!Trim(card.BusinessInfo.Organization).empty()) {
+        const std::string divisions = UnquoteString(GetCommaText(card.BusinessInfo.Divisions));
+        contact.AddAdditionalField(LoadStr(Str::ImpFieldOrganization),
+                                   Trim(Trim(card.BusinessInfo.Organization) + ' ' + divisions));
+    }
+    if (!Trim(card.BusinessInfo.Title).empty())
+        contact.AddAdditionalField(LoadStr(Str::ImpFieldTitle), Trim(card.BusinessInfo.Title));
+}
+
+bool ParseVCardEntry(TAddressRecord& contact, const std::vector<std::string_view>& entry) {
+    try {
+        TVEZVCard card;
+        if (!card.LoadFromLines(entry)) return false;
+        CopyVCardToContact(card, contact);
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+int ImportVCard(std::string_view bytes, std::string_view group, TAddressList& contacts) {
+    if (HasUtf8Bom(bytes)) bytes.remove_prefix(3);
+    TLineReader lines(bytes);
+    std::vector<std::string_view> entry;
+    int added = 0;
+    while (!ReadVCardEntry(lines, entry)) {
+        auto contact = std::make_unique<TAddressRecord>();
+        contact->group = std::string(group);
+        if (!ParseVCardEntry(*contact, entry)) continue;
+        contacts.Add(std::move(contact));
+        ++added;
+    }
+    return added;
+}
+
+}  // namespace kv

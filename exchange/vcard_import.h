@@ -1,0 +1,29 @@
+#pragma once
+// Contacts from a .vcf file: each card is read into a TVEZVCard and its parts
+// copied into a new contact.
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/records.h"
+#include "exchange/import_input.h"
+#include "exchange/vcard.h"
+
+namespace kv {
+
+// The lines of the next card, up to and including the first line that trims
+// to "END:VCARD" (letter case ignored), or to the end of the text.  True when
+// no line is left.  Lines before a card's BEGIN come with it and are passed
+// over by ParseVCardEntry.
+bool ReadVCardEntry(TLineReader& lines, std::vector<std::string_view>& entry);
+
+// Copies the card of the entry into the contact; false when the entry holds
+// no card (lines outside BEGIN:VCARD/END:VCARD) or reading it failed.
+bool ParseVCardEntry(TAddressRecord& contact, const std::vector<std::string_view>& entry);
+// The copy itself.
+void CopyVCardToContact(const TVEZVCard& card, TAddressRecord& contact);
+
+// Every card of the file as a new contact in the group; returns how many.
+int ImportVCard(std::string_view bytes, std::string_view group, TAddressList& contacts);
+
+}  // namespace kv

@@ -1,0 +1,238 @@
+#include <gtest/gtest.h>
+
+#include <numeric>
+
+#include "core/list_print_layout.h"
+
+using namespace kv;
+
+namespace {
+
+// Every character 10 units wide; lines 20 high (the title 30).
+class FixedMetrics : public IPrintMetrics {
+public:
+    int TextWidth(PrintFont, std::string_view text) const override { return 10 * static_cast<int>(text.size()); }
+    int TextHeight(PrintFont font, std::string_view) const override { return font == PrintFont::Title ? 30 : 20; }
+};
+
+const FixedMetrics kMetrics;
+
+// A page of 1000 x 1000 with the margins the text font gives: 40 above
+// and below, 40 left, 10 right; 950 printable across.
+PrintPage Page() { return PageWithMargins(1000, 1000, kMetrics); }
+
+PrintTable Table(int rows) {
+    PrintTable t;
+    t.captions = {"Name", "Phone"};
+    for (int i = 0; i < rows; ++i) t.rows.push_back({"Row " + std::to_string(i), "555"});
+    return t;
+}
+
+std::vector<const PrintCommand*> Texts(const PrintLayout& l, std::string_view text) {
+    std::vector<const PrintCommand*> out;
+    for (const auto& c : l.commands)
+        if (c.op == PrintCommand::Op::Text && c.text == text) out.push_back(&c);
+    return out;
+}
+
+// Page number (from 1) of every command.
+std::vector<int> PagesOf(const PrintLayout& l) {
+    std::vector<int> pages;
+    int page = 1;
+    for (const auto& c : l.commands) {
+        if (c.op == PrintCommand::Op::NewPage) ++page;
+        pages.push_back(page);
+    }
+    return pages;
+}
+
+int PageOfText(const PrintLayout& l, std::string_view text) {
+    const auto pages = PagesOf(l);
+    for (std::size_t i = 0; i < l.commands.size(); ++i)
+        if (l.commands[i].op == PrintCommand::Op::Text && l.commands[i].text == text) return pages[i];
+    return 0;
+}
+
+}  // namespace
+
+TEST(ListPrintLayout, MarginsAndWidthsFillThePrintableWidth) {
+    const PrintPage page = Page();
+    EXPECT_EQ(page.top, 40);
+    EXPECT_EQ(page.bottom, 40);
+    EXPECT_EQ(page.left, 40);
+    EXPECT_EQ(page.right, 10);
+
+    PrintTable t = Table(3);
+    t.captions.push_back("Remarks");
+    t.rows[1].push_back("a much longer remark than the others");
+    const std::vector<int> w = PrintColumnWidths(t, page, kMetrics);
+    ASSERT_EQ(w.size(), 3u);
+    EXPECT_NEAR(std::accumulate(w.begin(), w.end(), 0), 950, 1);
+    // Natural widths 80, 90 and 390 (with their two "W"s) keep their ratio.
+    EXPECT_NEAR(w[0], 950 * 80 / 560.0, 1);
+    EXPECT_NEAR(w[2], 950 * 390 / 560.0, 1);
+}
+
+TEST(ListPrintLayout, WrapBreaksAtBlanksAndInsideLongWords) {
+    struct Case {
+        const char* text;
+        int max;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"one two three", 7, {"one two", "three"}},
+        {"abcdefghij", 4, {"abcd", "efgh", "ij"}},
+        {"ab abcdefgh c", 4, {"ab", "abcd", "efgh", "c"}},
+        {"xyz", 0, {"x", "y", "z"}},  // narrower than a character: one a line
+        {"a\r\nb", 10, {"a", "b"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(WrapCellText(c.text, c.max), c.lines);
+    }
+}
+
+TEST(ListPrintLayout, FirstPageWithTitleHeaderSummaryAndFooter) {
+    PrintTexts texts;
+    texts.title = "Contacts";
+    texts.header = "Printed:\r\nsecond";
+    texts.summary = "Total: 2";
+    texts.footer = "Page: ";
+    const PrintLayout l = LayOutListPrint(Table(2), Page(), texts, kMetrics);
+    EXPECT_EQ(l.pages, 1);
+    const auto title = Texts(l, "Contacts");
+    ASSERT_EQ(title.size(), 1u);
+    EXPECT_EQ(title[0]->font, PrintFont::Title);
+    EXPECT_EQ(title[0]->x, (1000 - 40 - 10 - 80) / 2);
+    EXPECT_EQ(title[0]->y, 40);
+    EXPECT_EQ(Texts(l, "second").size(), 1u);
+    const auto caption = Texts(l, "Name");
+    ASSERT_EQ(caption.size(), 1u);
+    EXPECT_EQ(caption[0]->font, PrintFont::Bold);
+    const auto summary = Texts(l, "Total: 2");
+    ASSERT_EQ(summary.size(), 1u);
+    EXPECT_EQ(summary[0]->font, PrintFont::Bold);
+    EXPECT_GT(summary[0]->y, Texts(l, "Row 1")[0]->y);
+    const auto footer = Texts(l, "Page:  1");
+    ASSERT_EQ(footer.size(), 1u);
+    EXPECT_EQ(footer[0]->x, 1000 - 10 - 80);
+    EXPECT_EQ(footer[0]->y, 1000 - 20);
+}
+
+TEST(ListPrintLayout, AWrappedRowGrows) {
+    PrintTable t = Table(2);
+    t.captions = {"Name", "Note"};
+    t.rows[0] = {"Row 0", "short"};
+    // Wider than the page, so the note column cannot hold it on one line.
+    t.rows[1] = {"Row 1", std::string(60, 'x') + " " + std::string(60, 'y')};
+    t.rows.push_back({"Row 2", "z"});
+    PrintTexts texts;
+    texts.grid_lines = false;
+    const PrintLayout l = LayOutListPrint(t, Page(), texts, kMetrics);
+    const int y0 = Texts(l, "Row 0")[0]->y, y1 = Texts(l, "Row 1")[0]->y, y2 = Texts(l, "Row 2")[0]->y;
+    const int row = 20 + 4;  // one line of a row
+    EXPECT_EQ(y1 - y0, row + 2);
+    int note_lines = 0;
+    for (const auto& c : l.commands)
+        if (c.op == PrintCommand::Op::Text && c.y >= y1 && c.y < y2 && c.text != "Row 1") ++note_lines;
+    EXPECT_GE(note_lines, 2);
+    EXPECT_EQ(y2 - y1, note_lines * row + 2);
+}
+
+TEST(ListPrintLayout, GridOffLeavesOnlyTheTwoThickLines) {
+    PrintTexts texts;
+    texts.grid_lines = false;
+    const PrintLayout l = LayOutListPrint(Table(5), Page(), texts, kMetrics);
+    std::vector<int> pens;
+    for (const auto& c : l.commands)
+        if (c.op == PrintCommand::Op::Line) pens.push_back(c.pen);
+    EXPECT_EQ(pens, (std::vector<int>{5, 5}));
+
+    texts.grid_lines = true;
+    const PrintLayout grid = LayOutListPrint(Table(5), Page(), texts, kMetrics);
+    int thin = 0;
+    for (const auto& c : grid.commands) thin += c.op == PrintCommand::Op::Line && c.pen == 1;
+    // Three boundaries under the header, and a rule and three boundaries per row.
+    EXPECT_EQ(thin, 3 + 5 * 4);
+}
+
+TEST(ListPrintLayout, PagesBreakWithHeadersRepeated) {
+    PrintTexts texts;
+    texts.header = "Printed";
+    texts.summary = "Total";
+    texts.footer = "Page:";
+    const PrintLayout l = LayOutListPrint(Table(80), Page(), texts, kMetrics);
+    ASSERT_GT(l.pages, 2);
+    EXPECT_EQ(Texts(l, "Printed").size(), static_cast<std::size_t>(l.pages));
+    EXPECT_EQ(Texts(l, "Name").size(), static_cast<std::size_t>(l.pages));
+    for (int p = 1; p <= l.pages; ++p) EXPECT_EQ(Texts(l, "Page: " + std::to_string(p)).size(), 1u) << p;
+    // Nothing is drawn into the bottom margin but the footer.
+    for (const auto& c : l.commands) {
+        if (c.op == PrintCommand::Op::Text && c.text.rfind("Page:", 0) != 0) {
+            EXPECT_LT(c.y + 20, 1000 - 40) << c.text;
+        }
+    }
+}
+
+TEST(ListPrintLayout, ExactlyFullFirstPagePutsTheSummaryOnPageTwo) {
+    PrintTexts texts;
+    texts.summary = "Total";
+    texts.footer = "Page:";
+    // The fewest rows that make a second page: the last of them fills the
+    // first page exactly, as the rows are all alike.
+    int rows = 1;
+    while (LayOutListPrint(Table(rows), Page(), texts, kMetrics).pages == 1) ++rows;
+    // `rows` rows fill page 1 exactly: the summary goes to a page of its own.
+    const PrintLayout full = LayOutListPrint(Table(rows), Page(), texts, kMetrics);
+    EXPECT_EQ(full.pages, 2);
+    EXPECT_EQ(PageOfText(full, "Row " + std::to_string(rows - 1)), 1);
+    EXPECT_EQ(PageOfText(full, "Total"), 2);
+    EXPECT_EQ(Texts(full, "Name").size(), 1u);  // no column header above the summary
+    EXPECT_EQ(Texts(full, "Page: 2").size(), 1u);
+    const PrintLayout one_less = LayOutListPrint(Table(rows - 1), Page(), texts, kMetrics);
+    EXPECT_EQ(one_less.pages, 1);
+}
+
+TEST(ListPrintLayout, ATallRowMovesWholeToTheNextPage) {
+    PrintTable t = Table(0);
+    t.captions = {"Name"};
+    for (int i = 0; i < 30; ++i) t.rows.push_back({"r" + std::to_string(i)});
+    // Twenty words of 40, two to a line of at most 86: a row of ten lines.
+    std::string tall;
+    for (int i = 0; i < 20; ++i) tall += std::string(40, 'w') + " ";
+    t.rows.insert(t.rows.begin() + 25, {tall});
+    PrintTexts texts;
+    const PrintLayout l = LayOutListPrint(t, Page(), texts, kMetrics);
+    const auto pages = PagesOf(l);
+    int first_page = 0, last_page = 0;
+    for (std::size_t i = 0; i < l.commands.size(); ++i)
+        if (l.commands[i].op == PrintCommand::Op::Text && l.commands[i].text == std::string(40, 'w') + " " + std::string(40, 'w')) {
+            if (!first_page) first_page = pages[i];
+            last_page = pages[i];
+            EXPECT_LT(l.commands[i].y + 20, 1000 - 40);
+        }
+    EXPECT_EQ(first_page, 2);
+    EXPECT_EQ(last_page, 2);
+    EXPECT_EQ(PageOfText(l, "r24"), 1);
+}
+
+TEST(ListPrintLayout, NoColumnsPrintsNoTableAndEmptyListNoHeader) {
+    PrintTexts texts;
+    texts.title = "T";
+    texts.header = "H";
+    texts.summary = "S";
+    texts.footer = "F";
+    PrintTable none = Table(3);
+    none.captions.clear();
+    const PrintLayout l = LayOutListPrint(none, Page(), texts, kMetrics);
+    EXPECT_TRUE(l.column_widths.empty());
+    EXPECT_TRUE(Texts(l, "Row 0").empty());
+    const PrintLayout empty = LayOutListPrint(Table(0), Page(), texts, kMetrics);
+    for (const PrintLayout* p : {&l, &empty}) {
+        EXPECT_EQ(p->pages, 1);
+        EXPECT_EQ(Texts(*p, "T").size(), 1u);
+        EXPECT_EQ(Texts(*p, "S").size(), 1u);
+        EXPECT_EQ(Texts(*p, "F 1").size(), 1u);
+        EXPECT_TRUE(Texts(*p, "H").empty());
+        EXPECT_TRUE(Texts(*p, "Name").empty());
+    }
+}

@@ -1,0 +1,240 @@
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTimer>
+#include <QToolButton>
+#include <QtTest>
+#include <functional>
+
+#include "core/settings_pool.h"
+#include "dialogs/add_edit_date_dialog.h"
+#include "dialogs/add_edit_dialog.h"
+#include "dialogs/input_value_dialog.h"
+#include "dialogs/select_image.h"
+#include "dialogs/select_strings_dialog.h"
+#include "support/cp1251.h"
+#include "support/temp_dir.h"
+#include "ui/image_strips.h"
+#include "ui/qstr.h"
+
+using namespace kv;
+using kvtest::W;
+
+namespace {
+
+// Runs `fill` on the modal dialog of class T once it is open.
+template <class T>
+void WhenModal(std::function<void(T*)> fill) {
+    QTimer::singleShot(0, [fill] {
+        auto* dlg = qobject_cast<T*>(QApplication::activeModalWidget());
+        QVERIFY(dlg);
+        fill(dlg);
+    });
+}
+
+}  // namespace
+
+class TestEntryDialogs : public QObject {
+    Q_OBJECT
+    kvtest::TempDir dir_;
+
+private slots:
+    void initTestCase() { SetIniFolder(dir_.path()); }
+
+    void entryDialogTakesValueAndPushesHistory() {
+        StringList history = {"home", W("Рабочий")};
+        TAddEditDialog dlg;
+        dlg.SetHistory(&history);
+        dlg.show();
+        QVERIFY(!dlg.OKBtn->isEnabled());
+        QTest::keyClicks(dlg.Edit1, "   ");
+        QVERIFY(!dlg.OKBtn->isEnabled());
+        dlg.Edit1->setText(" 123-45 ");
+        QVERIFY(dlg.OKBtn->isEnabled());
+        dlg.SetDescription(W("рабочий"));
+        QCOMPARE(history.size(), size_t(2));  // nothing kept before OK
+        QTest::keyClick(dlg.Edit1, Qt::Key_Return);
+        QCOMPARE(dlg.result(), int(QDialog::Accepted));
+        QCOMPARE(dlg.Value(), std::string(" 123-45 "));
+        QCOMPARE(history, (StringList{W("рабочий"), "home"}));
+    }
+
+    void pastedTabAndLineBreaksBecomeBlanks() {
+        TAddEditDialog dlg;
+        dlg.show();
+        QApplication::clipboard()->setText(QStringLiteral("555\t01"));
+        dlg.Edit1->setFocus();
+        dlg.Edit1->paste();
+        QCOMPARE(dlg.Edit1->text(), QStringLiteral("555\t01"));
+        dlg.Edit2->setEditText(QStringLiteral("first\tsecond\r\nthird"));
+        dlg.OKBtn->click();
+        QCOMPARE(dlg.result(), int(QDialog::Accepted));
+        QCOMPARE(dlg.Value(), std::string("555 01"));
+        QCOMPARE(dlg.Description(), std::string("first second  third"));
+        QCOMPARE(dlg.Edit1->text(), QStringLiteral("555 01"));
+    }
+
+    void fieldNameRefusesAngleBrackets() {
+        TAddEditDialog dlg;
+        dlg.UseNameCombo({"ICQ", "Skype"});
+        dlg.show();
+        QVERIFY(dlg.UsesNameCombo());
+        QVERIFY(dlg.Edit1->isHidden());
+        QTest::keyClicks(dlg.ComboBox1->lineEdit(), "a<b>c");
+        QCOMPARE(dlg.ComboBox1->currentText(), QStringLiteral("abc"));
+        QVERIFY(dlg.OKBtn->isEnabled());
+        dlg.ComboBox1->lineEdit()->setText(QStringLiteral("x<y"));  // as a paste would
+        QVERIFY(!dlg.OKBtn->isEnabled());
+        QTest::keyClick(dlg.ComboBox1->lineEdit(), Qt::Key_Return);
+        QVERIFY(dlg.isVisible());
+        dlg.ComboBox1->lineEdit()->setText(QStringLiteral("ICQ"));
+        QTest::keyClick(dlg.ComboBox1->lineEdit(), Qt::Key_Return);
+        QCOMPARE(dlg.result(), int(QDialog::Accepted));
+        QCOMPARE(dlg.Value(), std::string("ICQ"));
+    }
+
+    void dateDialogDaysAndRemindMode() {
+        StringList history = {"birthday"};
+        TAddEditDateDialog dlg(&history);
+        dlg.show();
+        QCOMPARE(dlg.Date(), kv::Date());
+        QVERIFY(!dlg.EditDaysBefore->isEnabled());
+        dlg.RemindOptionCombo->setCurrentIndex(2);
+        QVERIFY(dlg.EditDaysBefore->isEnabled());
+        QCOMPARE(dlg.GetRemindMode(), std::uint8_t(2));
+
+        // "abc" left gives 1; the arrows stop at 0 and 255.
+        dlg.EditDaysBefore->setText(QStringLiteral("abc"));
+        QMetaObject::invokeMethod(dlg.EditDaysBefore, "editingFinished");
+        QCOMPARE(dlg.DaysBefore(), 1);
+        dlg.DaysDownBtn->click();
+        dlg.DaysDownBtn->click();
+        QCOMPARE(dlg.DaysBefore(), 0);
+        QCOMPARE(dlg.EditDaysBefore->text(), QStringLiteral("0"));
+        dlg.SetDaysBefore(255);
+        dlg.DaysUpBtn->click();
+        QCOMPARE(dlg.DaysBefore(), 255);
+
+        QVERIFY(!dlg.OKBtn->isEnabled());
+        dlg.EditDesc->setEditText(QStringLiteral("  Birthday "));
+        QVERIFY(dlg.OKBtn->isEnabled());
+        // "300" typed and confirmed with Enter without leaving the field.
+        dlg.EditDaysBefore->setFocus();
+        dlg.EditDaysBefore->selectAll();
+        QTest::keyClicks(dlg.EditDaysBefore, "300");
+        QCOMPARE(dlg.EditDaysBefore->text(), QStringLiteral("300"));
+        dlg.OKBtn->click();
+        QCOMPARE(dlg.result(), int(QDialog::Accepted));
+        QCOMPARE(dlg.DaysBefore(), 255);
+        QCOMPARE(dlg.Description(), std::string("Birthday"));
+        QCOMPARE(history, (StringList{"Birthday"}));  // trimmed, case-folded duplicate gone
+    }
+
+    void inputValueRefusesExcludedAndBrackets() {
+        const StringList excluded = {W("Телефон")};
+        std::string value = "old";
+        WhenModal<TAddEditAdditionFieldsDialog>([](auto* dlg) {
+            QCOMPARE(dlg->ValueEdit->text(), QStringLiteral("old"));
+            dlg->ValueEdit->setText(QStringLiteral("телефон"));
+            QVERIFY(!dlg->OKBtn->isEnabled());
+            dlg->ValueEdit->clear();
+            QTest::keyClicks(dlg->ValueEdit, "<Fax>");
+            QCOMPARE(dlg->ValueEdit->text(), QStringLiteral("Fax"));
+            QVERIFY(dlg->OKBtn->isEnabled());
+            dlg->CancelBtn->click();
+        });
+        QVERIFY(!InputValueDialog(nullptr, "c", "p", &excluded, value));
+        QCOMPARE(value, std::string("old"));
+
+        WhenModal<TAddEditAdditionFieldsDialog>([](auto* dlg) {
+            QCOMPARE(dlg->windowTitle(), QStringLiteral("Поиск"));
+            dlg->ValueEdit->setText(QStringLiteral("  Факс  "));
+            dlg->OKBtn->click();
+        });
+        QVERIFY(InputValueDialog(nullptr, QStringLiteral("Поиск"), "p", &excluded, value));
+        QCOMPARE(value, W("Факс"));
+    }
+
+    void selectMultipleStrings() {
+        StringList strings = {"a", W("б"), "c"};
+        WhenModal<TSelectMultipleStringsDialog>([](auto* dlg) { dlg->OKBtn->click(); });
+        QVERIFY(!SelectMultipleStrings(nullptr, "t", strings, false));
+        QVERIFY(strings.empty());
+
+        strings = {"a", W("б"), "c"};
+        WhenModal<TSelectMultipleStringsDialog>([](auto* dlg) {
+            dlg->ValuesList->item(0)->setCheckState(Qt::Unchecked);
+            dlg->OKBtn->click();
+        });
+        QVERIFY(SelectMultipleStrings(nullptr, "t", strings, true));
+        QCOMPARE(strings, (StringList{W("б"), "c"}));
+
+        WhenModal<TSelectMultipleStringsDialog>([](auto* dlg) {
+            dlg->SelectNoneItem->trigger();
+            QCOMPARE(dlg->Ticked(), StringList{});
+            dlg->SelectAllItem->trigger();
+            QCOMPARE(dlg->Ticked().size(), size_t(2));
+            dlg->CancelBtn->click();
+        });
+        QVERIFY(!SelectMultipleStrings(nullptr, "t", strings, false));
+        QCOMPARE(strings, (StringList{W("б"), "c"}));
+    }
+
+    void selectImageChoosesAndCancels() {
+        TImageList images(16, 16, "RECORDSIMAGELISTSMALL");
+        LoadImageStrip(images);
+        QVERIFY(images.Count() > 4);
+        const int last = images.Count() - 1;
+
+        int index = 2;
+        WhenModal<TSelectImageForm>([](auto* form) {
+            QCOMPARE(form->SelectedIndex(), 2);
+            form->IconsListView->setFocus();
+            form->IconsListView->setCurrentRow(4);
+            QTest::keyClick(form->IconsListView, Qt::Key_Return);
+        });
+        QVERIFY(SelectImage(index, images, last, {}, Qt::white));
+        QCOMPARE(index, 4);
+
+        // A click outside the pop-up cancels it.
+        WhenModal<TSelectImageForm>([](auto* form) {
+            form->IconsListView->setCurrentRow(1);
+            QTest::mouseClick(form, Qt::LeftButton, {}, QPoint(form->width() + 40, form->height() + 40));
+        });
+        QVERIFY(!SelectImage(index, images, last, {}, Qt::white));
+        QCOMPARE(index, 4);
+
+        // An index outside the range selects nothing; a release then does nothing.
+        TSelectImageForm form(images, 1, 3, Qt::white);
+        form.SetIndex(9);
+        form.show();
+        QCOMPARE(form.SelectedIndex(), -1);
+        QTest::mouseClick(form.IconsListView->viewport(), Qt::LeftButton, {},
+                          QPoint(form.IconsListView->viewport()->width() - 2,
+                                 form.IconsListView->viewport()->height() - 2));
+        QVERIFY(form.isVisible());
+        QTest::mouseClick(form.IconsListView->viewport(), Qt::RightButton);
+        QCOMPARE(form.result(), int(QDialog::Rejected));
+        QVERIFY(!form.isVisible());
+    }
+
+    void selectImagePlacement() {
+        TImageList images(16, 16, "RECORDSIMAGELISTSMALL");
+        LoadImageStrip(images);
+        TSelectImageForm form(images, 0, 3, Qt::white);
+        const QPoint before = form.pos();
+        form.PlaceAt({0, 500});
+        QCOMPARE(form.pos(), before);
+        form.PlaceAt({600, 500});
+        QCOMPARE(form.x() + form.width(), 600 - (form.frameGeometry().width() - form.width()));
+        QCOMPARE(form.y() + form.height(), 500 - (form.frameGeometry().height() - form.height()));
+    }
+};
+
+QTEST_MAIN(TestEntryDialogs)
+#include "test_entry_dialogs.moc"

@@ -1,0 +1,285 @@
+// The reminder pop-up: its queue, countdown, remind-later and what OK does
+// to the task and asks of the main window.
+#include <QCheckBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSpinBox>
+#include <QTextBrowser>
+#include <QtTest>
+
+#include "core/reminder.h"
+#include "dialogs/reminder_popup.h"
+#include "support/clock_at.h"
+#include "support/cp1251.h"
+#include "ui/qstr.h"
+
+using namespace kv;
+using namespace kvtest;
+
+namespace {
+
+TDateTime At(int y, int mo, int d, int h = 0, int mi = 0) { return EncodeDate(y, mo, d) + EncodeTime(h, mi, 0, 0); }
+QString Q(const char* utf8) { return QString::fromUtf8(utf8); }
+
+// The main window's side: tasks looked up by key, messages recorded.
+class FakeHost : public IReminderPopupHost {
+public:
+    TReminderList tasks;
+    bool remind_later = false;
+    bool adding_from_tray = false;
+    std::vector<std::pair<int, std::string>> posts;
+    int stops = 0, beeps = 0;
+
+    TReminderRecord* Add(const char* text_utf8, const std::string& association = {}, bool autodelete = false) {
+        auto task = std::make_unique<TReminderRecord>();
+        task->actiontext = W(text_utf8);
+        task->association = association;
+        task->autodelete = autodelete;
+        task->GetId();
+        return tasks.Add(std::move(task));
+    }
+    std::vector<int> Messages() const {
+        std::vector<int> out;
+        for (const auto& p : posts) out.push_back(p.first);
+        return out;
+    }
+
+    TReminderRecord* FindTask(const std::string& key) override { return FindRecordById(key, tasks); }
+    std::string AssociationName(const std::string& key) override {
+        return key == "C1" ? W("Иванов") : W("(неизвестно)");
+    }
+    bool RemindLaterOption() override { return remind_later; }
+    bool AddingFromTray() override { return adding_from_tray; }
+    void Post(PopupMsg message, const std::string& key) override { posts.emplace_back(int(message), key); }
+    void StopSound() override { ++stops; }
+    void DefaultBeep() override { ++beeps; }
+};
+
+void Show(const TReminderRecord& task, int timeout = 0, bool by_timer = true,
+          TDateTime when = At(2024, 6, 3, 9, 30)) {
+    ShowReminderPopup(task.actiontext, timeout, task, by_timer, when);
+}
+
+}  // namespace
+
+class ReminderPopupTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init() {
+        hostObject_ = std::make_unique<FakeHost>();
+        SetReminderPopupHost(hostObject_.get());
+    }
+    void cleanup() {
+        FreeReminderPopup();
+        SetReminderPopupHost(nullptr);
+    }
+    void queueShowsOneAfterAnotherInTheSameWindow();
+    void okIsGuardedForEachNewHead();
+    void timeoutClosesWithABeep();
+    void remindLaterSetsOnlyTheSnooze();
+    void okGoesToTheAssociationAndMarksSelfDeletingTasks();
+    void aTaskDeletedWhileQueuedIsSkipped();
+    void textsArePlainAndKeysOnlyScroll();
+    void shakeEndsWhereItStarted();
+
+private:
+    FakeHost& host() { return *hostObject_; }
+    std::unique_ptr<FakeHost> hostObject_;
+};
+
+void ReminderPopupTest::queueShowsOneAfterAnotherInTheSameWindow() {
+    TReminderRecord* first = host().Add("Первое");
+    TReminderRecord* second = host().Add("Второе");
+    QVERIFY(!IsReminderPopupShowing());
+    Show(*first);
+    TDisplayRemindDialog* popup = ReminderPopup();
+    QVERIFY(popup && popup->isVisible());
+    QVERIFY(IsReminderPopupShowing());
+    QVERIFY(popup->windowFlags() & Qt::WindowStaysOnTopHint);
+    QVERIFY(!popup->parentWidget());
+    QCOMPARE(popup->RemindLabel->toPlainText(), Q("03-06-2024 (понедельник), 09:30\n\nПервое"));
+
+    Show(*second, 0, true, At(2024, 6, 3, 9, 31));
+    QCOMPARE(ReminderPopup(), popup);
+    popup->AutoCloseTimerTick();
+    QCOMPARE(popup->windowTitle(), Q("Напоминание (2)"));
+    QVERIFY(popup->RemindLabel->toPlainText().endsWith(Q("Первое")));
+
+    popup->OKBtn->click();
+    QVERIFY(first->handled);
+    QVERIFY(popup->isVisible());
+    QCOMPARE(popup->RemindLabel->toPlainText(), Q("03-06-2024 (понедельник), 09:31\n\nВторое"));
+    QCOMPARE(host().Messages(), (std::vector<int>{0x906, 0x909}));
+    popup->AutoCloseTimerTick();
+    QCOMPARE(popup->windowTitle(), Q("Напоминание"));
+
+    host().posts.clear();
+    popup->OKBtn->click();
+    QVERIFY(second->handled);
+    QVERIFY(!popup->isVisible());
+    QVERIFY(!IsReminderPopupShowing());
+    QVERIFY(!popup->AutoCloseTimer->isActive());
+    QCOMPARE(host().Messages(), (std::vector<int>{0x908, 0x906, 0x909}));
+    QCOMPARE(host().stops, 2);
+    FreeReminderPopup();
+    QVERIFY(!ReminderPopup());
+}
+
+void ReminderPopupTest::okIsGuardedForEachNewHead() {
+    TReminderRecord* first = host().Add("a");
+    TReminderRecord* second = host().Add("b");
+    Show(*first);
+    Show(*second);
+    TDisplayRemindDialog* popup = ReminderPopup();
+    QVERIFY(!popup->OKBtn->isEnabled());
+    popup->OKBtnClick();  // before the first second: nothing
+    QVERIFY(!first->handled);
+    popup->AutoCloseTimerTick();
+    popup->OKBtn->click();
+    // The second click of a double click lands on the next reminder.
+    popup->OKBtn->click();
+    QVERIFY(first->handled);
+    QVERIFY(!second->handled);
+    QCOMPARE(popup->Queue().Size(), size_t(1));
+    popup->AutoCloseTimerTick();
+    popup->OKBtn->click();
+    QVERIFY(second->handled);
+}
+
+void ReminderPopupTest::timeoutClosesWithABeep() {
+    TReminderRecord* first = host().Add("a");
+    TReminderRecord* second = host().Add("b");
+    Show(*first, 1);
+    Show(*second, 1);
+    TDisplayRemindDialog* popup = ReminderPopup();
+    QVERIFY(!popup->RemindLaterPanel->isVisibleTo(popup));
+    for (int i = 0; i < 59; ++i) popup->AutoCloseTimerTick();
+    QVERIFY(!first->handled);
+    QCOMPARE(host().beeps, 0);
+    popup->AutoCloseTimerTick();
+    QVERIFY(first->handled);
+    QCOMPARE(host().beeps, 1);
+    // The next one counts its own minute.
+    for (int i = 0; i < 59; ++i) popup->AutoCloseTimerTick();
+    QVERIFY(!second->handled);
+    popup->AutoCloseTimerTick();
+    QVERIFY(second->handled);
+    QVERIFY(!popup->isVisible());
+    QCOMPARE(host().beeps, 2);
+}
+
+void ReminderPopupTest::remindLaterSetsOnlyTheSnooze() {
+    host().remind_later = true;
+    TReminderRecord* task = host().Add("a", "C1", true);
+    TReminderRecord* by_hand = host().Add("b");
+    Show(*task);
+    Show(*by_hand, 0, false);
+    TDisplayRemindDialog* popup = ReminderPopup();
+    QVERIFY(popup->RemindLaterPanel->isVisibleTo(popup));
+    QVERIFY(!popup->RemindValueUpDown->isEnabled());
+    QCOMPARE(popup->RemindLaterCB->text(), Q("Повторить через 05 минут."));
+    popup->RemindLaterCB->click();
+    QVERIFY(popup->RemindValueUpDown->isEnabled());
+    QCOMPARE(popup->OKBtn->text(), Q("Повторить"));
+    popup->RemindValueUpDown->stepUp();
+    popup->RemindValueUpDown->stepUp();
+    QCOMPARE(popup->RemindLaterCB->text(), Q("Повторить через 15 минут."));
+    popup->AutoCloseTimerTick();
+    {
+        ClockAt clock(At(2024, 6, 3, 23, 50));
+        popup->OKBtn->click();
+    }
+    QVERIFY(std::abs(task->snooze_time - EncodeTime(0, 5, 0, 0)) < 1e-9);
+    QVERIFY(!task->pending_delete);
+    QCOMPARE(host().Messages(), (std::vector<int>{0x906, 0x909}));
+    // The next head was fired by hand: no remind-later, and the panel resets.
+    QVERIFY(!popup->RemindLaterPanel->isVisibleTo(popup));
+    QCOMPARE(popup->OKBtn->text(), QString("OK"));
+}
+
+void ReminderPopupTest::okGoesToTheAssociationAndMarksSelfDeletingTasks() {
+    TReminderRecord* task = host().Add("a", "C1", true);
+    TReminderRecord* gone = host().Add("b", "C9");
+    TReminderRecord* third = host().Add("c", "C1");
+    Show(*task);
+    Show(*gone);
+    Show(*third);
+    TDisplayRemindDialog* popup = ReminderPopup();
+    QVERIFY(popup->AssotiatedLabel->isVisibleTo(popup));
+    QCOMPARE(popup->AssotiatedLabel->text(), Q("Иванов"));
+    popup->AutoCloseTimerTick();
+    popup->OKBtn->click();
+    QVERIFY(task->pending_delete);
+    QCOMPARE(host().posts.front(), (std::pair<int, std::string>{0x90D, "C1"}));
+    // A record that is gone is still asked for; the main window reports it.
+    QCOMPARE(popup->AssotiatedLabel->text(), Q("(неизвестно)"));
+    host().posts.clear();
+    popup->AutoCloseTimerTick();
+    popup->OKBtn->click();
+    QCOMPARE(host().posts.front(), (std::pair<int, std::string>{0x90D, "C9"}));
+    QVERIFY(!gone->pending_delete);
+    // While something is being added from the tray the window stays put.
+    host().posts.clear();
+    host().adding_from_tray = true;
+    popup->AutoCloseTimerTick();
+    popup->OKBtn->click();
+    QVERIFY(third->handled);
+    QCOMPARE(host().Messages(), (std::vector<int>{0x908, 0x906, 0x909}));
+}
+
+void ReminderPopupTest::aTaskDeletedWhileQueuedIsSkipped() {
+    TReminderRecord* first = host().Add("a");
+    TReminderRecord* doomed = host().Add("b", "C1", true);
+    Show(*first);
+    Show(*doomed);
+    host().tasks.Delete(1);
+    TDisplayRemindDialog* popup = ReminderPopup();
+    popup->AutoCloseTimerTick();
+    popup->OKBtn->click();
+    QVERIFY(first->handled);
+    QVERIFY(!popup->AssotiatedLabel->isVisibleTo(popup));
+    popup->AutoCloseTimerTick();
+    host().posts.clear();
+    popup->OKBtn->click();
+    QCOMPARE(host().Messages(), (std::vector<int>{0x908, 0x906, 0x909}));
+    QCOMPARE(host().tasks.Count(), size_t(1));
+}
+
+void ReminderPopupTest::textsArePlainAndKeysOnlyScroll() {
+    std::string many = "<b>bold?</b>";
+    for (int i = 0; i < 60; ++i) many += "\r\nline " + std::to_string(i);
+    TReminderRecord* task = host().Add("");
+    task->actiontext = many;
+    Show(*task);
+    TDisplayRemindDialog* popup = ReminderPopup();
+    QVERIFY(popup->RemindLabel->toPlainText().contains("<b>bold?</b>\nline 0\n"));
+    QTextBrowser* label = popup->RemindLabel;
+    QScrollBar* bar = label->verticalScrollBar();
+    QVERIFY(bar->maximum() > 0);
+    QTest::keyClick(label, Qt::Key_End);
+    QCOMPARE(bar->value(), bar->maximum());
+    QTest::keyClick(label, Qt::Key_Home);
+    QCOMPARE(bar->value(), 0);
+    QTest::keyClick(label, Qt::Key_Space);
+    QCOMPARE(bar->value(), bar->pageStep());
+    QTest::keyClick(label, Qt::Key_Backspace);
+    QCOMPARE(bar->value(), 0);
+    QTest::keyClicks(label, "abc");
+    QVERIFY(popup->RemindLabel->toPlainText().startsWith("03-06-2024"));
+    QVERIFY(!popup->RemindLabel->toPlainText().contains("abc"));
+}
+
+void ReminderPopupTest::shakeEndsWhereItStarted() {
+    TReminderRecord* task = host().Add("a");
+    Show(*task);
+    TDisplayRemindDialog* popup = ReminderPopup();
+    std::vector<int> xs;
+    connect(popup->ShakeTimer, &QTimer::timeout, this, [&] { xs.push_back(popup->x()); });
+    QTRY_VERIFY(xs.size() == 6 && !popup->ShakeTimer->isActive());
+    const int x = xs.back();
+    QCOMPARE(xs, (std::vector<int>{x - 5, x + 4, x - 3, x + 2, x - 1, x}));
+}
+
+QTEST_MAIN(ReminderPopupTest)
+#include "test_reminder_popup.moc"

@@ -1,0 +1,151 @@
+// LDIF import: entries, values, the attribute mapping, our own export's form
+// and files written by python-ldap's LDIF writer.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+
+#include "core/base64.h"
+#include "exchange/ldif_import.h"
+#include "support/cp1251.h"
+#include "support/temp_dir.h"
+
+using namespace kv;
+using kvtest::W;
+
+namespace {
+
+constexpr const char* kPerson = "objectclass: top\r\nobjectclass: person\r\n";
+
+std::vector<TAddressRecord*> Import(const std::string& text, TAddressList& contacts, int expected) {
+    EXPECT_EQ(ImportLdif(text, "G", contacts), expected);
+    std::vector<TAddressRecord*> out;
+    for (std::size_t i = 0; i < contacts.Count(); ++i) out.push_back(contacts[i]);
+    return out;
+}
+
+}  // namespace
+
+TEST(LdifImport, OnlyPersonsBecomeContacts) {
+    TAddressList contacts;
+    const auto got = Import(std::string("dn: cn=a\r\ncn: a\r\nobjectclass: person\r\n\r\n") +
+                                "dn: cn=b\r\ncn: b\r\nobjectClass: TOP\r\nobjectClass: Person\r\n",
+                            contacts, 1);
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0]->fio, "b");
+    EXPECT_EQ(got[0]->group, "G");
+}
+
+TEST(LdifImport, ValuesDecodeAndContinue) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"cn: plain  ", "plain"},
+        {"cn:: SXZhbg==", "Ivan"},
+        {"cn:: SXZhb", "(error)"},
+        {"cn:: 0JjQstCw0L0=", "\xC8\xE2\xE0\xED"},  // UTF-8 "Иван" in Base64
+        {"cn: long\r\n  value", "long value"},      // the continuation loses one blank only
+        {"cn;lang-ru: opt", "opt"},                 // options are dropped
+        {"CN: upper", "upper"},
+    };
+    for (const auto& [entry, fio] : cases) {
+        SCOPED_TRACE(entry);
+        TAddressList contacts;
+        const auto got = Import(std::string(entry) + "\r\n" + kPerson, contacts, 1);
+        ASSERT_EQ(got.size(), 1u);
+        EXPECT_EQ(got[0]->fio, fio);
+    }
+}
+
+TEST(LdifImport, OnlyAnEmptyLineEndsAnEntry) {
+    TAddressList contacts;
+    // A line of one blank is a continuation (of nothing), not the entry's end.
+    const auto got = Import(std::string("cn: ab\r\n \r\n") + kPerson + "\r\n\r\n\r\ncn: c\r\n" + kPerson, contacts, 2);
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_EQ(got[0]->fio, "ab");
+    EXPECT_EQ(got[1]->fio, "c");
+    TAddressList none;
+    Import(std::string(" cn: x\r\n") + kPerson, none, 0);  // begins with a continuation
+}
+
+TEST(LdifImport, MapsTheAttributesOntoTheContact) {
+    TAddressList contacts;
+    const auto got = Import(std::string(kPerson) +
+                                "mail: a@x.ru\r\notherMailbox: A@X.RU\r\nmail: b@x.ru\r\n"
+                                "telephoneNumber: 1\r\nhomePhone: 1\r\nmobile: 2\r\n"
+                                "homeurl: http://x\r\nstreetaddress: Street 1\r\nhomePostalAddress: street 1\r\n"
+                                "o: ACME\r\nxVEZField:: " + Base64Encode("ICQ\t123") + "\r\n"
+                                "comment: one\r\ncomment: two\r\ndescription: one\r\n"
+                                "xVEZImagenum: 7\r\nxVEZstyle: 258\r\n"
+                                "xVEZDateItem:: " + Base64Encode("2000\t1\t2\t0\t0\tx") + "\r\n"
+                                "xVEZRecordGroup: Sub\r\nxVEZRecordGroup: Other\r\nunknown: z\r\n",
+                            contacts, 1);
+    ASSERT_EQ(got.size(), 1u);
+    const TAddressRecord& c = *got[0];
+    EXPECT_EQ(c.emails, (StringList{"a@x.ru", "b@x.ru"}));
+    EXPECT_EQ(c.default_mail, "a@x.ru");
+    EXPECT_EQ(c.phones, (StringList{"1", "2"}));
+    EXPECT_EQ(c.default_dial, "1");
+    EXPECT_EQ(c.webs, StringList{"http://x"});
+    EXPECT_EQ(c.default_web, "http://x");
+    EXPECT_EQ(c.address, "\"Street 1\t\"");  // the second line repeats the first
+    EXPECT_EQ(c.additions, (StringList{W("Организация\tACME"), "ICQ\t123"}));
+    EXPECT_EQ(c.comment, "\r\none\r\ntwo");  // the description repeats a comment
+    EXPECT_EQ(c.icon, 7);
+    EXPECT_EQ(c.display_style, 258);
+    EXPECT_EQ(c.dates, StringList{"2000\t1\t2\t0\t0\tx"});
+    EXPECT_EQ(c.group, "G\\Sub");
+}
+
+TEST(LdifImport, NumbersOutsideTheirRangeBecomeZero) {
+    for (const char* lines : {"xVEZImagenum: 99\r\nxVEZstyle: 4\r\n", "xVEZImagenum: -1\r\nxVEZstyle: 768\r\n",
+                              "xVEZImagenum: x\r\nxVEZstyle: 70000\r\n"}) {
+        SCOPED_TRACE(lines);
+        TAddressList contacts;
+        const auto got = Import(std::string(kPerson) + lines, contacts, 1);
+        ASSERT_EQ(got.size(), 1u);
+        EXPECT_EQ(got[0]->icon, 0);
+        EXPECT_EQ(got[0]->display_style, 0);
+    }
+}
+
+TEST(LdifImport, OwnExportIsReadAsWindows1251) {
+    // Our export writes Windows-1251 as it stands; a name that happens to be
+    // valid UTF-8 must not be converted.
+    const std::string name = "\xD0\xB0";  // "Р°" in Windows-1251, "а" in UTF-8
+    TAddressList own, other;
+    const std::string entry = "cn: " + name + "\r\n" + kPerson;
+    Import("dn:cn=x,mail=\r\nxVEZProducerInfo: K 1\r\n" + entry, own, 1);
+    Import(entry, other, 1);
+    EXPECT_EQ(own[0]->fio, name);
+    EXPECT_EQ(other[0]->fio, W("а"));
+}
+
+TEST(LdifImport, ReadsPythonLdapWriterOutput) {
+    kvtest::TempDir dir;
+    const auto script = dir / "write.py";
+    {
+        std::ofstream f(script);
+        f << "import ldif, sys\n"
+             "out = open(sys.argv[1], 'w', newline='')\n"
+             "w = ldif.LDIFWriter(out, cols=40)\n"
+             "w.unparse('cn=Иванов Иван,dc=example', {\n"
+             "  'objectClass': [b'top', b'person', b'inetOrgPerson'],\n"
+             "  'cn': ['Иванов Иван'.encode()], 'mail': [b'ivan@example.com'],\n"
+             "  'telephoneNumber': [b'+7 495 123-45-67', b'+7 916 000-00-00'],\n"
+             "  'description': ['Первая строка\\nвторая строка, довольно длинная, чтобы свернуться'.encode()],\n"
+             "  'o': ['Рога и копыта'.encode()]})\n"
+             "w.unparse('cn=Petrov,dc=example', {'objectClass': [b'top', b'person'], 'cn': [b'Petrov']})\n"
+             "w.unparse('ou=people,dc=example', {'objectClass': [b'organizationalUnit'], 'ou': [b'people']})\n"
+             "out.close()\n";
+    }
+    const auto file = dir / "out.ldif";
+    ASSERT_EQ(std::system(("/usr/bin/python3 " + script.string() + " " + file.string()).c_str()), 0);
+    TAddressList contacts;
+    ASSERT_EQ(ImportLdif(kvtest::ReadFileBytes(file), "G", contacts), 2);
+    const TAddressRecord& a = *contacts[0];
+    EXPECT_EQ(a.fio, W("Иванов Иван"));
+    EXPECT_EQ(a.emails, StringList{"ivan@example.com"});
+    EXPECT_EQ(a.phones, (StringList{"+7 495 123-45-67", "+7 916 000-00-00"}));
+    EXPECT_EQ(a.comment, W("\r\nПервая строка\r\nвторая строка, довольно длинная, чтобы свернуться"));
+    EXPECT_EQ(a.additions, StringList{W("Организация\tРога и копыта")});
+    EXPECT_EQ(contacts[1]->fio, "Petrov");
+}

@@ -1,0 +1,161 @@
+// Lists printed into real PDF files and read back with poppler's tools.
+#include <QFontMetrics>
+#include <QPdfWriter>
+#include <QRegularExpression>
+#include <QProcess>
+#include <QStandardItemModel>
+#include <QtTest>
+
+#include "support/cp1251.h"
+#include "support/temp_dir.h"
+#include "ui/list_print.h"
+
+using namespace kv;
+using namespace kvtest;
+
+namespace {
+
+QString Q(const char* utf8) { return QString::fromUtf8(utf8); }
+
+void Fill(QStandardItemModel& model, int rows) {
+    model.clear();
+    // Wide captions leave the short cells room once the long remark has
+    // squeezed every column to fit the page.
+    model.setHorizontalHeaderLabels({Q("Фамилия и имя контакта"), Q("Рабочий телефон (основной)"), Q("Примечание")});
+    for (int r = 0; r < rows; ++r)
+        model.appendRow({new QStandardItem(Q("Иванов %1").arg(r)), new QStandardItem("+7 495 000-00"),
+                         new QStandardItem(r == 3 ? Q("очень длинное примечание, ").repeated(4) : QString())});
+}
+
+QString Run(const QString& program, const QStringList& args) {
+    QProcess p;
+    p.start(program, args);
+    if (!p.waitForFinished(30000) || p.exitCode() != 0) return {};
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+int PdfPages(const QString& file) {
+    const QString info = Run("pdfinfo", {file});
+    for (const QString& line : info.split('\n'))
+        if (line.startsWith("Pages:")) return line.mid(6).trimmed().toInt();
+    return -1;
+}
+
+// The text of one page (from 1).
+QString PdfPageText(const QString& file, int page) {
+    return Run("pdftotext", {"-layout", "-f", QString::number(page), "-l", QString::number(page), file, "-"});
+}
+
+}  // namespace
+
+class ListPrintTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void printsPagedTableIntoPdf();
+    void exactlyFullFirstPageGivesASecondPage();
+    void footerCarriesThePageNumberAfterThreeBlanks();
+    void noModelIsRefused();
+
+private:
+    int PrintToPdf(QStandardItemModel& model, const QString& file, int rows_for_summary);
+};
+
+void ListPrintTest::initTestCase() {
+    if (QStandardPaths::findExecutable("pdfinfo").isEmpty() || QStandardPaths::findExecutable("pdftotext").isEmpty())
+        QSKIP("poppler-utils is not installed (the set-up script installs it)");
+}
+
+int ListPrintTest::PrintToPdf(QStandardItemModel& model, const QString& file, int count) {
+    QPdfWriter writer(file);
+    writer.setResolution(300);
+    writer.setPageSize(QPageSize(QPageSize::A4));
+    QFont font("DejaVu Sans", 9);
+    TListViewPrint print(&model, font);
+    PrepareStandardListPrint(print, W("Контакты"), count);
+    print.SetPrinter(&writer);
+    return print.Print();
+}
+
+void ListPrintTest::printsPagedTableIntoPdf() {
+    TempDir dir;
+    QStandardItemModel model;
+    Fill(model, 150);
+    const QString file = QString::fromStdString((dir / "list.pdf").string());
+    const int pages = PrintToPdf(model, file, 150);
+    QVERIFY(pages >= 3);
+    QCOMPARE(PdfPages(file), pages);
+
+    const QString first = PdfPageText(file, 1);
+    QVERIFY(first.contains(Q("Контакты")));
+    QVERIFY(first.contains(Q("Дата печати:")));
+    QVERIFY2(first.contains(Q("Иванов 0")), qPrintable(first));
+    QVERIFY(first.contains(Q("очень длинное")));
+    // The long remark wraps onto several lines of its row.
+    const QStringList lines = first.split('\n');
+    const auto remark = std::find_if(lines.begin(), lines.end(), [](const QString& l) { return l.contains(Q("очень")); });
+    QVERIFY(remark != lines.end() && remark + 1 != lines.end());
+    QVERIFY2(remark->count(Q("очень")) < 4 && (remark + 1)->contains(Q("примечание")), qPrintable(first));
+    QCOMPARE(first.count(Q("примечание")), 4);
+    for (int p = 1; p <= pages; ++p) {
+        const QString text = PdfPageText(file, p);
+        // The text extraction keeps one of the footer's blanks; the layout
+        // test below holds all three.
+        QVERIFY2(text.contains(QRegularExpression(Q("Cтраница:\\s+%1\\s*$").arg(p))), qPrintable(text.right(300)));
+        QVERIFY(text.contains(Q("Рабочий телефон")));  // the column header on every page
+        QVERIFY(text.contains(Q("Дата печати:")));
+        QCOMPARE(text.contains(Q("Контакты")), p == 1);
+    }
+    const QString last = PdfPageText(file, pages);
+    QVERIFY(last.contains(Q("Иванов 149")));
+    QVERIFY(last.contains(Q("Всего записей: 150")));
+}
+
+void ListPrintTest::exactlyFullFirstPageGivesASecondPage() {
+    TempDir dir;
+    QStandardItemModel model;
+    // The fewest rows that need a second page fill the first one exactly.
+    QPdfWriter probe(QString::fromStdString((dir / "probe.pdf").string()));
+    probe.setResolution(300);
+    probe.setPageSize(QPageSize(QPageSize::A4));
+    int rows = 1;
+    for (;; ++rows) {
+        Fill(model, rows);
+        TListViewPrint print(&model, QFont("DejaVu Sans", 9));
+        PrepareStandardListPrint(print, W("Контакты"), rows);
+        print.SetPrinter(&probe);
+        if (print.Layout().pages > 1) break;
+    }
+    const QString file = QString::fromStdString((dir / "full.pdf").string());
+    QCOMPARE(PrintToPdf(model, file, rows), 2);
+    QCOMPARE(PdfPages(file), 2);
+    QVERIFY(PdfPageText(file, 1).contains(Q("Иванов %1").arg(rows - 1)));
+    const QString second = PdfPageText(file, 2);
+    QVERIFY(second.contains(Q("Всего записей: %1").arg(rows)));
+    QVERIFY(second.contains(QRegularExpression(Q("Cтраница:\\s+2"))));
+    QVERIFY(!second.contains(Q("Иванов")));
+}
+
+void ListPrintTest::footerCarriesThePageNumberAfterThreeBlanks() {
+    TempDir dir;
+    QStandardItemModel model;
+    Fill(model, 2);
+    QPdfWriter writer(QString::fromStdString((dir / "f.pdf").string()));
+    TListViewPrint print(&model, QFont("DejaVu Sans", 9));
+    PrepareStandardListPrint(print, W("Контакты"), 2);
+    print.SetPrinter(&writer);
+    const PrintLayout layout = print.Layout();
+    const auto footer = std::find_if(layout.commands.begin(), layout.commands.end(),
+                                     [](const PrintCommand& c) { return c.text == W("Cтраница:   1"); });
+    QVERIFY(footer != layout.commands.end());
+    QCOMPARE(footer->y + QFontMetrics(QFont("DejaVu Sans", 9), &writer).height(), writer.height());
+    QCOMPARE(print.TitleFont().pointSize(), 13);
+    QVERIFY(print.TitleFont().bold());
+}
+
+void ListPrintTest::noModelIsRefused() {
+    QVERIFY_THROWS_EXCEPTION(EListViewPrintError, TListViewPrint(nullptr, QFont()));
+}
+
+QTEST_MAIN(ListPrintTest)
+#include "test_list_print.moc"

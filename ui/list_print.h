@@ -1,0 +1,61 @@
+#pragma once
+// Printing a list (a table model, as the list view shows it) on a printer or
+// into a PDF: the layout comes from LayOutListPrint, this class measures
+// text on the device and paints the result page by page.  Callers show the
+// print dialog themselves and hand over the chosen printer.
+#include <QFont>
+#include <string>
+
+#include "core/errors.h"
+#include "core/list_print_layout.h"
+
+class QAbstractItemModel;
+class QPagedPaintDevice;
+
+namespace kv {
+
+class EListViewPrintError : public Exception {
+public:
+    using Exception::Exception;
+};
+
+class TListViewPrint {
+public:
+    // The model's columns and rows, in the list's font.  A null model raises
+    // EListViewPrintError.
+    TListViewPrint(const QAbstractItemModel* model, const QFont& listFont, bool gridLines = true,
+                   bool showColumnHeaders = true);
+
+    // Where to print (not owned); the margins follow from its text metrics.
+    void SetPrinter(QPagedPaintDevice* printer);
+    QFont& TitleFont() { return titleFont_; }
+
+    // Windows-1251 texts, as everywhere in the program.
+    std::string Title;
+    std::string SummaryText;
+    std::string HeaderText;
+    std::string FooterText;
+    bool ShowPageNumbers = true;
+    bool GridLines = true;
+    bool ShowColumnHeaders = true;
+
+    // Prints every row; the number of pages printed.
+    int Print();
+    // The layout Print would paint, for the current printer.
+    PrintLayout Layout() const;
+
+private:
+    PrintTable Table() const;
+
+    const QAbstractItemModel* model_;
+    QFont textFont_;
+    QFont titleFont_;
+    QPagedPaintDevice* printer_ = nullptr;
+};
+
+// The settings every list window prints with: the title font four points
+// larger and bold, the window's caption as the title, "Всего записей: N",
+// the date of printing and the page numbers.
+void PrepareStandardListPrint(TListViewPrint& print, const std::string& title, int count);
+
+}  // namespace kv
