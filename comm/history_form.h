@@ -13,6 +13,7 @@
 #include "ui/zt_form.h"
 
 class QAction;
+class QPrinter;
 class QMenu;
 class QPushButton;
 class QTreeWidget;
@@ -45,6 +46,10 @@ public:
     // Tests replace it to answer without a file dialog.
     using SaveFileNameAsk = std::function<QString(QWidget* owner, const QString& title, const QString& filter)>;
     static void SetSaveFileNameAsk(SaveFileNameAsk ask);
+    // Shows the print dialog for `printer`; true when the user chose to
+    // print.  Tests replace it to print into a PDF file.
+    using ChoosePrinterAsk = std::function<bool(QPrinter& printer, QWidget* owner)>;
+    static void SetChoosePrinter(ChoosePrinterAsk ask);
 
     // The column click: sorts by that column.
     void SortByColumn(int column);
@@ -63,6 +68,7 @@ public:
 
     void ClearHistoryItemClick();
     void SaveToFileItemClick();
+    void PrintListItemClick();
 
 protected:
     void showEvent(QShowEvent* e) override;
