@@ -118,8 +118,6 @@ const std::optional<Cmd> kDefaultToolbar[] = {
 
 constexpr QSize kDefaultSize(800, 600);
 
-QHeaderView* HeaderOf(QAbstractItemView* view) { return static_cast<QTreeView*>(view)->header(); }
-
 // The wait cursor while the data file is read or written.
 class WaitCursor {
 public:
@@ -277,6 +275,13 @@ void TMainZtForm::CreateAreas() {
     connect(groupTree_, &GroupTree::captionChanged, this, &QWidget::setWindowTitle);
     connect(groupTree_, &GroupTree::dataModified, this, [this] { dataModified_ = true; });
     connect(lists_, &RecordLists::dataModified, this, [this] { dataModified_ = true; });
+    // A Ctrl or Alt click on a header fits the columns and keeps the widths.
+    connect(lists_, &RecordLists::columnWidthsChanged, this, [this](int page) {
+        SaveListColumns();
+        static const char* const keys[] = {"ContactList", "MemosList", "RemindList"};
+        const std::string* texts[] = {&options_.ContactList, &options_.MemosList, &options_.RemindList};
+        if (ini_ && page >= lpContacts && page <= lpTasks) ini_->WriteString("MainWindow", keys[page], *texts[page]);
+    });
     connect(lists_, &RecordLists::pageChanged, rightNoteBook_, &QStackedWidget::setCurrentIndex);
     connect(lists_, &RecordLists::statusChanged, this, [this](const QString& filter, const QString& counts) {
         statusFilterPanel_->setText(filter);
@@ -791,23 +796,13 @@ void TMainZtForm::ApplyListFont(const QFont& font) {
 
 void TMainZtForm::LoadListColumns() {
     const std::string* texts[] = {&options_.ContactList, &options_.MemosList, &options_.RemindList};
-    for (int page = lpContacts; page <= lpTasks; ++page) {
-        if (texts[page]->empty()) continue;
-        QHeaderView* header = HeaderOf(lists_->View(page));
-        const auto widths = StringToListViewColumns(*texts[page], header->count());
-        for (int i = 0; i < header->count() && i < static_cast<int>(widths.size()); ++i)
-            header->resizeSection(i, widths[i]);
-    }
+    for (int page = lpContacts; page <= lpTasks; ++page)
+        if (!texts[page]->empty()) lists_->View(page)->SetColumnWidthsText(*texts[page]);
 }
 
 void TMainZtForm::SaveListColumns() {
     std::string* texts[] = {&options_.ContactList, &options_.MemosList, &options_.RemindList};
-    for (int page = lpContacts; page <= lpTasks; ++page) {
-        QHeaderView* header = HeaderOf(lists_->View(page));
-        std::vector<int> widths;
-        for (int i = 0; i < header->count(); ++i) widths.push_back(header->sectionSize(i));
-        *texts[page] = ListViewColumnsToString(widths);
-    }
+    for (int page = lpContacts; page <= lpTasks; ++page) *texts[page] = lists_->View(page)->ColumnWidthsText();
 }
 
 // ------------------------------------------------------------ saving and the end
