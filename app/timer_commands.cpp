@@ -123,6 +123,7 @@ private:
                 panel.repaint();
             } catch (const std::exception& e) {
                 LogDebugFmt("AUTOSAVE: %s", {e.what()});
+                panel.setText(QStringLiteral(" "));
                 QApplication::beep();
             }
         } else if (panel.text() == done) {

@@ -28,7 +28,6 @@ struct MainSettings;
 struct DataFileContents;
 class IniStore;
 class TReminderRecord;
-
 class ISoundPlayer;
 
 // Services of the time-driven parts that other parts of the program (or a

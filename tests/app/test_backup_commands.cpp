@@ -282,6 +282,12 @@ void BackupCommandsTest::damagedFileChangesNothingAndPutsTheWindowBack() {
     DataFileContents file;
     AddContact(file.contacts, "Не придет");
     const std::string whole = BackupOf(file);
+    const auto without = [&whole](const std::string& attribute) {
+        const size_t at = whole.find(attribute + "=\"");
+        const size_t end = whole.find('"', at + attribute.size() + 2);
+        return whole.substr(0, at) + whole.substr(end + 1);
+    };
+    QVERIFY(whole.find("synchronization_enabled=\"1\"") != std::string::npos);
     Run run(current);
     struct Case {
         const char* name;
@@ -292,6 +298,8 @@ void BackupCommandsTest::damagedFileChangesNothingAndPutsTheWindowBack() {
         {"truncated restore", whole.substr(0, whole.size() / 2), Cmd::RestoreBakcupAction},
         {"truncated synchronisation", whole.substr(0, whole.size() / 2), Cmd::SynchronizeBackupAction},
         {"no such file", "", Cmd::RestoreBakcupAction},
+        {"no synchronisation data", without("synchronization_enabled"), Cmd::SynchronizeBackupAction},
+        {"a record without its identifier", without("id"), Cmd::SynchronizeBackupAction},
     };
     for (const Case& c : cases) {
         const fs::path path = run.dir / "bad.ztb";

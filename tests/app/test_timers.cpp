@@ -310,7 +310,7 @@ void TimersTest::failedAutoSaveKeepsTheChangeForTheNextTry() {
     fs::rename(run.dir.path(), moved);
     run.TicksFrom(At(2026, 12, 12, 7, 0, 10), 4);
     QVERIFY(run.w->DataModified());
-    QVERIFY(run.StatusHint()->text() != QString::fromUtf8("Автосохранение завершено."));
+    QCOMPARE(run.StatusHint()->text().trimmed(), QString());  // neither "saving" nor "saved"
     fs::rename(moved, run.dir.path());
     run.TicksFrom(At(2026, 12, 12, 7, 1, 0), 4);
     QVERIFY(!run.w->DataModified());
