@@ -9,6 +9,7 @@
 
 #include "app/command_line.h"
 #include "app/settings_io.h"
+#include "app/start_up.h"
 #include "app/window_feature.h"
 #include "core/datafile.h"
 #include "core/debug_log.h"
@@ -68,7 +69,14 @@ private:
         autoSaveTicks_ = GetAutoSaveInterval() / 10;
         RefreshTaskList();
         w_.TaskTimer().start();
-        if (w_.Options().AutoBkp) MakeDailyBackup(w_);
+        // Still outside the event loop: its handler would not see a failure.
+        if (w_.Options().AutoBkp) {
+            try {
+                MakeDailyBackup(w_);
+            } catch (const std::exception& e) {
+                AppException(e, __builtin_return_address(0));
+            }
+        }
     }
 
     ISoundPlayer& Player() {

@@ -17,6 +17,7 @@
 #include "app/group_tree.h"
 #include "app/record_lists.h"
 #include "app/settings_io.h"
+#include "core/record_id.h"
 #include "core/settings_pool.h"
 #include "core/task_log.h"
 #include "dialogs/reminder_popup.h"
@@ -136,6 +137,7 @@ private slots:
     void remindLaterAcrossMidnightFiresAgain();
     void okOnSelfDeletingTaskRemovesItFromTheSavedFile();
     void taskDeletedWhileQueuedIsSkipped();
+    void associationIsNamedAndGoneToOnOk();
     void autoSaveEveryIntervalWithItsStatusTexts();
     void failedAutoSaveKeepsTheChangeForTheNextTry();
     void tickThatThrowsLeavesTheTimerRunning();
@@ -282,6 +284,28 @@ void TimersTest::taskDeletedWhileQueuedIsSkipped() {
     QVERIFY(run.Tasks()[0]->handled);
 }
 
+void TimersTest::associationIsNamedAndGoneToOnOk() {
+    std::vector<std::unique_ptr<TReminderRecord>> tasks;
+    tasks.push_back(Task("Связанное", 8, 0));
+    tasks.push_back(Task("Потерянное", 8, 0));
+    tasks.back()->association = "00000000-00000000";
+    SetClockOverride(At(2026, 12, 12, 7, 0));
+    Run run(std::move(tasks));
+    const std::string contactKey = RecordKeyOfID(run.w->Data().Contents()->contacts[0]->GetId());
+    run.Tasks()[0]->association = contactKey;
+    std::vector<std::string> wentTo;
+    run.w->SetGoToRecordById([&](const std::string& key) {
+        wentTo.push_back(key);
+        return true;
+    });
+    run.TicksFrom(At(2026, 12, 12, 8, 0, 0), 1);
+    QCOMPARE(Popup()->AssotiatedLabel->text(), QString::fromUtf8("Иванов Иван"));
+    PressOk();
+    QCOMPARE(Popup()->AssotiatedLabel->text(), QString::fromUtf8("(неизвестно)"));
+    QCoreApplication::processEvents();
+    QCOMPARE(wentTo, std::vector<std::string>{contactKey});
+}
+
 void TimersTest::autoSaveEveryIntervalWithItsStatusTexts() {
     SetClockOverride(At(2026, 12, 12, 7, 0));
     Run run({}, {}, {}, {"-autosave", "30"});
@@ -318,10 +342,17 @@ void TimersTest::failedAutoSaveKeepsTheChangeForTheNextTry() {
 
 void TimersTest::tickThatThrowsLeavesTheTimerRunning() {
     SetClockOverride(At(2026, 12, 12, 7, 0));
-    Run run({}, {{"AutoBkp", "1"}}, {}, {"-autosave", "30"});
-    QVERIFY(fs::exists(run.dir / "bkp2026-12-12.ztb"));
+    ScriptedPrompts prompts;
+    TempDir folder;
+    // The start's backup fails too: reported, and the start goes on.
+    fs::create_directory(folder / "bkp2026-12-12.ztb");
+    Run run({}, {{"AutoBkp", "1"}, {"AutoBkpFolder", folder.path().string()}}, {}, {"-autosave", "30"});
+    QVERIFY(run.ok);
+    QCOMPARE(int(prompts.asked().size()), 1);
+    QCOMPARE(prompts.asked()[0].kind, PromptKind::Error);
+    QCOMPARE(IniReadInteger(GetIniFileName(), "MainWindow", "LastBkpDOY", 0), 346);
     // Tomorrow's backup cannot be written over a folder of its name.
-    fs::create_directory(run.dir / "bkp2026-12-13.ztb");
+    fs::create_directory(folder / "bkp2026-12-13.ztb");
     bool thrown = false;
     try {
         run.TicksFrom(At(2026, 12, 13, 7, 0, 0), 4);
