@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "app/detail_pane.h"
 #include "app/group_tree.h"
 #include "app/progress.h"
 #include "app/record_lists.h"
@@ -22,7 +23,6 @@
 #include "kv_strings.h"
 #include "ui/msgbox.h"
 #include "ui/qstr.h"
-#include "app/detail_pane.h"
 
 namespace kv {
 
@@ -126,8 +126,13 @@ private:
     void CreateBackupByUser() {
         const QString file = ChooseFile(true, ToQ(LoadStr(Str::MenuBackupDialogTitle)));
         if (file.isEmpty()) return;
+        LetWindowRepaint();
         WriteBackup(w_, ToPath(file), true);
     }
+
+    // What the closed file dialog covered is painted before the long work;
+    // the user's input waits, so no command can start in between.
+    static void LetWindowRepaint() { QApplication::processEvents(QEventLoop::ExcludeUserInputEvents); }
 
     // Puts the window back on every way out of a restore or synchronisation:
     // the task timer on, the lists free and shown, the progress closed.
@@ -158,6 +163,7 @@ private:
         if (!contents) return;
         w_.TaskTimer().stop();
         Restorer restorer{w_};
+        LetWindowRepaint();
         ShowProgress(ToQ(LoadStr(Str::BkpCmdReading)));
         std::istringstream stream(ReadFile(file));
         WindowSyncOptions options(w_, true);
@@ -187,6 +193,7 @@ private:
         if (!contents) return;
         w_.TaskTimer().stop();
         Restorer restorer{w_};
+        LetWindowRepaint();
         ShowProgress(ToQ(LoadStr(Str::BkpCmdReading)));
         std::istringstream stream(ReadFile(file));
         WindowSyncOptions options(w_, false);

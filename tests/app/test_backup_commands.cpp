@@ -103,17 +103,23 @@ void PressPicture(TOptionsList* list, int section, int item) {
     QTest::mouseClick(list->Tree()->viewport(), Qt::LeftButton, {}, QPoint(rect.left() + 8, rect.center().y()));
 }
 
-// Answers the next options window: the rules (section, item) chosen, then OK.
+// Answers the next options window: the rules (section, item) chosen, then
+// OK.  It is looked for until it shows, as the command may let the event
+// loop run before it opens the window.
 void AnswerSyncOptions(std::vector<std::pair<int, int>> picks = {}) {
-    QTimer::singleShot(0, [picks] {
+    auto* poll = new QTimer;
+    poll->setInterval(0);
+    QObject::connect(poll, &QTimer::timeout, [poll, picks] {
         for (QWidget* w : QApplication::topLevelWidgets())
             if (auto* d = qobject_cast<TSyncOptionsDialog*>(w); d && d->isVisible()) {
+                poll->stop();
+                poll->deleteLater();
                 for (const auto& [section, item] : picks) PressPicture(d->RulesList, section, item);
                 QTest::mouseClick(d->OKBtn, Qt::LeftButton);
                 return;
             }
-        QFAIL("no options window");
     });
+    poll->start();
 }
 
 std::vector<std::string> Names(const TAddressList& list) {
