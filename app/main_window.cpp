@@ -15,6 +15,7 @@
 #include <QStackedWidget>
 #include <QStatusBar>
 #include <QThread>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeView>
@@ -313,6 +314,8 @@ void TMainZtForm::CreateFeatures() {
     features_.push_back(NewGroupCommands(parts));
     features_.push_back(NewListCommands(parts));
     features_.push_back(NewDetailCommands(parts));
+    features_.push_back(NewTimerCommands(parts));
+    features_.push_back(NewBackupCommands(parts));
 }
 
 void TMainZtForm::DefaultToolbar() {
@@ -464,6 +467,7 @@ bool TMainZtForm::FormCreate() {
     LoadSettings();
     BuildGroupTree();
     ShowStartupFolder();
+    if (started_) started_();
     if (HasSwitchFind()) PostMessage(MainMsg::FindRequest);
     return true;
 }
@@ -943,6 +947,39 @@ void TMainZtForm::Dispatch(MainMsg msg, int wParam, const QString& text) {
         // Only the parts that own the other messages act on them.
         break;
     }
+}
+
+// ------------------------------------------------------------ tasks and the first show
+
+void TMainZtForm::RefreshTaskList() {
+    if (DataFileContents* contents = data_->Contents()) {
+        TReminderList& tasks = contents->tasks;
+        for (size_t i = tasks.Count(); i-- > 0;) {
+            if (!tasks[i]->pending_delete) continue;
+            // The list lets go of the row before the record is freed.
+            lists_->TaskModel()->RemoveRecord(tasks[i]);
+            tasks.Delete(i);
+            dataModified_ = true;
+        }
+    }
+    lists_->TaskModel()->RecordsChanged();
+    lists_->UpdateStatusCounts();
+}
+
+QWidget& TMainZtForm::MainPanel() { return *mainPanel_; }
+
+QTimer& TMainZtForm::TaskTimer() {
+    if (!taskTimer_) {
+        taskTimer_ = new QTimer(this);
+        taskTimer_->setObjectName("timerCheckReminderRecord");
+        taskTimer_->setInterval(10000);
+    }
+    return *taskTimer_;
+}
+
+void TMainZtForm::AfterStartCheck() {
+    if (afterStartCheck_) afterStartCheck_();
+    else show();
 }
 
 }  // namespace kv
