@@ -1246,8 +1246,12 @@ void TApplicationPropertiesDialog::ApplyLook() {
         paint(w, false);
     for (TCheckListBox* l : {VOprionCheckList, HLCheckListBox, ShowDetContactFieldsCLB, ShowDetMemoFieldsCLB,
                              PrintContactFieldsCLB, PrintMemoFieldsCLB, TaskCheckListBox, FilterOptionsCLB,
-                             StartupOptionsCLB})
+                             StartupOptionsCLB}) {
         paint(l, false);
+        const QSignalBlocker quiet(l);
+        const int height = QFontMetrics(l->font()).boundingRect(QStringLiteral("Xy")).height() + 2;
+        for (int i = 0; i < l->count(); ++i) l->item(i)->setSizeHint(QSize(0, height));
+    }
     for (QLabel* l : findChildren<QLabel*>()) {
         if (l->property("tag").toInt() != kSampleTag) continue;
         QPalette p = l->palette();
