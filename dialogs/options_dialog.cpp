@@ -208,7 +208,7 @@ int HotKeyCodeOfQtKey(int qtKey) {
         {Qt::Key_Space, 0x20}, {Qt::Key_PageUp, 0x21}, {Qt::Key_PageDown, 0x22}, {Qt::Key_End, 0x23},
         {Qt::Key_Home, 0x24},  {Qt::Key_Left, 0x25},   {Qt::Key_Up, 0x26},       {Qt::Key_Right, 0x27},
         {Qt::Key_Down, 0x28},  {Qt::Key_Insert, 0x2D}, {Qt::Key_Delete, 0x2E},   {Qt::Key_Pause, 0x13},
-        {Qt::Key_Return, 0x0D}, {Qt::Key_Enter, 0x0D}, {Qt::Key_Tab, 0x09},      {Qt::Key_Backspace, 0x08}};
+        {Qt::Key_Return, 0x0D}, {Qt::Key_Enter, 0x0D},      {Qt::Key_Backspace, 0x08}};
     for (auto [qt, code] : kNamed)
         if (qt == qtKey) return code;
     return 0;
@@ -224,7 +224,7 @@ QString HotKeyText(int hotKey) {
         static const std::pair<int, const char*> kNames[] = {
             {0x20, "Space"}, {0x21, "PgUp"}, {0x22, "PgDn"}, {0x23, "End"}, {0x24, "Home"}, {0x25, "Left"},
             {0x26, "Up"}, {0x27, "Right"}, {0x28, "Down"}, {0x2D, "Ins"}, {0x2E, "Del"}, {0x13, "Pause"},
-            {0x0D, "Enter"}, {0x09, "Tab"}, {0x08, "BkSp"}};
+            {0x0D, "Enter"}, {0x08, "BkSp"}};
         for (auto [c, name] : kNames)
             if (c == code) key = QString::fromLatin1(name);
     }
@@ -746,6 +746,9 @@ QWidget* TApplicationPropertiesDialog::BuildHotKeysPage() {
     Label11 = new QLabel(GroupBox3);
     TasksCtrlDblClickRG = new TRadioGroup(GroupBox3);
     TasksCtrlDblClickRG->setObjectName("TasksCtrlDblClickRG");
+    Label6->setBuddy(CtrlDblClickRG);
+    Label7->setBuddy(MemosCtrlDblClickRG);
+    Label11->setBuddy(TasksCtrlDblClickRG);
     auto* grid = new QGridLayout(GroupBox3);
     grid->addWidget(Label6, 0, 0, Qt::AlignTop);
     grid->addWidget(CtrlDblClickRG, 0, 1);
