@@ -99,15 +99,14 @@ void SetListPrinterChooser(ListPrinterChooser chooser) {
 
 std::string RecordCountSummary(int count) { return Format(LoadStr(Str::ListPrintSummary), {count}); }
 
-bool PrintListWindow(QWidget* owner, const QTreeWidget& list, const std::string& title,
+bool PrintListWindow(QWidget* owner, const QAbstractItemView& list, bool gridLines, const std::string& title,
                      const std::string& summary) {
     QPrinter printer;
     if (!PrinterChooser()(printer, owner)) return false;
     try {
         TListViewPrint print(list.model(), list.font());
-        print.GridLines = false;
-        if (const auto* view = qobject_cast<const TRecordsListView*>(&list)) print.GridLines = view->GridLines();
-        PrepareStandardListPrint(print, title, list.topLevelItemCount());
+        print.GridLines = gridLines;
+        PrepareStandardListPrint(print, title, list.model() ? list.model()->rowCount() : 0);
         print.SummaryText = summary;
         print.SetPrinter(&printer);
         print.Print();
@@ -118,8 +117,8 @@ bool PrintListWindow(QWidget* owner, const QTreeWidget& list, const std::string&
     }
 }
 
-bool SendListWindowToExcel(QWidget* owner, const QTreeWidget& list, const QString& caption) {
-    if (ExportListViewToExcel(*list.model(), caption, false)) return true;
+bool SendListWindowToExcel(QWidget* owner, const QAbstractItemView& list, const QString& caption) {
+    if (list.model() && ExportListViewToExcel(*list.model(), caption, false)) return true;
     ShowError(owner, LoadStr(Str::ExcelListFailed));
     return false;
 }

@@ -75,16 +75,20 @@ private:
 using ListPrinterChooser = std::function<bool(QPrinter& printer, QWidget* owner)>;
 void SetListPrinterChooser(ListPrinterChooser chooser);
 
-// The print command: the print dialog, then the list under the title with
-// the date of printing, the summary and the page numbers.  Errors end in
-// the error box.  False when cancelled or failed.
-bool PrintListWindow(QWidget* owner, const QTreeWidget& list, const std::string& title,
+// The print command: the print dialog, then the list's model in the list's
+// font under the title, with the date of printing, the summary and the page
+// numbers.  Errors end in the error box.  False when cancelled or failed.
+bool PrintListWindow(QWidget* owner, const QAbstractItemView& list, bool gridLines, const std::string& title,
                      const std::string& summary);
+inline bool PrintListWindow(QWidget* owner, const TRecordsListView& list, const std::string& title,
+                            const std::string& summary) {
+    return PrintListWindow(owner, list, list.GridLines(), title, summary);
+}
 // "Всего записей: N".
 std::string RecordCountSummary(int count);
 
 // The send-to-Excel command: the whole list as a new workbook named after
 // the window's caption; a failure is reported in the error box.
-bool SendListWindowToExcel(QWidget* owner, const QTreeWidget& list, const QString& caption);
+bool SendListWindowToExcel(QWidget* owner, const QAbstractItemView& list, const QString& caption);
 
 }  // namespace kv
