@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <memory>
@@ -38,11 +39,15 @@ QDate ToQDate(TDateTime date) {
 
 TDateTime FromQDate(const QDate& date) { return EncodeDate(date.year(), date.month(), date.day()); }
 
-QToolButton* SpeedButton(QWidget* parent, const char* name, const char* glyph, const char* fallback) {
+// A glyph the program does not have falls back to the style's arrow, or to
+// a short text for the views.
+QToolButton* SpeedButton(QWidget* parent, const char* name, const char* glyph, const char* fallback,
+                         QStyle::StandardPixmap arrow = QStyle::SP_CustomBase) {
     auto* button = new QToolButton(parent);
     button->setObjectName(name);
     button->setAutoRaise(true);
     if (HasBitmapResource(glyph)) LoadGlyphFromResource(button, glyph);
+    else if (arrow != QStyle::SP_CustomBase) button->setIcon(button->style()->standardIcon(arrow));
     else button->setText(fallback);
     return button;
 }
@@ -59,8 +64,8 @@ TNearestDatesForm::TNearestDatesForm(IListWindowHost& host, QWidget* owner, bool
     Day_SpeedButton = SpeedButton(ChangeDatePanel, "Day_SpeedButton", "BUTTON_VIEW_DAY", "1");
     Week_SpeedButton = SpeedButton(ChangeDatePanel, "Week_SpeedButton", "BUTTON_VIEW_WEEK", "7");
     Month_SpeedButton = SpeedButton(ChangeDatePanel, "Month_SpeedButton", "BUTTON_VIEW_MONTH", "31");
-    PSpeedButton = SpeedButton(ChangeDatePanel, "PSpeedButton", "BUTTON_LEFTARROU_GLYPH", "<");
-    NSpeedButton = SpeedButton(ChangeDatePanel, "NSpeedButton", "BUTTON_RIGHTARROU_GLYPH", ">");
+    PSpeedButton = SpeedButton(ChangeDatePanel, "PSpeedButton", "BUTTON_LEFTARROU_GLYPH", "<", QStyle::SP_ArrowLeft);
+    NSpeedButton = SpeedButton(ChangeDatePanel, "NSpeedButton", "BUTTON_RIGHTARROU_GLYPH", ">", QStyle::SP_ArrowRight);
     viewButtons_ = new QButtonGroup(this);
     viewButtons_->setExclusive(true);
     for (QAbstractButton* b : {Day_SpeedButton, Week_SpeedButton, Month_SpeedButton}) b->setCheckable(true);
