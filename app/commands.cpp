@@ -79,7 +79,7 @@ constexpr CommandDef kCommands[] = {
     {Cmd::StatusLineItem, "StatusLineItem", 0, "", kNoPicture, Str::MenuStatusLineItemCap, kNoStr, Feature::Lists, Reach::Menu},
     {Cmd::DisplayGridItem, "DisplayGridItem", 0, "", kNoPicture, Str::MenuDisplayGridItemCap, kNoStr, Feature::Lists, Reach::Menu},
     {Cmd::ShowHideDetailWindow, "ShowHideDetailWindow", 0, "", 38, Str::MenuShowHideDetailWindowCap, kNoStr, Feature::Detail, Reach::Menu},
-    {Cmd::EmptyGroupItem, "EmptyGroupItem", 0, "", kNoPicture, Str::MenuEmptyGroupItemCap, Str::MenuEmptyGroupItemHint, Feature::Groups, Reach::Menu},
+    {Cmd::EmptyGroupItem, "EmptyGroupItem", 0, "", kNoPicture, Str::MenuEmptyGroupItemCap, Str::MenuEmptyGroupItemHint, Feature::Records, Reach::Menu},
     {Cmd::FontGroupItem, "FontGroupItem", 0, "", kNoPicture, Str::MenuFontGroupItemCap, Str::MenuFontGroupItemHint, Feature::Lists, Reach::Menu},
     {Cmd::ShowMainWndFromTray, "ShowMainWndFromTray", 0, "", kNoPicture, Str::MenuShowMainWndFromTrayCap, kNoStr, Feature::Tray, Reach::Menu},
     {Cmd::AddContactRecFromTrayItem, "AddContactRecFromTrayItem", 0, "", kNoPicture, Str::MenuAddContactRecFromTrayItemCap, kNoStr, Feature::Tray, Reach::Menu},

@@ -293,6 +293,8 @@ void TMainZtForm::CreateFeatures() {
     features_.push_back(NewGroupCommands(parts));
     features_.push_back(NewListCommands(parts));
     features_.push_back(NewDetailCommands(parts));
+    features_.push_back(NewRecordCommands(parts));
+    features_.push_back(NewTaskCommands(parts));
 }
 
 void TMainZtForm::DefaultToolbar() {

@@ -121,6 +121,10 @@ private:
     void UpdateCommands() override;
     void ApplyDetailSettings() override;
     void CloseWindow(bool forceExit) override { ExitActionExecute(forceExit); }
+    void SetDataModified() override { dataModified_ = true; }
+    const TImageList& ContactImages() const override { return *contactImages_; }
+    const TImageList& MemoImages() const override { return *memoImages_; }
+    FeatureLinks& Links() override { return featureLinks_; }
 
     QList<QRect> ScreenAreas() const;
     void PlaceForStart();
@@ -184,6 +188,7 @@ private:
     std::unique_ptr<CommandSet> commands_;
     std::vector<QMenu*> menus_;
     std::vector<std::unique_ptr<WindowFeature>> features_;
+    FeatureLinks featureLinks_;
 
     QToolBar* toolBar_ = nullptr;
     QStatusBar* statusBar_ = nullptr;
