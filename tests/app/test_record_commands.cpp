@@ -45,6 +45,16 @@ void DeleteDefaultGroup(TMainZtForm& w, TGroupKind kind) {
     w.Tree().DeleteGroup();
 }
 
+// One contact, one memo and one task, each in a group of its own.
+void OneOfEach(DataFileContents& c) {
+    AddContact(c, "Иванов Иван", "Работа");
+    AddMemo(c, "Заметка", "Идеи", "текст");
+    auto task = std::make_unique<TReminderRecord>();
+    task->actiontext = W("Позвонить");
+    task->group = W("Дела");
+    c.tasks.Add(std::move(task));
+}
+
 std::multiset<std::string> ContactNames(const TAddressList& list) {
     std::multiset<std::string> names;
     for (size_t i = 0; i < list.Count(); ++i) names.insert(list[i]->fio + "|" + list[i]->group);
@@ -62,6 +72,8 @@ private slots:
     void contactCreatedDuplicatedAndEditedIntoAnotherGroup();
     void cancelledEditorsChangeNothing_data();
     void cancelledEditorsChangeNothing();
+    void doubleClickOpensTheEditor_data();
+    void doubleClickOpensTheEditor();
     void newRecordWithoutGroupOfItsKindGetsOne();
     void contactOfUnknownGroupKeepsIt();
     void memoCreatedAndEdited();
@@ -164,12 +176,7 @@ void RecordCommandsTest::cancelledEditorsChangeNothing() {
     QFETCH(int, command);
     TempDir dir;
     DataFileContents c;
-    AddContact(c, "Иванов Иван", "Работа");
-    AddMemo(c, "Заметка", "Идеи", "текст");
-    auto task = std::make_unique<TReminderRecord>();
-    task->actiontext = W("Позвонить");
-    task->group = W("Дела");
-    c.tasks.Add(std::move(task));
+    OneOfEach(c);
     SaveRecords(dir.path(), c);
     auto w = StartedWindow(dir.path());
     QVERIFY(w);
@@ -187,6 +194,42 @@ void RecordCommandsTest::cancelledEditorsChangeNothing() {
     QCOMPARE(AllIds(*w), ids);
     QVERIFY(!w->DataModified());
     QCOMPARE(w->Lists().View(page)->model()->rowCount(), 1);
+}
+
+void RecordCommandsTest::doubleClickOpensTheEditor_data() {
+    QTest::addColumn<int>("page");
+    QTest::newRow("contact") << int(lpContacts);
+    QTest::newRow("memo") << int(lpMemos);
+    QTest::newRow("task") << int(lpTasks);
+}
+
+void RecordCommandsTest::doubleClickOpensTheEditor() {
+    QFETCH(int, page);
+    TempDir dir;
+    DataFileContents c;
+    OneOfEach(c);
+    SaveRecords(dir.path(), c);
+    auto w = StartedWindow(dir.path());
+    QVERIFY(w);
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    const QModelIndex roots[] = {w->Tree().ContactsRoot(), w->Tree().MemosRoot(), w->Tree().TasksRoot()};
+    w->Tree().SelectNode(roots[page]);
+    w->Lists().ClearListSelection(page);
+    RecordListView* view = w->Lists().View(page);
+    const QRect row = view->visualRect(view->model()->index(0, 0));
+    QVERIFY(row.isValid());
+    QString caption;
+    WhenModal<QDialog>([&](QDialog* d) {
+        caption = d->windowTitle();
+        d->reject();
+    });
+    // The click that comes first selects the row.
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, row.center());
+    QCOMPARE(w->Lists().SelectedRecords(page).size(), size_t(1));
+    emit view->doubleClicked(view->indexAt(row.center()));
+    const char* captions[] = {"Свойства: \"Иванов Иван\"", "Редактирование заметок", "Редактирование задания"};
+    QCOMPARE(caption, Q(captions[page]));
 }
 
 void RecordCommandsTest::newRecordWithoutGroupOfItsKindGetsOne() {
