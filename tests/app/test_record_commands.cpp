@@ -169,6 +169,7 @@ void RecordCommandsTest::cancelledEditorsChangeNothing_data() {
     QTest::newRow("edit task") << int(lpTasks) << int(Cmd::EditRecAction);
     QTest::newRow("duplicate task") << int(lpTasks) << int(Cmd::DuplicateRecordAction);
     QTest::newRow("task for a contact") << int(lpContacts) << int(Cmd::CreateReminderForCMAction);
+    QTest::newRow("task for a memo") << int(lpMemos) << int(Cmd::CreateReminderForCMAction);
 }
 
 void RecordCommandsTest::cancelledEditorsChangeNothing() {

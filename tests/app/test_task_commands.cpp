@@ -13,11 +13,13 @@
 #include <fstream>
 #include <sys/stat.h>
 
+#include "app/detail_pane.h"
 #include "command_fixture.h"
 #include "core/settings_pool.h"
 #include "core/task_log.h"
 #include "dialogs/contact_editor.h"
 #include "dialogs/day_set_pickers.h"
+#include "dialogs/memo_editor.h"
 #include "dialogs/task_editor.h"
 #include "main_fixture.h"
 #include "platform/shell_open.h"
@@ -80,6 +82,7 @@ private slots:
     }
 
     void taskForContactWithYearDays();
+    void memoOfATaskIsShownReadOnly();
     void newTaskWithoutTaskGroupGetsOne();
     void editingAndPausingATask();
     void programTasksRunNow();
@@ -159,6 +162,38 @@ void TaskCommandsTest::taskForContactWithYearDays() {
     QCOMPARE(saved.tasks[1]->association, RecordKeyOfID(saved.contacts[0]->GetId()));
     QCOMPARE(saved.tasks[1]->ydays, ydays);
     QCOMPARE(saved.tasks[1]->recurring, int(kYearDays));
+}
+
+void TaskCommandsTest::memoOfATaskIsShownReadOnly() {
+    TempDir dir;
+    DataFileContents c;
+    TMemosRecord* memo = AddMemo(c, "План", "Идеи", "шаги");
+    AddTask(c, "Прочитать", kDaily, EncodeTime(10, 0, 0, 0))->association = RecordKeyOfID(memo->GetId());
+    SaveRecords(dir.path(), c);
+    auto w = StartedWindow(dir.path());
+    QVERIFY(w);
+    w->Tree().SelectNode(w->Tree().TasksRoot());
+    QCOMPARE(SelectRows(*w, lpTasks), 1);
+    QString association, viewCaption, viewName;
+    bool viewOkHidden = false;
+    WhenModal<TAddEditRemindDialog>([&](TAddEditRemindDialog* d) {
+        association = d->AssotiationEdit->text();
+        WhenModal<TStickWindowEditDlg>([&](TStickWindowEditDlg* v) {
+            viewCaption = v->windowTitle();
+            viewName = v->MemoNameEdit->text();
+            viewOkHidden = v->OKBtn->isHidden();
+            v->CancelBtn->click();
+        });
+        d->BrowseAssotiationSpeedButton->click();
+        d->CancelBtn->click();
+    });
+    QVERIFY(Run(*w, Cmd::EditRecAction));
+    QCOMPARE(association, Q("План"));
+    QCOMPARE(viewCaption, Q("Просмотр заметки"));
+    QCOMPARE(viewName, Q("План"));
+    QVERIFY(viewOkHidden);
+    QVERIFY(!w->DataModified());
+    QCOMPARE((*w->Tree().Lists().memos)[0]->text, W("шаги"));
 }
 
 void TaskCommandsTest::newTaskWithoutTaskGroupGetsOne() {
@@ -379,6 +414,9 @@ void TaskCommandsTest::goingToTheAssociatedRecord() {
     QVERIFY(!w->Command(Cmd::GotoToReminderAssotiationAction)->isVisible());
 
     SelectTasks(*w, {tasks[0]});
+    // The task's detail names its record.
+    w->Detail().Rebuild();
+    QVERIFY(w->Detail().toPlainText().contains(Q("Иванов Иван")));
     QVERIFY(Run(*w, Cmd::GotoToReminderAssotiationAction));
     QTRY_COMPARE(w->Lists().CurrentPage(), int(lpContacts));
     QCOMPARE(w->Tree().SelectedNode(), w->Tree().ContactsRoot());
@@ -411,6 +449,8 @@ void TaskCommandsTest::goingToTheAssociatedRecord() {
              Q("Ассоциированная с напоминанием запись не найдена (возможно она была удалена)."));
     QCOMPARE(w->Lists().CurrentPage(), int(lpTasks));
     QCOMPARE(w->Lists().SelectedRecords(lpTasks), std::vector<TAbstractRecord*>{tasks[0]});
+    w->Detail().Rebuild();
+    QVERIFY(w->Detail().toPlainText().contains(Q("(неизвестно)")));
 }
 
 void TaskCommandsTest::refreshRemovesAcknowledgedTasks() {
