@@ -94,6 +94,8 @@ public:
     // State other parts of the program read and set.
     const std::filesystem::path& DataFolder() const { return dataFolder_; }
     MainSettings& Options() override { return options_; }
+    // The entry points of the record and task commands (the tray, the timer).
+    FeatureLinks& Links() override { return featureLinks_; }
     IMainData& Data() { return *data_; }
     bool DataSaveAllowed() const { return dataSaveAllowed_; }
     bool DataModified() const { return dataModified_; }
@@ -124,7 +126,6 @@ private:
     void SetDataModified() override { dataModified_ = true; }
     const TImageList& ContactImages() const override { return *contactImages_; }
     const TImageList& MemoImages() const override { return *memoImages_; }
-    FeatureLinks& Links() override { return featureLinks_; }
 
     QList<QRect> ScreenAreas() const;
     void PlaceForStart();

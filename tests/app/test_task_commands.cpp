@@ -84,6 +84,7 @@ private slots:
     void taskForContactWithYearDays();
     void memoOfATaskIsShownReadOnly();
     void newTaskWithoutTaskGroupGetsOne();
+    void trayAddsRecordsWithoutPreselectedGroup();
     void editingAndPausingATask();
     void programTasksRunNow();
     void deletingTasksAndOldTasks();
@@ -227,6 +228,47 @@ void TaskCommandsTest::newTaskWithoutTaskGroupGetsOne() {
     QCOMPARE(made->recurring, int(kOnce));
     QVERIFY(made->association.empty());
     QVERIFY(w->Tree().GetContactGroupPaths() == StringList{W("Работа")});
+}
+
+void TaskCommandsTest::trayAddsRecordsWithoutPreselectedGroup() {
+    TempDir dir;
+    DataFileContents c;
+    AddContact(c, "Иванов Иван", "Работа");
+    AddTask(c, "Первое", kDaily, EncodeTime(9, 0, 0, 0), "А");
+    AddTask(c, "Второе", kDaily, EncodeTime(9, 0, 0, 0), "Я");
+    SaveRecords(dir.path(), c);
+    auto w = StartedWindow(dir.path());
+    QVERIFY(w);
+    RecordActions& records = *w->Links().records;
+    TaskActions& tasks = *w->Links().tasks;
+    // The selected group is no matter: the tray starts from the first one.
+    w->Tree().SelectNode(w->Tree().FindGroupNode(TGroupKind::Tasks, W("Я")));
+    QString group;
+    bool addingWhileOpen = false;
+    WhenModal<TAddEditRemindDialog>([&](TAddEditRemindDialog* d) {
+        group = d->GroupComboBox->currentText();
+        addingWhileOpen = records.AddingFromTray() && tasks.AddingTaskFromTray();
+        d->MessageEdit->setPlainText(Q("Из трея"));
+        d->OkBtn->click();
+    });
+    tasks.NewTaskFromTray();
+    QCOMPARE(group, Q("А"));
+    QVERIFY(addingWhileOpen);
+    QVERIFY(!records.AddingFromTray());
+    QCOMPARE(w->Tree().Lists().tasks->Count(), size_t(3));
+    QCOMPARE((*w->Tree().Lists().tasks)[2]->group, W("А"));
+
+    addingWhileOpen = false;
+    WhenModal<TRecordsPropertiesDialog>([&](TRecordsPropertiesDialog* d) {
+        addingWhileOpen = records.AddingFromTray();
+        d->FIOEdit->setText(Q("Новиков"));
+        d->OKBtn->click();
+    });
+    records.NewContactFromTray();
+    QVERIFY(addingWhileOpen);
+    QVERIFY(!records.AddingFromTray());
+    QCOMPARE(w->Tree().Lists().contacts->Count(), size_t(2));
+    QVERIFY(w->DataModified());
 }
 
 void TaskCommandsTest::editingAndPausingATask() {
