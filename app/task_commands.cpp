@@ -22,6 +22,7 @@
 #include "dialogs/task_editor.h"
 #include "kv_strings.h"
 #include "platform/shell_open.h"
+#include "platform/task_effects_qt.h"
 #include "ui/image_strips.h"
 #include "ui/msgbox.h"
 #include "ui/qstr.h"
@@ -69,6 +70,16 @@ public:
             DoubleClicked(QGuiApplication::queryKeyboardModifiers() & Qt::AltModifier);
         });
         w_.Links().tasks = this;
+        // Running a task needs the desktop's effects; whoever installed
+        // fuller ones (sounds, the reminder pop-up) keeps them.
+        if (!TaskEffects()) {
+            effects_ = std::make_unique<QtTaskEffects>();
+            SetTaskEffects(effects_.get());
+        }
+    }
+
+    ~TaskCommands() override {
+        if (effects_ && TaskEffects() == effects_.get()) SetTaskEffects(nullptr);
     }
 
     void Update() override {
@@ -308,6 +319,7 @@ private:
     }
 
     QMenu* popup_ = nullptr;
+    std::unique_ptr<QtTaskEffects> effects_;
     bool addingFromTray_ = false;
     TDateTime refreshTime_ = 0;
 

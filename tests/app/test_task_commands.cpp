@@ -23,7 +23,6 @@
 #include "dialogs/task_editor.h"
 #include "main_fixture.h"
 #include "platform/shell_open.h"
-#include "platform/task_effects_qt.h"
 #include "support/clock_at.h"
 #include "support/temp_dir.h"
 #include "ui/ask.h"
@@ -77,7 +76,6 @@ private slots:
     void init() { IniPool().Clear(); }
     void cleanup() {
         IniPool().Clear();
-        SetTaskEffects(nullptr);
         SetShellOpen(nullptr);
     }
 
@@ -331,8 +329,6 @@ void TaskCommandsTest::programTasksRunNow() {
     SaveRecords(dir.path(), c);
     auto w = StartedWindow(dir.path());
     QVERIFY(w);
-    QtTaskEffects effects;
-    SetTaskEffects(&effects);
     ScriptedPrompts prompts;
     const TReminderList& tasks = *w->Tree().Lists().tasks;
     w->Tree().SelectNode(w->Tree().TasksRoot());
