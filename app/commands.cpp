@@ -21,88 +21,10 @@ namespace {
 constexpr std::nullopt_t kNoStr = std::nullopt;
 
 constexpr CommandDef kCommands[] = {
-    {Cmd::AddNewRecAction, "AddNewRecAction", 1, "Ctrl+N", 0, Str::MenuAddNewRecActionCap, Str::MenuAddNewRecActionHint, Feature::Records, Reach::Menu},
-    {Cmd::EditRecAction, "EditRecAction", 1, "Ctrl+Enter", 1, Str::MenuEditRecActionCap, Str::MenuEditRecActionHint, Feature::Records, Reach::Menu},
-    {Cmd::DeleteRecAction, "DeleteRecAction", 1, "Ctrl+Del", 2, Str::MenuDeleteRecActionCap, Str::MenuDeleteRecActionHint, Feature::Records, Reach::Menu},
-    {Cmd::AddGroupAction, "AddGroupAction", 1, "Shift+Ctrl+G", 3, Str::MenuAddGroupActionCap, Str::MenuAddGroupActionHint, Feature::Groups, Reach::Menu},
-    {Cmd::DeleteGroupAction, "DeleteGroupAction", 1, "", 4, Str::MenuDeleteGroupActionCap, Str::MenuDeleteGroupActionHint, Feature::Groups, Reach::Menu},
-    {Cmd::MoveRecordAction, "MoveRecordAction", 1, "", 5, Str::MenuMoveRecordActionCap, Str::MenuMoveRecordActionHint, Feature::Moves, Reach::Menu},
-    {Cmd::MoveGroupAction, "MoveGroupAction", 1, "", 6, Str::MenuMoveGroupActionCap, Str::MenuMoveGroupActionHint, Feature::Moves, Reach::Menu},
-    {Cmd::DialAction, "DialAction", 1, "Ctrl+D", 7, Str::MenuDialActionCap, Str::MenuDialActionHint, Feature::Dialing, Reach::Menu},
-    {Cmd::MailAction, "MailAction", 1, "Ctrl+M", 8, Str::MenuMailActionCap, Str::MenuMailActionHint, Feature::Dialing, Reach::Menu},
-    {Cmd::GoToWebAction, "GoToWebAction", 1, "Ctrl+W", 9, Str::MenuGoToWebActionCap, Str::MenuGoToWebActionHint, Feature::Dialing, Reach::Menu},
-    {Cmd::FilterAction, "FilterAction", 1, "Ctrl+F", 10, Str::MenuFilterActionCap, Str::MenuFilterActionHint, Feature::Search, Reach::Menu},
-    {Cmd::GlobalFilterAction, "GlobalFilterAction", 1, "Shift+Ctrl+F", 11, Str::MenuGlobalFilterActionCap, Str::MenuGlobalFilterActionHint, Feature::Search, Reach::Menu},
-    {Cmd::ManualDial, "ManualDial", 1, "Ctrl+H", 12, Str::MenuManualDialCap, Str::MenuManualDialHint, Feature::Dialing, Reach::Menu},
-    {Cmd::CheckDatesAction, "CheckDatesAction", 1, "", 13, Str::MenuCheckDatesActionCap, Str::MenuCheckDatesActionHint, Feature::Tasks, Reach::Menu},
-    {Cmd::PrintAction, "PrintAction", 1, "Ctrl+P", 14, Str::MenuPrintActionCap, Str::MenuPrintActionHint, Feature::Detail, Reach::Menu},
-    {Cmd::CopyToClipboardAction, "CopyToClipboardAction", 1, "Ctrl+C", 15, Str::MenuCopyToClipboardActionCap, Str::MenuCopyToClipboardActionHint, Feature::Records, Reach::Menu},
-    {Cmd::DuplicateRecordAction, "DuplicateRecordAction", 1, "", 16, Str::MenuDuplicateRecordActionCap, Str::MenuDuplicateRecordActionHint, Feature::Records, Reach::Menu},
-    {Cmd::ParametersAction, "ParametersAction", 1, "", 17, Str::MenuParametersActionCap, Str::MenuParametersActionHint, Feature::Options, Reach::Menu},
-    {Cmd::CreateBakcupAction, "CreateBakcupAction", 1, "", 18, Str::MenuCreateBakcupActionCap, Str::MenuCreateBakcupActionHint, Feature::Backup, Reach::Menu},
-    {Cmd::RestoreBakcupAction, "RestoreBakcupAction", 1, "", 19, Str::MenuRestoreBakcupActionCap, Str::MenuRestoreBakcupActionHint, Feature::Backup, Reach::Menu},
-    {Cmd::SynchronizeBackupAction, "SynchronizeBackupAction", 1, "", 20, Str::MenuSynchronizeBackupActionCap, Str::MenuSynchronizeBackupActionHint, Feature::Backup, Reach::Menu},
-    {Cmd::ExportDataAction, "ExportDataAction", 1, "", 21, Str::MenuExportDataActionCap, Str::MenuExportDataActionHint, Feature::Exchange, Reach::Menu},
-    {Cmd::ImportDataAction, "ImportDataAction", 1, "", 22, Str::MenuImportDataActionCap, Str::MenuImportDataActionHint, Feature::Exchange, Reach::Menu},
-    {Cmd::DialHistoryAction, "DialHistoryAction", 1, "Shift+Ctrl+D", 23, Str::MenuDialHistoryActionCap, Str::MenuDialHistoryActionHint, Feature::Dialing, Reach::Menu},
-    {Cmd::MailHistoryAction, "MailHistoryAction", 1, "Shift+Ctrl+M", 24, Str::MenuMailHistoryActionCap, Str::MenuMailHistoryActionHint, Feature::Dialing, Reach::Menu},
-    {Cmd::WebHistoryAction, "WebHistoryAction", 1, "Shift+Ctrl+W", 25, Str::MenuWebHistoryActionCap, Str::MenuWebHistoryActionHint, Feature::Dialing, Reach::Menu},
-    {Cmd::TasksHistoryAction, "TasksHistoryAction", 1, "", 26, Str::MenuTasksHistoryActionCap, Str::MenuTasksHistoryActionHint, Feature::Tasks, Reach::Menu},
-    {Cmd::ClipboardHistoryAction, "ClipboardHistoryAction", 1, "", 27, Str::MenuClipboardHistoryActionCap, Str::MenuClipboardHistoryActionHint, Feature::Clipboard, Reach::Menu},
-    {Cmd::HelpAction, "HelpAction", 1, "", 28, Str::MenuHelpActionCap, Str::MenuHelpActionHint, Feature::Session, Reach::Menu},
-    {Cmd::AboutAction, "AboutAction", 1, "", 29, Str::MenuAboutActionCap, Str::MenuAboutActionHint, Feature::Session, Reach::Menu},
-    {Cmd::ExitAction, "ExitAction", 1, "", 30, Str::MenuExitActionCap, Str::MenuExitActionHint, Feature::Session, Reach::Menu},
-    {Cmd::UpdateTreeAction, "UpdateTreeAction", 0, "", 31, Str::MenuUpdateTreeActionCap, Str::MenuUpdateTreeActionHint, Feature::Groups, Reach::Menu},
-    {Cmd::HelpTipAction, "HelpTipAction", 0, "", kNoPicture, Str::MenuHelpTipActionCap, Str::MenuHelpTipActionHint, Feature::Session, Reach::Menu},
-    {Cmd::RenameGroupAction, "RenameGroupAction", 1, "", 32, Str::MenuRenameGroupActionCap, Str::MenuRenameGroupActionHint, Feature::Groups, Reach::Menu},
-    {Cmd::PrintDetailAction, "PrintDetailAction", 0, "", kNoPicture, Str::MenuPrintDetailActionCap, Str::MenuPrintDetailActionHint, Feature::Detail, Reach::Menu},
-    {Cmd::GotoGurrentRecGroupAction, "GotoGurrentRecGroupAction", 0, "Ctrl+O", kNoPicture, Str::MenuGotoGurrentRecGroupActionCap, Str::MenuGotoGurrentRecGroupActionHint, Feature::Moves, Reach::Menu},
-    {Cmd::OpenDetailLinkAction, "OpenDetailLinkAction", 0, "", kNoPicture, Str::MenuOpenDetailLinkActionCap, Str::MenuOpenDetailLinkActionHint, Feature::Detail, Reach::Menu},
-    {Cmd::MailDetailAction, "MailDetailAction", 0, "", kNoPicture, Str::MenuMailDetailActionCap, Str::MenuMailDetailActionHint, Feature::Detail, Reach::Menu},
-    {Cmd::OpenDetailFileAction, "OpenDetailFileAction", 0, "", kNoPicture, Str::MenuOpenDetailFileActionCap, Str::MenuOpenDetailFileActionHint, Feature::Detail, Reach::Menu},
-    {Cmd::OpenDetailFileFolderAction, "OpenDetailFileFolderAction", 0, "", kNoPicture, Str::MenuOpenDetailFileFolderActionCap, Str::MenuOpenDetailFileFolderActionHint, Feature::Detail, Reach::Menu},
-    {Cmd::DialDetailNumberAction, "DialDetailNumberAction", 0, "", kNoPicture, Str::MenuDialDetailNumberActionCap, Str::MenuDialDetailNumberActionHint, Feature::Detail, Reach::Menu},
-    {Cmd::PrintCurrentGroupAction, "PrintCurrentGroupAction", 0, "", kNoPicture, Str::MenuPrintCurrentGroupActionCap, Str::MenuPrintCurrentGroupActionHint, Feature::Exchange, Reach::Menu},
-    {Cmd::ChangePictureAction, "ChangePictureAction", 0, "", 33, Str::MenuChangePictureActionCap, Str::MenuChangePictureActionHint, Feature::Records, Reach::Menu},
-    {Cmd::SendCurrentGroupToExcelAction, "SendCurrentGroupToExcelAction", 1, "", 34, Str::MenuSendCurrentGroupToExcelActionCap, Str::MenuSendCurrentGroupToExcelActionHint, Feature::Exchange, Reach::Menu},
-    {Cmd::CreateReminderForCMAction, "CreateReminderForCMAction", 0, "", 35, Str::MenuCreateReminderForCMActionCap, Str::MenuCreateReminderForCMActionHint, Feature::Records, Reach::Menu},
-    {Cmd::GotoToReminderAssotiationAction, "GotoToReminderAssotiationAction", 0, "", 36, Str::MenuGotoToReminderAssotiationActionCap, Str::MenuGotoToReminderAssotiationActionHint, Feature::Records, Reach::Menu},
-    {Cmd::MailSelectedItemAction, "MailSelectedItemAction", 0, "", kNoPicture, Str::MenuMailSelectedItemActionCap, Str::MenuMailSelectedItemActionHint, Feature::Dialing, Reach::Menu},
-    {Cmd::QuickFilterAction, "QuickFilterAction", 1, "Ctrl+Q", 37, Str::MenuQuickFilterActionCap, Str::MenuQuickFilterActionHint, Feature::Search, Reach::Menu},
-    {Cmd::stDefaultAction, "stDefaultAction", 0, "Ctrl+1", kNoPicture, Str::MenustDefaultActionCap, Str::MenustDefaultActionHint, Feature::Lists, Reach::Menu},
-    {Cmd::stRedAction, "stRedAction", 0, "Ctrl+R", kNoPicture, Str::MenustRedActionCap, kNoStr, Feature::Lists, Reach::Menu},
-    {Cmd::stGreenAction, "stGreenAction", 0, "Ctrl+G", kNoPicture, Str::MenustGreenActionCap, kNoStr, Feature::Lists, Reach::Menu},
-    {Cmd::stBlueAction, "stBlueAction", 0, "Ctrl+B", kNoPicture, Str::MenustBlueActionCap, kNoStr, Feature::Lists, Reach::Menu},
-    {Cmd::stUnderlineAction, "stUnderlineAction", 0, "Ctrl+U", kNoPicture, Str::MenustUnderlineActionCap, kNoStr, Feature::Lists, Reach::Menu},
-    {Cmd::stStrikeoutAction, "stStrikeoutAction", 0, "Ctrl+S", kNoPicture, Str::MenustStrikeoutActionCap, kNoStr, Feature::Lists, Reach::Menu},
-    {Cmd::ToolBarItem, "ToolBarItem", 0, "", kNoPicture, Str::MenuToolBarItemCap, kNoStr, Feature::Lists, Reach::Menu},
-    {Cmd::StatusLineItem, "StatusLineItem", 0, "", kNoPicture, Str::MenuStatusLineItemCap, kNoStr, Feature::Lists, Reach::Menu},
-    {Cmd::DisplayGridItem, "DisplayGridItem", 0, "", kNoPicture, Str::MenuDisplayGridItemCap, kNoStr, Feature::Lists, Reach::Menu},
-    {Cmd::ShowHideDetailWindow, "ShowHideDetailWindow", 0, "", 38, Str::MenuShowHideDetailWindowCap, kNoStr, Feature::Detail, Reach::Menu},
-    {Cmd::EmptyGroupItem, "EmptyGroupItem", 0, "", kNoPicture, Str::MenuEmptyGroupItemCap, Str::MenuEmptyGroupItemHint, Feature::Records, Reach::Menu},
-    {Cmd::FontGroupItem, "FontGroupItem", 0, "", kNoPicture, Str::MenuFontGroupItemCap, Str::MenuFontGroupItemHint, Feature::Lists, Reach::Menu},
-    {Cmd::ShowMainWndFromTray, "ShowMainWndFromTray", 0, "", kNoPicture, Str::MenuShowMainWndFromTrayCap, kNoStr, Feature::Tray, Reach::Menu},
-    {Cmd::AddContactRecFromTrayItem, "AddContactRecFromTrayItem", 0, "", kNoPicture, Str::MenuAddContactRecFromTrayItemCap, kNoStr, Feature::Tray, Reach::Menu},
-    {Cmd::AddMemoFromTrayItem, "AddMemoFromTrayItem", 0, "", kNoPicture, Str::MenuAddMemoFromTrayItemCap, kNoStr, Feature::Tray, Reach::Menu},
-    {Cmd::AddRemindFromTrayItem, "AddRemindFromTrayItem", 0, "", kNoPicture, Str::MenuAddRemindFromTrayItemCap, kNoStr, Feature::Tray, Reach::Menu},
-    {Cmd::HistoryClpItem, "HistoryClpItem", 0, "", kNoPicture, Str::MenuHistoryClpItemCap, kNoStr, Feature::Clipboard, Reach::Menu},
-    {Cmd::CloseAppFromTrayItem, "CloseAppFromTrayItem", 0, "", kNoPicture, Str::MenuCloseAppFromTrayItemCap, kNoStr, Feature::Session, Reach::Menu},
-    {Cmd::CopyDetailItem, "CopyDetailItem", 0, "", kNoPicture, Str::MenuCopyDetailItemCap, Str::MenuCopyDetailItemHint, Feature::Detail, Reach::Menu},
-    {Cmd::SelectAllDetailItem, "SelectAllDetailItem", 0, "", kNoPicture, Str::MenuSelectAllDetailItemCap, Str::MenuSelectAllDetailItemHint, Feature::Detail, Reach::Menu},
-    {Cmd::SetBigFontDetailItem, "SetBigFontDetailItem", 0, "", kNoPicture, Str::MenuSetBigFontDetailItemCap, Str::MenuSetBigFontDetailItemHint, Feature::Detail, Reach::Menu},
-    {Cmd::SetMiddleFontDetailItem, "SetMiddleFontDetailItem", 0, "", kNoPicture, Str::MenuSetMiddleFontDetailItemCap, Str::MenuSetMiddleFontDetailItemHint, Feature::Detail, Reach::Menu},
-    {Cmd::SetSmallFontDetailItem, "SetSmallFontDetailItem", 0, "", kNoPicture, Str::MenuSetSmallFontDetailItemCap, Str::MenuSetSmallFontDetailItemHint, Feature::Detail, Reach::Menu},
-    {Cmd::SetVerySmallFontDetailItem, "SetVerySmallFontDetailItem", 0, "", kNoPicture, Str::MenuSetVerySmallFontDetailItemCap, Str::MenuSetVerySmallFontDetailItemHint, Feature::Detail, Reach::Menu},
-    {Cmd::ActiveSelectedTaskItem, "ActiveSelectedTaskItem", 0, "", kNoPicture, Str::MenuActiveSelectedTaskItemCap, Str::MenuActiveSelectedTaskItemHint, Feature::Tasks, Reach::Menu},
-    {Cmd::CheckTaskItem, "CheckTaskItem", 0, "", 39, Str::MenuCheckTaskItemCap, Str::MenuCheckTaskItemHint, Feature::Tasks, Reach::Menu},
-    {Cmd::DeleteOldTasksItem, "DeleteOldTasksItem", 0, "", kNoPicture, Str::MenuDeleteOldTasksItemCap, Str::MenuDeleteOldTasksItemHint, Feature::Tasks, Reach::Menu},
-    {Cmd::ShowHideTicker, "ShowHideTicker", 0, "", kNoPicture, kNoStr, kNoStr, Feature::Groups, Reach::KeysOnly},
-    {Cmd::NavigationHistoryGotoPriorAction, "NavigationHistoryGotoPriorAction", 0, "Ctrl+Alt+Left", kNoPicture, kNoStr, kNoStr, Feature::Moves, Reach::KeysOnly},
-    {Cmd::NavigationHistoryGotoNextAction, "NavigationHistoryGotoNextAction", 0, "Ctrl+Alt+Right", kNoPicture, kNoStr, kNoStr, Feature::Moves, Reach::KeysOnly},
-    {Cmd::GoToAlphabetTreeItem, "GoToAlphabetTreeItem", 0, "Ctrl+A", kNoPicture, kNoStr, kNoStr, Feature::Groups, Reach::KeysOnly},
-    {Cmd::PhonePopupAction, "PhonePopupAction", 0, "Alt+D", kNoPicture, kNoStr, kNoStr, Feature::Dialing, Reach::KeysOnly},
-    {Cmd::MailPopupAction, "MailPopupAction", 0, "Alt+M", kNoPicture, kNoStr, kNoStr, Feature::Dialing, Reach::KeysOnly},
-    {Cmd::WebPopupAction, "WebPopupAction", 0, "Alt+W", kNoPicture, kNoStr, kNoStr, Feature::Dialing, Reach::KeysOnly},
+#define KV_COMMAND(id, tag, shortcut, picture, caption, hint, owner, reach) \
+    {Cmd::id, #id, tag, shortcut, picture, caption, hint, Feature::owner, Reach::reach},
+#include "app/command_list.inc"
+#undef KV_COMMAND
 };
 static_assert(std::size(kCommands) == static_cast<size_t>(kCommandCount), "one descriptor per command");
 
@@ -213,6 +135,10 @@ void CommandSet::Bind(Feature by, Cmd id, std::function<void()> handler) {
         // A disabled command does nothing, whichever way it was reached.
         if (a->isEnabled()) handler();
     });
+}
+
+void CommandSet::UnbindAll() {
+    for (QAction* a : actions_) QObject::disconnect(a, &QAction::triggered, nullptr, nullptr);
 }
 
 void CommandSet::ApplyCaptions() {

@@ -42,90 +42,11 @@ enum class Feature {
     Options,    // the options dialog
 };
 
-// One identifier per action; the order is the table's.
+// One identifier per command, from the list in app/command_list.inc.
 enum class Cmd : int {
-    AddNewRecAction,
-    EditRecAction,
-    DeleteRecAction,
-    AddGroupAction,
-    DeleteGroupAction,
-    MoveRecordAction,
-    MoveGroupAction,
-    DialAction,
-    MailAction,
-    GoToWebAction,
-    FilterAction,
-    GlobalFilterAction,
-    ManualDial,
-    CheckDatesAction,
-    PrintAction,
-    CopyToClipboardAction,
-    DuplicateRecordAction,
-    ParametersAction,
-    CreateBakcupAction,
-    RestoreBakcupAction,
-    SynchronizeBackupAction,
-    ExportDataAction,
-    ImportDataAction,
-    DialHistoryAction,
-    MailHistoryAction,
-    WebHistoryAction,
-    TasksHistoryAction,
-    ClipboardHistoryAction,
-    HelpAction,
-    AboutAction,
-    ExitAction,
-    UpdateTreeAction,
-    HelpTipAction,
-    RenameGroupAction,
-    PrintDetailAction,
-    GotoGurrentRecGroupAction,
-    OpenDetailLinkAction,
-    MailDetailAction,
-    OpenDetailFileAction,
-    OpenDetailFileFolderAction,
-    DialDetailNumberAction,
-    PrintCurrentGroupAction,
-    ChangePictureAction,
-    SendCurrentGroupToExcelAction,
-    CreateReminderForCMAction,
-    GotoToReminderAssotiationAction,
-    MailSelectedItemAction,
-    QuickFilterAction,
-    stDefaultAction,
-    stRedAction,
-    stGreenAction,
-    stBlueAction,
-    stUnderlineAction,
-    stStrikeoutAction,
-    ToolBarItem,
-    StatusLineItem,
-    DisplayGridItem,
-    ShowHideDetailWindow,
-    EmptyGroupItem,
-    FontGroupItem,
-    ShowMainWndFromTray,
-    AddContactRecFromTrayItem,
-    AddMemoFromTrayItem,
-    AddRemindFromTrayItem,
-    HistoryClpItem,
-    CloseAppFromTrayItem,
-    CopyDetailItem,
-    SelectAllDetailItem,
-    SetBigFontDetailItem,
-    SetMiddleFontDetailItem,
-    SetSmallFontDetailItem,
-    SetVerySmallFontDetailItem,
-    ActiveSelectedTaskItem,
-    CheckTaskItem,
-    DeleteOldTasksItem,
-    ShowHideTicker,
-    NavigationHistoryGotoPriorAction,
-    NavigationHistoryGotoNextAction,
-    GoToAlphabetTreeItem,
-    PhonePopupAction,
-    MailPopupAction,
-    WebPopupAction,
+#define KV_COMMAND(id, ...) id,
+#include "app/command_list.inc"
+#undef KV_COMMAND
     Count_
 };
 inline constexpr int kCommandCount = static_cast<int>(Cmd::Count_);
@@ -135,7 +56,7 @@ inline constexpr int kNoPicture = -1;
 // How a command is reached.
 enum class Reach {
     Menu,      // a menu item (and so a caption of its own)
-    KeysOnly,  // a shortcut of the window only: no item shows it
+    KeysOnly,  // no item shows it: reached by its keys or by the program
 };
 
 struct CommandDef {
@@ -198,6 +119,8 @@ public:
     // The owner's handler of a command; binding a command of another
     // feature is a fault of the program and stops it.
     void Bind(Feature by, Cmd id, std::function<void()> handler);
+    // Drops every handler (before the features that own them go).
+    void UnbindAll();
 
     // Captions and hints from the string table.
     void ApplyCaptions();

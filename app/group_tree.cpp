@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QStyledItemDelegate>
+#include <QTimer>
 #include <algorithm>
 #include <optional>
 
@@ -82,6 +83,24 @@ public:
     explicit GroupLabelDelegate(GroupTree* tree) : QStyledItemDelegate(tree), tree_(tree) {}
     void setModelData(QWidget* editor, QAbstractItemModel*, const QModelIndex& index) const override {
         if (auto* line = qobject_cast<QLineEdit*>(editor)) tree_->RenameNode(index, line->text());
+    }
+    // The editor takes the room the name needs, as far as the tree has it.
+    void updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,
+                              const QModelIndex& index) const override {
+        QStyledItemDelegate::updateEditorGeometry(editor, option, index);
+        auto* line = qobject_cast<QLineEdit*>(editor);
+        if (!line) return;
+        const QString text = line->text().isEmpty() ? index.data().toString() : line->text();
+        const int wanted = line->fontMetrics().horizontalAdvance(text) + 3 * line->fontMetrics().averageCharWidth() +
+                           (line->width() - line->contentsRect().width());
+        const int room = tree_->viewport()->width() - editor->x();
+        if (editor->width() < wanted) editor->resize(std::max(editor->width(), std::min(wanted, room)), editor->height());
+    }
+    // All of the name selected, and its start in view where it does not fit.
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override {
+        QStyledItemDelegate::setEditorData(editor, index);
+        if (auto* line = qobject_cast<QLineEdit*>(editor))
+            QTimer::singleShot(0, line, [line] { line->setSelection(line->text().size(), -line->text().size()); });
     }
 
 private:

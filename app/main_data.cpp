@@ -24,8 +24,11 @@ public:
         keys.groups = GetValue(settings, dfkey::GroupsStg);
         StoreSaveKeys(settings, keys, Now());
         contents_.settings = settings;
+        lastSaveFailed_ = true;
         SaveDataFile(folder, Key(), contents_, makeBackupCopy);
+        lastSaveFailed_ = false;
     }
+    bool LastSaveFailed() const override { return lastSaveFailed_; }
 
     void Clear() override { contents_.Clear(); }
     bool NewerVersion() const override { return contents_.IsNewerFormat(); }
@@ -36,6 +39,7 @@ private:
         return IniReadString(GetIniFileName(), kDataFileKeySection, kDataFileKeyName, kDefaultDataFileKey);
     }
     DataFileContents contents_;
+    bool lastSaveFailed_ = false;
 };
 
 }  // namespace

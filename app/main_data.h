@@ -21,6 +21,8 @@ public:
     // Writes the whole data set.  makeBackupCopy: the first save of a run
     // first turns the old file into "Zt.~zt"; it is cleared once done.
     virtual void Save(const std::filesystem::path& folder, StringList& settings, bool& makeBackupCopy) = 0;
+    // True when the last Save raised: the running copy could not save.
+    virtual bool LastSaveFailed() const { return false; }
     // Frees every record.
     virtual void Clear() = 0;
     // True when the last Load met a file written by a newer program, which

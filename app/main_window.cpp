@@ -15,6 +15,7 @@
 #include <QStackedWidget>
 #include <QStatusBar>
 #include <QThread>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeView>
@@ -31,6 +32,7 @@
 #include "app/toolbar_layout.h"
 #include "app/window_placement.h"
 #include "core/base64.h"
+#include "core/data_recovery.h"
 #include "core/datafile.h"
 #include "core/debug_log.h"
 #include "core/format.h"
@@ -108,16 +110,27 @@ const MenuDef kTreePopup = {
 
 const MenuId kDropDownMenus[] = {MenuId::PhonesPopupMenu, MenuId::EmailPopUpMenu, MenuId::WebPopUpMenu};
 
-const char* const kDefaultToolbar[] = {"AddNewRecAction", "EditRecAction", "DeleteRecAction", "-",
-                                       "DialAction", "MailAction", "GoToWebAction", "-",
-                                       "FilterAction", "QuickFilterAction", "PrintAction", "-",
-                                       "ParametersAction", "ExitAction"};
+// The tool bar of a first start; none marks a separator.
+const std::optional<Cmd> kDefaultToolbar[] = {
+    Cmd::AddNewRecAction, Cmd::EditRecAction, Cmd::DeleteRecAction, std::nullopt,
+    Cmd::DialAction,      Cmd::MailAction,    Cmd::GoToWebAction,   std::nullopt,
+    Cmd::FilterAction,    Cmd::QuickFilterAction, Cmd::PrintAction, std::nullopt,
+    Cmd::ParametersAction, Cmd::ExitAction};
 
 constexpr QSize kDefaultSize(800, 600);
 
-QHeaderView* HeaderOf(QAbstractItemView* view) { return static_cast<QTreeView*>(view)->header(); }
+// The wait cursor while the data file is read or written.
+class WaitCursor {
+public:
+    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+};
 
-// The table is part of the program: a fault in it stops the start.
+// The table is part of the program: a fault in it stops the start.  The
+// pictures are held against the strip the program brings by its tests; a
+// user's own strip may have fewer, which only leaves buttons blank.
 void CheckCommandsOrStop() {
     const auto faults = CheckCommandTable(AllCommands(), 1 << 16);
     if (faults.empty()) return;
@@ -152,6 +165,7 @@ TMainZtForm::~TMainZtForm() {
     FormDestroy();
     // The views point at the window's data: they go before it does.
     delete takeCentralWidget();
+    commands_->UnbindAll();
     features_.clear();
 }
 
@@ -262,6 +276,13 @@ void TMainZtForm::CreateAreas() {
     connect(groupTree_, &GroupTree::captionChanged, this, &QWidget::setWindowTitle);
     connect(groupTree_, &GroupTree::dataModified, this, [this] { dataModified_ = true; });
     connect(lists_, &RecordLists::dataModified, this, [this] { dataModified_ = true; });
+    // A Ctrl or Alt click on a header fits the columns and keeps the widths.
+    connect(lists_, &RecordLists::columnWidthsChanged, this, [this](int page) {
+        SaveListColumns();
+        static const char* const keys[] = {"ContactList", "MemosList", "RemindList"};
+        const std::string* texts[] = {&options_.ContactList, &options_.MemosList, &options_.RemindList};
+        if (ini_ && page >= lpContacts && page <= lpTasks) ini_->WriteString("MainWindow", keys[page], *texts[page]);
+    });
     connect(lists_, &RecordLists::pageChanged, rightNoteBook_, &QStackedWidget::setCurrentIndex);
     connect(lists_, &RecordLists::statusChanged, this, [this](const QString& filter, const QString& counts) {
         statusFilterPanel_->setText(filter);
@@ -293,14 +314,16 @@ void TMainZtForm::CreateFeatures() {
     features_.push_back(NewGroupCommands(parts));
     features_.push_back(NewListCommands(parts));
     features_.push_back(NewDetailCommands(parts));
+    features_.push_back(NewTimerCommands(parts));
+    features_.push_back(NewBackupCommands(parts));
     features_.push_back(NewRecordCommands(parts));
     features_.push_back(NewTaskCommands(parts));
 }
 
 void TMainZtForm::DefaultToolbar() {
-    for (const char* name : kDefaultToolbar) {
-        if (std::string(name) == "-") toolBar_->addSeparator();
-        else toolBar_->addAction(commands_->Find(name));
+    for (const auto& cmd : kDefaultToolbar) {
+        if (cmd) toolBar_->addAction(Command(*cmd));
+        else toolBar_->addSeparator();
     }
     SetupDropDownButtons();
 }
@@ -380,11 +403,14 @@ void TMainZtForm::ShowTodayInStatus() {
 
 bool TMainZtForm::InitDataDirectory() {
     if (lock_.LockDataDirectory(dataFolder_)) return true;
+    // Without the lock nothing of the data folder is written in this run.
+    IniPool().SetWritesAllowed(false);
+    SetTaskLogFolder({});
     for (int i = 0; i < 3; ++i) {
         QApplication::beep();
         QThread::msleep(100);
     }
-    ShowWarning(this, Format(LoadStr(Str::StartFolderInUse), {Utf8ToCp1251(dataFolder_.string())}));
+    ShowWarning(this, lock_.FailureText(dataFolder_));
     return false;
 }
 
@@ -405,7 +431,10 @@ bool TMainZtForm::FormCreate() {
     bool loaded = true;
     try {
         // A first start has nothing to load: it begins with an empty data set.
-        if (!fresh) data_->Load(dataFolder_, dataFileSettings_);
+        if (!fresh) {
+            WaitCursor wait;
+            data_->Load(dataFolder_, dataFileSettings_);
+        }
         password = CheckDataPassword();
     } catch (const std::exception& e) {
         LogDebugFmt("LOAD: %s", {e.what()});
@@ -440,6 +469,7 @@ bool TMainZtForm::FormCreate() {
     LoadSettings();
     BuildGroupTree();
     ShowStartupFolder();
+    if (started_) started_();
     if (HasSwitchFind()) PostMessage(MainMsg::FindRequest);
     return true;
 }
@@ -772,23 +802,13 @@ void TMainZtForm::ApplyListFont(const QFont& font) {
 
 void TMainZtForm::LoadListColumns() {
     const std::string* texts[] = {&options_.ContactList, &options_.MemosList, &options_.RemindList};
-    for (int page = lpContacts; page <= lpTasks; ++page) {
-        if (texts[page]->empty()) continue;
-        QHeaderView* header = HeaderOf(lists_->View(page));
-        const auto widths = StringToListViewColumns(*texts[page], header->count());
-        for (int i = 0; i < header->count() && i < static_cast<int>(widths.size()); ++i)
-            header->resizeSection(i, widths[i]);
-    }
+    for (int page = lpContacts; page <= lpTasks; ++page)
+        if (!texts[page]->empty()) lists_->View(page)->SetColumnWidthsText(*texts[page]);
 }
 
 void TMainZtForm::SaveListColumns() {
     std::string* texts[] = {&options_.ContactList, &options_.MemosList, &options_.RemindList};
-    for (int page = lpContacts; page <= lpTasks; ++page) {
-        QHeaderView* header = HeaderOf(lists_->View(page));
-        std::vector<int> widths;
-        for (int i = 0; i < header->count(); ++i) widths.push_back(header->sectionSize(i));
-        *texts[page] = ListViewColumnsToString(widths);
-    }
+    for (int page = lpContacts; page <= lpTasks; ++page) *texts[page] = lists_->View(page)->ColumnWidthsText();
 }
 
 // ------------------------------------------------------------ saving and the end
@@ -796,6 +816,7 @@ void TMainZtForm::SaveListColumns() {
 void TMainZtForm::SaveDataFile() {
     if (!dataSaveAllowed_) return;
     StoreDataFileKeys();
+    WaitCursor wait;
     data_->Save(dataFolder_, dataFileSettings_, makeBackupCopy_);
 }
 
@@ -831,7 +852,9 @@ void TMainZtForm::ExitActionExecute(bool ctrlDown) {
 }
 
 void TMainZtForm::closeEvent(QCloseEvent* e) {
-    if (!CloseAllowed(options_.CloseFromTrayOnly, forceExit_, options_.MinimizeToTray)) {
+    // Without a tray to hide in, closing cannot mean hiding there.
+    const bool toTray = options_.MinimizeToTray && trayHost_();
+    if (!CloseAllowed(options_.CloseFromTrayOnly, forceExit_, toTray)) {
         e->ignore();
         showMinimized();
         return;
@@ -926,6 +949,39 @@ void TMainZtForm::Dispatch(MainMsg msg, int wParam, const QString& text) {
         // Only the parts that own the other messages act on them.
         break;
     }
+}
+
+// ------------------------------------------------------------ tasks and the first show
+
+void TMainZtForm::RefreshTaskList() {
+    if (DataFileContents* contents = data_->Contents()) {
+        TReminderList& tasks = contents->tasks;
+        for (size_t i = tasks.Count(); i-- > 0;) {
+            if (!tasks[i]->pending_delete) continue;
+            // The list lets go of the row before the record is freed.
+            lists_->TaskModel()->RemoveRecord(tasks[i]);
+            tasks.Delete(i);
+            dataModified_ = true;
+        }
+    }
+    lists_->TaskModel()->RecordsChanged();
+    lists_->UpdateStatusCounts();
+}
+
+QWidget& TMainZtForm::MainPanel() { return *mainPanel_; }
+
+QTimer& TMainZtForm::TaskTimer() {
+    if (!taskTimer_) {
+        taskTimer_ = new QTimer(this);
+        taskTimer_->setObjectName("timerCheckReminderRecord");
+        taskTimer_->setInterval(10000);
+    }
+    return *taskTimer_;
+}
+
+void TMainZtForm::AfterStartCheck() {
+    if (afterStartCheck_) afterStartCheck_();
+    else show();
 }
 
 }  // namespace kv

@@ -4,6 +4,7 @@
 // lays the window out, runs the settings cycle and dispatches the private
 // messages; the commands live in the features (app/*_commands.cpp).
 #include <QMainWindow>
+#include <QSystemTrayIcon>
 #include <QString>
 #include <filesystem>
 #include <functional>
@@ -50,6 +51,8 @@ public:
     ~TMainZtForm() override;
 
     void SetPasswordAsker(PasswordAsker asker) { askPassword_ = std::move(asker); }
+    // Whether the desktop has a tray to hide in; replaced by tests.
+    void SetTrayHostCheck(std::function<bool()> check) { trayHost_ = std::move(check); }
 
     // Lock, load, password, settings.  False: the program is to end at once
     // (wrong password, backup copy put back); nothing was written then.
@@ -123,7 +126,6 @@ private:
     void UpdateCommands() override;
     void ApplyDetailSettings() override;
     void CloseWindow(bool forceExit) override { ExitActionExecute(forceExit); }
-    void SetDataModified() override { dataModified_ = true; }
     const TImageList& ContactImages() const override { return *contactImages_; }
     const TImageList& MemoImages() const override { return *memoImages_; }
 
@@ -183,6 +185,7 @@ private:
     bool terminating_ = false;
     class TimeChangeWatch* timeWatch_ = nullptr;
     PasswordAsker askPassword_;
+    std::function<bool()> trayHost_ = [] { return QSystemTrayIcon::isSystemTrayAvailable(); };
     std::function<bool(const std::string&)> goToRecordById_;
     std::map<int, std::function<void(int, const QString&)>> handlers_;
 
@@ -205,6 +208,33 @@ private:
     QWidget* detailBGPanel_ = nullptr;
     DetailPane* detailEdit_ = nullptr;
     QWidget* qFilterBGPanel_ = nullptr;
+
+    // Timers, the automatic save, backups and the start-up checks.
+public:
+    WindowHooks& Hooks() override { return hooks_; }
+    void SetDataModified(bool modified) override { dataModified_ = modified; }
+    StringList& DataFileSettings() override { return dataFileSettings_; }
+    bool ListsBusy() const override { return listsBusy_; }
+    void RefreshTaskList() override;
+    QTimer& TaskTimer() override;
+    // The window's first appearance after FormCreate (start switches, missed
+    // tasks, event dates), in place of a plain show.
+    void AfterStartCheck();
+
+private:
+    DataFileContents* Contents() override { return data_->Contents(); }
+    IniStore& Ini() override { return *ini_; }
+    QLabel& StatusHintPanel() override { return *statusHintPanel_; }
+    QWidget& MainPanel() override;
+    void SetListsBusy(bool busy) override { listsBusy_ = busy; }
+    void SetStartHooks(std::function<void()> started, std::function<void()> afterStartCheck) override {
+        started_ = std::move(started);
+        afterStartCheck_ = std::move(afterStartCheck);
+    }
+    WindowHooks hooks_;
+    bool listsBusy_ = false;
+    QTimer* taskTimer_ = nullptr;
+    std::function<void()> started_, afterStartCheck_;
 };
 
 }  // namespace kv

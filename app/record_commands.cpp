@@ -297,7 +297,7 @@ private:
         options.isNew = source == nullptr;
         if (!EditContactDialog(w_.Window(), caption, draft, options, EditorContext())) return;
 
-        w_.SetDataModified();
+        w_.SetDataModified(true);
         auto record = std::make_unique<TAddressRecord>();
         ApplyDraftToContact(draft, *record);
         record->creation = Now();
@@ -316,7 +316,7 @@ private:
         options.groups = WithGroup(w_.Tree().GetContactGroupPaths(), contact.group);
         if (!EditContactDialog(w_.Window(), Text(Str::CeCaption, contact.fio), draft, options, EditorContext()))
             return;
-        w_.SetDataModified();
+        w_.SetDataModified(true);
         contact.RenewId();
         ApplyDraftToContact(draft, contact);
         contact.Touch();
@@ -342,7 +342,7 @@ private:
         if (!EditMemoDialog(ToQ(LoadStr(Str::RCmdMemoNewCaption)), draft, w_.Window(), false, true, true,
                             WithGroup(groups, draft.group), ListColor()))
             return;
-        w_.SetDataModified();
+        w_.SetDataModified(true);
         auto record = std::make_unique<TMemosRecord>();
         record->modification = Now();
         record->text = draft.text;
@@ -361,7 +361,7 @@ private:
         if (!EditMemoDialog(ToQ(LoadStr(Str::RCmdMemoEditCaption)), draft, w_.Window(), false, false, true,
                             WithGroup(w_.Tree().GetMemoGroupPaths(), memo.group), ListColor()))
             return;
-        w_.SetDataModified();
+        w_.SetDataModified(true);
         memo.RenewId();
         if (draft.update_date) memo.modification = Now();
         memo.text = draft.text;
@@ -401,7 +401,7 @@ private:
             if (page == lpContacts) FreeRecord(*Data().contacts, *it);
             else FreeRecord(*Data().memos, *it);
         }
-        w_.SetDataModified();
+        w_.SetDataModified(true);
         if (page == lpContacts) {
             w_.Detail().Rebuild();
             Lists().ContactsView()->setFocus();
@@ -424,7 +424,7 @@ private:
         }
         // A group with subgroups stays: their records still need it.
         if (tree.CanDeleteGroup()) tree.DeleteGroup();
-        w_.SetDataModified();
+        w_.SetDataModified(true);
         w_.UpdateCommands();
     }
 
@@ -449,7 +449,7 @@ private:
             view->ListModel()->RecordChanged(contact);
         }
         Lists().ClearListSelection(lpContacts);
-        w_.SetDataModified();
+        w_.SetDataModified(true);
     }
 
     void CreateReminderForRecord() {

@@ -7,10 +7,18 @@
 #include "core/format.h"
 #include "core/settings_pool.h"
 #include "core/text1251.h"
+#include "kv_strings.h"
+#include "ui/msgbox.h"
 
 namespace kv {
 
 // ---------------------------------------------------------------- IniStore
+
+IniStore::IniStore(std::filesystem::path file) : file_(std::move(file)) {
+    IniPool().GetIniFile(file_);
+    const std::string report = IniPool().TakeUnreadableReport();
+    if (!report.empty()) ShowWarning(nullptr, Format(LoadStr(Str::IniCannotRead), {report}));
+}
 
 std::string IniStore::ReadString(const std::string& section, const std::string& key, const std::string& def) {
     return IniReadString(file_, section, key, def);

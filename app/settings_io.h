@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/strlist.h"
+#include "ui/win_colors.h"
 
 class QKeySequence;
 
@@ -19,7 +20,10 @@ namespace kv {
 // pool, Flush writes now.  Texts are Windows-1251 bytes as stored.
 class IniStore {
 public:
-    explicit IniStore(std::filesystem::path file) : file_(std::move(file)) {}
+    // Reads the file into the pool now.  A file that exists but cannot be
+    // read is never written over (core/settings_pool.h); the user is told so
+    // once, in a warning box, before anything depends on the settings.
+    explicit IniStore(std::filesystem::path file);
     const std::filesystem::path& FileName() const { return file_; }
 
     std::string ReadString(const std::string& section, const std::string& key, const std::string& def);
@@ -57,7 +61,7 @@ struct MainSettings {
     bool SnapToScreenEdges = false;
     bool ToolBar = true;
     bool StatusBar = true;
-    int ListColor = 0xFFFFFF;
+    int ListColor = kSysColorWindow;  // the list's own colour, light or dark
     int TreePanelWidth = 200;
     int DetailPanelHeigth = 120;
     int DetailFontStyle = 0;

@@ -103,7 +103,16 @@ int RunProgram(int argc, char** argv) {
     IniFlushTimer iniFlushTimer;
 
     InstanceChannel channel;
-    if (!channel.TryBecomeFirst()) {
+    QString runtimeError;
+    if (!channel.TryBecomeFirst(&runtimeError)) {
+        if (!runtimeError.isEmpty()) {
+            // Not another copy: a folder that cannot hold the lock.
+            const std::string text = Format(LoadStr(Str::StartRuntimeFolderUnusable), {FromQ(runtimeError)});
+            LogDebugFmt("START: %s", {runtimeError.toStdString()});
+            std::cerr << Cp1251ToUtf8(text) << std::endl;
+            ShowError(nullptr, text);
+            return 1;
+        }
         InstanceRequest request = HasSwitchExit()   ? InstanceRequest::Exit
                                   : HasSwitchFind() ? InstanceRequest::Find
                                                     : InstanceRequest::Show;
@@ -111,6 +120,10 @@ int RunProgram(int argc, char** argv) {
         auto result = InstanceChannel::Send(request, request == InstanceRequest::Exit ? 600000 : 10000);
         LogDebugFmt("SECOND: %s %s", {InstanceRequestText(request).toStdString(),
                                       result == InstanceChannel::SendResult::Delivered ? "delivered" : "unreachable"});
+        if (result == InstanceChannel::SendResult::NotSaved) {
+            std::cerr << Cp1251ToUtf8(LoadStr(Str::StartExitNotSaved)) << std::endl;
+            return 1;
+        }
         if (result != InstanceChannel::SendResult::Delivered && request != InstanceRequest::Exit)
             ShowWarning(nullptr, LoadStr(Str::StartAlreadyRunning));
         return 0;
@@ -132,7 +145,9 @@ int RunProgram(int argc, char** argv) {
     // No display name is set: the desktop would add it to every caption.
     QThread::msleep(500);
 
-    TMainZtForm window(folder, CreateMainData());
+    std::unique_ptr<IMainData> data = CreateMainData();
+    const IMainData* savedData = data.get();
+    TMainZtForm window(folder, std::move(data));
     const bool running = window.FormCreate();
     QThread::msleep(200);
     splash.hide();
@@ -158,6 +173,7 @@ int RunProgram(int argc, char** argv) {
         sigaction(SIGHUP, &sa, nullptr);
     }
 
+    channel.SetExitResult([savedData] { return !savedData->LastSaveFailed(); });
     channel.SetHandler([&window](InstanceRequest request) {
         LogDebugFmt("REQUEST: %s", {InstanceRequestText(request).toStdString()});
         if (request == InstanceRequest::Exit) {
@@ -172,9 +188,7 @@ int RunProgram(int argc, char** argv) {
         if (request == InstanceRequest::Find) window.SendMessage(MainMsg::FindRequest);
     });
 
-    if (HasSwitchMin()) window.showMinimized();
-    else if (HasSwitchMax()) window.showMaximized();
-    else window.show();
+    window.AfterStartCheck();
     return app.exec();
 }
 

@@ -11,9 +11,8 @@ enum class FailedLoadChoice {
     End,         // the program ends; the backup copy was put back if there was one
 };
 
-// Keeps the unreadable file aside, then asks whether to start with empty
-// data.  On No the backup copy "Zt.~zt" replaces "Zt.zt" and the user is
-// told whether that worked.
+// The window's side of the recovery in core/data_recovery.h: its questions
+// and messages go to the user as boxes over `owner`.
 FailedLoadChoice AnswerFailedLoad(QWidget* owner, const std::filesystem::path& folder);
 
 }  // namespace kv

@@ -1,7 +1,7 @@
 // Task commands: new (plain, copied, for a contact or memo, from the tray),
 // edit, delete, delete the tasks that will never run again, run now, a
-// task's active state, the task list's pop-up menu and double click, the
-// refresh that removes acknowledged self-deleting tasks, and the task log.
+// task's active state, the task list's pop-up menu and double click, and the
+// task log.
 #include <QAction>
 #include <QApplication>
 #include <QCoreApplication>
@@ -22,7 +22,6 @@
 #include "dialogs/task_editor.h"
 #include "kv_strings.h"
 #include "platform/shell_open.h"
-#include "platform/task_effects_qt.h"
 #include "ui/image_strips.h"
 #include "ui/msgbox.h"
 #include "ui/qstr.h"
@@ -70,16 +69,6 @@ public:
             DoubleClicked(QGuiApplication::queryKeyboardModifiers() & Qt::AltModifier);
         });
         w_.Links().tasks = this;
-        // Running a task needs the desktop's effects; whoever installed
-        // fuller ones (sounds, the reminder pop-up) keeps them.
-        if (!TaskEffects()) {
-            effects_ = std::make_unique<QtTaskEffects>();
-            SetTaskEffects(effects_.get());
-        }
-    }
-
-    ~TaskCommands() override {
-        if (effects_ && TaskEffects() == effects_.get()) SetTaskEffects(nullptr);
     }
 
     void Update() override {
@@ -98,12 +87,6 @@ public:
         (*this)[Cmd::DeleteOldTasksItem]->setEnabled(anyOld);
         std::error_code ec;
         (*this)[Cmd::TasksHistoryAction]->setEnabled(std::filesystem::exists(TaskLogFileName(), ec));
-    }
-
-    bool Handle(MainMsg msg, int, const QString&) override {
-        if (msg != MainMsg::RefreshTasks) return false;
-        RefreshTaskList();
-        return true;
     }
 
     // ---- TaskActions
@@ -143,7 +126,7 @@ public:
         }
         const bool accepted = editor.exec() == QDialog::Accepted;
         if (accepted) {
-            w_.SetDataModified();
+            w_.SetDataModified(true);
             auto task = std::make_unique<TReminderRecord>();
             DialogToReminder(editor, *task);
             task->RenewId();
@@ -153,7 +136,7 @@ public:
             ShowInGroup(w_, TGroupKind::Tasks, added->group, added);
             if (w_.Lists().CurrentPage() == lpTasks) w_.Lists().TasksView()->setFocus();
         }
-        RefreshTaskList();
+        w_.RefreshTaskList();
     }
 
     void EditTask() override {
@@ -169,7 +152,7 @@ public:
         const TGroupTreeLists& data = w_.Tree().Lists();
         ReminderToDialog(editor, task, *data.contacts, Browser(), *data.memos);
         if (editor.exec() == QDialog::Accepted) {
-            w_.SetDataModified();
+            w_.SetDataModified(true);
             DialogToReminder(editor, task);
             task.RenewId();
             w_.Options().SoundFilesHistory = editor.SoundHistory();
@@ -190,20 +173,12 @@ public:
                                          : Format(LoadStr(Str::TCmdDeleteMany), {static_cast<int>(selected.size())});
         if (!ConfirmOkCancel(w_.Window(), question)) return;
         for (auto it = selected.rbegin(); it != selected.rend(); ++it) RemoveTask(*it);
-        w_.SetDataModified();
+        w_.SetDataModified(true);
         lists.TasksView()->setFocus();
-        RefreshTaskList();
+        w_.RefreshTaskList();
     }
 
     bool AddingTaskFromTray() const override { return addingFromTray_; }
-
-    void RefreshTaskList() override {
-        PurgeDeletedTasks();
-        w_.Lists().TaskModel()->RecordsChanged();
-        refreshTime_ = Now();
-    }
-
-    TDateTime TaskRefreshTime() const override { return refreshTime_; }
 
 private:
     void Bind(Cmd id, std::function<void()> handler) {
@@ -240,23 +215,12 @@ private:
         if (index >= 0) tasks.Delete(static_cast<size_t>(index));
     }
 
-    // Acknowledged self-deleting tasks go.
-    void PurgeDeletedTasks() {
-        TReminderList* tasks = w_.Tree().Lists().tasks;
-        if (!tasks) return;
-        for (size_t i = tasks->Count(); i-- > 0;) {
-            if (!(*tasks)[i]->pending_delete) continue;
-            RemoveTask((*tasks)[i]);
-            w_.SetDataModified();
-        }
-    }
-
     void DeleteOldTasks() {
         if (!ConfirmOkCancel(w_.Window(), LoadStr(Str::TCmdDeleteOld))) return;
         const std::vector<TAbstractRecord*> listed = w_.Lists().TaskModel()->Records();
         for (auto it = listed.rbegin(); it != listed.rend(); ++it)
             if (IsOldTask(*static_cast<TReminderRecord*>(*it))) RemoveTask(*it);
-        w_.SetDataModified();
+        w_.SetDataModified(true);
         w_.Lists().UpdateStatusCounts();
         w_.UpdateCommands();
     }
@@ -297,7 +261,7 @@ private:
         task.snooze_time = 0;
         lists.TaskModel()->RecordChanged(&task);
         w_.Detail().Rebuild();
-        w_.SetDataModified();
+        w_.SetDataModified(true);
         w_.UpdateCommands();
     }
 
@@ -319,9 +283,7 @@ private:
     }
 
     QMenu* popup_ = nullptr;
-    std::unique_ptr<QtTaskEffects> effects_;
     bool addingFromTray_ = false;
-    TDateTime refreshTime_ = 0;
 
 };
 

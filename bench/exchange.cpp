@@ -5,7 +5,9 @@
 // other programs and figures taken on data the program did not make:
 //   bench_exchange --export FORMAT DIR OUT
 // loads DIR/Zt.zt and writes every record FORMAT takes to OUT; FORMAT is one
-// of text, texttable, html, ini, ldif, csv, backup, vcard, vcalendar.
+// of text, texttable, html, ini, ldif, csv, backup, vcard, vcalendar, rtf,
+// xlsx (the contact sheet with the default fields, written without being
+// opened).
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -16,6 +18,7 @@
 
 #include "testdata/datagen.h"
 #include "core/datafile.h"
+#include "exchange/excel_sheet.h"
 #include "exchange/export_framework.h"
 #include "support/temp_dir.h"
 
@@ -42,7 +45,7 @@ const Target kTargets[] = {
     {"html", kExportHtmlList, true, true, false},   {"ini", kExportIni, true, false, false},
     {"ldif", kExportLdif, true, false, false},     {"csv", kExportCsv, true, true, false},
     {"backup", kExportBackup, true, true, true},   {"vcard", kExportVCard, true, false, false},
-    {"vcalendar", kExportVCalendar, true, false, false},
+    {"vcalendar", kExportVCalendar, true, false, false}, {"rtf", kExportRtf, true, true, true},
 };
 
 const Target* FindTarget(std::string_view name) {
@@ -60,6 +63,12 @@ std::vector<const TAbstractRecord*> RecordsFor(const Target& target, const DataF
     if (target.memos) take(data.memos);
     if (target.tasks) take(data.tasks);
     return records;
+}
+
+void ExportXlsx(const DataFileContents& data, const std::filesystem::path& out) {
+    std::vector<const TAddressRecord*> contacts;
+    for (const auto& r : data.contacts) contacts.push_back(static_cast<const TAddressRecord*>(r.get()));
+    WriteXlsxFile(BuildContactSheet(contacts, DefaultExcelFields(), {}, DefaultExcelOptions()), out);
 }
 
 void Export(const Target& target, const DataFileContents& data, const std::filesystem::path& out) {
@@ -101,20 +110,31 @@ BENCHMARK_CAPTURE(BM_Export, ldif, "ldif")->Unit(benchmark::kMillisecond)->UseRe
 BENCHMARK_CAPTURE(BM_Export, csv, "csv")->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(BM_Export, vcard, "vcard")->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(BM_Export, vcalendar, "vcalendar")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_Export, rtf, "rtf")->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_ExportXlsx(benchmark::State& state) {
+    Fixture& f = TheFixture();
+    const auto file = f.dir / "out.xlsx";
+    for (auto _ : state) ExportXlsx(f.data, file);
+    state.counters["file_MB"] = static_cast<double>(std::filesystem::file_size(file)) / 1e6;
+}
+BENCHMARK(BM_ExportXlsx)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc == 5 && std::strcmp(argv[1], "--export") == 0) {
         const Target* target = FindTarget(argv[2]);
-        if (!target) {
+        const bool xlsx = std::strcmp(argv[2], "xlsx") == 0;
+        if (!target && !xlsx) {
             std::fprintf(stderr, "unknown format %s\n", argv[2]);
             return 2;
         }
         try {
             DataFileContents data;
             LoadDataFile(argv[3], kDefaultDataFileKey, data);
-            Export(*target, data, argv[4]);
+            if (xlsx) ExportXlsx(data, argv[4]);
+            else Export(*target, data, argv[4]);
         } catch (const std::exception& e) {
             std::fprintf(stderr, "%s\n", e.what());
             return 1;

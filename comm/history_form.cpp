@@ -6,6 +6,8 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QMenu>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QPushButton>
 #include <QSaveFile>
 #include <QScrollBar>
@@ -18,6 +20,7 @@
 #include "core/settings_pool.h"
 #include "core/text1251.h"
 #include "kv_strings.h"
+#include "ui/list_print.h"
 #include "ui/msgbox.h"
 #include "ui/qstr.h"
 #include "ui/ui_utils.h"
@@ -50,6 +53,17 @@ QString QtFilter(const QString& pairs) {
     return filters.join(";;");
 }
 
+QColor g_listBackground, g_listText;
+
+THistoryForm::ChoosePrinterAsk& ChoosePrinter() {
+    static THistoryForm::ChoosePrinterAsk ask = [](QPrinter& printer, QWidget* owner) {
+        printer.setCopyCount(1);
+        QPrintDialog dialog(&printer, owner);
+        return dialog.exec() == QDialog::Accepted;
+    };
+    return ask;
+}
+
 THistoryForm::SaveFileNameAsk& SaveAsk() {
     static THistoryForm::SaveFileNameAsk ask;
     return ask;
@@ -57,7 +71,13 @@ THistoryForm::SaveFileNameAsk& SaveAsk() {
 
 }  // namespace
 
+void SetHistoryListColors(const QColor& background, const QColor& text) {
+    g_listBackground = background;
+    g_listText = text;
+}
+
 void THistoryForm::SetSaveFileNameAsk(SaveFileNameAsk ask) { SaveAsk() = std::move(ask); }
+void THistoryForm::SetChoosePrinter(ChoosePrinterAsk ask) { ChoosePrinter() = std::move(ask); }
 
 THistoryForm::THistoryForm(HistoryMode mode, QWidget* parent)
     : TZTDialog(parent), HistoryImageList(16, 16, "HISTORYIMAGELIST"), mode_(mode) {
@@ -66,12 +86,18 @@ THistoryForm::THistoryForm(HistoryMode mode, QWidget* parent)
     HistoryListView->setObjectName("HistoryListView");
     HistoryListView->setRootIsDecorated(false);
     HistoryListView->setAllColumnsShowFocus(true);
-    HistoryListView->setColumnCount(3);
+    // The web and clipboard histories have no notes: their lists have no
+    // note column.
+    HistoryListView->setColumnCount(mode == HistoryMode::Webs || mode == HistoryMode::Clipboard ? 2 : 3);
     HistoryListView->setSelectionMode(mode == HistoryMode::Clipboard ? QAbstractItemView::ExtendedSelection
                                                                      : QAbstractItemView::SingleSelection);
     HistoryListView->header()->setSectionsClickable(true);
     HistoryListView->header()->setSortIndicatorShown(false);
     HistoryListView->setContextMenuPolicy(Qt::CustomContextMenu);
+    QPalette palette = HistoryListView->palette();
+    if (g_listBackground.isValid()) palette.setColor(QPalette::Base, g_listBackground);
+    if (g_listText.isValid()) palette.setColor(QPalette::Text, g_listText);
+    HistoryListView->setPalette(palette);
 
     OKBtn = new QPushButton(this);
     OKBtn->setObjectName("OKBtn");
@@ -91,9 +117,8 @@ THistoryForm::THistoryForm(HistoryMode mode, QWidget* parent)
     SaveToFileItem->setVisible(clipboard);
     PrintListItem->setVisible(!clipboard);
     SendToExcelItem->setVisible(!clipboard);
-    // The list printer and the spreadsheet export are not part of this
-    // program yet: the commands stand in the menu, disabled.
-    PrintListItem->setEnabled(false);
+    // The spreadsheet export is not part of this program yet: the command
+    // stands in the menu, disabled.
     SendToExcelItem->setEnabled(false);
 
     auto* buttons = new QHBoxLayout;
@@ -113,6 +138,7 @@ THistoryForm::THistoryForm(HistoryMode mode, QWidget* parent)
     connect(OkItem, &QAction::triggered, OKBtn, &QPushButton::click);
     connect(ClearHistoryItem, &QAction::triggered, this, &THistoryForm::ClearHistoryItemClick);
     connect(SaveToFileItem, &QAction::triggered, this, &THistoryForm::SaveToFileItemClick);
+    connect(PrintListItem, &QAction::triggered, this, &THistoryForm::PrintListItemClick);
     connect(HistoryListView, &QTreeWidget::itemSelectionChanged, this, &THistoryForm::UpdateCommands);
     connect(HistoryListView, &QTreeWidget::itemDoubleClicked, this, [this] {
         if (OKBtn->isEnabled()) OKBtn->click();
@@ -129,8 +155,8 @@ void THistoryForm::ApplyLanguage() {
     OKBtn->setToolTip(ToQ(LoadStr(t.okHint)));
     OkItem->setText(ToQ(LoadStr(t.okItem)));
     CancelBtn->setText(ToQ(LoadStr(Str::HistCancelBtn)));
-    HistoryListView->setHeaderLabels({ToQ(LoadStr(Str::HistColDate)), ToQ(LoadStr(t.valueColumn)),
-                                      ToQ(LoadStr(Str::HistColNote))});
+    QStringList labels = {ToQ(LoadStr(Str::HistColDate)), ToQ(LoadStr(t.valueColumn)), ToQ(LoadStr(Str::HistColNote))};
+    HistoryListView->setHeaderLabels(labels.mid(0, HistoryListView->columnCount()));
     ClearHistoryItem->setText(ToQ(LoadStr(Str::HistClearHistoryItem)));
     SaveToFileItem->setText(ToQ(LoadStr(Str::HistSaveToFileItem)));
     PrintListItem->setText(ToQ(LoadStr(Str::HistPrintListItem)));
@@ -145,13 +171,12 @@ void THistoryForm::FillHistory(const StringList& entries) {
         auto* item = new HistoryItem(HistoryListView);
         item->setText(kDateColumn, ToQ(" " + parts.date));
         item->setText(kValueColumn, ToQ(parts.value));
-        item->setText(kNoteColumn, ToQ(parts.note));
+        if (HistoryListView->columnCount() > kNoteColumn) item->setText(kNoteColumn, ToQ(parts.note));
         item->setIcon(kDateColumn, icon);
         item->setData(0, kPositionRole, i);
         const QString tip = PlainToolTip(ToQ(HistoryEntryTip(parts)));
-        for (int c = 0; c < 3; ++c) item->setToolTip(c, tip);
+        for (int c = 0; c < HistoryListView->columnCount(); ++c) item->setToolTip(c, tip);
     }
-    if (mode_ == HistoryMode::Webs) HistoryListView->setColumnHidden(kNoteColumn, true);
     if (QTreeWidgetItem* first = HistoryListView->topLevelItem(0)) first->setSelected(true);
     UpdateCommands();
 }
@@ -169,7 +194,6 @@ void THistoryForm::FillClipboard(const std::vector<ClipboardEntry>& items) {
         const QString tip = PlainToolTip(ToQ(items[i].text));
         for (int c = 0; c < 2; ++c) item->setToolTip(c, tip);
     }
-    HistoryListView->setColumnHidden(kNoteColumn, true);
     if (QTreeWidgetItem* first = HistoryListView->topLevelItem(0)) first->setSelected(true);
     UpdateCommands();
 }
@@ -225,6 +249,19 @@ void THistoryForm::SaveToFileItemClick() {
     if (!saved) ShowError(this, file.errorString());
 }
 
+void THistoryForm::PrintListItemClick() {
+    QPrinter printer;
+    if (!ChoosePrinter()(printer, this)) return;
+    try {
+        TListViewPrint print(HistoryListView->model(), HistoryListView->font());
+        PrepareStandardListPrint(print, FromQ(windowTitle()), HistoryListView->topLevelItemCount());
+        print.SetPrinter(&printer);
+        print.Print();
+    } catch (const std::exception& e) {
+        ShowError(this, std::string(e.what()));
+    }
+}
+
 void THistoryForm::showEvent(QShowEvent* e) {
     TZTDialog::showEvent(e);
     FitColumns();
@@ -238,7 +275,7 @@ void THistoryForm::FitColumns() {
         HistoryListView->setColumnWidth(kDateColumn, 150);
         HistoryListView->setColumnWidth(kValueColumn, std::max(40, client - 150 - scrollBar - 4));
     } else {
-        for (int c = 0; c < 3; ++c) HistoryListView->resizeColumnToContents(c);
+        for (int c = 0; c < HistoryListView->columnCount(); ++c) HistoryListView->resizeColumnToContents(c);
     }
 }
 

@@ -2,6 +2,7 @@
 // The history window: one action history (calls, mail, web links) or the
 // clipboard history in a list from which an entry is used again, saved,
 // printed or sent to a spreadsheet, or the whole history cleared.
+#include <QColor>
 #include <QString>
 #include <functional>
 #include <string>
@@ -12,11 +13,16 @@
 #include "ui/zt_form.h"
 
 class QAction;
+class QPrinter;
 class QMenu;
 class QPushButton;
 class QTreeWidget;
 
 namespace kv {
+
+// The colours of the main window's record list, which the history lists
+// copy; invalid colours leave the style's own.
+void SetHistoryListColors(const QColor& background, const QColor& text);
 
 // The modal result that asks the caller to empty the history.
 inline constexpr int kHistoryClearResult = 3;
@@ -40,6 +46,10 @@ public:
     // Tests replace it to answer without a file dialog.
     using SaveFileNameAsk = std::function<QString(QWidget* owner, const QString& title, const QString& filter)>;
     static void SetSaveFileNameAsk(SaveFileNameAsk ask);
+    // Shows the print dialog for `printer`; true when the user chose to
+    // print.  Tests replace it to print into a PDF file.
+    using ChoosePrinterAsk = std::function<bool(QPrinter& printer, QWidget* owner)>;
+    static void SetChoosePrinter(ChoosePrinterAsk ask);
 
     // The column click: sorts by that column.
     void SortByColumn(int column);
@@ -58,6 +68,7 @@ public:
 
     void ClearHistoryItemClick();
     void SaveToFileItemClick();
+    void PrintListItemClick();
 
 protected:
     void showEvent(QShowEvent* e) override;

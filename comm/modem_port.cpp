@@ -133,10 +133,9 @@ void TDirectCommWrp::Close() {
 
 void TDirectCommWrp::FreeDialer() {
     if (!dialer_) return;
-    // The dialer may be inside one of its own handlers: it closes now and
-    // goes once that has returned.
-    dialer_->Abandon();
-    dialer_->deleteLater();
+    // Safe from within the dialer's own handlers: it touches nothing of its
+    // own after calling one that may lead here.
+    delete dialer_;
     dialer_ = nullptr;
 }
 

@@ -74,11 +74,6 @@ public:
     // Opens the port (raising ECommError) and starts the sequence.
     void Dial();
     void HangUp(bool sendCommand) { core_.HangUp(sendCommand); }
-    // Stops the timer and closes the port without a word to the modem.
-    void Abandon() {
-        timer_.stop();
-        comm_.Close();
-    }
 
 private:
     void Write(const std::string& bytes) override;

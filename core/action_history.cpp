@@ -19,6 +19,13 @@ void ActionHistories::Load(const DataFileHistories& stored) {
 
 DataFileHistories ActionHistories::Stored() const { return {calls, mails, webs, manualNumbers}; }
 
+void ActionHistories::StoreInto(StringList& settings) const {
+    SetValue(settings, dfkey::PhoneHistory, GetCommaText(calls));
+    SetValue(settings, dfkey::MailHistory, GetCommaText(mails));
+    SetValue(settings, dfkey::WebHistory, GetCommaText(webs));
+    SetValue(settings, dfkey::ManualPhoneHistory, GetCommaText(manualNumbers));
+}
+
 namespace {
 ActionHistories* g_installed = nullptr;
 

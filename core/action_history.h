@@ -28,6 +28,8 @@ struct ActionHistories {
 
     void Load(const DataFileHistories& stored);
     DataFileHistories Stored() const;
+    // Sets the four keys of the data file's settings, as a save writes them.
+    void StoreInto(StringList& settings) const;
 };
 
 ActionHistories& Histories();

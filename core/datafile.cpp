@@ -4,6 +4,10 @@
 #include <cerrno>
 #include <cstring>
 #include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <exception>
+#include <mutex>
 #include <system_error>
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -12,7 +16,10 @@
 #include <unistd.h>
 #include <vector>
 
+#include "core/debug_log.h"
+#include "core/durable_file.h"
 #include "core/rc5.h"
+#include "core/record_id.h"
 #include "core/settings_pool.h"
 #include "core/text1251.h"
 #include "kv_strings.h"
@@ -20,67 +27,11 @@
 namespace kv {
 namespace {
 
-constexpr const char* kTempFileName = "Zt.zt.tmp";
 // The smallest stored record is far above this; the bound only keeps a
 // damaged count from reserving more than the file could ever hold.
 constexpr std::size_t kMinRecordBytes = 8;
-constexpr std::size_t kMinPlainCapacity = 2 * 1024 * 1024;
-
-[[noreturn]] void ThrowSystemError(const std::string& what, const std::filesystem::path& path) {
-    const int err = errno;
-    throw Exception(what + " \"" + Utf8ToCp1251(path.string()) + "\": " + std::strerror(err));
-}
-
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd) : fd_(fd) {}
-    ~FileDescriptor() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    int get() const { return fd_; }
-    int release() {
-        const int fd = fd_;
-        fd_ = -1;
-        return fd;
-    }
-
-private:
-    int fd_;
-};
-
-bool ReadWholeFile(const std::filesystem::path& path, std::string& out) {
-    FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (fd.get() < 0) return false;
-    struct stat st {};
-    if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
-    out.resize(static_cast<std::size_t>(st.st_size));
-    std::size_t done = 0;
-    while (done < out.size()) {
-        const ssize_t n = ::read(fd.get(), out.data() + done, out.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return false;
-        if (n == 0) break;  // shrank meanwhile
-        done += static_cast<std::size_t>(n);
-    }
-    out.resize(done);
-    return true;
-}
-
-void WriteAll(int fd, std::string_view bytes, const std::filesystem::path& path) {
-    while (!bytes.empty()) {
-        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) ThrowSystemError("write", path);
-        bytes.remove_prefix(static_cast<std::size_t>(n));
-    }
-}
-
-void SyncFolder(const std::filesystem::path& folder) {
-    FileDescriptor fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (fd.get() >= 0) ::fsync(fd.get());
-}
+// A save hands the plain stream to the cipher in pieces of about this size.
+constexpr std::size_t kSavePiece = 1024 * 1024;
 
 std::size_t ReadCount(TMemoryStream& s) {
     const std::int32_t n = StreamReadInteger(s);
@@ -100,11 +51,6 @@ void ReadRecords(TMemoryStream& s, int version, List& list) {
     }
 }
 
-void WriteRecords(TMemoryStream& s, const TAbstractContainerList& list) {
-    StreamWriteInteger(static_cast<std::int32_t>(list.Count()), s);
-    for (const auto& record : list) record->SaveToStream(s);
-}
-
 }  // namespace
 
 std::string DataFileKey() {
@@ -113,6 +59,7 @@ std::string DataFileKey() {
 
 void DataFileContents::Clear() {
     version = kDataFormatVersion;
+    clearPasswordOnDisk = false;
     settings.clear();
     contacts.Clear();
     memos.Clear();
@@ -138,12 +85,29 @@ void StoreSaveKeys(StringList& settings, const DataFileSaveKeys& keys, TDateTime
     SetValue(settings, dfkey::GroupsStg, keys.groups);
 }
 
-void WriteDataStream(TMemoryStream& s, const DataFileContents& contents) {
+namespace {
+
+// The stream in the order the file keeps it; afterRecord runs after each
+// record, so a caller can hand over what is written so far.
+template <class AfterRecord>
+void WriteDataStreamWith(TMemoryStream& s, const DataFileContents& contents, AfterRecord afterRecord) {
     StreamWriteInteger(kDataFormatVersion, s);
     StreamWriteStrings(contents.settings, s);
-    WriteRecords(s, contents.contacts);
-    WriteRecords(s, contents.memos);
-    WriteRecords(s, contents.tasks);
+    for (const TAbstractContainerList* list : {static_cast<const TAbstractContainerList*>(&contents.contacts),
+                                               static_cast<const TAbstractContainerList*>(&contents.memos),
+                                               static_cast<const TAbstractContainerList*>(&contents.tasks)}) {
+        StreamWriteInteger(static_cast<std::int32_t>(list->Count()), s);
+        for (const auto& record : *list) {
+            record->SaveToStream(s);
+            afterRecord();
+        }
+    }
+}
+
+}  // namespace
+
+void WriteDataStream(TMemoryStream& s, const DataFileContents& contents) {
+    WriteDataStreamWith(s, contents, [] {});
 }
 
 void ReadDataStream(TMemoryStream& s, DataFileContents& out) {
@@ -424,87 +388,246 @@ bool LoadInParallel(int fd, std::size_t size, std::string_view keyText, DataFile
 
 }  // namespace
 
-void LoadDataFile(const std::filesystem::path& folder, std::string_view keyText, DataFileContents& out) {
+namespace {
+
+void LoadDataFileAt(const std::filesystem::path& path, std::string_view keyText, DataFileContents& out) {
     out.Clear();
-    const auto path = folder / kDataFileName;
     const auto cannotRead = [&] {
         return EReadError(LoadStr(Str::DfCannotReadFile) + "\"" + Utf8ToCp1251(path.string()) + "\".");
     };
-    FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    FileHandle fd;
     struct stat st {};
-    if (fd.get() < 0 || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) throw cannotRead();
-    if (LoadInParallel(fd.get(), std::size_t(st.st_size), keyText, out)) return;
-
-    std::string bytes;
-    if (!ReadWholeFile(path, bytes)) throw cannotRead();
-    // Deciphered in place: the file is the largest thing held while loading.
-    RC5DecryptBuffer(bytes, keyText);
-    TMemoryStream plain(std::move(bytes));
-    ReadDataStream(plain, out);
+    if (fsop::Open(path, O_RDONLY, 0, fd) != 0 || ::fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode))
+        throw cannotRead();
+    if (!LoadInParallel(fd.Get(), std::size_t(st.st_size), keyText, out)) {
+        std::string bytes;
+        if (ReadWholeFile(path, bytes) != 0) throw cannotRead();
+        // Deciphered in place: the file is the largest thing held while loading.
+        RC5DecryptBuffer(bytes, keyText);
+        TMemoryStream plain(std::move(bytes));
+        ReadDataStream(plain, out);
+    }
+    const std::string pwd = GetValue(out.settings, dfkey::Pwd);
+    out.clearPasswordOnDisk = !pwd.empty() && !LooksLikePasswordHash(pwd);
 }
+
+}  // namespace
+
+void LoadDataFile(const std::filesystem::path& folder, std::string_view keyText, DataFileContents& out) {
+    LoadDataFileAt(folder / kDataFileName, keyText, out);
+    // A change made in this run must look newer than every copy saved before,
+    // whatever the clock says now.
+    for (const TAbstractContainerList* list :
+         {static_cast<const TAbstractContainerList*>(&out.contacts), static_cast<const TAbstractContainerList*>(&out.memos),
+          static_cast<const TAbstractContainerList*>(&out.tasks)})
+        for (const auto& record : *list)
+            if (record->HasValidId()) NoteRecordStamps(record->GetId());
+}
+
+namespace {
+
+// The old file with the password the new file holds: a backup copy must not
+// keep a password in the clear that the saved file no longer has.
+std::string BackupWithNewPassword(const std::filesystem::path& oldFile, std::string_view keyText,
+                                  const DataFileContents& contents) {
+    DataFileContents old;
+    LoadDataFileAt(oldFile, keyText, old);
+    SetValue(old.settings, dfkey::Pwd, GetValue(contents.settings, dfkey::Pwd));
+    TMemoryStream plain;
+    WriteDataStream(plain, old);
+    std::string bytes = plain.TakeBytes();
+    RC5EncryptBuffer(bytes, keyText);
+    return bytes;
+}
+
+// The first save's backup copy, prepared before the new data file replaces
+// the old one and put in place only after: until then neither "Zt.zt" nor
+// "Zt.~zt" changes.  A hard link keeps the old bytes at no cost; where links
+// are not possible (the data file is a link into another file system), the
+// bytes are copied.
+class PendingBackup {
+public:
+    PendingBackup(const std::filesystem::path& oldFile, const std::filesystem::path& backup,
+                  std::string_view keyText, const DataFileContents& contents)
+        : backup_(backup) {
+        if (contents.clearPasswordOnDisk) {
+            writer_ = std::make_unique<DurableFileWriter>(backup, false);
+            writer_->Write(BackupWithNewPassword(oldFile, keyText, contents));
+            writer_->Flush();
+            return;
+        }
+        const auto folder = backup.parent_path();
+        // Named like every temporary file, so one left by a crash is removed
+        // at the next start.
+        linked_ = folder / ("." + backup.filename().string() + ".tmplink00");
+        int err = fsop::Link(oldFile, linked_);
+        if (err == EEXIST && fsop::Unlink(linked_) == 0) err = fsop::Link(oldFile, linked_);
+        if (err == 0) return;
+        linked_.clear();
+        writer_ = std::make_unique<DurableFileWriter>(backup, false);
+        std::string bytes;
+        if (const int err = ReadWholeFile(oldFile, bytes)) throw EFileError("Cannot read", oldFile, err);
+        writer_->Write(bytes);
+        writer_->Flush();
+    }
+    ~PendingBackup() {
+        if (!linked_.empty()) ::unlink(linked_.c_str());
+    }
+    // After the new data file is in place.
+    void Commit() {
+        if (writer_) {
+            writer_->Commit();
+            return;
+        }
+        if (const int err = fsop::Rename(linked_, backup_)) throw EFileError("Cannot replace", backup_, err);
+        linked_.clear();
+        // The old file may have been readable by others; our copy of it is not.
+        ::chmod(backup_.c_str(), 0600);
+    }
+
+private:
+    std::filesystem::path backup_, linked_;
+    std::unique_ptr<DurableFileWriter> writer_;
+};
+
+}  // namespace
+
+namespace {
+
+// Enciphering chains every block on the one before, so it cannot be shared
+// among cores.  It runs beside the serialising instead: pieces of the plain
+// stream come through a short queue, and each is enciphered and written as
+// soon as it arrives.  The bytes are those of the whole stream enciphered at
+// once; only a few pieces are ever held.
+class EncipheringWriter {
+public:
+    EncipheringWriter(ByteSink& out, std::string_view keyText) : encryptor_(keyText), out_(out) {
+        try {
+            worker_ = std::thread([this] { Run(); });
+        } catch (const std::system_error&) {
+            // No thread to be had: every piece is done on the caller's.
+        }
+    }
+    ~EncipheringWriter() {
+        Close();
+        if (worker_.joinable()) worker_.join();
+    }
+    EncipheringWriter(const EncipheringWriter&) = delete;
+    EncipheringWriter& operator=(const EncipheringWriter&) = delete;
+
+    // Waits while the queue is full; raises what writing the file raised.
+    void Put(std::string piece) {
+        if (!worker_.joinable()) {
+            out_.Write(encryptor_.Update(std::move(piece)));
+            return;
+        }
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [this] { return queue_.size() < kQueued || error_; });
+        if (error_) std::rethrow_exception(error_);
+        queue_.push_back(std::move(piece));
+        changed_.notify_all();
+    }
+
+    // Everything written, the last partial block included.
+    void Finish() {
+        Close();
+        if (worker_.joinable()) worker_.join();
+        if (error_) std::rethrow_exception(error_);
+        out_.Write(encryptor_.Finish());
+    }
+
+private:
+    static constexpr std::size_t kQueued = 4;
+
+    void Close() {
+        std::lock_guard lock(mutex_);
+        closed_ = true;
+        changed_.notify_all();
+    }
+
+    void Run() {
+        for (;;) {
+            std::string piece;
+            {
+                std::unique_lock lock(mutex_);
+                changed_.wait(lock, [this] { return !queue_.empty() || closed_; });
+                if (queue_.empty()) return;
+                piece = std::move(queue_.front());
+                queue_.pop_front();
+                changed_.notify_all();
+            }
+            try {
+                out_.Write(encryptor_.Update(std::move(piece)));
+            } catch (...) {
+                std::lock_guard lock(mutex_);
+                error_ = std::current_exception();
+                queue_.clear();
+                changed_.notify_all();
+                return;
+            }
+        }
+    }
+
+    RC5StreamEncryptor encryptor_;
+    ByteSink& out_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::deque<std::string> queue_;
+    bool closed_ = false;
+    std::exception_ptr error_;
+    std::thread worker_;  // last: it starts once everything above exists
+};
+
+// Serialises into pieces of about kSavePiece bytes and hands each over.
+void WriteEnciphered(ByteSink& out, std::string_view keyText, const DataFileContents& contents) {
+    EncipheringWriter writer(out, keyText);
+    TMemoryStream plain;
+    plain.Reserve(kSavePiece + kSavePiece / 4);
+    WriteDataStreamWith(plain, contents, [&] {
+        if (plain.Size() < kSavePiece) return;
+        writer.Put(plain.TakeBytes());
+        plain.Reserve(kSavePiece + kSavePiece / 4);
+    });
+    writer.Put(plain.TakeBytes());
+    writer.Finish();
+}
+
+}  // namespace
 
 bool SaveDataFile(const std::filesystem::path& folder, std::string_view keyText,
                   const DataFileContents& contents, bool& makeBackupCopy) {
     if (contents.IsNewerFormat()) return false;
-    const auto target = folder / kDataFileName;
-    const auto temp = folder / kTempFileName;
 
-    TMemoryStream plain;
+    DurableFileWriter out(folder / kDataFileName);
+    const auto& target = out.Target();  // through a link, the file it names
+    WriteEnciphered(out, keyText, contents);
+    out.Flush();
     std::error_code ec;
-    const auto previousSize = std::filesystem::file_size(target, ec);
-    plain.Reserve(std::max<std::size_t>(kMinPlainCapacity, ec ? 0 : previousSize + previousSize / 8));
-    WriteDataStream(plain, contents);
-    std::string bytes = plain.TakeBytes();
-    RC5EncryptBuffer(bytes, keyText);
 
-    {
-        FileDescriptor fd(::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600));
-        if (fd.get() < 0) ThrowSystemError("open", temp);
+    // The file as it was at the start of the run becomes the backup copy.
+    // With no data file to take its place (a first run, or a file removed by
+    // hand) the old backup copy stays: deleting it would leave nothing to go
+    // back to.  A backup that cannot be made costs the backup, not the save;
+    // the next save tries again.
+    std::unique_ptr<PendingBackup> backup;
+    if (makeBackupCopy && std::filesystem::is_regular_file(target, ec)) {
         try {
-            // A leftover temporary file keeps its old mode through O_TRUNC.
-            if (::fchmod(fd.get(), 0600) != 0) ThrowSystemError("chmod", temp);
-            WriteAll(fd.get(), bytes, temp);
-            if (::fsync(fd.get()) != 0) ThrowSystemError("fsync", temp);
-            if (::close(fd.release()) != 0) ThrowSystemError("close", temp);
-        } catch (...) {
-            ::unlink(temp.c_str());
-            throw;
+            backup = std::make_unique<PendingBackup>(target, folder / kBackupFileName, keyText, contents);
+        } catch (const std::exception& e) {
+            LogDebug(std::string("SAVE: no backup copy: ") + e.what());
         }
-    }
-
-    const auto backup = folder / kBackupFileName;
-    bool linkedBackup = false, madeBackup = false;
-    if (makeBackupCopy) {
-        // The file as it was at the start of the run becomes the backup copy.
-        // A hard link keeps "Zt.zt" in place until the rename below replaces
-        // it; where links are not possible, a rename does.  Failures here cost
-        // the backup copy, not the save.  With no data file to take its place
-        // (a first run, or a file removed by hand) the old backup copy stays:
-        // deleting it would leave nothing to go back to.
-        struct stat previous {};
-        if (::lstat(target.c_str(), &previous) == 0) {
-            ::unlink(backup.c_str());
-            linkedBackup = ::link(target.c_str(), backup.c_str()) == 0;
-            madeBackup = linkedBackup || ::rename(target.c_str(), backup.c_str()) == 0;
-        }
+    } else {
         makeBackupCopy = false;
     }
-    if (::rename(temp.c_str(), target.c_str()) != 0) {
-        const int err = errno;
-        ::unlink(temp.c_str());
-        if (linkedBackup) {
-            // Both names would stay one file: a later copy of the backup over
-            // the data file must not copy a file onto itself.
-            ::unlink(backup.c_str());
-            makeBackupCopy = true;
+    out.Commit();
+    if (backup) {
+        try {
+            backup->Commit();
+            makeBackupCopy = false;
+        } catch (const std::exception& e) {
+            LogDebug(std::string("SAVE: no backup copy: ") + e.what());
         }
-        errno = err;
-        ThrowSystemError("rename", target);
     }
-    // A data file brought from elsewhere may have been readable by others;
-    // the copy this program keeps of it is not.
-    if (madeBackup) ::chmod(backup.c_str(), 0600);
-    SyncFolder(folder);
     return true;
 }
 

@@ -69,11 +69,19 @@ struct DataFileContents {
     TMemosList memos;
     TReminderList tasks;
 
+    // The file read held the password guard's "PWD" in the old clear form.
+    // The first save's backup copy then gets the saved file's "PWD" instead
+    // of the clear text.
+    bool clearPasswordOnDisk = false;
+
     // Written by a newer program: saving over it would lose what that
     // program added, so it is loaded but never saved over.
     bool IsNewerFormat() const { return version > kDataFormatVersion; }
     void Clear();
 };
+
+// "PWD" in its hashed form ("$argon2..."), as opposed to the old clear text.
+inline bool LooksLikePasswordHash(std::string_view pwd) { return pwd.substr(0, 7) == "$argon2"; }
 
 // The four global histories, kept as comma texts in the settings.
 struct DataFileHistories {
@@ -106,16 +114,18 @@ bool DecryptDataStream(const TMemoryStream& source, TMemoryStream& dest, std::st
 
 // Reads folder/"Zt.zt" into `out` (cleared first).  EReadError "Невозможно
 // прочитать файл данных: \"<file>\"." when the file cannot be read, else the
-// plain reader's errors.  Check out.IsNewerFormat() afterwards.
+// plain reader's errors.  Check out.IsNewerFormat() afterwards.  Stamps
+// handed out later in the run are above every stamp the file holds.
 void LoadDataFile(const std::filesystem::path& folder, std::string_view keyText, DataFileContents& out);
 
-// Writes `contents` as folder/"Zt.zt" in the current format.  The new file is
-// written to a temporary file in the folder and flushed; only then does the
-// first save of the run (makeBackupCopy true, set false here) turn the old
-// file into "Zt.~zt", and the temporary file is renamed into place, so a
-// failure leaves the previous file whole.  Files are readable by their owner
-// only.  Returns false, touching nothing, for contents read from a newer
-// format.  Write failures raise kv::Exception.
+// Writes `contents` as folder/"Zt.zt" in the current format, through the
+// durable writer (core/durable_file.h).  The first save of the run
+// (makeBackupCopy true, set false once the copy is made) keeps the old file
+// as "Zt.~zt"; the copy is prepared beside it and put in place only after
+// the new data file, so a failed save leaves both files exactly as they
+// were.  A "Zt.zt" that is a link is saved into the file it names.  Files
+// are readable by their owner only.  Returns false, touching nothing, for
+// contents read from a newer format.  Write failures raise EFileError.
 bool SaveDataFile(const std::filesystem::path& folder, std::string_view keyText,
                   const DataFileContents& contents, bool& makeBackupCopy);
 

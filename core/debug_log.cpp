@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "core/durable_file.h"
 #include "core/text1251.h"
 
 namespace kv {
@@ -25,41 +26,6 @@ std::mutex& DebugWriteLock() {
     static std::mutex lock;
     return lock;
 }
-
-bool WriteAll(int fd, std::string_view data) {
-    while (!data.empty()) {
-        ssize_t n = ::write(fd, data.data(), data.size());
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        data.remove_prefix(static_cast<size_t>(n));
-    }
-    return true;
-}
-
-// Holds the file open and exclusively locked for one line.
-class LockedFile {
-public:
-    explicit LockedFile(const fs::path& name)
-        : fd_(::open(name.c_str(), O_RDWR | O_CREAT | O_APPEND | O_CLOEXEC, 0600)) {
-        if (fd_ >= 0) {
-            int rc;
-            do rc = ::flock(fd_, LOCK_EX);
-            while (rc != 0 && errno == EINTR);
-            locked_ = rc == 0;
-        }
-    }
-    ~LockedFile() {
-        if (fd_ >= 0) ::close(fd_);  // closing drops the lock
-    }
-    bool ok() const { return fd_ >= 0 && locked_; }
-    int fd() const { return fd_; }
-
-private:
-    int fd_;
-    bool locked_ = false;
-};
 
 fs::path StateHome() {
     const char* state = std::getenv("XDG_STATE_HOME");
@@ -113,25 +79,13 @@ bool TFileLogger::Log(std::string_view text) {
             "\r\n";
         if (flags_ & kLogToDebugger) std::fputs(line.c_str(), stderr);
 
-        LockedFile file(fileName_);
-        if (!file.ok()) return false;
-        if (flags_ & kLogEmptyEachTime) {
-            if (::ftruncate(file.fd(), 0) != 0) return false;
-        }
-        struct stat st {};
-        if (::fstat(file.fd(), &st) != 0) return false;
-        if (st.st_size > maxSize_) {
-            // Keep the full file as the one older copy; a copy that fails
-            // leaves the log untouched rather than losing it.
-            fs::path bak = fileName_;
-            bak += ".bak";
-            std::error_code ec;
-            fs::copy_file(fileName_, bak, fs::copy_options::overwrite_existing, ec);
-            if (ec) return false;
-            ::chmod(bak.c_str(), 0600);
-            if (::ftruncate(file.fd(), 0) != 0) return false;
-        }
-        return WriteAll(file.fd(), line);
+        fs::path bak = fileName_;
+        bak += ".bak";
+        AppendOptions options;
+        options.maxSize = maxSize_;
+        options.rotateTo = bak;
+        options.truncateFirst = (flags_ & kLogEmptyEachTime) != 0;
+        return AppendLocked(fileName_, line, options) == 0;
     } catch (...) {
         return false;
     }

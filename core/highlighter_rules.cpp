@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <fstream>
 #include <optional>
 #include <system_error>
 
 #include "core/base64.h"
 #include "core/datetime.h"
+#include "core/durable_file.h"
 #include "core/regexpr.h"
 #include "core/errors.h"
 #include "core/format.h"
@@ -280,51 +280,15 @@ namespace {
 // it is read into memory.
 constexpr std::uintmax_t kMaxRuleFileSize = 16u << 20;
 
-[[noreturn]] void ThrowFileError(const char* what, const std::filesystem::path& file, int err) {
-    // Exception texts are Windows-1251, like every text of the program.
-    throw Exception(std::string(what) + " \"" + Utf8ToCp1251(file.string()) + "\": " + std::strerror(err));
-}
-
 }  // namespace
 
 void TDetailHighlightersList::SaveToFile(const std::filesystem::path& file) const {
-    const std::string text = SaveToXml();
-    // Written beside the target and renamed over it, so a failed write keeps
-    // the old file.
-    std::filesystem::path tmp = file;
-    tmp += ".tmp";
-    {
-        std::ofstream f(tmp, std::ios::binary | std::ios::trunc);
-        if (!f) ThrowFileError("Cannot create file", file, errno);
-        f.write(text.data(), std::streamsize(text.size()));
-        f.flush();
-        if (!f) {
-            const int err = errno;
-            std::error_code ec;
-            std::filesystem::remove(tmp, ec);
-            ThrowFileError("Cannot write file", file, err);
-        }
-    }
-    std::error_code ec;
-    std::filesystem::permissions(tmp, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
-                                 std::filesystem::perm_options::replace, ec);
-    std::filesystem::rename(tmp, file, ec);
-    if (ec) {
-        std::filesystem::remove(tmp, ec);
-        ThrowFileError("Cannot create file", file, EACCES);
-    }
+    WriteWholeFile(file, SaveToXml());
 }
 
 void TDetailHighlightersList::LoadFromFile(const std::filesystem::path& file) {
-    std::ifstream f(file, std::ios::binary);
-    if (!f) ThrowFileError("Cannot open file", file, errno);
-    std::error_code ec;
-    const auto size = std::filesystem::file_size(file, ec);
-    if (ec) ThrowFileError("Cannot open file", file, ec.value());
-    if (size > kMaxRuleFileSize) ThrowFileError("Cannot read file", file, EFBIG);
-    std::string text(static_cast<size_t>(size), '\0');
-    f.read(text.data(), std::streamsize(size));
-    if (f.gcount() != std::streamsize(size)) ThrowFileError("Cannot read file", file, EIO);
+    std::string text;
+    if (const int err = ReadWholeFile(file, text, kMaxRuleFileSize)) throw EFileError("Cannot read", file, err);
     // A file of another kind would otherwise load as nothing at all, and the
     // user would not learn why.
     if (!LoadFromXml(text)) throw Exception(Format(LoadStr(Str::HlNotRulesFile), {Utf8ToCp1251(file.string())}));

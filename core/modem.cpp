@@ -111,9 +111,11 @@ void ModemDialerCore::OnWriteDone(bool written) {
     switch (state_) {
     case State::InitWrite:
         if (!written) {
+            // The box comes last: a modal box runs the event loop, in which
+            // the window may let this dialer go.
             state_ = State::Idle;
-            if (events_.MessageBox) events_.MessageBox(LoadStr(Str::ModemInitWriteFailed), LoadStr(Str::ModemErrCaption));
             port_.Close();
+            if (events_.MessageBox) events_.MessageBox(LoadStr(Str::ModemInitWriteFailed), LoadStr(Str::ModemErrCaption));
             return;
         }
         // The answer may have come with the echo, before the write was done.
@@ -127,8 +129,8 @@ void ModemDialerCore::OnWriteDone(bool written) {
     case State::DialWrite:
         if (!written) {
             state_ = State::Idle;
-            if (events_.MessageBox) events_.MessageBox(LoadStr(Str::ModemDialWriteFailed), LoadStr(Str::ModemErrCaption));
             HangUp(false);
+            if (events_.MessageBox) events_.MessageBox(LoadStr(Str::ModemDialWriteFailed), LoadStr(Str::ModemErrCaption));
             return;
         }
         state_ = State::Dialed;

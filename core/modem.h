@@ -53,7 +53,9 @@ struct ModemEvents {
     std::function<void()> NoDialTone, Busy, Dial, HangUp, HangUpDone, OkReceived, NoCarrierReceived,
         ErrorReceived;
     std::function<void(int mask)> Error;
-    // A stop box of the dialer (text, caption), Windows-1251.
+    // A stop box of the dialer (text, caption), Windows-1251.  The dialer
+    // touches nothing of its own after a box or a failure, so the handler
+    // may free it.
     std::function<void(const std::string& text, const std::string& caption)> MessageBox;
     // What a wait of the sequence raises; the dialer is idle by then.
     std::function<void(const ECommError& error)> Failure;

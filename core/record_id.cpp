@@ -1,5 +1,6 @@
 #include "core/record_id.h"
 
+#include <algorithm>
 #include <cmath>
 #include <mutex>
 #include <random>
@@ -53,13 +54,39 @@ std::string IntToBase36(int width, std::uint64_t value) {
     return out;
 }
 
-std::string NewRecordStamp() {
+namespace {
+
+// The value of an 8-digit stamp; -1 when it is not one.
+std::int64_t StampValue(std::string_view stamp) {
+    if (stamp.size() != 8) return -1;
+    std::int64_t v = 0;
+    for (char c : stamp) {
+        if (!IsBase36Digit(c)) return -1;
+        v = v * 36 + (c <= '9' ? c - '0' : c - 'A' + 10);
+    }
+    return v;
+}
+
+// A stamp above both the last one handed out and `floor`.
+std::string StampAbove(std::int64_t floor) {
     auto& st = State();
     std::lock_guard lock(st.mutex);
     // Never earlier than the last stamp: a clock set back (or the repeated
     // hour at the end of summer time) cannot make a later change look older.
-    st.last = std::max(ClockMilliseconds(), st.last + 1);
+    st.last = std::max({ClockMilliseconds(), st.last + 1, floor + 1});
     return IntToBase36(8, static_cast<std::uint64_t>(st.last));
+}
+
+}  // namespace
+
+std::string NewRecordStamp() { return StampAbove(-1); }
+
+void NoteRecordStamps(std::string_view id) {
+    if (!IsValidRecordID(id)) return;
+    const std::int64_t highest = std::max(StampValue(id.substr(0, 8)), StampValue(id.substr(18, 8)));
+    auto& st = State();
+    std::lock_guard lock(st.mutex);
+    st.last = std::max(st.last, highest);
 }
 
 TRecordID NewRecordID() {
@@ -103,7 +130,9 @@ std::string RecordStampOfID(std::string_view id) {
 
 void TouchRecordID(TRecordID& id) {
     if (!IsValidRecordID(id)) id = NewRecordID();
-    id.replace(18, 8, NewRecordStamp());
+    // A copy stamped by a clock running ahead (or by another machine) must
+    // still be older than this change.
+    id.replace(18, 8, StampAbove(StampValue(std::string_view(id).substr(18, 8))));
 }
 
 void ResetRecordStamps() {

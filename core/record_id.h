@@ -29,8 +29,13 @@ bool IsValidRecordID(std::string_view text);
 std::string RecordKeyOfID(std::string_view id);
 // The text after the second '-'.
 std::string RecordStampOfID(std::string_view id);
-// Makes id valid when it is not, then gives it a new revision stamp.
+// Makes id valid when it is not, then gives it a new revision stamp, always
+// above the one it had.
 void TouchRecordID(TRecordID& id);
+
+// Stamps handed out from now on are above both stamps of `id` (a loaded
+// record's); an invalid id is ignored.
+void NoteRecordStamps(std::string_view id);
 
 // Forgets the last stamp handed out (the state a fresh run starts with).
 void ResetRecordStamps();

@@ -1079,7 +1079,10 @@ TRegExpr::~TRegExpr() = default;
 void TRegExpr::InvalidateProgram() { program_.reset(); }
 
 void TRegExpr::SetExpression(std::string_view expression) {
-    if (program_ && expression == expression_) return;
+    // The same text again keeps everything, the results of the last search
+    // included; only a failed compilation is retried.
+    if (expression == expression_ && !compileFailed_) return;
+    compileFailed_ = false;
     expression_.assign(expression);
     InvalidateProgram();
     ClearMatches();
@@ -1137,6 +1140,7 @@ std::string TRegExpr::GetModifierStr() const {
 
 void TRegExpr::Compile() {
     InvalidateProgram();
+    compileFailed_ = true;  // until the program stands
     if (expression_.empty()) {
         compilerErrorPos_ = 0;
         Error(reeCompNullArgument);
@@ -1189,6 +1193,7 @@ void TRegExpr::Compile() {
         }
     }
     program_ = std::move(prog);
+    compileFailed_ = false;
 }
 
 bool TRegExpr::MightMatch(std::string_view input, const unsigned char* map) {
@@ -1459,10 +1464,14 @@ bool TRegExpr::MatchAt(size_t start, uint64_t& steps) {
         case Op::Backref: {
             const int32_t b = slots[in.a * 2], e = slots[in.a * 2 + 1];
             ok = b >= 0 && e >= b && pos + static_cast<size_t>(e - b) <= len;
-            for (int32_t i = 0; ok && i < e - b; ++i) {
+            int32_t i = 0;
+            for (; ok && i < e - b; ++i) {
                 unsigned char want = s[b + i], got = s[pos + i];
                 ok = want == got || (in.fold && OtherCase(want) == got);
             }
+            // Every byte compared is a step: "(a*)\1b" over a long run of "a"
+            // compares the square of its length.
+            steps += static_cast<uint64_t>(i);
             if (ok) pos += static_cast<size_t>(e - b), ++pc;
             break;
         }

@@ -157,6 +157,7 @@ private:
     int compilerErrorPos_ = 0;
     uint64_t stepBudget_ = kDefaultStepBudget;
     bool budgetExceeded_ = false;
+    bool compileFailed_ = false;
 };
 
 }  // namespace kv

@@ -4,11 +4,11 @@
 #include <chrono>
 #include <cstring>
 #include <fcntl.h>
-#include <fstream>
 #include <unistd.h>
 
 #include "core/base64.h"
 #include "core/debug_log.h"
+#include "core/durable_file.h"
 #include "core/errors.h"
 #include "core/format.h"
 #include "core/text1251.h"
@@ -38,19 +38,30 @@ int FindKey(const StringList& lines, std::string_view key) {
     return -1;
 }
 
-std::string SystemError(const std::filesystem::path& file, const char* what) {
-    return Format("%s %s: %s", {what, file.string(), std::strerror(errno)});
-}
+// Far above any settings file; a larger one is not read into memory.
+constexpr std::uint64_t kMaxIniFileSize = 64u << 20;
 
 }  // namespace
 
 // --- TMemIniFile -------------------------------------------------------------
 
 TMemIniFile::TMemIniFile(std::filesystem::path fileName) : fileName_(std::move(fileName)) {
-    std::ifstream in(fileName_, std::ios::binary);
-    if (!in) return;
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string text;
+    const int err = ReadWholeFile(fileName_, text, kMaxIniFileSize);
+    // Only a missing file is an empty one.  Any other failure means settings
+    // exist that we cannot see (a changed cipher key among them): writing
+    // our defaults over them would lose them for good.
+    if (err == ENOENT) return;
+    if (err) {
+        readError_ = err;
+        LogDebug(EFileError("Cannot read", fileName_, err).what());
+        return;
+    }
     SetText(text);
+}
+
+std::string TMemIniFile::ReadErrorText() const {
+    return readError_ ? EFileError("Cannot read", fileName_, readError_).what() : std::string();
 }
 
 TMemIniFile::Section* TMemIniFile::FindSection(std::string_view name) {
@@ -158,26 +169,10 @@ void TMemIniFile::SetText(std::string_view text) {
     }
 }
 
-void TMemIniFile::UpdateFile() const {
-    const std::string text = GetText();
-    std::string tmp = fileName_.string() + ".XXXXXX";
-    const int fd = mkstemp(tmp.data());  // created 0600
-    if (fd < 0) throw Exception(SystemError(fileName_, "Cannot create a temporary file for"));
-    size_t done = 0;
-    bool ok = true;
-    while (ok && done < text.size()) {
-        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        ok = n > 0;
-        if (ok) done += static_cast<size_t>(n);
-    }
-    ok = ok && ::fsync(fd) == 0;
-    const std::string error = ok ? std::string() : SystemError(fileName_, "Cannot write");
-    ok = (::close(fd) == 0) && ok;
-    if (ok && std::rename(tmp.c_str(), fileName_.c_str()) == 0) return;
-    const std::string message = error.empty() ? SystemError(fileName_, "Cannot replace") : error;
-    ::unlink(tmp.c_str());
-    throw Exception(message);
+bool TMemIniFile::UpdateFile() const {
+    if (readError_ || !IniPool().WritesAllowed()) return false;
+    WriteWholeFile(fileName_, GetText());
+    return true;
 }
 
 // --- TINIFilesPool -------------------------------------------------------------
@@ -188,6 +183,7 @@ TINIFilesPool::TINIFilesPool() {
 
 TINIFilesPool::~TINIFilesPool() {
     // At exit the debug log may be gone already: write quietly.
+    ScopedQuietFileErrors quiet;
     for (const auto& f : files_) {
         try {
             f->UpdateFile();
@@ -222,6 +218,7 @@ TMemIniFile& TINIFilesPool::GetIniFile(const std::filesystem::path& fileName) {
 }
 
 void TINIFilesPool::RestartFlushTimer() {
+    if (!writesAllowed_) return;
     dueAt_ = clock_() + kFlushDelayMs;
     if (listener_) listener_(kFlushDelayMs);
 }
@@ -250,8 +247,23 @@ void TINIFilesPool::UpdateAllFiles() {
     }
 }
 
+void TINIFilesPool::SetWritesAllowed(bool allowed) {
+    writesAllowed_ = allowed;
+    if (!allowed) StopTimer();
+}
+
+std::string TINIFilesPool::TakeUnreadableReport() {
+    for (const auto& f : files_)
+        if (f->ReadError() && !f->reported_) {
+            f->reported_ = true;
+            return f->ReadErrorText();
+        }
+    return {};
+}
+
 void TINIFilesPool::Clear() {
     StopTimer();
+    writesAllowed_ = true;
     files_.clear();
 }
 

@@ -23,8 +23,13 @@ namespace kv {
 
 class TMemIniFile {
 public:
-    // Reads the whole file; a missing or unreadable file gives an empty one.
+    // Reads the whole file; a missing file gives an empty one.  A file that
+    // exists but cannot be read gives an empty one too, which is then never
+    // written (ReadError() is its errno).
     explicit TMemIniFile(std::filesystem::path fileName);
+
+    int ReadError() const { return readError_; }
+    std::string ReadErrorText() const;  // "Cannot read \"<file>\": <reason>"
 
     const std::filesystem::path& FileName() const { return fileName_; }
 
@@ -41,10 +46,11 @@ public:
     std::string GetText() const;
     void SetText(std::string_view text);
 
-    // Writes the whole text to a temporary file beside the target, flushed to
-    // disk, mode 0600, then renamed over the target; on failure the old file
-    // stays as it was and kv::Exception is raised.
-    void UpdateFile() const;
+    // Writes the whole text as the file (core/durable_file.h: on failure the
+    // old file stays as it was and EFileError is raised).  False, writing
+    // nothing, for a file that could not be read or while the pool's writes
+    // are off.
+    bool UpdateFile() const;
 
 private:
     struct Section {
@@ -54,8 +60,11 @@ private:
     Section* FindSection(std::string_view name);
     const Section* FindSection(std::string_view name) const;
 
+    friend class TINIFilesPool;
     std::filesystem::path fileName_;
     std::vector<Section> sections_;
+    int readError_ = 0;
+    bool reported_ = false;
 };
 
 // Milliseconds of a monotonic clock.
@@ -88,6 +97,15 @@ public:
     // Writes every pooled file now, each on its own: one that cannot be
     // written is skipped (and reported to the debug log).  Stops the timer.
     void UpdateAllFiles();
+    // Off: no pooled file is written, not even at exit (a second copy of the
+    // program that found the data folder in use).  On by default.
+    void SetWritesAllowed(bool allowed);
+    bool WritesAllowed() const { return writesAllowed_; }
+
+    // The text of one pooled file that exists but could not be read, each
+    // such file once; empty when there is none left to tell.
+    std::string TakeUnreadableReport();
+
     // Forgets every pooled file without writing (tests).
     void Clear();
     size_t Count() const { return files_.size(); }
@@ -99,6 +117,7 @@ private:
     MsClock clock_;
     int64_t dueAt_ = -1;
     std::function<void(int64_t)> listener_;
+    bool writesAllowed_ = true;
 };
 
 // The process's pool.

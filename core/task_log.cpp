@@ -3,11 +3,9 @@
 #include <atomic>
 #include <mutex>
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
 
 #include "core/datetime.h"
+#include "core/durable_file.h"
 #include "core/format.h"
 #include "core/text1251.h"
 
@@ -53,18 +51,7 @@ bool WriteTaskLog(std::string_view text) {
         const std::string line =
             Cp1251ToUtf8(Format("%s \t%s\r\n",
                                 {FormatDateTime("yyyy-mm-dd hh:nn:ss.zzz", Now()), text}));
-        int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
-        if (fd < 0) return false;
-        bool ok = ::flock(fd, LOCK_EX) == 0;
-        std::string_view rest = line;
-        while (ok && !rest.empty()) {
-            ssize_t n = ::write(fd, rest.data(), rest.size());
-            if (n < 0 && errno == EINTR) continue;
-            if (n < 0) ok = false;
-            else rest.remove_prefix(static_cast<size_t>(n));
-        }
-        ::close(fd);
-        return ok;
+        return AppendLocked(name, line) == 0;
     } catch (...) {
         return false;
     }

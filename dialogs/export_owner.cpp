@@ -9,7 +9,9 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include "dialogs/export_wizard.h"
 #include "kv_strings.h"
+#include "platform/shell_open.h"
 #include "ui/qstr.h"
 
 namespace kv {
@@ -67,6 +69,17 @@ bool TExportOwnerWindow::EditOptions(const std::string& caption, std::vector<TOp
         sections[s].states = states;
     }
     return true;
+}
+
+bool TExportOwnerWindow::ChooseExcelExport(TExcelChoice& choice) {
+    TExportWizardForm wizard(owner_, additionNames_);
+    if (wizard.exec() != QDialog::Accepted) return false;
+    choice = wizard.Choice().Result();
+    return true;
+}
+
+bool TExportOwnerWindow::OpenDocument(const std::filesystem::path& file) {
+    return ShellOpen().OpenFile(QString::fromStdString(file.string()));
 }
 
 }  // namespace kv

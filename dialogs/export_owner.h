@@ -12,12 +12,19 @@ namespace kv {
 
 class TExportOwnerWindow : public TExportOwner {
 public:
-    explicit TExportOwnerWindow(QWidget* owner) : owner_(owner) {}
+    // additionNames: the additional-field names the program knows, offered
+    // by the spreadsheet wizard.
+    explicit TExportOwnerWindow(QWidget* owner, StringList additionNames = {})
+        : owner_(owner), additionNames_(std::move(additionNames)) {}
     // One group of check boxes or radio buttons per section, OK and Cancel.
     bool EditOptions(const std::string& caption, std::vector<TOptionSection>& sections) override;
+    bool ChooseExcelExport(TExcelChoice& choice) override;
+    // Through the desktop's handler for the file's type (platform/shell_open.h).
+    bool OpenDocument(const std::filesystem::path& file) override;
 
 private:
     QWidget* owner_;
+    StringList additionNames_;
 };
 
 }  // namespace kv

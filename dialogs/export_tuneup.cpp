@@ -103,11 +103,11 @@ TExportTuneupForm::TExportTuneupForm(QWidget* owner, const QColor& color, std::u
     WireCheckList(this, FormatCheckListBox, choice_.Formats(), update);
     connect(OKButton, &QPushButton::clicked, this, &QDialog::accept);
     connect(CancelButton, &QPushButton::clicked, this, &QDialog::reject);
-    Show();
+    ShowChoice();
     Loaded();
 }
 
-void TExportTuneupForm::Show() {
+void TExportTuneupForm::ShowChoice() {
     ShowCheckList(FilterCheckListBox, choice_.Scopes());
     ShowCheckList(FormatCheckListBox, choice_.Formats());
     OKButton->setEnabled(choice_.OkEnabled());

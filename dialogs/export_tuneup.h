@@ -31,7 +31,7 @@ public:
     QPushButton* CancelButton;
 
 private:
-    void Show();
+    void ShowChoice();
     TExportTuneupChoice choice_;
 };
 

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "core/durable_file.h"
 #include "core/format.h"
 #include "core/text1251.h"
 #include "core/version_info.h"
@@ -169,39 +170,7 @@ void WriteTransportableFile(const TAddressList* contacts, const TMemosList* memo
 }
 
 void SaveTransportableFile(const std::filesystem::path& file, std::string_view bytes) {
-    const std::filesystem::path folder = file.has_parent_path() ? file.parent_path() : ".";
-    std::string temp = (folder / ("." + file.filename().string() + ".XXXXXX")).string();
-    auto fail = [&](const std::filesystem::path& what, int err) {
-        throw Exception(Format("Cannot create file \"%s\". %s",
-                               {Utf8ToCp1251(what.string()), std::string(std::strerror(err))}));
-    };
-    // mkstemp creates the file with mode 0600: the backup holds the whole data set.
-    const int fd = ::mkstemp(temp.data());
-    if (fd < 0) fail(file, errno);
-    size_t done = 0;
-    int err = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            err = errno;
-            break;
-        }
-        done += static_cast<size_t>(n);
-    }
-    if (!err && ::fsync(fd) != 0) err = errno;
-    if (::close(fd) != 0 && !err) err = errno;
-    if (!err && ::rename(temp.c_str(), file.c_str()) != 0) err = errno;
-    if (err) {
-        ::unlink(temp.c_str());
-        fail(file, err);
-    }
-    // The rename itself reaches the disk with the folder.
-    const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
-    if (dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
-    }
+    WriteWholeFile(file, bytes);
 }
 
 std::string DailyBackupFileName(TDateTime day) {

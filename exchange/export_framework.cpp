@@ -2,9 +2,11 @@
 
 #include "exchange/backup_file.h"
 #include "exchange/csv_export.h"
+#include "exchange/excel_export.h"
 #include "exchange/html_export.h"
 #include "exchange/ini_export.h"
 #include "exchange/ldif_export.h"
+#include "exchange/rtf_export.h"
 #include "exchange/text_export.h"
 #include "exchange/transportable_export.h"
 #include "exchange/vcard_export.h"
@@ -50,8 +52,8 @@ std::unique_ptr<TAbstractExportClass> CreateExportClass(int format) {
         case kExportVCalendar: return std::make_unique<TVCSExportClass>();
         case kExportCsv: return std::make_unique<TCSVExportClass>();
         case kExportBackup: return std::make_unique<TTransportableExportClass>();
-        case kExportRtf:
-        case kExportExcel: throw Exception("Export format not available in this build");
+        case kExportRtf: return std::make_unique<TRTFExportClass>();
+        case kExportExcel: return std::make_unique<TContactExportExcelClass>();
         default: throw EInvalidExportFormat();
     }
 }

@@ -16,6 +16,7 @@
 #include "core/errors.h"
 #include "core/records.h"
 #include "core/strlist.h"
+#include "exchange/excel_sheet.h"
 #include "kv_strings.h"
 
 namespace kv {
@@ -38,6 +39,11 @@ public:
     // Shows the sections modally under the caption.  On OK the states are
     // written back and the result is true; false means cancelled.
     virtual bool EditOptions(const std::string& caption, std::vector<TOptionSection>& sections) = 0;
+    // The spreadsheet wizard: the fields, additional fields and options of
+    // the contact sheet; false means cancelled.
+    virtual bool ChooseExcelExport(TExcelChoice&) { return false; }
+    // Hands a written workbook to the desktop's spreadsheet program.
+    virtual bool OpenDocument(const std::filesystem::path&) { return false; }
 };
 
 // What the export reports while it walks the records.
@@ -89,7 +95,7 @@ inline constexpr std::uint16_t kMemoPageExportFormats = 0x0E0D;
 inline constexpr std::uint16_t kTaskPageExportFormats = 0x0A01;
 // The formats this build can write; the driver masks the page sets with it so
 // the chooser shows the others disabled.
-inline constexpr std::uint16_t kBuiltExportFormats = 0x1FFF & ~(1u << kExportRtf) & ~(1u << kExportExcel);
+inline constexpr std::uint16_t kBuiltExportFormats = 0x1FFF;
 
 // Import formats, in the import chooser's order.
 enum TImportFormat : int { kImportText = 0, kImportLdif = 1, kImportVCard = 2, kImportFormatCount = 3 };
@@ -113,8 +119,7 @@ const TExportFormatInfo& ExportFormatInfo(int format);
 Str ScopeText(int scope);
 Str ImportFormatText(int format);
 
-// The class of a format.  Raises EInvalidExportFormat for 13 or more, and
-// kv::Exception for a format this build does not have yet.
+// The class of a format.  Raises EInvalidExportFormat for 13 or more.
 std::unique_ptr<TAbstractExportClass> CreateExportClass(int format);
 
 // The export of one request, from Prepare to SaveToFile.  `records` are in

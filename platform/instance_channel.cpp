@@ -100,6 +100,8 @@ void InstanceChannel::SetHandler(Handler handler) {
     Serve();
 }
 
+void InstanceChannel::SetExitResult(std::function<bool()> saved) { exitSaved_ = std::move(saved); }
+
 void InstanceChannel::OnNewConnection() {
     while (QLocalSocket* socket = server_.nextPendingConnection()) {
         if (!PeerIsSameUser(socket)) {
@@ -126,9 +128,9 @@ void InstanceChannel::Serve() {
         Pending p = pending_.front();
         pending_.erase(pending_.begin());
         QPointer<QLocalSocket> socket(p.socket);
-        auto reply = [&socket] {
+        auto reply = [&socket](const char* answer = "OK\n") {
             if (socket && socket->state() == QLocalSocket::ConnectedState) {
-                socket->write("OK\n");
+                socket->write(answer);
                 socket->flush();
                 socket->waitForBytesWritten(1000);
             }
@@ -137,7 +139,7 @@ void InstanceChannel::Serve() {
         // what they open (a search dialog) may stay on screen for long.
         if (p.request != InstanceRequest::Exit) reply();
         handler_(p.request);
-        if (p.request == InstanceRequest::Exit) reply();
+        if (p.request == InstanceRequest::Exit) reply(!exitSaved_ || exitSaved_() ? "OK\n" : "NOT SAVED\n");
     }
 }
 
@@ -162,7 +164,9 @@ InstanceChannel::SendResult InstanceChannel::Send(InstanceRequest request, int r
         int left = replyTimeoutMs - static_cast<int>(replyWait.elapsed());
         if (left <= 0 || !socket.waitForReadyRead(left)) return SendResult::Unreachable;
     }
-    return socket.readLine().trimmed() == "OK" ? SendResult::Delivered : SendResult::Unreachable;
+    const QByteArray answer = socket.readLine().trimmed();
+    if (answer == "NOT SAVED") return SendResult::NotSaved;
+    return answer == "OK" ? SendResult::Delivered : SendResult::Unreachable;
 }
 
 }  // namespace kv

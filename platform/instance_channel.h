@@ -34,8 +34,12 @@ public:
     bool Listen();
     // The handler runs on the GUI thread.
     void SetHandler(Handler handler);
+    // Asked after the handler has run an EXIT: false when the running copy
+    // could not save, which the second start then reports.
+    void SetExitResult(std::function<bool()> saved);
 
-    enum class SendResult { Delivered, Unreachable };
+    // NotSaved: an EXIT was carried out but the running copy could not save.
+    enum class SendResult { Delivered, Unreachable, NotSaved };
     // From a second start: connect, send, wait for the answer.
     static SendResult Send(InstanceRequest request, int replyTimeoutMs);
 
@@ -46,6 +50,7 @@ private:
     int lockFd_ = -1;
     QLocalServer server_;
     Handler handler_;
+    std::function<bool()> exitSaved_;
     struct Pending { class QLocalSocket* socket; InstanceRequest request; };
     std::vector<Pending> pending_;
 };

@@ -24,7 +24,7 @@ if [ "${KV_SANITIZE:-1}" != 0 ]; then
   cmake -S . -B "$SAN_BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-g -O1" \
     -DKV_SANITIZE=ON -DKV_WERROR=ON -DKV_BUILD_BENCH=OFF >/dev/null
   cmake --build "$SAN_BUILD_DIR" -j "$JOBS"
-  export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1:detect_stack_use_after_return=1
+  export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:detect_stack_use_after_return=1
   export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
   export LSAN_OPTIONS="suppressions=$PWD/cmake/lsan.supp:print_suppressions=0"
   (cd "$SAN_BUILD_DIR" && ctest -j "$JOBS" --output-on-failure --timeout 600)

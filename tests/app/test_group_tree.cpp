@@ -230,6 +230,33 @@ private slots:
         QVERIFY(!tree.AddGroup().isValid());
     }
 
+    // The new group's name is shown from its start, even in a narrow tree.
+    void newGroupEditorShowsTheNameFromItsStart() {
+        for (int width : {400, 140}) {
+            Data d;
+            d.Contact("a", "Work");
+            GroupTree tree;
+            tree.SetLists(d.Lists());
+            tree.resize(width, 300);
+            tree.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&tree));
+            tree.BuildGroupTree();
+            tree.SelectNode(tree.FindGroupNode(TGroupKind::Contacts, "Work"));
+            tree.AddGroup();
+            auto* editor = tree.findChild<QLineEdit*>();
+            QVERIFY(editor);
+            QTRY_VERIFY(editor->isVisible());
+            QCoreApplication::processEvents();
+            QCOMPARE(editor->selectedText(), QString::fromUtf8("Новая группа 0001"));
+            const int textWidth = editor->fontMetrics().horizontalAdvance(editor->text());
+            const bool fits = editor->contentsRect().width() > textWidth + 4;
+            QVERIFY2(fits || editor->cursorPosition() == 0,
+                     qPrintable(QString("width %1: editor %2, text %3, cursor %4")
+                                    .arg(width).arg(editor->width()).arg(textWidth).arg(editor->cursorPosition())));
+            if (width == 400) QVERIFY2(fits, "room enough: the whole name");
+        }
+    }
+
     void deleteOnlyUnusedLeaves() {
         Data d;
         d.Contact("a", "Used");

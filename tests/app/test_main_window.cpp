@@ -60,6 +60,7 @@ private slots:
     void closeAllowed();
     void closeOnlyMinimisesWhenTrayOptionsSay();
     void exitRequestSavesAndAsksToQuit();
+    void waitCursorWhileLoadingAndSaving();
     void firstActivationPostsStartupChecksOnce();
     void postedMessagesAreQueued();
     void gotoAssociationWithoutRecordShowsError();
@@ -340,20 +341,30 @@ void MainWindowTest::closeAllowed() {
 }
 
 void MainWindowTest::closeOnlyMinimisesWhenTrayOptionsSay() {
-    TempDir dir;
-    auto w = NewWindow(dir.path());
-    QVERIFY(w->FormCreate());
-    w->Options().MinimizeToTray = true;
-    w->Options().CloseFromTrayOnly = true;
-    w->show();
-    QSignalSpy exits(w.get(), &TMainZtForm::exitRequested);
-    QVERIFY(!w->close());
-    QCOMPARE(exits.count(), 0);
-    // Exit with Ctrl held is a real exit.
-    w->ExitActionExecute(true);
-    QCOMPARE(exits.count(), 1);
-    QVERIFY(w->Terminating());
-    w->FormDestroy();
+    for (bool trayHost : {true, false}) {
+        TempDir dir;
+        auto w = NewWindow(dir.path());
+        QVERIFY(w->FormCreate());
+        w->Options().MinimizeToTray = true;
+        w->Options().CloseFromTrayOnly = true;
+        w->SetTrayHostCheck([trayHost] { return trayHost; });
+        w->show();
+        QSignalSpy exits(w.get(), &TMainZtForm::exitRequested);
+        if (!trayHost) {
+            // With no tray to hide in, a close is a close.
+            QVERIFY(w->close());
+            QCOMPARE(exits.count(), 1);
+            w->FormDestroy();
+            continue;
+        }
+        QVERIFY(!w->close());
+        QCOMPARE(exits.count(), 0);
+        // Exit with Ctrl held is a real exit.
+        w->ExitActionExecute(true);
+        QCOMPARE(exits.count(), 1);
+        QVERIFY(w->Terminating());
+        w->FormDestroy();
+    }
 }
 
 void MainWindowTest::exitRequestSavesAndAsksToQuit() {
@@ -370,6 +381,46 @@ void MainWindowTest::exitRequestSavesAndAsksToQuit() {
     QVERIFY(!w->MakeBackupCopy());
     w->FormDestroy();
     QCOMPARE(ContactCount(dir.path()), size_t(2));
+}
+
+namespace {
+// The real data file, noting the cursor shown while it works.
+class CursorWatch : public IMainData {
+public:
+    explicit CursorWatch(std::vector<std::string>& seen) : real_(CreateMainData()), seen_(seen) {}
+    void Load(const fs::path& folder, StringList& settings) override {
+        Note("load");
+        real_->Load(folder, settings);
+    }
+    void Save(const fs::path& folder, StringList& settings, bool& makeBackupCopy) override {
+        Note("save");
+        real_->Save(folder, settings, makeBackupCopy);
+    }
+    void Clear() override { real_->Clear(); }
+    DataFileContents* Contents() override { return real_->Contents(); }
+
+private:
+    void Note(const std::string& what) {
+        const QCursor* c = QApplication::overrideCursor();
+        seen_.push_back(what + (c && c->shape() == Qt::WaitCursor ? " waiting" : " plain"));
+    }
+    std::unique_ptr<IMainData> real_;
+    std::vector<std::string>& seen_;
+};
+}  // namespace
+
+void MainWindowTest::waitCursorWhileLoadingAndSaving() {
+    TempDir dir;
+    WriteDataFile(dir.path(), {});
+    std::vector<std::string> seen;
+    {
+        TMainZtForm w(dir.path(), std::make_unique<CursorWatch>(seen));
+        QVERIFY(w.FormCreate());
+        QVERIFY(!QApplication::overrideCursor());
+        w.FormDestroy();
+    }
+    QVERIFY(!QApplication::overrideCursor());
+    QCOMPARE(seen, (std::vector<std::string>{"load waiting", "save waiting"}));
 }
 
 void MainWindowTest::firstActivationPostsStartupChecksOnce() {

@@ -6,6 +6,7 @@
 #include "core/settings_pool.h"
 #include "main_fixture.h"
 #include "support/temp_dir.h"
+#include "ui/ask.h"
 
 using namespace kv;
 using namespace kvtest;
@@ -22,6 +23,7 @@ private slots:
     void shortcutTextForm_data();
     void shortcutTextForm();
     void shortcutTextNamingNoKey();
+    void unreadableFileIsToldOnceAndNeverWritten();
 };
 
 namespace {
@@ -187,5 +189,30 @@ void SettingsIoTest::shortcutTextNamingNoKey() {
     QVERIFY(ShortCutToText(QKeySequence()).empty());
 }
 
+// A settings file that is there but cannot be read (here a folder in its
+// place) would otherwise be replaced by defaults, a changed cipher key among
+// them: the user is warned once and the file is left alone.
+void SettingsIoTest::unreadableFileIsToldOnceAndNeverWritten() {
+    TempDir dir;
+    const auto file = dir / "kvarnel.ini";
+    std::filesystem::create_directory(file);
+    ScriptedPrompts prompts;
+    IniStore ini(file);
+    QCOMPARE(prompts.asked().size(), size_t(1));
+    QCOMPARE(prompts.asked()[0].kind, PromptKind::Warning);
+    QVERIFY(prompts.asked()[0].text.startsWith(QString::fromUtf8("Файл настроек существует, но не может быть прочитан")));
+    QVERIFY(prompts.asked()[0].text.contains(QString::fromStdString(file.string())));
+
+    MainSettings s;
+    LoadMainSettings(ini, s);
+    SaveMainSettings(ini, s);
+    ini.Flush();
+    IniStore again(file);
+    QCOMPARE(prompts.asked().size(), size_t(1));
+    QVERIFY(std::filesystem::is_directory(file));
+    QVERIFY(std::filesystem::is_empty(file));
+}
+
 QTEST_GUILESS_MAIN(SettingsIoTest)
 #include "test_settings_io.moc"
+

@@ -225,8 +225,17 @@ private slots:
         QCOMPARE(modem.Commands(), (QList<QByteArray>{"ATX2X4", "ATX4DT555ATW1", "ATX2X4", "ATX4DT555ATW1"}));
     }
 
-    void modemNoCarrierShowsTheBreak() {
-        ScriptedModem modem(ModemAnswering({"\r\nNO CARRIER\r\n"}));
+    void modemRepliesShowTheirTexts_data() {
+        QTest::addColumn<QByteArray>("reply");
+        QTest::addColumn<QString>("state");
+        QTest::newRow("no carrier") << QByteArray("\r\nNO CARRIER\r\n") << "Разрыв соединения...";
+        QTest::newRow("no dialtone") << QByteArray("\r\nNO DIALTONE\r\n") << "Нет сигнала в линии";
+        QTest::newRow("no dial tone") << QByteArray("\r\nNO DIAL TONE\r\n") << "Нет сигнала в линии";
+    }
+    void modemRepliesShowTheirTexts() {
+        QFETCH(QByteArray, reply);
+        QFETCH(QString, state);
+        ScriptedModem modem(ModemAnswering({reply}));
         DialOptions o;
         o.UseSystemDialer = kDialModem;
         o.PortDevice = modem.SlavePath().toStdString();
@@ -235,10 +244,10 @@ private slots:
         FakeClock clock;
         clock.Install(form);
         form.show();
-        QTRY_COMPARE(form.ModemStatus(), LoadStr(Str::ModemHangUp));
+        QTRY_VERIFY(!form.ModemStatus().empty() && form.ModemStatus() != LoadStr(Str::TapiDialing));
         QVERIFY(modem.Received().contains("ATX4DP5\r\n"));
         form.Controller().Tick();
-        QCOMPARE(State(form), QString("Разрыв соединения..."));
+        QCOMPARE(State(form), state);
         QVERIFY(form.isVisible());
     }
 

@@ -6,6 +6,11 @@
 #include <QFile>
 #include <QtTest>
 #include <csignal>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/file.h>
+#include <sys/prctl.h>
+#include <xcb/xcb.h>
 #include <cstdlib>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -41,24 +46,60 @@ void WriteFile(const QString& path, const QByteArray& text, bool executable = fa
     if (executable) f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
 
-// Starts Xvfb on a free display; its pid, or -1.
-pid_t StartDisplay(QByteArray& display) {
-    int fds[2];
-    if (::pipe(fds) != 0) return -1;
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        ::close(fds[0]);
-        const std::string fd = std::to_string(fds[1]);
-        ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-nolisten", "tcp", "-screen", "0", "640x480x24",
-                 static_cast<char*>(nullptr));
-        ::_exit(127);
+// Whether an X server answers on the display.
+bool DisplayAnswers(const QByteArray& display) {
+    xcb_connection_t* c = xcb_connect(display.constData(), nullptr);
+    const bool ok = c && !xcb_connection_has_error(c);
+    if (c) xcb_disconnect(c);
+    return ok;
+}
+
+// Whether display :n is served by the X server of that pid (the server
+// writes its pid into its lock file).
+bool ServedBy(int n, pid_t pid) {
+    QFile lock(QString("/tmp/.X%1-lock").arg(n));
+    if (!lock.open(QIODevice::ReadOnly)) return false;
+    return lock.readAll().trimmed().toLongLong() == pid;
+}
+
+// Starts Xvfb on the first display number no server has locked.
+pid_t StartFreeDisplay(QByteArray& display) {
+    for (int n = 300; n < 400; ++n) {
+        if (QFile::exists(QString("/tmp/.X%1-lock").arg(n))) continue;
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            ::prctl(PR_SET_PDEATHSIG, SIGTERM);  // gone with the test, however it ends
+            const std::string name = ":" + std::to_string(n);
+            // -noreset: the server would restart when our probe disconnects,
+            // refusing the program's connection meanwhile.
+            ::execlp("Xvfb", "Xvfb", name.c_str(), "-noreset", "-nolisten", "tcp", "-screen", "0", "640x480x24",
+                     static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        const QByteArray name = ":" + QByteArray::number(n);
+        for (int step = 0; step < 100; ++step) {
+            if (::waitpid(pid, nullptr, WNOHANG) != 0) break;
+            if (ServedBy(n, pid) && DisplayAnswers(name)) {
+                display = name;
+                return pid;
+            }
+            ::poll(nullptr, 0, 50);
+        }
+        ::kill(pid, SIGTERM);
+        ::waitpid(pid, nullptr, 0);
     }
-    ::close(fds[1]);
-    char buffer[32] = {};
-    const ssize_t n = ::read(fds[0], buffer, sizeof buffer - 1);
-    ::close(fds[0]);
-    if (n <= 0) return -1;
-    display = ":" + QByteArray(buffer).trimmed();
+    return -1;
+}
+
+// Starts Xvfb on a display of its own and waits until it answers; its pid,
+// or -1.  A server that starts on a display already served takes that
+// display's socket away from the running one, so test programs pick their
+// displays one at a time and only numbers no server has locked.
+pid_t StartDisplay(QByteArray& display) {
+    const int lock = ::open("/tmp/kvtest-xvfb.lock", O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    if (lock >= 0) ::flock(lock, LOCK_EX);
+    const pid_t pid = StartFreeDisplay(display);
+    if (lock >= 0) ::close(lock);
     return pid;
 }
 

@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QMenu>
+#include <QPrinter>
+#include <QProcess>
 #include <QPushButton>
 #include <QTimer>
 #include <QTreeWidget>
@@ -55,6 +57,7 @@ private slots:
     void cleanup() {
         SetActionHistories(nullptr);
         THistoryForm::SetSaveFileNameAsk({});
+        THistoryForm::SetChoosePrinter([](QPrinter&, QWidget*) { return false; });
         IniPool().Clear();
     }
 
@@ -81,16 +84,25 @@ private slots:
         QCOMPARE(form.CancelBtn->text(), QString("Закрыть"));
         QCOMPARE(form.HistoryListView->headerItem()->text(1), value);
         QCOMPARE(form.HistoryListView->headerItem()->text(0), QString("Дата"));
-        QCOMPARE(form.HistoryListView->isColumnHidden(2), mode >= 2);
+        QCOMPARE(form.HistoryListView->columnCount(), mode >= 2 ? 2 : 3);
         QVERIFY(form.OKBtn->isEnabled());
         QVERIFY(form.OkItem->isEnabled());
-        // Printing and the spreadsheet are shown (disabled) with the
-        // histories; saving only with the clipboard.
+        // Printing and the spreadsheet (not there yet: disabled) go with
+        // the histories; saving only with the clipboard.
         QCOMPARE(form.SaveToFileItem->isVisible(), mode == 3);
         QCOMPARE(form.PrintListItem->isVisible(), mode != 3);
-        QVERIFY(!form.PrintListItem->isEnabled());
+        QCOMPARE(form.SendToExcelItem->isVisible(), mode != 3);
+        QCOMPARE(form.PrintListItem->isEnabled(), mode != 3);
         QVERIFY(!form.SendToExcelItem->isEnabled());
         QCOMPARE(form.HistoryListView->topLevelItem(0)->text(1), mode == 3 ? QString("text") : QString("v"));
+    }
+
+    void listCopiesTheRecordListColours() {
+        SetHistoryListColors(QColor(255, 255, 200), QColor(0, 0, 128));
+        THistoryForm form(HistoryMode::Webs);
+        SetHistoryListColors({}, {});
+        QCOMPARE(form.HistoryListView->palette().color(QPalette::Base), QColor(255, 255, 200));
+        QCOMPARE(form.HistoryListView->palette().color(QPalette::Text), QColor(0, 0, 128));
     }
 
     void entryWithTabStaysInThreeColumns() {
@@ -111,7 +123,9 @@ private slots:
         form.FillClipboard({{EncodeDate(2024, 1, 2), first}, {EncodeDate(2024, 1, 1), second}});
         QCOMPARE(form.HistoryListView->topLevelItem(1)->text(1), QString("01234567890123456789012345678901..."));
         QCOMPARE(form.HistoryListView->topLevelItem(0)->toolTip(1).contains("&lt;b&gt;"), true);
-        form.HistoryListView->selectAll();
+        QTest::keyClick(form.HistoryListView, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyRelease(form.HistoryListView, Qt::Key_Control);  // leaves no Ctrl held for later clicks
+        QCOMPARE(form.SelectedPositions(), (std::vector<int>{0, 1}));
         QVERIFY(!form.OKBtn->isEnabled());
         QVERIFY(!form.OkItem->isEnabled());
         QVERIFY(form.SaveToFileItem->isEnabled());
@@ -129,6 +143,33 @@ private slots:
         QVERIFY(saved.open(QIODevice::ReadOnly));
         QCOMPARE(saved.readAll(), QByteArray("<b>первый</b>\r\nтекст\r\n") + QByteArray::fromStdString(second) + "\r\n");
         QCOMPARE(saved.permissions() & (QFileDevice::ReadOther | QFileDevice::ReadGroup), QFileDevice::Permissions());
+
+        // A column click drops a multiple selection.
+        form.SortByColumn(1);
+        QVERIFY(form.SelectedPositions().empty());
+        QVERIFY(!form.SaveToFileItem->isEnabled());
+    }
+
+    void printsCaptionAndCountIntoAPdf() {
+        AddCallToHistory("5551234", "Ivanov");
+        AddCallToHistory("5559876", "Petrov");
+        THistoryForm form(HistoryMode::Calls);
+        form.FillHistory(histories_.calls);
+        const QString file = QString::fromStdString((dir_->path() / "calls.pdf").string());
+        THistoryForm::SetChoosePrinter([&](QPrinter& printer, QWidget*) {
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(file);
+            return true;
+        });
+        form.PrintListItem->trigger();
+        QProcess pdftotext;
+        pdftotext.start("pdftotext", {"-layout", file, "-"});
+        QVERIFY(pdftotext.waitForFinished(30000));
+        const QString text = QString::fromUtf8(pdftotext.readAllStandardOutput());
+        QVERIFY2(text.contains("История исходящих звонков"), qPrintable(text));
+        QVERIFY(text.contains("Всего записей: 2"));
+        QVERIFY(text.contains("5559876"));
+        QVERIFY(text.contains("Petrov"));
     }
 
     void dateColumnSortsByHistoryPosition() {
@@ -178,7 +219,8 @@ private slots:
 
     void clipboardOkPutsTheFullTextBack() {
         OnModalForm([](THistoryForm* form) {
-            form->HistoryListView->setCurrentItem(form->HistoryListView->topLevelItem(1));
+            form->HistoryListView->setCurrentItem(form->HistoryListView->topLevelItem(1), 0,
+                                                  QItemSelectionModel::ClearAndSelect);
             form->OKBtn->click();
         });
         const int result = ShowClipboardHistory(nullptr, {{1, "first text"}, {2, W("второй\tтекст")}});

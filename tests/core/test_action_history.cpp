@@ -68,14 +68,12 @@ TEST_F(ActionHistoryTest, ManualNumbersMoveToTopWithoutDuplicateAndKeep32) {
     EXPECT_EQ(std::count(list.begin(), list.end(), "20"), 1);
 }
 
-TEST_F(ActionHistoryTest, LoadAndStoreGoThroughTheDataFileKeys) {
-    StringList settings;
-    DataFileHistories stored;
-    stored.phone = {"t\t1\ta b", "t\t2\t"};
-    stored.mail = {"t\tx@y\t"};
-    stored.web = {};
-    stored.manualPhone = {"P123", "555"};
-    StoreSaveKeys(settings, {"", stored, "", ""}, 0);
+TEST_F(ActionHistoryTest, ListsGoThroughASavedDataFile) {
+    histories_.calls = {"t\t1\ta b", "t\t2\t"};
+    histories_.mails = {"t\tx@y\t"};
+    histories_.manualNumbers = {"P123", "555"};
+    StringList settings = {"Other=1"};
+    histories_.StoreInto(settings);
     kvtest::TempDir dir;
     DataFileContents contents;
     contents.settings = settings;
@@ -83,12 +81,14 @@ TEST_F(ActionHistoryTest, LoadAndStoreGoThroughTheDataFileKeys) {
     ASSERT_TRUE(SaveDataFile(dir.path(), "key", contents, backup));
     DataFileContents loaded;
     LoadDataFile(dir.path(), "key", loaded);
-    histories_.Load(ReadHistories(loaded.settings));
-    EXPECT_EQ(histories_.calls, stored.phone);
-    EXPECT_EQ(histories_.manualNumbers, stored.manualPhone);
-    const DataFileHistories back = histories_.Stored();
-    EXPECT_EQ(back.mail, stored.mail);
-    EXPECT_TRUE(back.web.empty());
+
+    ActionHistories back;
+    back.Load(ReadHistories(loaded.settings));
+    EXPECT_EQ(back.calls, histories_.calls);
+    EXPECT_EQ(back.mails, histories_.mails);
+    EXPECT_TRUE(back.webs.empty());
+    EXPECT_EQ(back.manualNumbers, histories_.manualNumbers);
+    EXPECT_EQ(GetValue(loaded.settings, "Other"), "1");
 }
 
 TEST(ActionHistoryLists, ClearInputHistoriesEmptiesEveryList) {

@@ -11,8 +11,10 @@
 
 #include "testdata/datagen.h"
 #include "core/datafile.h"
+#include "core/durable_file.h"
 #include "core/lock_file.h"
 #include "core/rc5.h"
+#include "core/record_id.h"
 #include "core/settings_pool.h"
 #include "kv_strings.h"
 #include "support/cp1251.h"
@@ -456,21 +458,139 @@ TEST(DataFile, FirstSaveWithoutADataFileKeepsTheOldBackup) {
     EXPECT_EQ(LoadError(dir.path(), back), "(loaded)");
 }
 
-TEST(DataFile, FailedWriteLeavesThePreviousFileAndBackupAlone) {
+// A failed first save leaves both files exactly as they were, the final
+// rename included, and the next good save still makes the backup copy.
+TEST(DataFile, FailedSaveLeavesTheDataFileAndBackupAlone) {
+    const FileFault faults[] = {
+        {FileStep::Open, EACCES},
+        {FileStep::Write, ENOSPC, "", 5},
+        {FileStep::Sync, EIO},
+        {FileStep::Rename, EACCES, kDataFileName},
+    };
+    for (const FileFault& fault : faults) {
+        SCOPED_TRACE(int(fault.step));
+        TempDir dir;
+        DataFileContents c;
+        c.settings = {"run=1"};
+        bool unused = false;
+        ASSERT_TRUE(SaveDataFile(dir.path(), kDefaultDataFileKey, c, unused));
+        kvtest::WriteCp1251File(dir / kBackupFileName, "earlier backup");
+        const std::string before = ReadFileBytes(dir / kDataFileName);
+
+        c.settings = {"run=2"};
+        bool makeBackupCopy = true;
+        {
+            ScopedFileFaults failing{fault};
+            EXPECT_THROW(SaveDataFile(dir.path(), kDefaultDataFileKey, c, makeBackupCopy), EFileError);
+        }
+        EXPECT_EQ(ReadFileBytes(dir / kDataFileName), before);
+        EXPECT_EQ(ReadFileBytes(dir / kBackupFileName), "earlier backup");
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 2);
+        EXPECT_TRUE(makeBackupCopy);
+
+        ASSERT_TRUE(SaveDataFile(dir.path(), kDefaultDataFileKey, c, makeBackupCopy));
+        EXPECT_EQ(ReadFileBytes(dir / kBackupFileName), before);
+        EXPECT_FALSE(makeBackupCopy);
+    }
+}
+
+// Where no hard link can be made, the backup copy is a copy; a backup that
+// cannot be made at all costs the backup, not the save, and is tried again.
+TEST(DataFile, BackupCopyWithoutHardLinks) {
     TempDir dir;
     DataFileContents c;
     bool unused = false;
     ASSERT_TRUE(SaveDataFile(dir.path(), kDefaultDataFileKey, c, unused));
-    const std::string before = ReadFileBytes(dir / kDataFileName);
-
-    // Nothing can be written where the temporary file should go.
-    std::filesystem::create_directory(dir / "Zt.zt.tmp");
-    c.settings = {"changed=1"};
+    const std::string atStart = ReadFileBytes(dir / kDataFileName);
+    c.settings = {"run=2"};
     bool makeBackupCopy = true;
-    EXPECT_THROW(SaveDataFile(dir.path(), kDefaultDataFileKey, c, makeBackupCopy), Exception);
-    EXPECT_EQ(ReadFileBytes(dir / kDataFileName), before);
+    {
+        ScopedFileFaults noLinks{{FileStep::Link, EXDEV}, {FileStep::Write, ENOSPC, "~zt"}};
+        ASSERT_TRUE(SaveDataFile(dir.path(), kDefaultDataFileKey, c, makeBackupCopy));
+    }
+    EXPECT_TRUE(makeBackupCopy);
     EXPECT_FALSE(std::filesystem::exists(dir / kBackupFileName));
-    EXPECT_TRUE(makeBackupCopy);  // the next good save still makes it
+    const std::string second = ReadFileBytes(dir / kDataFileName);
+    {
+        ScopedFileFaults noLinks{{FileStep::Link, EXDEV}};
+        ASSERT_TRUE(SaveDataFile(dir.path(), kDefaultDataFileKey, c, makeBackupCopy));
+    }
+    EXPECT_FALSE(makeBackupCopy);
+    EXPECT_EQ(ReadFileBytes(dir / kBackupFileName), second);
+    EXPECT_EQ(ModeOf(dir / kBackupFileName), 0600u);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 2);
+}
+
+// "Zt.zt" as a link to a file elsewhere is saved into that file: the link
+// stays a link, the backup copy is a file of its own in the data folder, and
+// the file elsewhere keeps its place.
+TEST(DataFile, ADataFileLinkIsSavedThrough) {
+    TempDir dir, synced;
+    DataFileContents c;
+    c.settings = {"run=1"};
+    bool unused = false;
+    ASSERT_TRUE(SaveDataFile(synced.path(), kDefaultDataFileKey, c, unused));
+    const std::string atStart = ReadFileBytes(synced / kDataFileName);
+    std::filesystem::create_symlink(synced / kDataFileName, dir / kDataFileName);
+
+    c.settings = {"run=2"};
+    bool makeBackupCopy = true;
+    ASSERT_TRUE(SaveDataFile(dir.path(), kDefaultDataFileKey, c, makeBackupCopy));
+    EXPECT_TRUE(std::filesystem::is_symlink(dir / kDataFileName));
+    EXPECT_FALSE(std::filesystem::is_symlink(dir / kBackupFileName));
+    EXPECT_EQ(ReadFileBytes(dir / kBackupFileName), atStart);
+    DataFileContents back;
+    LoadDataFile(synced.path(), kDefaultDataFileKey, back);
+    EXPECT_EQ(back.settings, StringList{"run=2"});
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(synced.path()), {}), 1);
+}
+
+// The backup copy of the save that replaced a clear password by its hash
+// holds the hash too, and nothing else of the old file changes.
+TEST(DataFile, ClearPasswordDoesNotSurviveInTheBackupCopy) {
+    TempDir dir;
+    DataFileContents c;
+    c.settings = {"onGuard=FLPSPV", "PWD=secret", "Other=kept"};
+    auto memo = std::make_unique<TMemosRecord>();
+    memo->text = "memo at start";
+    c.memos.Add(std::move(memo));
+    bool unused = false;
+    ASSERT_TRUE(SaveDataFile(dir.path(), kDefaultDataFileKey, c, unused));
+
+    DataFileContents loaded;
+    LoadDataFile(dir.path(), kDefaultDataFileKey, loaded);
+    EXPECT_TRUE(loaded.clearPasswordOnDisk);
+    SetValue(loaded.settings, "PWD", "$argon2id$v=19$hash");
+    loaded.memos[0]->text = "memo edited";
+    bool makeBackupCopy = true;
+    ASSERT_TRUE(SaveDataFile(dir.path(), kDefaultDataFileKey, loaded, makeBackupCopy));
+
+    const std::string backup = Deciphered(dir / kBackupFileName);
+    EXPECT_EQ(backup.find("secret"), std::string::npos);
+    std::filesystem::rename(dir / kBackupFileName, dir / kDataFileName);
+    DataFileContents old;
+    LoadDataFile(dir.path(), kDefaultDataFileKey, old);
+    EXPECT_EQ(old.settings, (StringList{"onGuard=FLPSPV", "PWD=$argon2id$v=19$hash", "Other=kept"}));
+    ASSERT_EQ(old.memos.Count(), 1u);
+    EXPECT_EQ(old.memos[0]->text, "memo at start");
+}
+
+// Stamps of a file saved while the clock ran ahead: an edit after loading it
+// must still be newer than every saved copy.
+TEST(DataFile, StampsAfterALoadAreAboveTheLoadedOnes) {
+    TempDir dir;
+    const std::string ahead = "00000001-00000002-" + IntToBase36(8, 2'000'000'000'000);
+    DataFileContents c;
+    auto memo = std::make_unique<TMemosRecord>();
+    memo->SetId(ahead);
+    c.memos.Add(std::move(memo));
+    bool unused = false;
+    ASSERT_TRUE(SaveDataFile(dir.path(), kDefaultDataFileKey, c, unused));
+    ResetRecordStamps();
+
+    DataFileContents back;
+    LoadDataFile(dir.path(), kDefaultDataFileKey, back);
+    EXPECT_GT(RecordStampOfID(NewRecordID()), RecordStampOfID(ahead));
 }
 
 TEST(DataFile, NewerFormatIsNeverSavedOver) {
@@ -539,4 +659,80 @@ TEST(DataDirectoryLock, AnotherProcessHoldingTheLockIsReported) {
     ::waitpid(child, &status, 0);
     EXPECT_TRUE(lock.LockDataDirectory(dir.path(), "parent"));
     for (int fd : {ready[0], ready[1], release[0], release[1]}) ::close(fd);
+}
+
+// A link in place of the lock file is never opened through: the file it
+// names stays as it was.
+TEST(DataDirectoryLock, ALinkInPlaceOfTheLockFileIsRefused) {
+    TempDir dir, elsewhere;
+    kvtest::WriteCp1251File(elsewhere / "precious", "keep me");
+    ::chmod((elsewhere / "precious").c_str(), 0644);
+    std::filesystem::create_symlink(elsewhere / "precious", dir / kLockFileName);
+    DataDirectoryLock lock;
+    EXPECT_FALSE(lock.LockDataDirectory(dir.path(), "x"));
+    EXPECT_FALSE(lock.HeldByAnother());
+    EXPECT_EQ(lock.Error(), ELOOP);
+    EXPECT_EQ(ReadFileBytes(elsewhere / "precious"), "keep me");
+    EXPECT_EQ(ModeOf(elsewhere / "precious"), 0644u);
+}
+
+// A full or read-only folder is reported as that, not as another copy, and
+// leaves no empty lock file behind.
+TEST(DataDirectoryLock, FailuresOtherThanAnotherCopySayWhat) {
+    TempDir dir;
+    const std::string folder = dir.path().string();
+    {
+        ScopedFileFaults full{{FileStep::Write, ENOSPC, kLockFileName}};
+        DataDirectoryLock lock;
+        EXPECT_FALSE(lock.LockDataDirectory(dir.path(), "x"));
+        EXPECT_FALSE(lock.HeldByAnother());
+        EXPECT_FALSE(std::filesystem::exists(dir / kLockFileName));
+        EXPECT_EQ(lock.FailureText(dir.path()),
+                  W("Невозможно заблокировать каталог данных (файл \"") + folder + "/Zt.lck\"): " +
+                      std::strerror(ENOSPC) + W(".\r\nИзменения данных в этом сеансе сохраняться не будут."));
+    }
+    {
+        ScopedFileFaults readOnly{{FileStep::Open, EROFS, kLockFileName}};
+        DataDirectoryLock lock;
+        EXPECT_FALSE(lock.LockDataDirectory(dir.path(), "x"));
+        EXPECT_EQ(lock.Error(), EROFS);
+    }
+}
+
+// Temporary files a killed save left are removed once the folder is ours.
+TEST(DataDirectoryLock, LeftoverTemporaryFilesGoAtTheNextStart) {
+    TempDir dir;
+    kvtest::WriteCp1251File(dir / ".kvarnel.ini.tmpq1W2e3", "half written");
+    kvtest::WriteCp1251File(dir / "kvarnel.ini", "kept");
+    DataDirectoryLock lock;
+    ASSERT_TRUE(lock.LockDataDirectory(dir.path(), "x"));
+    EXPECT_FALSE(std::filesystem::exists(dir / ".kvarnel.ini.tmpq1W2e3"));
+    EXPECT_TRUE(std::filesystem::exists(dir / "kvarnel.ini"));
+}
+
+// A save enciphers the stream in pieces beside the serialising: the bytes are
+// those of the whole stream enciphered at once, and a write that fails after
+// several pieces have gone to disk still leaves the old file as it was.
+TEST(DataFile, SaveInPiecesWritesTheWholeStreamEnciphered) {
+    DataFileContents data;
+    kvtestdata::DataGenerator().Fill(data, 6000);
+    TMemoryStream plain;
+    WriteDataStream(plain, data);
+    ASSERT_GT(plain.Size(), 3u * 1024 * 1024);  // several pieces
+    std::string expected = plain.Bytes();
+    RC5EncryptBuffer(expected, kDefaultDataFileKey);
+
+    TempDir dir;
+    bool makeBackupCopy = true;
+    ASSERT_TRUE(SaveDataFile(dir.path(), kDefaultDataFileKey, data, makeBackupCopy));
+    const std::string saved = ReadFileBytes(dir / kDataFileName);
+    EXPECT_TRUE(saved == expected);
+
+    data.settings.push_back("changed=1");
+    {
+        ScopedFileFaults failing{{FileStep::Write, ENOSPC, "", 2u * 1024 * 1024 + 3}};
+        EXPECT_THROW(SaveDataFile(dir.path(), kDefaultDataFileKey, data, makeBackupCopy), EFileError);
+    }
+    EXPECT_TRUE(ReadFileBytes(dir / kDataFileName) == saved);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
 }

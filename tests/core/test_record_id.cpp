@@ -98,3 +98,24 @@ TEST(RecordId, TouchKeepsTheKeyAndRepairsBadIds) {
         EXPECT_GT(RecordStampOfID(bad), bad.substr(0, 8));
     }
 }
+
+// A copy saved by a run whose stamps ran ahead of the clock (bulk work) or
+// by another machine: a later change here must still come out newer.
+TEST(RecordId, TouchIsAlwaysAboveThePreviousStamp) {
+    FrozenClock clock(EncodeDate(2026, 1, 1));
+    TRecordID ahead = "00000001-00000002-ZZZZZZZX";
+    TouchRecordID(ahead);
+    EXPECT_EQ(RecordStampOfID(ahead), "ZZZZZZZY");
+    EXPECT_EQ(RecordKeyOfID(ahead), "00000002-00000001");
+}
+
+TEST(RecordId, StampsStartAboveTheLoadedOnes) {
+    FrozenClock clock(EncodeDate(2026, 1, 1));
+    const std::string future = IntToBase36(8, 2'000'000'000'000);  // about 2063
+    NoteRecordStamps("00000001-00000002-" + future);
+    NoteRecordStamps("not an id");
+    EXPECT_GT(NewRecordStamp(), future);
+    TRecordID other = "00000005-00000006-00000007";
+    TouchRecordID(other);
+    EXPECT_GT(RecordStampOfID(other), future);
+}

@@ -401,6 +401,15 @@ TEST(RegExprApi, Modifiers) {
     other.SetModifier(1, true);
     EXPECT_TRUE(other.GetModifier(1));
     EXPECT_TRUE(other.Exec("A"));
+
+    // Setting the same text again does nothing, even after a modifier
+    // change: the results of the last search stay.
+    other.SetExpression("a");
+    other.Exec("xA");
+    other.SetModifier(1, false);
+    other.SetExpression("a");
+    EXPECT_EQ(other.MatchPos(), 2);
+    EXPECT_FALSE(other.Exec("A"));  // and the change still applies
 }
 
 int CodeOfCompile(TRegExpr& re) {
@@ -486,6 +495,20 @@ TEST(RegExprBudget, LongInputsMatchWithoutRecursion) {
     re.SetExpression(".*x.*y");
     EXPECT_FALSE(re.Exec("y" + std::string(200000, 'x')));
     EXPECT_TRUE(re.BudgetExceeded());
+}
+
+// Comparing a group's text costs a step per byte: one start of "^(a*)\1b"
+// over n "a" compares about n*n/4 bytes in few instructions.
+TEST(RegExprBudget, BackReferenceBytesCountAsSteps) {
+    kv::SetRegExprBudgetHook(nullptr);
+    TRegExpr re;
+    re.SetExpression("^(a*)\\1b");
+    re.SetStepBudget(1'000'000);
+    EXPECT_FALSE(re.Exec(std::string(3000, 'a') + "cb"));
+    EXPECT_TRUE(re.BudgetExceeded());
+    // A match within the budget is still found.
+    EXPECT_TRUE(re.Exec("aaaab"));
+    EXPECT_EQ(re.MatchLen(1), 2);
 }
 
 TEST(RegExprBudget, SmallBudgetStopsAnOrdinarySearch) {

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
+#include <new>
 #include <sys/stat.h>
 
 #include "core/base64.h"
 #include "core/debug_log.h"
+#include "core/durable_file.h"
 #include "core/settings_pool.h"
 #include "support/cp1251.h"
 #include "support/temp_dir.h"
@@ -183,6 +186,39 @@ TEST_F(SettingsPool, UnwritableFileIsSkippedQuietlyAndOthersAreWritten) {
     EXPECT_NE(log.find("Settings not saved"), std::string::npos) << log;
     EXPECT_NE(log.find("x.ini"), std::string::npos) << log;
     EXPECT_EQ(log.find("good.ini"), std::string::npos) << log;
+}
+
+// Only a missing file is an empty one.  A file that is there but cannot be
+// read holds settings we cannot see, a changed cipher key among them: it is
+// never written over, and the caller can tell the user once.
+TEST_F(SettingsPool, ExistingFileThatCannotBeReadIsNeverWritten) {
+    const std::string stored = "[Global Settings]\r\nDataFileKey=changed\r\n\r\n";
+    kvtest::WriteCp1251File(ini, stored);
+    {
+        ScopedFileFaults denied{{FileStep::Open, EACCES, "kvarnel.ini"}};
+        EXPECT_EQ(IniReadString(ini, "Global Settings", "DataFileKey", "default"), "default");
+    }
+    IniWriteString(ini, "S", "K", "v");
+    EXPECT_TRUE(Advance(TINIFilesPool::kFlushDelayMs));
+    FlushIniFiles();
+    EXPECT_EQ(ReadFileBytes(ini), stored);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
+
+    EXPECT_EQ(IniPool().TakeUnreadableReport(), "Cannot read \"" + ini.string() + "\": " + std::strerror(EACCES));
+    EXPECT_EQ(IniPool().TakeUnreadableReport(), "");  // told once
+}
+
+// A second copy that found the data folder in use writes no settings, not
+// even at the end of its run.
+TEST_F(SettingsPool, WithWritesOffNothingIsWritten) {
+    kvtest::WriteCp1251File(ini, "[S]\r\nK=first copy\r\n\r\n");
+    IniPool().SetWritesAllowed(false);
+    IniWriteString(ini, "S", "K", "second copy");
+    EXPECT_FALSE(Advance(TINIFilesPool::kFlushDelayMs));
+    FlushIniFiles();
+    IniPool().~TINIFilesPool();  // what the end of the program does
+    new (&IniPool()) TINIFilesPool();
+    EXPECT_EQ(ReadFileBytes(ini), "[S]\r\nK=first copy\r\n\r\n");
 }
 
 TEST_F(SettingsPool, WriteStringsKeepsAtMostBoundPlusOneNonEmptyItems) {

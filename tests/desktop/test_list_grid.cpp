@@ -2,7 +2,6 @@
 // shows its text while grid lines are on, in each of the three lists.
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QProcess>
 #include <QtTest>
 
 #include "app/record_lists.h"
@@ -10,27 +9,12 @@
 #include "core/records.h"
 #include "core/reminder.h"
 #include "support/cp1251.h"
+#include "support/desktop_input.h"
 #include "support/pixels.h"
 #include "support/record_data.h"
 
 using namespace kv;
 using kvtest::W;
-
-namespace {
-
-QImage Screenshot() {
-    QProcess import;
-    import.start("import", {"-window", "root", "png:-"});
-    if (!import.waitForFinished(30000) || import.exitCode() != 0) return {};
-    return QImage::fromData(import.readAllStandardOutput(), "PNG");
-}
-
-bool Click(QPoint global) {
-    return QProcess::execute("xdotool", {"mousemove", "--sync", QString::number(global.x()),
-                                         QString::number(global.y()), "click", "1"}) == 0;
-}
-
-}  // namespace
 
 class TestListGrid : public QObject {
     Q_OBJECT
@@ -70,7 +54,7 @@ private slots:
             const QRect first = view->visualRect(model->index(0, 0));
             const QRect last = view->visualRect(model->index(0, model->columnCount() - 1));
             QVERIFY(first.isValid() && last.isValid());
-            QVERIFY(Click(view->viewport()->mapToGlobal(first.center())));
+            QVERIFY(kvtest::ClickAt(view->viewport()->mapToGlobal(first.center())));
             QTRY_VERIFY(view->selectionModel()->isRowSelected(0, {}));
             QTRY_VERIFY(view->hasFocus());
 
@@ -91,12 +75,13 @@ private slots:
             QColor background;
             for (int attempt = 0; attempt < 20; ++attempt) {
                 QTest::qWait(50);
-                shot = Screenshot();
+                shot = kvtest::Screenshot();
                 QVERIFY(!shot.isNull());
                 background = kvtest::DominantColor(shot, row);
                 textPixels = kvtest::PixelsNear(shot, row, highlightedText);
                 if (kvtest::Near(background, highlight) && textPixels > 40) break;
             }
+            // KV_SHOT=file.png keeps the last screenshot for a look at a failure.
             if (!qEnvironmentVariableIsEmpty("KV_SHOT")) shot.save(qEnvironmentVariable("KV_SHOT"));
             QVERIFY2(kvtest::Near(background, highlight) && textPixels > 40,
                      qPrintable(QString("page %1: row %2 in %3, highlight %4, %5 text pixels of %6")

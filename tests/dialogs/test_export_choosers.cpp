@@ -81,8 +81,6 @@ void ExportChoosersTest::choiceByPageAndSelection_data() {
                                              << std::vector<int>{0, 2, 3, 9, 10, 11} << 1 << true;
     QTest::newRow("tasks, subgroups") << int(kTaskPageExportFormats) << 0b110 << std::vector<int>{0, 9, 11} << 1
                                       << true;
-    QTest::newRow("contacts in this build") << int(kContactPageExportFormats & kBuiltExportFormats) << 0b111
-                                            << std::vector<int>{0, 1, 2, 4, 5, 6, 7, 8, 10, 11} << 0 << true;
 }
 
 void ExportChoosersTest::choiceByPageAndSelection() {

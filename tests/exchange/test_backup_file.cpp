@@ -7,6 +7,7 @@
 #include <sstream>
 #include <sys/stat.h>
 
+#include "core/durable_file.h"
 #include "core/event_date.h"
 #include "core/format.h"
 #include "core/version_info.h"
@@ -566,6 +567,11 @@ TEST(BackupFileOnDisk, IsWrittenWholeWithOwnerOnlyAccess) {
     EXPECT_THROW(SaveTransportableFile(busy, "data"), Exception);
     EXPECT_TRUE(std::filesystem::is_directory(busy / "keep"));
     EXPECT_THROW(SaveTransportableFile(dir / "missing" / "x.ztb", "data"), Exception);
+    {
+        ScopedFileFaults full{{FileStep::Write, ENOSPC, ".ztb", 3}};
+        EXPECT_THROW(SaveTransportableFile(file, std::string(1000, 'x')), EFileError);
+    }
+    EXPECT_EQ(kvtest::ReadFileBytes(file), W("новое\r\n"));
     int entries = 0;
     for (const auto& e : std::filesystem::directory_iterator(dir.path())) {
         (void)e;

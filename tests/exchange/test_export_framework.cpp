@@ -48,13 +48,19 @@ TEST(ExportFormats, NumberOutOfRangeIsInvalid) {
     }
 }
 
-TEST(ExportFormats, EveryBuiltFormatHasAClassAndTheOthersRefuse) {
+TEST(ExportFormats, EveryFormatHasItsClass) {
     for (int format = 0; format < kExportFormatCount; ++format) {
         SCOPED_TRACE(format);
-        if (kBuiltExportFormats & (1u << format))
-            EXPECT_NE(CreateExportClass(format), nullptr);
+        const auto made = CreateExportClass(format);
+        ASSERT_NE(made, nullptr);
+        // The contacts-only ones refuse a memo; the others take or skip it.
+        const auto memo = Memo("m", "");
+        const bool strict = format == kExportTextTable || format == kExportHtmlTable || format == kExportIni ||
+                            format == kExportLdif || format == kExportVCard;
+        if (strict)
+            EXPECT_THROW(made->AddRecord(*memo), EInvalidCast);
         else
-            EXPECT_THROW(CreateExportClass(format), Exception);
+            EXPECT_NO_THROW(made->AddRecord(*memo));
     }
 }
 

@@ -1,0 +1,185 @@
+#pragma once
+// Every file this program writes goes through here.
+//
+// A whole file (data file, settings, backup, rule file, export) is written to
+// a temporary file in the target's own folder, created 0600 without following
+// a link, flushed to disk, renamed over the target, and the folder is flushed
+// so the rename itself survives a crash.  Until the rename nothing of the old
+// file changes; any failure before it removes the temporary file, leaves the
+// old file exactly as it was, is noted in the debug log and raises
+// EFileError naming the step, the file and the system's reason.
+//
+// A symbolic link where the target should be is written through: the
+// temporary file and the rename happen in the folder of the file the link
+// points at, so the link stays a link and its target gets the new bytes.  A
+// link that points nowhere is refused.
+//
+// Logs are appended to under an exclusive flock, so several processes add
+// whole lines.
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "core/errors.h"
+
+namespace kv {
+
+// A failed file operation.  what() (Windows-1251) says what was being done,
+// to which file and why, e.g.
+//   Cannot write "/home/u/.local/share/kvarnel/Zt.zt": No space left on device
+class EFileError : public Exception {
+public:
+    EFileError(std::string step, std::filesystem::path file, int error);
+    const std::string& Step() const { return step_; }
+    const std::filesystem::path& File() const { return file_; }
+    int Error() const { return error_; }  // errno
+
+private:
+    std::string step_;
+    std::filesystem::path file_;
+    int error_;
+};
+
+// Owns one open file descriptor.
+class FileHandle {
+public:
+    FileHandle() = default;
+    explicit FileHandle(int fd) : fd_(fd) {}
+    ~FileHandle() { Reset(); }
+    FileHandle(FileHandle&& other) noexcept : fd_(other.Release()) {}
+    FileHandle& operator=(FileHandle&& other) noexcept;
+    FileHandle(const FileHandle&) = delete;
+    FileHandle& operator=(const FileHandle&) = delete;
+
+    int Get() const { return fd_; }
+    bool Valid() const { return fd_ >= 0; }
+    int Release();
+    void Reset();
+    // Closes now; 0 or the errno of close (a delayed write error shows here).
+    int Close();
+
+private:
+    int fd_ = -1;
+};
+
+// Writes all of `bytes`, going on after short writes and EINTR.  0 when
+// done, else the errno of the failing write (part of the bytes may be out).
+int WriteAll(int fd, std::string_view bytes);
+
+// Where the bytes of a whole-file write go.  Write raises EFileError.
+class ByteSink {
+public:
+    virtual ~ByteSink() = default;
+    virtual void Write(std::string_view bytes) = 0;
+};
+using FileWriterFn = std::function<void(ByteSink&)>;
+
+// One whole-file write in steps, for callers that must act between the
+// flush and the rename (the data file keeps the old file as its backup copy
+// there).  Destroying it before Commit removes the temporary file and leaves
+// the target alone.
+class DurableFileWriter : public ByteSink {
+public:
+    // Resolves a link at `target` (unless followLink is false: the link
+    // itself is then replaced) and creates the temporary file.
+    explicit DurableFileWriter(const std::filesystem::path& target, bool followLink = true);
+    ~DurableFileWriter() override;
+    DurableFileWriter(const DurableFileWriter&) = delete;
+    DurableFileWriter& operator=(const DurableFileWriter&) = delete;
+
+    // The file that Commit replaces: `target`, or the file its link names.
+    const std::filesystem::path& Target() const { return target_; }
+    const std::filesystem::path& TempFile() const { return temp_; }
+
+    void Write(std::string_view bytes) override;
+    // fsync and close the temporary file.  Commit does it when not done.
+    void Flush();
+    // Renames the temporary file over the target and flushes the folder.
+    void Commit();
+
+private:
+    void Fail(const char* step, int error);
+    std::filesystem::path target_, temp_;
+    FileHandle fd_;
+    std::uint64_t written_ = 0;
+    bool flushed_ = false, committed_ = false;
+};
+
+// The whole file at once, from bytes or from a writer that streams them.
+// An exception the writer raises is passed on after the temporary file is
+// removed; the target is then untouched.
+void WriteWholeFile(const std::filesystem::path& target, std::string_view bytes);
+void WriteWholeFile(const std::filesystem::path& target, const FileWriterFn& writer);
+// The same with the bytes of `source` (which may be a link).
+void CopyWholeFile(const std::filesystem::path& source, const std::filesystem::path& target);
+
+// Reads a regular file whole.  0, or the errno (EISDIR for a folder, ENOENT
+// for a missing file).  `maxSize` bounds what is read into memory (EFBIG).
+int ReadWholeFile(const std::filesystem::path& file, std::string& out,
+                  std::uint64_t maxSize = UINT64_MAX);
+
+// Removes the temporary files a killed write left in `folder` (the caller
+// must be the only writer there, e.g. by holding the folder's lock).
+void RemoveLeftoverTemporaries(const std::filesystem::path& folder);
+
+// Appends one line to a log under an exclusive flock on the file, created
+// 0600 and never through a link.  When the file is larger than maxSize
+// (>= 0), it is first copied whole to rotateTo and emptied in place, so the
+// lock other writers wait on stays on the same file.  truncateFirst empties
+// it before every line.  0, or the errno of what failed; nothing is logged
+// (the debug log itself is written this way).
+struct AppendOptions {
+    std::int64_t maxSize = -1;
+    std::filesystem::path rotateTo;
+    bool truncateFirst = false;
+};
+int AppendLocked(const std::filesystem::path& file, std::string_view text, const AppendOptions& options = {});
+
+// While alive, failures on this thread are not noted in the debug log (for
+// writes at the end of the program, when the log may be gone already).
+class ScopedQuietFileErrors {
+public:
+    ScopedQuietFileErrors();
+    ~ScopedQuietFileErrors();
+    ScopedQuietFileErrors(const ScopedQuietFileErrors&) = delete;
+    ScopedQuietFileErrors& operator=(const ScopedQuietFileErrors&) = delete;
+
+private:
+    bool wasQuiet_;
+};
+
+// The file steps of this module and of the files built on it, and a way for
+// tests to make one of them fail as a full disk or a read-only folder would.
+enum class FileStep { Open, Write, Sync, Close, Rename, Link, Unlink, SyncFolder, Lock };
+struct FileFault {
+    FileStep step;
+    int error;                          // errno to fail with
+    std::string nameContains = {};      // only files whose name holds this ("" any)
+    std::uint64_t afterBytes = 0;       // Write: bytes that go out before the failure
+    int skip = 0;                       // matching calls that succeed first
+};
+// Tests only.  While alive, the faults apply to every operation of the
+// process that goes through this module.
+class ScopedFileFaults {
+public:
+    explicit ScopedFileFaults(std::initializer_list<FileFault> faults);
+    ~ScopedFileFaults();
+    ScopedFileFaults(const ScopedFileFaults&) = delete;
+    ScopedFileFaults& operator=(const ScopedFileFaults&) = delete;
+};
+
+// The system calls, with the faults above applied.  Each returns 0 or the
+// errno; the data file and the lock file use them for their own steps.
+namespace fsop {
+int Open(const std::filesystem::path& file, int flags, int mode, FileHandle& out);
+int Write(int fd, const std::filesystem::path& file, std::string_view bytes);
+int Sync(int fd, const std::filesystem::path& file);
+int Rename(const std::filesystem::path& from, const std::filesystem::path& to);
+int Link(const std::filesystem::path& from, const std::filesystem::path& to);
+int Unlink(const std::filesystem::path& file);
+int SyncFolder(const std::filesystem::path& folder);
+}  // namespace fsop
+
+}  // namespace kv

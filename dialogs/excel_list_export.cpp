@@ -1,0 +1,36 @@
+#include "dialogs/excel_list_export.h"
+
+#include <QAbstractItemModel>
+#include <QItemSelectionModel>
+
+#include "exchange/excel_sheet.h"
+#include "platform/shell_open.h"
+#include "ui/qstr.h"
+
+namespace kv {
+
+bool ExportListViewToExcel(const QAbstractItemModel& model, const QString& sheetTitle, bool selectedOnly,
+                           const QItemSelectionModel* selection) {
+    StringList header;
+    for (int c = 0; c < model.columnCount(); ++c)
+        header.push_back(FromQ(model.headerData(c, Qt::Horizontal, Qt::DisplayRole).toString()));
+    std::vector<StringList> rows;
+    for (int r = 0; r < model.rowCount(); ++r) {
+        if (selectedOnly && selection && !selection->isRowSelected(r, QModelIndex())) continue;
+        StringList row;
+        for (int c = 0; c < model.columnCount(); ++c)
+            row.push_back(FromQ(model.data(model.index(r, c), Qt::DisplayRole).toString()));
+        rows.push_back(std::move(row));
+    }
+    const std::string title = FromQ(sheetTitle);
+    try {
+        const TExcelSheet sheet = BuildListSheet(title, header, rows);
+        const std::filesystem::path file = ExcelCacheFileName(ExcelCacheFolder(), ExcelSheetName(title), Now());
+        WriteXlsxFile(sheet, file);
+        return ShellOpen().OpenFile(QString::fromStdString(file.string()));
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+}  // namespace kv

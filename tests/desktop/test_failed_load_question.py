@@ -1,0 +1,76 @@
+#!/usr/bin/env python3
+"""The program's question about a damaged data file, on a real desktop: its
+buttons are «Да» and «Нет» as its text says, so their Russian access keys
+answer it and the English ones do not.
+
+Usage: test_failed_load_question.py PATH_TO_KVARNEL
+"""
+import os
+import subprocess
+import sys
+import time
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from desktop_session import DesktopSession  # noqa: E402
+
+PROGRAM = None
+TITLE = "Подтверждение"
+
+
+class FailedLoadQuestion(unittest.TestCase):
+    def setUp(self):
+        self.desk = DesktopSession()
+        self.desk.__enter__()
+        self.addCleanup(self.desk.close)
+        folder = os.path.join(self.desk.env["XDG_DATA_HOME"], "kvarnel")
+        os.makedirs(folder)
+        with open(os.path.join(folder, "Zt.zt"), "wb") as f:
+            f.write(b"not a data file " * 64)
+        self.program = subprocess.Popen([PROGRAM, "-wd", folder], env=self.desk.env,
+                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.addCleanup(self.stop_program)
+
+    def stop_program(self):
+        if self.program.poll() is None:
+            self.program.terminate()
+            try:
+                self.program.wait(timeout=10)
+            except subprocess.TimeoutExpired:
+                self.program.kill()
+                self.program.wait()
+
+    def question_windows(self):
+        found = self.desk.run(["xdotool", "search", "--onlyvisible", "--name", TITLE],
+                              capture_output=True, text=True)
+        return found.stdout.split()
+
+    def wait_for(self, condition, what, seconds=30):
+        deadline = time.monotonic() + seconds
+        while time.monotonic() < deadline:
+            if condition():
+                return
+            time.sleep(0.1)
+        self.fail(what)
+
+    def press(self, window, keys):
+        self.desk.run(["xdotool", "windowactivate", "--sync", window], check=False)
+        self.desk.run(["xdotool", "key", "--clearmodifiers", keys], check=True)
+
+    def test_russian_access_key_answers_the_question(self):
+        self.wait_for(lambda: self.question_windows(), "the question did not appear")
+        window = self.question_windows()[0]
+        # English access keys name no button of this question.
+        for keys in ("alt+y", "alt+n"):
+            self.press(window, keys)
+        time.sleep(0.5)  # give a wrongly matched key the time to act
+        self.assertIn(window, self.question_windows(), "an English access key answered the question")
+        self.press(window, "alt+Cyrillic_de")
+        self.wait_for(lambda: window not in self.question_windows(), "«Да» did not answer the question")
+
+
+if __name__ == "__main__":
+    if len(sys.argv) < 2:
+        sys.exit(__doc__.strip().splitlines()[-1])
+    PROGRAM = sys.argv.pop(1)
+    unittest.main()
