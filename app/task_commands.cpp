@@ -96,47 +96,12 @@ public:
     }
 
     void NewTaskFromTray() override {
-        addingFromTray_ = true;
-        try {
-            NewTaskIn(nullptr, nullptr, true);
-        } catch (...) {
-            addingFromTray_ = false;
-            throw;
-        }
-        addingFromTray_ = false;
-    }
-
-    void NewTaskIn(const TAbstractRecord* associate, const TReminderRecord* source, bool fromTray) {
-        EnsureGroupOfKind(w_, TGroupKind::Tasks);
-        const std::string current = fromTray ? std::string() : SelectedGroupPath(w_, tiTaskGroup);
-        TAddEditRemindDialog editor(w_.Window());
-        PrepareEditor(editor);
-        editor.setWindowTitle(ToQ(LoadStr(Str::TCmdNewCaption)));
-        editor.SetKind(kOnce);
-        editor.FillGroups(w_.Tree().GetTaskGroupPaths(), current);
-        const TGroupTreeLists& data = w_.Tree().Lists();
-        if (source) {
-            ReminderToDialog(editor, *source, *data.contacts, Browser(), *data.memos);
-        } else {
-            const bool record = dynamic_cast<const TAddressRecord*>(associate) ||
-                                dynamic_cast<const TMemosRecord*>(associate);
-            SetTaskAssociation(editor, record ? RecordKeyOfID(associate->GetId()) : std::string(), *data.contacts,
-                               *data.memos);
-            editor.SetBrowseCallback(Browser());
-        }
-        const bool accepted = editor.exec() == QDialog::Accepted;
-        if (accepted) {
-            w_.SetDataModified(true);
-            auto task = std::make_unique<TReminderRecord>();
-            DialogToReminder(editor, *task);
-            task->RenewId();
-            TReminderRecord* added = data.tasks->Add(std::move(task));
-            w_.AddToNavigationHistory(*added);
-            w_.Options().SoundFilesHistory = editor.SoundHistory();
-            ShowInGroup(w_, TGroupKind::Tasks, added->group, added);
-            if (w_.Lists().CurrentPage() == lpTasks) w_.Lists().TasksView()->setFocus();
-        }
-        w_.RefreshTaskList();
+        struct Adding {
+            bool& flag;
+            explicit Adding(bool& f) : flag(f) { flag = true; }
+            ~Adding() { flag = false; }
+        } adding(addingFromTray_);
+        NewTaskIn(nullptr, nullptr, true);
     }
 
     void EditTask() override {
@@ -181,6 +146,40 @@ public:
     bool AddingTaskFromTray() const override { return addingFromTray_; }
 
 private:
+    // With fromTray no group is preselected.
+    void NewTaskIn(const TAbstractRecord* associate, const TReminderRecord* source, bool fromTray) {
+        EnsureGroupOfKind(w_, TGroupKind::Tasks);
+        const std::string current = fromTray ? std::string() : SelectedGroupPath(w_, tiTaskGroup);
+        TAddEditRemindDialog editor(w_.Window());
+        PrepareEditor(editor);
+        editor.setWindowTitle(ToQ(LoadStr(Str::TCmdNewCaption)));
+        editor.SetKind(kOnce);
+        editor.FillGroups(w_.Tree().GetTaskGroupPaths(), current);
+        const TGroupTreeLists& data = w_.Tree().Lists();
+        if (source) {
+            ReminderToDialog(editor, *source, *data.contacts, Browser(), *data.memos);
+        } else {
+            const bool record = dynamic_cast<const TAddressRecord*>(associate) ||
+                                dynamic_cast<const TMemosRecord*>(associate);
+            SetTaskAssociation(editor, record ? RecordKeyOfID(associate->GetId()) : std::string(), *data.contacts,
+                               *data.memos);
+            editor.SetBrowseCallback(Browser());
+        }
+        const bool accepted = editor.exec() == QDialog::Accepted;
+        if (accepted) {
+            w_.SetDataModified(true);
+            auto task = std::make_unique<TReminderRecord>();
+            DialogToReminder(editor, *task);
+            task->RenewId();
+            TReminderRecord* added = data.tasks->Add(std::move(task));
+            w_.AddToNavigationHistory(*added);
+            w_.Options().SoundFilesHistory = editor.SoundHistory();
+            ShowInGroup(w_, TGroupKind::Tasks, added->group, added);
+            if (w_.Lists().CurrentPage() == lpTasks) w_.Lists().TasksView()->setFocus();
+        }
+        w_.RefreshTaskList();
+    }
+
     void Bind(Cmd id, std::function<void()> handler) {
         Commands().Bind(Feature::Tasks, id, [this, handler = std::move(handler)] {
             try {
