@@ -352,6 +352,18 @@ void TaskCommandsTest::programTasksRunNow() {
     // The ones that started are deselected; the failed one stays selected.
     QCOMPARE(w->Lists().SelectedRecords(lpTasks), std::vector<TAbstractRecord*>{tasks[2]});
     QVERIFY(!w->DataModified());
+
+    // Alt with a double click runs the task when the option asks for it.
+    fs::remove(dir / "first");
+    w->Options().RCtrlDblAction = 1;
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    RecordListView* view = w->Lists().TasksView();
+    const QPoint row = view->visualRect(view->model()->index(w->Lists().TaskModel()->RowOf(tasks[0]), 0)).center();
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::AltModifier, row);
+    QCOMPARE(w->Lists().SelectedRecords(lpTasks), std::vector<TAbstractRecord*>{tasks[0]});
+    emit view->doubleClicked(view->indexAt(row));
+    QTRY_VERIFY(fs::exists(dir / "first"));
 }
 
 void TaskCommandsTest::deletingTasksAndOldTasks() {
