@@ -151,6 +151,9 @@ TMainZtForm::TMainZtForm(fs::path dataFolder, std::unique_ptr<IMainData> data, Q
     askPassword_ = [](const PasswordCheck& check, QString& entered) {
         return AskPassword(check, false, QString::fromStdString(GetCmdLinePassword()), entered);
     };
+    askUnlockPassword_ = [](const PasswordCheck& check, QString& entered) {
+        return AskPassword(check, true, {}, entered);
+    };
     commands_ = std::make_unique<CommandSet>(this);
     CreateMenus();
     CreateAreas();
@@ -308,6 +311,8 @@ void TMainZtForm::CreateFeatures() {
     features_.push_back(NewGroupCommands(parts));
     features_.push_back(NewListCommands(parts));
     features_.push_back(NewDetailCommands(parts));
+    features_.push_back(NewTrayCommands(parts, trayControl_));
+    features_.push_back(NewClipboardCommands(parts));
 }
 
 void TMainZtForm::DefaultToolbar() {
@@ -915,10 +920,6 @@ void TMainZtForm::Dispatch(MainMsg msg, int wParam, const QString& text) {
     for (auto& f : features_)
         if (f->Handle(msg, wParam, text)) return;
     switch (msg) {
-    case MainMsg::SyncTrayState:
-        if (isMinimized()) showMinimized();
-        else showNormal();
-        break;
     case MainMsg::ExitRequest:
         SaveSettings();
         try {
@@ -948,6 +949,30 @@ void TMainZtForm::Dispatch(MainMsg msg, int wParam, const QString& text) {
         // Only the parts that own the other messages act on them.
         break;
     }
+}
+
+// ------------------------------------------------------------ the idle lock
+
+void TMainZtForm::SetAppLocked(bool locked) {
+    appLocked_ = locked;
+    groupTree_->setVisible(!locked);
+    rightNoteBook_->setVisible(!locked);
+    detailEdit_->setVisible(!locked);
+}
+
+std::string TMainZtForm::DataFileSetting(const std::string& name) const { return GetValue(dataFileSettings_, name); }
+
+bool TMainZtForm::AskUnlockPassword() {
+    const std::string stored = GetValue(dataFileSettings_, "PWD");
+    // Without a password there is nothing to ask.
+    if (stored.empty()) return true;
+    bool right = false;
+    PasswordCheck check = [&](const QString& typed) {
+        right = DataPasswordMatches(stored, FromQ(typed));
+        return right;
+    };
+    QString entered;
+    return askUnlockPassword_(check, entered) && right;
 }
 
 }  // namespace kv

@@ -4,6 +4,7 @@
 // own rules in Update, and handles the private messages it owns.
 #include <QString>
 #include <memory>
+#include <string>
 
 #include "app/commands.h"
 #include "app/private_messages.h"
@@ -17,6 +18,7 @@ namespace kv {
 
 class DetailPane;
 class GroupTree;
+class TrayControl;
 class RecordLists;
 struct MainSettings;
 
@@ -41,6 +43,16 @@ public:
     virtual void ApplyDetailSettings() = 0;
     // Closes the window; forceExit makes the close a real exit.
     virtual void CloseWindow(bool forceExit) = 0;
+    // The idle lock: while locked the tree, the lists and the detail pane are hidden.
+    virtual bool AppLocked() const = 0;
+    virtual void SetAppLocked(bool locked) = 0;
+    // A setting of the data file ("AutoLock", "PWD"); empty when it has none.
+    virtual std::string DataFileSetting(const std::string& name) const = 0;
+    // Asks the data password to unlock the program; true for the right one.
+    virtual bool AskUnlockPassword() = 0;
+    virtual bool Terminating() const = 0;
+    // The tray icon, the minimising and the lock.
+    virtual TrayControl& Tray() = 0;
 
 protected:
     ~MainWindowParts() = default;
@@ -73,5 +85,28 @@ std::unique_ptr<WindowFeature> NewSessionCommands(MainWindowParts& window);
 std::unique_ptr<WindowFeature> NewGroupCommands(MainWindowParts& window);
 std::unique_ptr<WindowFeature> NewListCommands(MainWindowParts& window);
 std::unique_ptr<WindowFeature> NewDetailCommands(MainWindowParts& window);
+// The tray feature also answers for the tray to the other features.
+std::unique_ptr<WindowFeature> NewTrayCommands(MainWindowParts& window, TrayControl*& control);
+std::unique_ptr<WindowFeature> NewClipboardCommands(MainWindowParts& window);
+
+// What other features ask of the tray.
+class TrayControl {
+public:
+    // Whether minimising hides the window in the tray (the option is on and
+    // the desktop has a tray host).
+    virtual bool HidesInTray() const = 0;
+    virtual bool HostAvailable() const = 0;
+    // Minimised to the tray or to the taskbar, as the options say.
+    virtual void MinimiseApplication() = 0;
+    // The start with "min": minimised; hidden in the tray with the option on,
+    // and then, with lost tasks or dates to report, the balloon saying so and
+    // the icon flashing when flash is set.  Without the tray option the
+    // window only goes to the taskbar.
+    virtual void StartMinimised(int lostTasks, int dueDates, bool flash) = 0;
+    virtual void SetIconFlashing(bool on) = 0;
+
+protected:
+    ~TrayControl() = default;
+};
 
 }  // namespace kv
