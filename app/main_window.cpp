@@ -966,13 +966,14 @@ bool TMainZtForm::AskUnlockPassword() {
     const std::string stored = GetValue(dataFileSettings_, "PWD");
     // Without a password there is nothing to ask.
     if (stored.empty()) return true;
-    bool right = false;
+    std::string accepted;
     PasswordCheck check = [&](const QString& typed) {
-        right = DataPasswordMatches(stored, FromQ(typed));
-        return right;
+        if (!DataPasswordMatches(stored, FromQ(typed))) return false;
+        accepted = FromQ(typed);
+        return true;
     };
     QString entered;
-    return askUnlockPassword_(check, entered) && right;
+    return askUnlockPassword_(check, entered) && !accepted.empty() && FromQ(entered) == accepted;
 }
 
 }  // namespace kv

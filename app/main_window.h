@@ -109,6 +109,7 @@ public:
     bool LockHeld() const { return lock_.IsLocked(); }
     // Asks the password that unlocks the idle lock; replaced by tests.
     void SetUnlockPasswordAsker(PasswordAsker asker) { askUnlockPassword_ = std::move(asker); }
+    TrayControl& Tray() override { return *trayControl_; }
 
 signals:
     void exitRequested();
@@ -158,7 +159,6 @@ private:
     void SetTreeState(const std::string& state);
     std::string DataFileSetting(const std::string& name) const override;
     bool AskUnlockPassword() override;
-    TrayControl& Tray() override { return *trayControl_; }
 
     // What the views point at is declared first, so it outlives them.
     std::filesystem::path dataFolder_;
