@@ -387,6 +387,8 @@ private:
 
     void SnapToScreenEdges() {
         if (!snap_ || snapping_ || w_.Terminating() || !window_->isVisible()) return;
+        // Wayland tells a window neither where it is nor lets it move itself.
+        if (QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) return;
         QScreen* screen = window_->screen();
         if (!screen) return;
         const QRect frame = window_->frameGeometry();

@@ -1,7 +1,8 @@
 #include "platform/tray_icon.h"
 
-#include <QGuiApplication>
+#include <QApplication>
 #include <QMenu>
+#include <QWidget>
 #include <QSystemTrayIcon>
 
 namespace kv {
@@ -17,9 +18,14 @@ public:
         });
     }
     bool Available() const override { return QSystemTrayIcon::isSystemTrayAvailable(); }
-    // An icon embedded in an X11 tray gets every button event; a host
-    // reached by the notifier protocol activates on one click only.
-    bool ReportsDoubleClicks() const override { return QGuiApplication::platformName() == QLatin1String("xcb"); }
+    // An icon embedded in an X11 tray is a window of its own and gets every
+    // button event; a host reached over the session bus reports one kind of
+    // click only.
+    bool ReportsDoubleClicks() const override {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (qstrcmp(w->metaObject()->className(), "QSystemTrayIconSys") == 0) return true;
+        return false;
+    }
     void Show() override { icon_.show(); }
     void Hide() override { icon_.hide(); }
     void SetIcon(const QIcon& icon) override { icon_.setIcon(icon); }

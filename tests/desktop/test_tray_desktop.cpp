@@ -157,8 +157,13 @@ private slots:
             return a.width() * a.height() < b.width() * b.height();
         });
         const QPoint centre = icon.center();
+        // This host tells double clicks apart: one click alone does nothing.
         QVERIFY(kvtest::XDoTool({"mousemove", "--sync", QString::number(centre.x()), QString::number(centre.y()),
-                                 "click", "--repeat", "2", "--delay", "80", "1"}));
+                                 "click", "1"}));
+        QTest::qWait(700);
+        QVERIFY(!w->isVisible());
+        // The pointer is there already: a synchronised move would wait for a motion that never comes.
+        QVERIFY(kvtest::XDoTool({"click", "--repeat", "2", "--delay", "80", "1"}));
         QTRY_VERIFY_WITH_TIMEOUT(Shown(w.get()), 10000);
         QTRY_VERIFY(Mapped(id));
         w->FormDestroy();
