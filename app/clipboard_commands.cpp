@@ -2,6 +2,7 @@
 // is on, kept for the run, offered again in the tray menu.
 #include <QAction>
 #include <QApplication>
+#include <QCursor>
 #include <QMenu>
 #include <QScreen>
 #include <QStyle>
@@ -25,7 +26,8 @@ public:
         historyMenu_->setObjectName("HistoryClpMenu");
         (*this)[Cmd::HistoryClpItem]->setMenu(historyMenu_);
         QObject::connect(historyMenu_, &QMenu::aboutToShow, this, [this] { FillTrayHistoryList(); });
-        Commands().Bind(Feature::Clipboard, Cmd::HistoryClpItem, [] {});
+        // Reached by the program rather than a menu, the item still opens its list.
+        Commands().Bind(Feature::Clipboard, Cmd::HistoryClpItem, [this] { historyMenu_->popup(QCursor::pos()); });
     }
 
     ~ClipboardCommands() override { StopClipboardMonitor(); }
