@@ -316,6 +316,7 @@ void TMainZtForm::CreateFeatures() {
     features_.push_back(NewDetailCommands(parts));
     features_.push_back(NewTimerCommands(parts));
     features_.push_back(NewBackupCommands(parts));
+    features_.push_back(NewExchangeCommands(parts));
 }
 
 void TMainZtForm::DefaultToolbar() {
