@@ -313,7 +313,9 @@ private:
             bool imported = false;
             switch (format) {
                 case kImportText: imported = ImportText(file, group, contacts); break;
-                case kImportLdif: imported = ImportFile(file, group, contacts, Str::ExchImportLdifTitle, ImportLdif); break;
+                case kImportLdif:
+                    imported = ImportFile(file, group, contacts, Str::ExchImportLdifTitle, ImportLdif);
+                    break;
                 case kImportVCard:
                     imported = ImportFile(file, group, contacts, Str::ExchImportVCardTitle, ImportVCard);
                     break;
