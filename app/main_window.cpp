@@ -323,6 +323,7 @@ void TMainZtForm::CreateFeatures() {
     features_.push_back(NewTaskCommands(parts));
     features_.push_back(NewTrayCommands(parts, trayControl_));
     features_.push_back(NewClipboardCommands(parts));
+    features_.push_back(NewExchangeCommands(parts));
 }
 
 void TMainZtForm::DefaultToolbar() {

@@ -3,6 +3,7 @@
 // A feature binds the commands it owns when it is made, enables them by its
 // own rules in Update, and handles the private messages it owns.
 #include <QString>
+#include <QStringList>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -14,6 +15,7 @@
 
 class QLabel;
 class QMenu;
+class QPrinter;
 class QStatusBar;
 class QTimer;
 class QToolBar;
@@ -48,6 +50,12 @@ struct WindowHooks {
     std::function<QString(bool save, const QString& title)> chooseBackupFile;
     // Where the sounds of firing tasks go; unset: the desktop's audio output.
     ISoundPlayer* soundPlayer = nullptr;
+    // The file of an export (save) or import; empty when cancelled.  Unset:
+    // the file dialog with these name filters and default suffix.
+    std::function<QString(bool save, const QString& title, const QStringList& filters, const QString& suffix)>
+        chooseExchangeFile;
+    // The print dialog of the current list; false when cancelled.
+    std::function<bool(QPrinter& printer)> choosePrinter;
 };
 
 class MainWindowParts {
@@ -195,6 +203,7 @@ std::unique_ptr<WindowFeature> NewListCommands(MainWindowParts& window);
 std::unique_ptr<WindowFeature> NewDetailCommands(MainWindowParts& window);
 std::unique_ptr<WindowFeature> NewTimerCommands(MainWindowParts& window);
 std::unique_ptr<WindowFeature> NewBackupCommands(MainWindowParts& window);
+std::unique_ptr<WindowFeature> NewExchangeCommands(MainWindowParts& window);
 // The automatic backup: at most once per day of the year (app/backup_commands.cpp).
 void MakeDailyBackup(MainWindowParts& window);
 std::unique_ptr<WindowFeature> NewRecordCommands(MainWindowParts& window);

@@ -10,6 +10,7 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+#include "dialogs/input_value_dialog.h"
 #include "ui/ask.h"
 #include "ui/qstr.h"
 
@@ -58,12 +59,10 @@ TExportWizardForm::TExportWizardForm(QWidget* owner, StringList additionNames)
         AddCheckItem(AdditionFieldsListBox, choice_.AdditionNames()[i], choice_.AdditionChecked(i));
     for (int o = 0; o < kExcelOptionCount; ++o) AddCheckItem(OptionsCheckListBox, LoadStr(ExcelOptionCaption(o)), choice_.Option(o));
 
-    // A new additional field is asked for by the one-line input dialog,
-    // which comes with the record editors; until then the item stays off.
     AFPopupMenu = new QMenu(this);
     AddAFItem = AFPopupMenu->addAction(QString());
     AddAFItem->setObjectName("AddAFItem");
-    AddAFItem->setEnabled(false);
+    connect(AddAFItem, &QAction::triggered, this, &TExportWizardForm::AddAFItemClick);
     AdditionFieldsListBox->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(AdditionFieldsListBox, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& at) { AFPopupMenu->popup(AdditionFieldsListBox->viewport()->mapToGlobal(at)); });
@@ -115,6 +114,18 @@ void TExportWizardForm::ShowPage() {
         Qt::ItemFlags flags = item->flags();
         item->setFlags(choice_.OptionEnabled(o) ? flags | Qt::ItemIsEnabled : flags & ~Qt::ItemIsEnabled);
     }
+}
+
+void TExportWizardForm::AddAFItemClick() {
+    ReadChecks();
+    // The names already listed are refused by the input itself (any case).
+    const StringList present = choice_.AdditionNames();
+    std::string name;
+    if (!InputValueDialog(this, ToQ(LoadStr(Str::ExcelWizardNewField)), ToQ(LoadStr(Str::ExcelWizardFieldName)),
+                          &present, name))
+        return;
+    if (!choice_.AddAddition(name)) return;
+    AddCheckItem(AdditionFieldsListBox, name, true);
 }
 
 void TExportWizardForm::BackClick() {

@@ -32,6 +32,7 @@ public:
     QAction* AddAFItem;
 
 private:
+    void AddAFItemClick();
     void BackClick();
     void NextClick();
     void ReadChecks();

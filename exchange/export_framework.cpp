@@ -1,5 +1,6 @@
 #include "exchange/export_framework.h"
 
+#include "core/durable_file.h"
 #include "exchange/backup_file.h"
 #include "exchange/csv_export.h"
 #include "exchange/excel_export.h"
@@ -103,7 +104,7 @@ std::string ExportFailureText(std::string_view reason) {
 }
 
 void WriteExportFile(const std::filesystem::path& fileName, std::string_view bytes) {
-    SaveTransportableFile(fileName, bytes);
+    WriteWholeFile(fileName, bytes);
 }
 
 const TAddressRecord& ContactOnly(const TAbstractRecord& record) {

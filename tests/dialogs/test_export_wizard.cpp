@@ -1,15 +1,19 @@
 // The spreadsheet wizard and the list export to the spreadsheet program.
 #include <QAction>
+#include <QApplication>
 #include <QLabel>
 #include <QListWidget>
 #include <QStackedWidget>
 #include <QPushButton>
 #include <QStandardItemModel>
+#include <QLineEdit>
+#include <QTimer>
 #include <QtTest>
 #include <sys/stat.h>
 
 #include "dialogs/excel_list_export.h"
 #include "dialogs/export_owner.h"
+#include "dialogs/input_value_dialog.h"
 #include "dialogs/export_wizard.h"
 #include "dialogs/export_wizard_choice.h"
 #include "platform/shell_open.h"
@@ -44,6 +48,7 @@ private slots:
     void optionsFollowTheirFields();
     void additionalFieldNames();
     void formRunsThePages();
+    void addItemAsksForANewName();
     void listExportOpensAWorkbook();
 };
 
@@ -114,7 +119,7 @@ void ExportWizardTest::formRunsThePages() {
     QCOMPARE(form.StageNoLabel->text(), QString("шаг 1 из 3"));
     QCOMPARE(form.BackBtn->text(), QString("Отмена"));
     QCOMPARE(form.NextBtn->text(), QString("&Далее >"));
-    QVERIFY(!form.AddAFItem->isEnabled());
+    QCOMPARE(form.AddAFItem->text(), QString("Добавить"));
 
     // "Все телефоны" opens its description option; closing keeps the check.
     QVERIFY(!Enabled(form.OptionsCheckListBox, kExcelPhoneNotes));
@@ -154,6 +159,46 @@ void ExportWizardTest::formRunsThePages() {
     cancelled.show();
     cancelled.BackBtn->click();
     QCOMPARE(cancelled.result(), int(QDialog::Rejected));
+}
+
+void ExportWizardTest::addItemAsksForANewName() {
+    TExportWizardForm form(nullptr, {W("Должность"), "ICQ"});
+    form.show();
+    QVERIFY(form.AddAFItem->isEnabled());
+    // Answers the name input: what OK allows for each text, then the text.
+    std::vector<std::pair<QString, bool>> okFor;
+    const auto answer = [&okFor](const QString& typed, bool confirm) {
+        QTimer::singleShot(0, [&okFor, typed, confirm] {
+            auto* input = qobject_cast<TAddEditAdditionFieldsDialog*>(QApplication::activeModalWidget());
+            QVERIFY(input);
+            okFor.push_back({input->windowTitle(), false});
+            for (const char* text : {"должность", "icq", " Skype "}) {
+                input->ValueEdit->setText(QString::fromUtf8(text));
+                okFor.push_back({QString::fromUtf8(text), input->OKBtn->isEnabled()});
+            }
+            input->ValueEdit->setText(typed);
+            if (confirm) input->OKBtn->click();
+            else input->CancelBtn->click();
+        });
+    };
+    answer("Skype", false);
+    form.AddAFItem->trigger();
+    QCOMPARE(form.AdditionFieldsListBox->count(), 2);
+    QCOMPARE(okFor[0].first, QString("Новое поле для экспорта"));
+    QVERIFY(!okFor[1].second && !okFor[2].second && okFor[3].second);
+
+    answer(" Skype ", true);
+    form.AddAFItem->trigger();
+    QCOMPARE(form.AdditionFieldsListBox->count(), 3);
+    QCOMPARE(form.AdditionFieldsListBox->item(2)->text(), QString("Skype"));
+    QCOMPARE(form.AdditionFieldsListBox->item(2)->checkState(), Qt::Checked);
+    // The new name is refused next time in any case.
+    okFor.clear();
+    answer("SKYPE", false);
+    form.AddAFItem->trigger();
+    QVERIFY(!okFor[3].second);
+    for (int i = 0; i < 3; ++i) form.NextBtn->click();
+    QCOMPARE(form.Choice().Result().additionFields, StringList{"Skype"});
 }
 
 void ExportWizardTest::listExportOpensAWorkbook() {
