@@ -63,7 +63,7 @@ public:
 
     void ApplyLanguage() override;
     void PostMessage(MainMsg msg, int wParam = 0, const QString& text = {}) override;
-    void SendMessage(MainMsg msg, int wParam = 0, const QString& text = {});
+    void SendMessage(MainMsg msg, int wParam = 0, const QString& text = {}) override;
     // Other parts of the window take over a message (tasks, tray, detail...).
     void SetMessageHandler(MainMsg msg, std::function<void(int wParam, const QString& text)> handler);
     // How 0x90D finds a record by identifier; false when none has it.
@@ -89,7 +89,7 @@ public:
     RecordLists& Lists() override { return *lists_; }
     DetailPane& Detail() override { return *detailEdit_; }
     QWidget& DetailPanel() override { return *detailBGPanel_; }
-    QWidget& QuickFilterPanel() { return *qFilterBGPanel_; }
+    QWidget& QuickFilterPanel() override { return *qFilterBGPanel_; }
     QToolBar& ToolBar() override { return *toolBar_; }
     QStatusBar& StatusBar() override { return *statusBar_; }
     QAbstractItemView* ContactsView() const;
@@ -102,7 +102,7 @@ public:
     bool DataModified() const { return dataModified_; }
     // The first save of the run keeps the old file as "Zt.~zt".
     bool MakeBackupCopy() const { return makeBackupCopy_; }
-    bool AppLocked() const { return appLocked_; }
+    bool AppLocked() const override { return appLocked_; }
     void SetAppLocked(bool locked) { appLocked_ = locked; }
     bool SettingsLoaded() const { return settingsLoaded_; }
     bool Terminating() const { return terminating_; }
@@ -124,6 +124,12 @@ private:
     void UpdateCommands() override;
     void ApplyDetailSettings() override;
     void CloseWindow(bool forceExit) override { ExitActionExecute(forceExit); }
+    void DropQuickFilter() override {
+        if (dropQuickFilter_) dropQuickFilter_();
+    }
+    void SetDropQuickFilter(std::function<void()> drop) override { dropQuickFilter_ = std::move(drop); }
+    bool GoToRecord(TAbstractRecord* record) override;
+    const TImageList* RecordImages(int page) const override;
 
     QList<QRect> ScreenAreas() const;
     void PlaceForStart();
@@ -203,6 +209,7 @@ private:
     QWidget* detailBGPanel_ = nullptr;
     DetailPane* detailEdit_ = nullptr;
     QWidget* qFilterBGPanel_ = nullptr;
+    std::function<void()> dropQuickFilter_;
 };
 
 }  // namespace kv

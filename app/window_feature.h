@@ -3,6 +3,7 @@
 // A feature binds the commands it owns when it is made, enables them by its
 // own rules in Update, and handles the private messages it owns.
 #include <QString>
+#include <functional>
 #include <memory>
 
 #include "app/commands.h"
@@ -18,6 +19,8 @@ namespace kv {
 class DetailPane;
 class GroupTree;
 class RecordLists;
+class TAbstractRecord;
+class TImageList;
 struct MainSettings;
 
 class MainWindowParts {
@@ -41,6 +44,20 @@ public:
     virtual void ApplyDetailSettings() = 0;
     // Closes the window; forceExit makes the close a real exit.
     virtual void CloseWindow(bool forceExit) = 0;
+    // The quick filter's bar (with its label) above or below the lists.
+    virtual QWidget& QuickFilterPanel() = 0;
+    // Record commands call it first, so they work on the group's whole list;
+    // the search feature installs what it does.
+    virtual void DropQuickFilter() = 0;
+    virtual void SetDropQuickFilter(std::function<void()> drop) = 0;
+    // Shows the record in the root list of its kind and selects it; false
+    // when that list does not show it.
+    virtual bool GoToRecord(TAbstractRecord* record) = 0;
+    // The pictures of the contact, memo and task lists (by page).
+    virtual const TImageList* RecordImages(int page) const = 0;
+    // The idle lock; a message handled at once (Unlock asks the password).
+    virtual bool AppLocked() const = 0;
+    virtual void SendMessage(MainMsg msg, int wParam = 0, const QString& text = {}) = 0;
 
 protected:
     ~MainWindowParts() = default;
@@ -73,5 +90,6 @@ std::unique_ptr<WindowFeature> NewSessionCommands(MainWindowParts& window);
 std::unique_ptr<WindowFeature> NewGroupCommands(MainWindowParts& window);
 std::unique_ptr<WindowFeature> NewListCommands(MainWindowParts& window);
 std::unique_ptr<WindowFeature> NewDetailCommands(MainWindowParts& window);
+std::unique_ptr<WindowFeature> NewSearchCommands(MainWindowParts& window);
 
 }  // namespace kv
