@@ -16,6 +16,7 @@
 #include "app/main_window.h"
 #include "app/record_lists.h"
 #include "core/settings_pool.h"
+#include "dialogs/contact_editor.h"
 #include "dialogs/filter_dialog.h"
 #include "main_fixture.h"
 #include "support/temp_dir.h"
@@ -107,6 +108,29 @@ private slots:
         QCOMPARE(static_cast<TAddressRecord*>(selected[0])->fio, W("Петрова Анна"));
         // The query is kept for the next search.
         QCOMPARE(w->Options().FilterSerachHistory.front(), W("петрова"));
+    }
+
+    void viewShowsTheFoundContactReadOnly() {
+        TempDir dir;
+        WriteDataFile(dir.path(), {});
+        auto w = StartedWindow(dir.path());
+        QVERIFY(w);
+        QString caption;
+        bool viewOnly = false;
+        WhenSearchShows([&](TFilterDialog& d) {
+            QVERIFY(d.ViewSelectedItem->isEnabled());
+            QTimer::singleShot(0, [&] {
+                auto* editor = qobject_cast<TRecordsPropertiesDialog*>(QApplication::activeModalWidget());
+                if (!editor) QFAIL("no contact editor on screen");
+                caption = editor->windowTitle();
+                viewOnly = editor->ViewOnly();
+                editor->reject();
+            });
+            d.ViewSelectedItem->trigger();
+        });
+        w->Command(Cmd::FilterAction)->trigger();
+        QCOMPARE(caption, QString("Просмотр: \"Иванов Иван\""));
+        QVERIFY(viewOnly);
     }
 
     void quickFilterCommandFollowsTheTreeAndTheBar() {

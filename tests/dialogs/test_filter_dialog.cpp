@@ -375,6 +375,17 @@ private slots:
         QVERIFY(browsed == f.d.memos[0]);
     }
 
+    void hintsShowAsPlainText() {
+        Fixture f;
+        f.d.bob->fio = "<b>Bob</b>";
+        FilterResultModel model;
+        model.SetMode(fmContacts);
+        model.SetRows({{f.d.bob, FoundKind::Contact}});
+        const QString tip = model.data(model.index(0, 1), Qt::ToolTipRole).toString();
+        QVERIFY(tip.contains("&lt;b&gt;Bob"));
+        QVERIFY(!tip.contains("<b>Bob"));
+    }
+
     void printsTheResultsWithTheQueryInTheTitle() {
         if (QStandardPaths::findExecutable("pdftotext").isEmpty()) QSKIP("pdftotext is not installed");
         kvtest::TempDir dir;
