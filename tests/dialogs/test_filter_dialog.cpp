@@ -19,6 +19,7 @@
 #include "core/search_matcher.h"
 #include "dialogs/filter_dialog.h"
 #include "dialogs/select_strings_dialog.h"
+#include "platform/shell_open.h"
 #include "support/cp1251.h"
 #include "support/record_data.h"
 #include "support/temp_dir.h"
@@ -373,6 +374,39 @@ private slots:
         QVERIFY(dlg.ViewSelectedItem->isEnabled());
         dlg.ViewSelectedItem->trigger();
         QVERIFY(browsed == f.d.memos[0]);
+    }
+
+    void sendsTheResultsToTheSpreadsheet() {
+        kvtest::TempDir cache;
+        qputenv("XDG_CACHE_HOME", QByteArray::fromStdString(cache.path().string()));
+        FakeShellOpen shell;
+        SetShellOpen(&shell);
+        ScriptedPrompts prompts;
+        Fixture f;
+        TFilterDialog dlg(f.Context());
+        dlg.Mode = fmAllData;
+        ShowAndWaitFirstSearch(dlg);
+        Query(dlg, "alpha&beta");
+        dlg.SendSearchResultItem->trigger();
+        QCOMPARE(int(shell.calls.size()), 1);
+        QProcess python;
+        python.start("/usr/bin/python3",
+                     {"-c",
+                      "import sys, openpyxl\n"
+                      "ws = openpyxl.load_workbook(sys.argv[1]).active\n"
+                      "print([r[1:] for r in ws.iter_rows(values_only=True)])",
+                      shell.calls[0].target});
+        QVERIFY(python.waitForFinished(30000));
+        QCOMPARE(QString::fromUtf8(python.readAllStandardOutput()),
+                 QString("[('Группа', 'Тип'), ('Работа', 'Контакт'), ('Notes', 'Заметка'), ('T', 'Задание')]\n"));
+        QVERIFY(prompts.asked().empty());
+
+        shell.result = false;
+        dlg.SendSearchResultItem->trigger();
+        QCOMPARE(prompts.asked().size(), size_t(1));
+        QCOMPARE(prompts.asked()[0].text, QString("В процессе экспорта данных произошла ошибка."));
+        SetShellOpen(nullptr);
+        qunsetenv("XDG_CACHE_HOME");
     }
 
     void hintsShowAsPlainText() {
