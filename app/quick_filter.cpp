@@ -5,6 +5,7 @@
 #include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QTimer>
 
 #include "app/group_tree.h"
@@ -54,8 +55,12 @@ QuickFilter::QuickFilter(QWidget& panel, GroupTree& tree, RecordLists& lists)
     connect(QFilterComboBox, &QComboBox::editTextChanged, this, &QuickFilter::QFilterComboBoxChange);
     connect(QFilterTimer, &QTimer::timeout, this, &QuickFilter::QFilterTimerTimer);
 
-    lists_.QuickFilterText = [this] { return FilterText(); };
-    lists_.NodeChanging = [this](int image) { GroupTreeChanging(image); };
+    // The bar and the lists go at different times when the window closes.
+    const QPointer<QuickFilter> self(this);
+    lists_.QuickFilterText = [self] { return self ? self->FilterText() : std::string(); };
+    lists_.NodeChanging = [self](int image) {
+        if (self) self->GroupTreeChanging(image);
+    };
 }
 
 bool QuickFilter::IsQuickFilterOn() const { return !panel_.isHidden(); }

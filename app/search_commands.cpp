@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QPalette>
+#include <QPointer>
 
 #include "app/group_tree.h"
 #include "app/quick_filter.h"
@@ -32,18 +33,19 @@ public:
         : WindowFeature(window), filter_(new QuickFilter(window.QuickFilterPanel(), window.Tree(), window.Lists())) {
         (*this)[Cmd::QuickFilterAction]->setCheckable(true);
         Commands().Bind(Feature::Search, Cmd::QuickFilterAction, [this] {
-            filter_->SetQuickFilterVisible(!filter_->IsQuickFilterOn());
+            if (filter_) filter_->SetQuickFilterVisible(!filter_->IsQuickFilterOn());
             w_.UpdateCommands();
         });
         Commands().Bind(Feature::Search, Cmd::FilterAction, [this] { FilterActionExecute(); });
         Commands().Bind(Feature::Search, Cmd::GlobalFilterAction, [this] { GlobalFilterActionExecute(); });
         w_.SetDropQuickFilter([this] {
-            filter_->DropQuickFilter();
+            if (filter_) filter_->DropQuickFilter();
             w_.UpdateCommands();
         });
     }
 
     void Update() override {
+        if (!filter_) return;
         const int image = w_.Tree().SelectedImage();
         (*this)[Cmd::QuickFilterAction]->setEnabled(w_.TreeBuilt() && image >= 0 && image != tiAlphabetRoot &&
                                                     image != tiLetter);
@@ -63,15 +65,17 @@ public:
     }
 
     void ApplySettings(const MainSettings& o) override {
+        LoadSearchMatcher();
+        if (!filter_) return;
         filter_->AutohideQuickFilter = o.AutohideQuickFilter;
         if (o.QFilterVisible) filter_->KeepThroughStartUp();
-        LoadSearchMatcher();
     }
 
     void CollectSettings(MainSettings& o) override {
+        SaveSearchMatcher();
+        if (!filter_) return;
         o.AutohideQuickFilter = filter_->AutohideQuickFilter;
         o.QFilterPanelPos = filter_->AtTop();
-        SaveSearchMatcher();
     }
 
 private:
@@ -155,7 +159,8 @@ private:
         }
     }
 
-    QuickFilter* filter_;
+    // Owned by the bar, which may go before the feature when the window closes.
+    QPointer<QuickFilter> filter_;
 };
 
 }  // namespace

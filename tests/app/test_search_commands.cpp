@@ -15,6 +15,7 @@
 #include "app/main_data.h"
 #include "app/main_window.h"
 #include "app/record_lists.h"
+#include "core/search_matcher.h"
 #include "core/settings_pool.h"
 #include "dialogs/contact_editor.h"
 #include "dialogs/filter_dialog.h"
@@ -131,6 +132,18 @@ private slots:
         w->Command(Cmd::FilterAction)->trigger();
         QCOMPARE(caption, QString("Просмотр: \"Иванов Иван\""));
         QVERIFY(viewOnly);
+    }
+
+    void matcherFollowsItsSetting() {
+        TempDir dir;
+        WriteDataFile(dir.path(), {});
+        WriteBytes(dir / "kvarnel.ini", "[MainWindow]\r\nUseRegExpSearch=1\r\n");
+        auto w = StartedWindow(dir.path());
+        QVERIFY(w);
+        QVERIFY(UseRegExpSearch());
+        SetUseRegExpSearch(false);
+        w->SaveSettings();
+        QVERIFY(ReadBytes(dir / "kvarnel.ini").find("UseRegExpSearch=0\r\n") != std::string::npos);
     }
 
     void quickFilterCommandFollowsTheTreeAndTheBar() {
