@@ -136,11 +136,11 @@ private:
             ContactEditorContext context;
             context.pictures = w_.RecordImages(lpContacts);
             context.panelColor = color;
-            EditContactDialog(owner, ToQ(Format(LoadStr(Str::ViewContactCaption), {contact->fio})), draft, options,
+            EditContactDialog(owner, ToQ(Format(LoadStr(Str::FltrViewContact), {contact->fio})), draft, options,
                               context);
         } else if (auto* memo = dynamic_cast<TMemosRecord*>(&record)) {
             MemoDraft draft{memo->name, memo->group, memo->text, false};
-            EditMemoDialog(ToQ(LoadStr(Str::ViewMemoCaption)), draft, owner, true, false, false, {memo->group},
+            EditMemoDialog(ToQ(LoadStr(Str::FltrViewMemo)), draft, owner, true, false, false, {memo->group},
                            color);
         } else if (auto* task = dynamic_cast<TReminderRecord*>(&record)) {
             TAddEditRemindDialog editor(owner);
@@ -152,7 +152,7 @@ private:
                     },
                     *data.memos);
             SetTaskViewOnly(editor);
-            editor.setWindowTitle(ToQ(LoadStr(Str::ViewTaskCaption)));
+            editor.setWindowTitle(ToQ(LoadStr(Str::FltrViewTask)));
             editor.exec();
         } else {
             RaiseInternalError("{D5EC6893-BD55-483C-887C-BD78E15DE383}");

@@ -19,6 +19,8 @@
 #include "core/settings_pool.h"
 #include "dialogs/contact_editor.h"
 #include "dialogs/filter_dialog.h"
+#include "dialogs/memo_editor.h"
+#include "dialogs/task_editor.h"
 #include "main_fixture.h"
 #include "support/temp_dir.h"
 #include "ui/qstr.h"
@@ -44,6 +46,22 @@ void WhenSearchShows(std::function<void(TFilterDialog&)> body) {
         body(*dlg);
         if (dlg->isVisible()) dlg->reject();
     });
+}
+
+// One contact, one memo and one task, each holding "needle".
+void WriteOneOfEachKind(const fs::path& folder) {
+    DataFileContents c;
+    auto contact = std::make_unique<TAddressRecord>();
+    contact->fio = "needle contact";
+    c.contacts.Add(std::move(contact));
+    auto memo = std::make_unique<TMemosRecord>();
+    memo->name = "needle memo";
+    c.memos.Add(std::move(memo));
+    auto task = std::make_unique<TReminderRecord>();
+    task->actiontext = "needle task";
+    c.tasks.Add(std::move(task));
+    bool backup = false;
+    SaveDataFile(folder, kDefaultDataFileKey, c, backup);
 }
 
 }  // namespace
@@ -111,27 +129,36 @@ private slots:
         QCOMPARE(w->Options().FilterSerachHistory.front(), W("петрова"));
     }
 
-    void viewShowsTheFoundContactReadOnly() {
+    void viewOpensEachKindsEditorReadOnly() {
         TempDir dir;
-        WriteDataFile(dir.path(), {});
+        WriteOneOfEachKind(dir.path());
         auto w = StartedWindow(dir.path());
         QVERIFY(w);
-        QString caption;
-        bool viewOnly = false;
-        WhenSearchShows([&](TFilterDialog& d) {
-            QVERIFY(d.ViewSelectedItem->isEnabled());
-            QTimer::singleShot(0, [&] {
-                auto* editor = qobject_cast<TRecordsPropertiesDialog*>(QApplication::activeModalWidget());
-                if (!editor) QFAIL("no contact editor on screen");
-                caption = editor->windowTitle();
-                viewOnly = editor->ViewOnly();
-                editor->reject();
+        const struct {
+            int row;
+            QString caption;
+        } cases[] = {{0, "Просмотр: \"needle contact\""}, {1, "Просмотр заметки"}, {2, "Просмотр задания"}};
+        for (const auto& c : cases) {
+            QString caption;
+            bool viewOnly = false;
+            WhenSearchShows([&](TFilterDialog& d) {
+                QCOMPARE(d.Model()->rowCount(), 3);
+                d.SearchResultListView->setCurrentIndex(d.Model()->index(c.row, 0));
+                QTimer::singleShot(0, [&] {
+                    QWidget* editor = QApplication::activeModalWidget();
+                    if (!editor) QFAIL("no editor on screen");
+                    caption = editor->windowTitle();
+                    if (auto* e = qobject_cast<TRecordsPropertiesDialog*>(editor)) viewOnly = e->ViewOnly();
+                    if (auto* e = qobject_cast<TStickWindowEditDlg*>(editor)) viewOnly = e->ViewOnly();
+                    if (auto* e = qobject_cast<TAddEditRemindDialog*>(editor)) viewOnly = e->IsViewOnly();
+                    static_cast<QDialog*>(editor)->reject();
+                });
+                d.ViewSelectedItem->trigger();
             });
-            d.ViewSelectedItem->trigger();
-        });
-        w->Command(Cmd::FilterAction)->trigger();
-        QCOMPARE(caption, QString("Просмотр: \"Иванов Иван\""));
-        QVERIFY(viewOnly);
+            w->Command(Cmd::GlobalFilterAction)->trigger();
+            QCOMPARE(caption, c.caption);
+            QVERIFY(viewOnly);
+        }
     }
 
     void matcherFollowsItsSetting() {
