@@ -6,7 +6,9 @@
 //   dialog_search/and     two terms joined by '&'
 //   quick_filter/common   the contact list refilled by the quick filter
 //   quick_filter/rare
-// Each search fills the result list and paints its visible rows.
+// Each search fills the result list and paints its visible rows.  The CPU
+// column is the whole process's (the search runs on every core), so on a
+// busy machine it tells the cost better than the wall time.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -93,10 +95,10 @@ void BM_DialogSearch(benchmark::State& state) {
     }
     state.counters["rows"] = w.dialog->Model()->rowCount();
 }
-BENCHMARK(BM_DialogSearch)->Name("dialog_search/all")->Arg(0)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DialogSearch)->Name("dialog_search/common")->Arg(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DialogSearch)->Name("dialog_search/rare")->Arg(2)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DialogSearch)->Name("dialog_search/and")->Arg(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DialogSearch)->Name("dialog_search/all")->Arg(0)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+BENCHMARK(BM_DialogSearch)->Name("dialog_search/common")->Arg(1)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+BENCHMARK(BM_DialogSearch)->Name("dialog_search/rare")->Arg(2)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+BENCHMARK(BM_DialogSearch)->Name("dialog_search/and")->Arg(3)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 
 void BM_QuickFilter(benchmark::State& state) {
     World& w = TheWorld();
@@ -113,8 +115,8 @@ void BM_QuickFilter(benchmark::State& state) {
     state.counters["rows"] = w.lists->ContactModel()->rowCount();
     w.filter->SetQuickFilterVisible(false);
 }
-BENCHMARK(BM_QuickFilter)->Name("quick_filter/common")->Arg(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_QuickFilter)->Name("quick_filter/rare")->Arg(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_QuickFilter)->Name("quick_filter/common")->Arg(1)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+BENCHMARK(BM_QuickFilter)->Name("quick_filter/rare")->Arg(2)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 
 }  // namespace
 
