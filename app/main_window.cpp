@@ -36,7 +36,9 @@
 #include "core/datafile.h"
 #include "core/debug_log.h"
 #include "core/format.h"
+#include "core/records.h"
 #include "core/regexpr.h"
+#include "core/reminder.h"
 #include "core/settings_pool.h"
 #include "core/task_log.h"
 #include "core/text1251.h"
@@ -324,6 +326,7 @@ void TMainZtForm::CreateFeatures() {
     features_.push_back(NewTrayCommands(parts, trayControl_));
     features_.push_back(NewClipboardCommands(parts));
     features_.push_back(NewExchangeCommands(parts));
+    features_.push_back(NewSearchCommands(parts));
 }
 
 void TMainZtForm::DefaultToolbar() {
@@ -943,14 +946,6 @@ void TMainZtForm::Dispatch(MainMsg msg, int wParam, const QString& text) {
         terminating_ = true;
         emit exitRequested();
         break;
-    case MainMsg::FindRequest: {
-        // A locked window must be unlocked before the search may show records.
-        if (appLocked_) SendMessage(MainMsg::Unlock);
-        QAction* filter = Command(Cmd::FilterAction);
-        if (appLocked_ || !filter->isEnabled()) QApplication::beep();
-        else filter->trigger();
-        break;
-    }
     case MainMsg::GotoAssociation:
         if (!goToRecordById_ || !goToRecordById_(FromQ(text))) {
             QApplication::beep();
@@ -1019,6 +1014,34 @@ bool TMainZtForm::AskUnlockPassword() {
     };
     QString entered;
     return askUnlockPassword_(check, entered) && !accepted.empty() && FromQ(entered) == accepted;
+}
+
+// ------------------------------------------------------------ going to a record
+
+bool TMainZtForm::GoToRecord(TAbstractRecord* record) {
+    // The root list of the record's kind, whatever group holds the record.
+    int page = lpContacts;
+    QModelIndex root = groupTree_->ContactsRoot();
+    if (dynamic_cast<TMemosRecord*>(record)) {
+        page = lpMemos;
+        root = groupTree_->MemosRoot();
+    } else if (dynamic_cast<TReminderRecord*>(record)) {
+        page = lpTasks;
+        root = groupTree_->TasksRoot();
+    } else if (!dynamic_cast<TAddressRecord*>(record)) {
+        RaiseInternalError("398A804A-893B-4FF0-8362-E560E9FB3EEB");
+    }
+    if (groupTree_->SelectedNode() != root) groupTree_->SelectNode(root);
+    lists_->ClearListSelection(page);
+    if (lists_->View(page)->ListModel()->RowOf(record) < 0) return false;
+    lists_->SelectRecord(page, record);
+    lists_->View(page)->setFocus();
+    return true;
+}
+
+const TImageList* TMainZtForm::RecordImages(int page) const {
+    const TImageList* images[] = {contactImages_.get(), memoImages_.get(), remindImages_.get()};
+    return page >= lpContacts && page <= lpTasks ? images[page] : nullptr;
 }
 
 }  // namespace kv

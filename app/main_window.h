@@ -68,7 +68,7 @@ public:
 
     void ApplyLanguage() override;
     void PostMessage(MainMsg msg, int wParam = 0, const QString& text = {}) override;
-    void SendMessage(MainMsg msg, int wParam = 0, const QString& text = {});
+    void SendMessage(MainMsg msg, int wParam = 0, const QString& text = {}) override;
     // Other parts of the window take over a message (tasks, tray, detail...).
     void SetMessageHandler(MainMsg msg, std::function<void(int wParam, const QString& text)> handler);
     // How 0x90D finds a record by identifier; false when none has it.
@@ -94,7 +94,7 @@ public:
     RecordLists& Lists() override { return *lists_; }
     DetailPane& Detail() override { return *detailEdit_; }
     QWidget& DetailPanel() override { return *detailBGPanel_; }
-    QWidget& QuickFilterPanel() { return *qFilterBGPanel_; }
+    QWidget& QuickFilterPanel() override { return *qFilterBGPanel_; }
     QToolBar& ToolBar() override { return *toolBar_; }
     QStatusBar& StatusBar() override { return *statusBar_; }
     QAbstractItemView* ContactsView() const;
@@ -136,6 +136,12 @@ private:
     void CloseWindow(bool forceExit) override { ExitActionExecute(forceExit); }
     const TImageList& ContactImages() const override { return *contactImages_; }
     const TImageList& MemoImages() const override { return *memoImages_; }
+    void DropQuickFilter() override {
+        if (dropQuickFilter_) dropQuickFilter_();
+    }
+    void SetDropQuickFilter(std::function<void()> drop) override { dropQuickFilter_ = std::move(drop); }
+    bool GoToRecord(TAbstractRecord* record) override;
+    const TImageList* RecordImages(int page) const override;
 
     QList<QRect> ScreenAreas() const;
     void PlaceForStart();
@@ -254,6 +260,7 @@ private:
     std::function<void()> started_, afterStartCheck_;
     TrayControl* trayControl_ = nullptr;
     PasswordAsker askUnlockPassword_;
+    std::function<void()> dropQuickFilter_;
 };
 
 }  // namespace kv

@@ -12,6 +12,7 @@
 #include <algorithm>
 
 #include "core/format.h"
+#include "core/record_search.h"
 #include "core/records.h"
 #include "core/reminder.h"
 #include "core/search_matcher.h"
@@ -213,15 +214,17 @@ std::vector<TAbstractRecord*> RecordLists::Collect(const List* list, bool quickF
     std::vector<TAbstractRecord*> rows;
     if (!list) return rows;
     const std::string filter = quickFilter ? FilterText() : std::string();
-    // A bad expression in the filter raises ERegExpr here, once, before any
-    // record is tried and before the list changes; the caller reports it.
-    if (!filter.empty()) PrepareSearch(filter);
-    rows.reserve(list->Count());
-    for (size_t i = 0; i < list->Count(); ++i) {
-        auto* record = (*list)[i];
-        if (!filter.empty() && !record->MatchesQuery(filter, SearchInAllFields)) continue;
-        if (pred(*record)) rows.push_back(record);
+    if (filter.empty()) {
+        rows.reserve(list->Count());
+        for (size_t i = 0; i < list->Count(); ++i)
+            if (pred(*(*list)[i])) rows.push_back((*list)[i]);
+        return rows;
     }
+    // The whole list is searched on every core, in list order.  A bad
+    // expression in the filter raises ERegExpr there, once, before any
+    // record is tried and before the list changes; the caller reports it.
+    for (size_t i : FindMatchingRecords(*list, filter, SearchInAllFields))
+        if (pred(*(*list)[i])) rows.push_back((*list)[i]);
     return rows;
 }
 
@@ -287,6 +290,9 @@ void RecordLists::FillTasksByGroup(const std::string& path) {
 }
 
 void RecordLists::ShowNode(int image, const std::string& path) {
+    if (shownImage_ >= 0 && (image != shownImage_ || path != shownPath_) && NodeChanging) NodeChanging(image);
+    shownImage_ = image;
+    shownPath_ = path;
     int page = lpContacts;
     {
         FillGuard guard(*this);

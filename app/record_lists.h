@@ -86,6 +86,9 @@ public:
 
     // The quick filter: its trimmed text while its bar is shown, else empty.
     std::function<std::string()> QuickFilterText;
+    // Told before ShowNode fills the list of another node than the one shown
+    // last (the tree's selection changed), with the new node's image.
+    std::function<void(int image)> NodeChanging;
 
     RecordListView* ContactsView() const { return views_[lpContacts]; }
     RecordListView* MemosView() const { return views_[lpMemos]; }
@@ -170,6 +173,9 @@ private:
     RecordListView* views_[3];
     int page_ = lpContacts;
     int treeChangeDepth_ = 0;
+    // The node ShowNode filled last (image -1: none yet).
+    int shownImage_ = -1;
+    std::string shownPath_;
 };
 
 }  // namespace kv

@@ -29,6 +29,7 @@ class TrayControl;
 class RecordLists;
 class TAbstractRecord;
 struct FeatureLinks;
+class TImageList;
 struct MainSettings;
 struct DataFileContents;
 class IniStore;
@@ -116,7 +117,6 @@ public:
     // Hooks for the quick filter and the navigation history: a quick filter
     // is dropped before a record is made or opened for editing, and a record
     // made or opened joins the history.
-    virtual void DropQuickFilter() {}
     virtual void AddToNavigationHistory(TAbstractRecord&) {}
     // The idle lock: while locked the tree, the lists and the detail pane are hidden.
     virtual bool AppLocked() const = 0;
@@ -127,6 +127,19 @@ public:
     virtual bool AskUnlockPassword() = 0;
     // The tray icon, the minimising and the lock.
     virtual TrayControl& Tray() = 0;
+    // The quick filter's bar (with its label) above or below the lists.
+    virtual QWidget& QuickFilterPanel() = 0;
+    // Record commands call it first, so they work on the group's whole list;
+    // the search feature installs what it does.
+    virtual void DropQuickFilter() = 0;
+    virtual void SetDropQuickFilter(std::function<void()> drop) = 0;
+    // Shows the record in the root list of its kind and selects it; false
+    // when that list does not show it.
+    virtual bool GoToRecord(TAbstractRecord* record) = 0;
+    // The pictures of the contact, memo and task lists (by page).
+    virtual const TImageList* RecordImages(int page) const = 0;
+    // A message handled at once (Unlock asks the password).
+    virtual void SendMessage(MainMsg msg, int wParam = 0, const QString& text = {}) = 0;
 
 protected:
     ~MainWindowParts() = default;
@@ -231,5 +244,6 @@ public:
 protected:
     ~TrayControl() = default;
 };
+std::unique_ptr<WindowFeature> NewSearchCommands(MainWindowParts& window);
 
 }  // namespace kv

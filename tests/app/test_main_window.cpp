@@ -67,7 +67,6 @@ private slots:
     void firstActivationPostsStartupChecksOnce();
     void postedMessagesAreQueued();
     void gotoAssociationWithoutRecordShowsError();
-    void findRequestBeepsWhileSearchUnavailable();
     void unbuiltCommandsAreDisabled();
     void defaultShortcuts_data();
     void defaultShortcuts();
@@ -508,26 +507,6 @@ void MainWindowTest::gotoAssociationWithoutRecordShowsError() {
     QCOMPARE(prompts.asked()[0].kind, PromptKind::Error);
     QCOMPARE(prompts.asked()[0].text,
              QString::fromUtf8("Ассоциированная с напоминанием запись не найдена (возможно она была удалена)."));
-}
-
-void MainWindowTest::findRequestBeepsWhileSearchUnavailable() {
-    TempDir dir;
-    auto w = NewWindow(dir.path());
-    QAction* filter = w->Command(Cmd::FilterAction);
-    QSignalSpy runs(filter, &QAction::triggered);
-    w->SendMessage(MainMsg::FindRequest);
-    QCOMPARE(runs.count(), 0);
-    filter->setEnabled(true);
-    w->SendMessage(MainMsg::FindRequest);
-    QCOMPARE(runs.count(), 1);
-    // A locked window shows no search until it is unlocked.
-    w->SetAppLocked(true);
-    w->SetMessageHandler(MainMsg::Unlock, [](int, const QString&) {});  // the password refused
-    w->SendMessage(MainMsg::FindRequest);
-    QCOMPARE(runs.count(), 1);
-    w->SetMessageHandler(MainMsg::Unlock, [&](int, const QString&) { w->SetAppLocked(false); });
-    w->SendMessage(MainMsg::FindRequest);
-    QCOMPARE(runs.count(), 2);
 }
 
 void MainWindowTest::unbuiltCommandsAreDisabled() {

@@ -1,0 +1,172 @@
+// Search: the quick filter bar and its command, the search window over the
+// current page or over all data, the read-only view of a found record, the
+// choice of the text matcher, and the find request of a second start.
+#include <QAction>
+#include <QApplication>
+#include <QPalette>
+#include <QPointer>
+
+#include "app/group_tree.h"
+#include "app/quick_filter.h"
+#include "app/record_lists.h"
+#include "app/settings_io.h"
+#include "app/window_feature.h"
+#include "core/contact_draft.h"
+#include "core/format.h"
+#include "core/records.h"
+#include "core/reminder.h"
+#include "core/utils.h"
+#include "dialogs/contact_editor.h"
+#include "dialogs/filter_dialog.h"
+#include "dialogs/memo_editor.h"
+#include "dialogs/task_editor.h"
+#include "kv_strings.h"
+#include "ui/qstr.h"
+
+namespace kv {
+
+namespace {
+
+class SearchCommands : public WindowFeature {
+public:
+    explicit SearchCommands(MainWindowParts& window)
+        : WindowFeature(window), filter_(new QuickFilter(window.QuickFilterPanel(), window.Tree(), window.Lists())) {
+        (*this)[Cmd::QuickFilterAction]->setCheckable(true);
+        Commands().Bind(Feature::Search, Cmd::QuickFilterAction, [this] {
+            if (filter_) filter_->SetQuickFilterVisible(!filter_->IsQuickFilterOn());
+            w_.UpdateCommands();
+        });
+        Commands().Bind(Feature::Search, Cmd::FilterAction, [this] { FilterActionExecute(); });
+        Commands().Bind(Feature::Search, Cmd::GlobalFilterAction, [this] { GlobalFilterActionExecute(); });
+        w_.SetDropQuickFilter([this] {
+            if (filter_) filter_->DropQuickFilter();
+            w_.UpdateCommands();
+        });
+    }
+
+    void Update() override {
+        if (!filter_) return;
+        const int image = w_.Tree().SelectedImage();
+        (*this)[Cmd::QuickFilterAction]->setEnabled(w_.TreeBuilt() && image >= 0 && image != tiAlphabetRoot &&
+                                                    image != tiLetter);
+        (*this)[Cmd::QuickFilterAction]->setChecked(filter_->IsQuickFilterOn());
+        (*this)[Cmd::FilterAction]->setEnabled(w_.TreeBuilt() && CurrentPage() >= 0);
+        (*this)[Cmd::GlobalFilterAction]->setEnabled(true);
+    }
+
+    bool Handle(MainMsg msg, int, const QString&) override {
+        if (msg != MainMsg::FindRequest) return false;
+        // A locked window must be unlocked before the search may show records.
+        if (w_.AppLocked()) w_.SendMessage(MainMsg::Unlock);
+        QAction* filter = (*this)[Cmd::FilterAction];
+        if (w_.AppLocked() || !filter->isEnabled()) QApplication::beep();
+        else filter->trigger();
+        return true;
+    }
+
+    void ApplySettings(const MainSettings& o) override {
+        LoadSearchMatcher();
+        if (!filter_) return;
+        filter_->AutohideQuickFilter = o.AutohideQuickFilter;
+        if (o.QFilterVisible) filter_->KeepThroughStartUp();
+    }
+
+    void CollectSettings(MainSettings& o) override {
+        SaveSearchMatcher();
+        if (!filter_) return;
+        o.AutohideQuickFilter = filter_->AutohideQuickFilter;
+        o.QFilterPanelPos = filter_->AtTop();
+    }
+
+private:
+    // CurrentListView's page: 0 contacts, 1 memos, 2 tasks.
+    int CurrentPage() {
+        const int page = w_.Lists().CurrentPage();
+        if (page < lpContacts || page > lpTasks) RaiseInternalError("F077BC1D-5BF2-45EA-8324-AB1F45EF0193");
+        return page;
+    }
+
+    void FilterActionExecute() { RunFilterDialog(CurrentPage()); }
+    void GlobalFilterActionExecute() { RunFilterDialog(fmAllData); }
+
+    void RunFilterDialog(int mode) {
+        MainSettings& o = w_.Options();
+        RecordLists& lists = w_.Lists();
+        const TGroupTreeLists& data = w_.Tree().Lists();
+        FilterDialogContext context;
+        context.lists = {data.contacts, data.memos, data.tasks};
+        context.searchInAllFields = o.SearchInAllFields;
+        context.useMapi = o.UseMAPI;
+        context.showNickNameInMailTo = o.ShowNickNameInMailTo;
+        context.history = &o.FilterSerachHistory;
+        context.contactImages = w_.RecordImages(lpContacts);
+        context.memoImages = w_.RecordImages(lpMemos);
+        context.taskImages = w_.RecordImages(lpTasks);
+        context.listFont = lists.ContactsView()->font();
+        context.listColor = lists.ContactsView()->palette().color(QPalette::Base);
+        context.gridLines = o.GridLines;
+
+        bool wentThere = false;
+        bool accepted = false;
+        {
+            TFilterDialog dialog(context, w_.Window());
+            dialog.Mode = mode;
+            dialog.UpdateControls();
+            dialog.OnBrowseRecFunc = [this](TFilterDialog& d, TAbstractRecord& r) { ViewRecordReadOnly(&d, r); };
+            if (dialog.exec() == QDialog::Accepted) {
+                accepted = true;
+                if (TAbstractRecord* record = dialog.SelectedRecord()) wentThere = w_.GoToRecord(record);
+            }
+        }
+        if (accepted && !wentThere && mode == fmAllData) QApplication::beep();
+        if (QAbstractItemView* view = lists.View(lists.CurrentPage())) view->setFocus();
+        w_.UpdateCommands();
+    }
+
+    // Shows a record in its editor with nothing to change and nothing read back.
+    void ViewRecordReadOnly(QWidget* owner, TAbstractRecord& record) {
+        const TGroupTreeLists& data = w_.Tree().Lists();
+        const QColor color = w_.Lists().ContactsView()->palette().color(QPalette::Base);
+        if (auto* contact = dynamic_cast<TAddressRecord*>(&record)) {
+            ContactDraft draft = DraftFromContact(*contact);
+            ContactEditorOptions options;
+            options.groups = w_.Tree().GetContactGroupPaths();
+            options.groupEditable = false;
+            options.viewOnly = true;
+            ContactEditorContext context;
+            context.pictures = w_.RecordImages(lpContacts);
+            context.panelColor = color;
+            EditContactDialog(owner, ToQ(Format(LoadStr(Str::FltrViewContact), {contact->fio})), draft, options,
+                              context);
+        } else if (auto* memo = dynamic_cast<TMemosRecord*>(&record)) {
+            MemoDraft draft{memo->name, memo->group, memo->text, false};
+            EditMemoDialog(ToQ(LoadStr(Str::FltrViewMemo)), draft, owner, true, false, false, {memo->group},
+                           color);
+        } else if (auto* task = dynamic_cast<TReminderRecord*>(&record)) {
+            TAddEditRemindDialog editor(owner);
+            if (data.contacts && data.memos)
+                ReminderToDialog(
+                    editor, *task, *data.contacts,
+                    [this](TAddEditRemindDialog& ed, const TAbstractRecord& r) {
+                        ViewRecordReadOnly(&ed, const_cast<TAbstractRecord&>(r));
+                    },
+                    *data.memos);
+            SetTaskViewOnly(editor);
+            editor.setWindowTitle(ToQ(LoadStr(Str::FltrViewTask)));
+            editor.exec();
+        } else {
+            RaiseInternalError("{D5EC6893-BD55-483C-887C-BD78E15DE383}");
+        }
+    }
+
+    // Owned by the bar, which may go before the feature when the window closes.
+    QPointer<QuickFilter> filter_;
+};
+
+}  // namespace
+
+std::unique_ptr<WindowFeature> NewSearchCommands(MainWindowParts& window) {
+    return std::make_unique<SearchCommands>(window);
+}
+
+}  // namespace kv

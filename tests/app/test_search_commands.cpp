@@ -1,0 +1,195 @@
+// The search commands of the real main window: the find request of a second
+// start, the search window over the current page or all data, going to the
+// chosen record, and the quick filter command's enabling.
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTimer>
+#include <QtTest>
+#include <functional>
+
+#include "app/group_tree.h"
+#include "app/main_data.h"
+#include "app/main_window.h"
+#include "app/record_lists.h"
+#include "core/search_matcher.h"
+#include "core/settings_pool.h"
+#include "dialogs/contact_editor.h"
+#include "dialogs/filter_dialog.h"
+#include "dialogs/memo_editor.h"
+#include "dialogs/task_editor.h"
+#include "main_fixture.h"
+#include "support/temp_dir.h"
+#include "ui/qstr.h"
+
+using namespace kv;
+using namespace kvtest;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::unique_ptr<TMainZtForm> StartedWindow(const fs::path& folder) {
+    auto w = std::make_unique<TMainZtForm>(folder, CreateMainData());
+    if (!w->FormCreate()) return nullptr;
+    return w;
+}
+
+// Runs `body` on the search window once it is up (it closes it itself).
+void WhenSearchShows(std::function<void(TFilterDialog&)> body) {
+    QTimer::singleShot(0, [body] {
+        auto* dlg = qobject_cast<TFilterDialog*>(QApplication::activeModalWidget());
+        if (!dlg) QFAIL("no search window on screen");
+        QTRY_VERIFY(!dlg->WaitSilentTimer->isActive());
+        body(*dlg);
+        if (dlg->isVisible()) dlg->reject();
+    });
+}
+
+// One contact, one memo and one task, each holding "needle".
+void WriteOneOfEachKind(const fs::path& folder) {
+    DataFileContents c;
+    auto contact = std::make_unique<TAddressRecord>();
+    contact->fio = "needle contact";
+    c.contacts.Add(std::move(contact));
+    auto memo = std::make_unique<TMemosRecord>();
+    memo->name = "needle memo";
+    c.memos.Add(std::move(memo));
+    auto task = std::make_unique<TReminderRecord>();
+    task->actiontext = "needle task";
+    c.tasks.Add(std::move(task));
+    bool backup = false;
+    SaveDataFile(folder, kDefaultDataFileKey, c, backup);
+}
+
+}  // namespace
+
+class SearchCommandsTest : public QObject {
+    Q_OBJECT
+private slots:
+    void cleanup() { IniPool().Clear(); }
+
+    void findRequestOpensTheSearchOfTheCurrentPage() {
+        TempDir dir;
+        WriteDataFile(dir.path(), {});
+        auto w = StartedWindow(dir.path());
+        QVERIFY(w);
+        QAction* filter = w->Command(Cmd::FilterAction);
+        QVERIFY(filter->isEnabled());
+        QString caption;
+        int rows = -1;
+        WhenSearchShows([&](TFilterDialog& d) {
+            caption = d.windowTitle();
+            rows = d.Model()->rowCount();
+        });
+        w->SendMessage(MainMsg::FindRequest);
+        QCOMPARE(caption, QString("Фильтр (Контакты)"));
+        QCOMPARE(rows, 2);
+
+        // A locked window shows no search until it is unlocked.
+        QSignalSpy runs(filter, &QAction::triggered);
+        w->SetAppLocked(true);
+        w->SendMessage(MainMsg::FindRequest);
+        QCOMPARE(runs.count(), 0);
+        w->SetMessageHandler(MainMsg::Unlock, [&](int, const QString&) { w->SetAppLocked(false); });
+        WhenSearchShows([](TFilterDialog&) {});
+        w->SendMessage(MainMsg::FindRequest);
+        QCOMPARE(runs.count(), 1);
+    }
+
+    void findRequestWithoutDataOnlyBeeps() {
+        TempDir dir;
+        TMainZtForm w(dir.path(), CreateMainData());  // never loaded
+        QSignalSpy runs(w.Command(Cmd::FilterAction), &QAction::triggered);
+        w.SendMessage(MainMsg::FindRequest);
+        QCOMPARE(runs.count(), 0);
+    }
+
+    void goingToAFoundRecordSelectsItInItsRootList() {
+        TempDir dir;
+        WriteDataFile(dir.path(), {});
+        auto w = StartedWindow(dir.path());
+        QVERIFY(w);
+        w->Tree().SelectNode(w->Tree().MemosRoot());
+        WhenSearchShows([](TFilterDialog& d) {
+            QCOMPARE(d.windowTitle(), QString("Глобальный фильтр (все данные)"));
+            d.SearchText->lineEdit()->setText(ToQ(W("петрова")));
+            QTest::keyClick(d.SearchText->lineEdit(), Qt::Key_Return);
+            QCOMPARE(d.Model()->rowCount(), 1);
+            d.OkBtn->click();
+        });
+        w->Command(Cmd::GlobalFilterAction)->trigger();
+        QCOMPARE(w->Tree().SelectedImage(), int(tiContactsRoot));
+        const auto selected = w->Lists().SelectedRecords(lpContacts);
+        QCOMPARE(selected.size(), size_t(1));
+        QCOMPARE(static_cast<TAddressRecord*>(selected[0])->fio, W("Петрова Анна"));
+        // The query is kept for the next search.
+        QCOMPARE(w->Options().FilterSerachHistory.front(), W("петрова"));
+    }
+
+    void viewOpensEachKindsEditorReadOnly() {
+        TempDir dir;
+        WriteOneOfEachKind(dir.path());
+        auto w = StartedWindow(dir.path());
+        QVERIFY(w);
+        const struct {
+            int row;
+            QString caption;
+        } cases[] = {{0, "Просмотр: \"needle contact\""}, {1, "Просмотр заметки"}, {2, "Просмотр задания"}};
+        for (const auto& c : cases) {
+            QString caption;
+            bool viewOnly = false;
+            WhenSearchShows([&](TFilterDialog& d) {
+                QCOMPARE(d.Model()->rowCount(), 3);
+                d.SearchResultListView->setCurrentIndex(d.Model()->index(c.row, 0));
+                QTimer::singleShot(0, [&] {
+                    QWidget* editor = QApplication::activeModalWidget();
+                    if (!editor) QFAIL("no editor on screen");
+                    caption = editor->windowTitle();
+                    if (auto* e = qobject_cast<TRecordsPropertiesDialog*>(editor)) viewOnly = e->ViewOnly();
+                    if (auto* e = qobject_cast<TStickWindowEditDlg*>(editor)) viewOnly = e->ViewOnly();
+                    if (auto* e = qobject_cast<TAddEditRemindDialog*>(editor)) viewOnly = e->IsViewOnly();
+                    static_cast<QDialog*>(editor)->reject();
+                });
+                d.ViewSelectedItem->trigger();
+            });
+            w->Command(Cmd::GlobalFilterAction)->trigger();
+            QCOMPARE(caption, c.caption);
+            QVERIFY(viewOnly);
+        }
+    }
+
+    void matcherFollowsItsSetting() {
+        TempDir dir;
+        WriteDataFile(dir.path(), {});
+        WriteBytes(dir / "kvarnel.ini", "[MainWindow]\r\nUseRegExpSearch=1\r\n");
+        auto w = StartedWindow(dir.path());
+        QVERIFY(w);
+        QVERIFY(UseRegExpSearch());
+        SetUseRegExpSearch(false);
+        w->SaveSettings();
+        QVERIFY(ReadBytes(dir / "kvarnel.ini").find("UseRegExpSearch=0\r\n") != std::string::npos);
+    }
+
+    void quickFilterCommandFollowsTheTreeAndTheBar() {
+        TempDir dir;
+        WriteDataFile(dir.path(), {});
+        auto w = StartedWindow(dir.path());
+        QVERIFY(w);
+        QAction* quick = w->Command(Cmd::QuickFilterAction);
+        QVERIFY(quick->isEnabled());
+        QVERIFY(!quick->isChecked());
+        quick->trigger();
+        QVERIFY(!w->QuickFilterPanel().isHidden());
+        QVERIFY(quick->isChecked());
+        // The alphabet is never filtered: the bar goes and the command is off.
+        w->Tree().SelectNode(w->Tree().AlphabetRoot());
+        QVERIFY(w->QuickFilterPanel().isHidden());
+        QVERIFY(!quick->isEnabled());
+    }
+};
+
+QTEST_MAIN(SearchCommandsTest)
+#include "test_search_commands.moc"
