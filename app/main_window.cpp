@@ -316,6 +316,7 @@ void TMainZtForm::CreateFeatures() {
     features_.push_back(NewDetailCommands(parts));
     features_.push_back(NewTimerCommands(parts));
     features_.push_back(NewBackupCommands(parts));
+    features_.push_back(NewOptionsCommands(parts));
 }
 
 void TMainZtForm::DefaultToolbar() {
@@ -980,6 +981,28 @@ QTimer& TMainZtForm::TaskTimer() {
 void TMainZtForm::AfterStartCheck() {
     if (afterStartCheck_) afterStartCheck_();
     else show();
+}
+
+// The options that show in the lists and the tool bar, after the options
+// window changed them.
+void TMainZtForm::ApplyListLook(const QFont& listFont) {
+    ApplyListFont(listFont);
+    const QColor listColor = WinColorToQColor(options_.ListColor);
+    for (QWidget* w : {static_cast<QWidget*>(lists_->ContactsView()), static_cast<QWidget*>(groupTree_),
+                       static_cast<QWidget*>(detailEdit_), static_cast<QWidget*>(lists_->MemosView()),
+                       static_cast<QWidget*>(lists_->TasksView())}) {
+        QPalette pal = w->palette();
+        pal.setColor(QPalette::Base, listColor);
+        w->setPalette(pal);
+    }
+    lists_->SetTwoColorMode(options_.TwoColorMode, WinColorToQColor(options_.Color1));
+    lists_->SearchInAllFields = options_.SearchInAllFields;
+    lists_->MCtrlDblAction = options_.MCtrlDblAction;
+    SetListsDragMode(options_.EnableDragNDrop);
+    groupTree_->setDragEnabled(options_.EnableGroupsDragNDrop);
+    toolBar_->setIconSize(options_.BigButtons ? QSize(24, 24) : QSize(16, 16));
+    commands_->SetPictures(options_.BigButtons ? *actionImages24_ : *actionImages16_, options_.PicturesInMenu);
+    ApplyDetailSettings();
 }
 
 }  // namespace kv

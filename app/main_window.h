@@ -230,6 +230,12 @@ private:
     bool listsBusy_ = false;
     QTimer* taskTimer_ = nullptr;
     std::function<void()> started_, afterStartCheck_;
+
+    // The options window's driver.
+    void SaveOptions() override { SaveSettings(); }
+    TContactFieldsSet& ColumnSet() override { return contactFields_; }
+    void ApplyListLook(const QFont& listFont) override;
+    void ReloadToolbar(const std::string& layout) override { LoadToolbarSettings(layout); }
 };
 
 }  // namespace kv

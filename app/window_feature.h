@@ -12,6 +12,7 @@
 #include "app/commands.h"
 #include "app/private_messages.h"
 
+class QFont;
 class QLabel;
 class QMenu;
 class QStatusBar;
@@ -22,6 +23,7 @@ class QWidget;
 namespace kv {
 
 class DetailPane;
+class TContactFieldsSet;
 class GroupTree;
 class RecordLists;
 struct MainSettings;
@@ -94,6 +96,13 @@ public:
     // Run once the data was accepted and the tree built, at the end of the
     // window's creation; and how the window first shows itself.
     virtual void SetStartHooks(std::function<void()> started, std::function<void()> afterStartCheck) = 0;
+    // The options window's driver: the settings saved now, the list column
+    // set, the list look and pictures taken from the options again, the tool
+    // bar laid out from its stored text.
+    virtual void SaveOptions() = 0;
+    virtual TContactFieldsSet& ColumnSet() = 0;
+    virtual void ApplyListLook(const QFont& listFont) = 0;
+    virtual void ReloadToolbar(const std::string& layout) = 0;
 
 protected:
     ~MainWindowParts() = default;
@@ -128,6 +137,7 @@ std::unique_ptr<WindowFeature> NewListCommands(MainWindowParts& window);
 std::unique_ptr<WindowFeature> NewDetailCommands(MainWindowParts& window);
 std::unique_ptr<WindowFeature> NewTimerCommands(MainWindowParts& window);
 std::unique_ptr<WindowFeature> NewBackupCommands(MainWindowParts& window);
+std::unique_ptr<WindowFeature> NewOptionsCommands(MainWindowParts& window);
 // The automatic backup: at most once per day of the year (app/backup_commands.cpp).
 void MakeDailyBackup(MainWindowParts& window);
 
