@@ -983,9 +983,9 @@ void TMainZtForm::AfterStartCheck() {
     else show();
 }
 
-// The options that show in the lists and the tool bar, after the options
-// window changed them.
-void TMainZtForm::ApplyListLook(const QFont& listFont) {
+// The options after the options window changed them.
+void TMainZtForm::ApplyChangedOptions(const QFont& listFont) {
+    for (auto& f : features_) f->ApplySettings(options_);
     ApplyListFont(listFont);
     const QColor listColor = WinColorToQColor(options_.ListColor);
     for (QWidget* w : {static_cast<QWidget*>(lists_->ContactsView()), static_cast<QWidget*>(groupTree_),

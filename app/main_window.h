@@ -234,7 +234,10 @@ private:
     // The options window's driver.
     void SaveOptions() override { SaveSettings(); }
     TContactFieldsSet& ColumnSet() override { return contactFields_; }
-    void ApplyListLook(const QFont& listFont) override;
+    void CollectFeatureOptions() override {
+        for (auto& f : features_) f->CollectSettings(options_);
+    }
+    void ApplyChangedOptions(const QFont& listFont) override;
     void ReloadToolbar(const std::string& layout) override { LoadToolbarSettings(layout); }
 };
 

@@ -147,6 +147,8 @@ private:
             QWidget* window;
             ~Restore() { window->setEnabled(true); }
         } restore{window};
+        // The options the features keep (grid lines, bars) are current.
+        w_.CollectFeatureOptions();
         TApplicationPropertiesDialog dialog(window);
         Fill(dialog, layout);
         if (dialog.exec() != QDialog::Accepted) return;
@@ -170,7 +172,7 @@ private:
         d.DialLaunchAppEdit->setText(ToQ(o.ExternalDialerApp));
         d.DialLaunchParamEdit->setText(ToQ(o.ExternalDialerCMD));
 
-        d.SampleGridLines = w_.Lists().GridLines();
+        d.SampleGridLines = o.GridLines;
         d.SetSampleColor(WinColorToQColor(o.ListColor));
         d.SetSecondColor(WinColorToQColor(o.Color1));
         d.SetSampleFont(w_.Lists().ContactsView()->font());
@@ -267,7 +269,7 @@ private:
 
         o.ListColor = QColorToWinColor(d.SampleColor());
         o.Color1 = QColorToWinColor(d.SecondColor());
-        if (d.SampleGridLines != w_.Lists().GridLines()) (*this)[Cmd::DisplayGridItem]->trigger();
+        o.GridLines = d.SampleGridLines;
 
         o.AdditionFields = d.AdditionFields();
         CopyGuard(d, data);
@@ -304,7 +306,7 @@ private:
 
         o.MinimizationLockTimeOut = d.LockIntervalUpDown->value() * 1000;
         o.Highlighters = d.HighlightersText;
-        w_.ApplyListLook(d.SampleFont());
+        w_.ApplyChangedOptions(d.SampleFont());
         w_.UpdateCommands();
         w_.SaveOptions();
     }

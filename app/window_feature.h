@@ -97,11 +97,13 @@ public:
     // window's creation; and how the window first shows itself.
     virtual void SetStartHooks(std::function<void()> started, std::function<void()> afterStartCheck) = 0;
     // The options window's driver: the settings saved now, the list column
-    // set, the list look and pictures taken from the options again, the tool
-    // bar laid out from its stored text.
+    // set, the features' state taken into the options, the changed options
+    // acting on the window and every feature, the tool bar laid out from its
+    // stored text.
     virtual void SaveOptions() = 0;
     virtual TContactFieldsSet& ColumnSet() = 0;
-    virtual void ApplyListLook(const QFont& listFont) = 0;
+    virtual void CollectFeatureOptions() = 0;
+    virtual void ApplyChangedOptions(const QFont& listFont) = 0;
     virtual void ReloadToolbar(const std::string& layout) = 0;
 
 protected:

@@ -204,6 +204,18 @@ private slots:
         }
     }
 
+    void stateChangedSinceTheLastSaveStays() {
+        Run r;
+        r.w->show();
+        r.w->Command(Cmd::ToolBarItem)->trigger();
+        r.w->Command(Cmd::DisplayGridItem)->trigger();
+        const bool grid = r.w->Lists().GridLines();
+        RunOptions(*r.w, [](TApplicationPropertiesDialog& d) { d.SetVOption(8, true); });
+        QVERIFY(r.w->ToolBar().isHidden());
+        QCOMPARE(r.w->Lists().GridLines(), grid);
+        QCOMPARE(r.Key("MainWindow", "ToolBar"), std::string("0"));
+    }
+
     void phoneKeysTheWindowWroteSurviveTheSave() {
         Run r;
         RunOptions(*r.w, [](TApplicationPropertiesDialog& d) { d.ModemInitString->setText("ATZ9"); });
