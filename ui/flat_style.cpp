@@ -389,11 +389,11 @@ bool FlatStyle::DrawPanelBevel(const QStyleOption* opt, QPainter* p, const QWidg
     const QRect r = opt->rect;
     const int width = std::max(1, frame->lineWidth);
     for (int i = 0; i < width; ++i) {
-        const QRect b = r.adjusted(i, i, -i - 1, -i - 1);
+        const QRect b = r.adjusted(i, i, -i, -i);
         p->fillRect(QRect(b.left(), b.top(), b.width(), 1), topLeft);
         p->fillRect(QRect(b.left(), b.top(), 1, b.height()), topLeft);
-        p->fillRect(QRect(b.left(), b.bottom(), b.width() + 1, 1), bottomRight);
-        p->fillRect(QRect(b.right(), b.top(), 1, b.height() + 1), bottomRight);
+        p->fillRect(QRect(b.left(), b.bottom(), b.width(), 1), bottomRight);
+        p->fillRect(QRect(b.right(), b.top(), 1, b.height()), bottomRight);
     }
     return true;
 }

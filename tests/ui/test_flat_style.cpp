@@ -122,6 +122,24 @@ private slots:
         fusion.menu.setStyle(nullptr);
     }
 
+    void PanelBevelsAreFlat() {
+        QFrame panel;
+        panel.resize(40, 20);
+        panel.setFrameStyle(QFrame::Panel | QFrame::Raised);
+        panel.setLineWidth(1);
+        const QColor back = panel.palette().color(QPalette::Window);
+        const Rgb face{back.red(), back.green(), back.blue()};
+        QImage img = panel.grab().toImage();
+        QCOMPARE(img.pixelColor(0, 10), Q(Lighten(face, 60)));
+        QCOMPARE(img.pixelColor(39, 10), Q(Darken(face, 60)));
+        panel.setFrameShadow(QFrame::Sunken);
+        img = panel.grab().toImage();
+        QCOMPARE(img.pixelColor(0, 10), Q(Darken(face, 60)));
+        QCOMPARE(img.pixelColor(20, 19), Q(Lighten(face, 60)));
+        panel.setProperty("Tag", kKeepBaseStyleTag);
+        QVERIFY(panel.grab().toImage().pixelColor(0, 10) != Q(Darken(face, 60)));
+    }
+
     void ListFrameLitByFocus() {
         auto* style = qobject_cast<FlatStyle*>(QApplication::style());
         QWidget window;
