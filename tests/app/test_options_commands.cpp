@@ -114,6 +114,9 @@ private slots:
             RunOptions(
                 *r.w,
                 [](TApplicationPropertiesDialog& d) {
+                    // No updater: its start-up item is off and cannot be set.
+                    QVERIFY(!d.GetStartupOption(5));
+                    QVERIFY(!d.StartupOptionsCLB->ItemEnabled(5));
                     d.SetVOption(6, !d.GetVOption(6));
                     d.PrefixEdit->setCurrentText("8");
                     d.UseGuardian->setChecked(true);
@@ -188,6 +191,11 @@ private slots:
             {"lock interval in seconds", [](auto& d) { d.LockIntervalUpDown->setValue(7); },
              [](TMainZtForm& w) { return w.Options().MinimizationLockTimeOut == 7000; }, "MainWindow",
              "MinimizationLockTimeOut", "7000"},
+            {"list font", [](auto& d) { d.SetSampleFont(QFont("Sans", 17)); },
+             [](TMainZtForm& w) {
+                 return w.Lists().ContactsView()->font().pointSize() == 17 && w.Tree().font().pointSize() == 17;
+             },
+             nullptr, nullptr, nullptr},
             {"list colour", [](auto& d) { d.SetSampleColor(QColor(1, 2, 3)); },
              [](TMainZtForm& w) {
                  return w.Lists().ContactsView()->palette().color(QPalette::Base) == QColor(1, 2, 3);
