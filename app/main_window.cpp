@@ -327,6 +327,7 @@ void TMainZtForm::CreateFeatures() {
     features_.push_back(NewClipboardCommands(parts));
     features_.push_back(NewExchangeCommands(parts));
     features_.push_back(NewSearchCommands(parts));
+    features_.push_back(NewOptionsCommands(parts));
 }
 
 void TMainZtForm::DefaultToolbar() {
@@ -1042,6 +1043,28 @@ bool TMainZtForm::GoToRecord(TAbstractRecord* record) {
 const TImageList* TMainZtForm::RecordImages(int page) const {
     const TImageList* images[] = {contactImages_.get(), memoImages_.get(), remindImages_.get()};
     return page >= lpContacts && page <= lpTasks ? images[page] : nullptr;
+}
+
+// The options after the options window changed them.
+void TMainZtForm::ApplyChangedOptions(const QFont& listFont) {
+    for (auto& f : features_) f->ApplySettings(options_);
+    ApplyListFont(listFont);
+    const QColor listColor = WinColorToQColor(options_.ListColor);
+    for (QWidget* w : {static_cast<QWidget*>(lists_->ContactsView()), static_cast<QWidget*>(groupTree_),
+                       static_cast<QWidget*>(detailEdit_), static_cast<QWidget*>(lists_->MemosView()),
+                       static_cast<QWidget*>(lists_->TasksView())}) {
+        QPalette pal = w->palette();
+        pal.setColor(QPalette::Base, listColor);
+        w->setPalette(pal);
+    }
+    lists_->SetTwoColorMode(options_.TwoColorMode, WinColorToQColor(options_.Color1));
+    lists_->SearchInAllFields = options_.SearchInAllFields;
+    lists_->MCtrlDblAction = options_.MCtrlDblAction;
+    SetListsDragMode(options_.EnableDragNDrop);
+    groupTree_->setDragEnabled(options_.EnableGroupsDragNDrop);
+    toolBar_->setIconSize(options_.BigButtons ? QSize(24, 24) : QSize(16, 16));
+    commands_->SetPictures(options_.BigButtons ? *actionImages24_ : *actionImages16_, options_.PicturesInMenu);
+    ApplyDetailSettings();
 }
 
 }  // namespace kv

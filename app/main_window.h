@@ -261,6 +261,15 @@ private:
     TrayControl* trayControl_ = nullptr;
     PasswordAsker askUnlockPassword_;
     std::function<void()> dropQuickFilter_;
+
+    // The options window's driver.
+    void SaveOptions() override { SaveSettings(); }
+    TContactFieldsSet& ColumnSet() override { return contactFields_; }
+    void CollectFeatureOptions() override {
+        for (auto& f : features_) f->CollectSettings(options_);
+    }
+    void ApplyChangedOptions(const QFont& listFont) override;
+    void ReloadToolbar(const std::string& layout) override { LoadToolbarSettings(layout); }
 };
 
 }  // namespace kv

@@ -105,6 +105,7 @@ struct MainSettings {
     bool HideWindow = false;
     int PortID = 0;
     std::string ModemInitString = "ATX2X4";
+    std::string PortDevice;  // a serial device by path; empty: PortID
     std::string ExternalDialerApp, ExternalDialerCMD;
     // "MailSettings"
     bool ShowNickNameInMailTo = false;

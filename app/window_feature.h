@@ -13,6 +13,7 @@
 #include "app/commands.h"
 #include "app/private_messages.h"
 
+class QFont;
 class QLabel;
 class QMenu;
 class QPrinter;
@@ -24,6 +25,7 @@ class QWidget;
 namespace kv {
 
 class DetailPane;
+class TContactFieldsSet;
 class GroupTree;
 class TrayControl;
 class RecordLists;
@@ -140,6 +142,15 @@ public:
     virtual const TImageList* RecordImages(int page) const = 0;
     // A message handled at once (Unlock asks the password).
     virtual void SendMessage(MainMsg msg, int wParam = 0, const QString& text = {}) = 0;
+    // The options window's driver: the settings saved now, the list column
+    // set, the features' state taken into the options, the changed options
+    // acting on the window and every feature, the tool bar laid out from its
+    // stored text.
+    virtual void SaveOptions() = 0;
+    virtual TContactFieldsSet& ColumnSet() = 0;
+    virtual void CollectFeatureOptions() = 0;
+    virtual void ApplyChangedOptions(const QFont& listFont) = 0;
+    virtual void ReloadToolbar(const std::string& layout) = 0;
 
 protected:
     ~MainWindowParts() = default;
@@ -217,6 +228,7 @@ std::unique_ptr<WindowFeature> NewDetailCommands(MainWindowParts& window);
 std::unique_ptr<WindowFeature> NewTimerCommands(MainWindowParts& window);
 std::unique_ptr<WindowFeature> NewBackupCommands(MainWindowParts& window);
 std::unique_ptr<WindowFeature> NewExchangeCommands(MainWindowParts& window);
+std::unique_ptr<WindowFeature> NewOptionsCommands(MainWindowParts& window);
 // The automatic backup: at most once per day of the year (app/backup_commands.cpp).
 void MakeDailyBackup(MainWindowParts& window);
 std::unique_ptr<WindowFeature> NewRecordCommands(MainWindowParts& window);

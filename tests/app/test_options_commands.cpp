@@ -1,0 +1,313 @@
+// The options command on a started main window: what OK takes over acts at
+// once and is saved, Cancel changes nothing, and the data password guard.
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QSpinBox>
+#include <QTimer>
+#include <QToolBar>
+#include <QtTest>
+#include <sstream>
+
+#include "app/command_line.h"
+#include "app/data_password.h"
+#include "app/group_tree.h"
+#include "app/main_data.h"
+#include "app/main_window.h"
+#include "app/record_lists.h"
+#include "app/settings_io.h"
+#include "app/toolbar_layout.h"
+#include "core/search_matcher.h"
+#include "core/settings_pool.h"
+#include "dialogs/options_dialog.h"
+#include "main_fixture.h"
+#include "support/temp_dir.h"
+
+using namespace kv;
+using namespace kvtest;
+namespace fs = std::filesystem;
+
+namespace {
+
+using Answer = std::function<void(TApplicationPropertiesDialog&)>;
+
+// Runs the options command; `answer` sets the window's controls while it is
+// open, then OK (or Cancel) is pressed.
+void RunOptions(TMainZtForm& w, const Answer& answer, bool ok = true) {
+    bool seen = false, windowDisabled = false;
+    QTimer::singleShot(0, [&] {
+        auto* d = qobject_cast<TApplicationPropertiesDialog*>(QApplication::activeModalWidget());
+        if (!d) {
+            for (QWidget* top : QApplication::topLevelWidgets())
+                if (auto* c = qobject_cast<TApplicationPropertiesDialog*>(top); c && c->isVisible()) d = c;
+        }
+        QVERIFY(d);
+        seen = true;
+        windowDisabled = !w.isEnabled();
+        if (answer) answer(*d);
+        if (ok)
+            d->OKBtnClick();
+        else
+            d->reject();
+        if (d->isVisible()) d->reject();  // a refused OK must not hang the test
+    });
+    QVERIFY(w.Command(Cmd::ParametersAction)->isEnabled());
+    w.Command(Cmd::ParametersAction)->trigger();
+    QVERIFY(seen);
+    QVERIFY(windowDisabled);
+    QVERIFY(w.isEnabled());
+}
+
+class Run {
+public:
+    explicit Run(const StringList& settings = {}) {
+        SetProcessCommandLine(CommandLine());
+        WriteDataFile(dir.path(), settings);
+        Start();
+    }
+    void Start() {
+        w = std::make_unique<TMainZtForm>(dir.path(), CreateMainData());
+        w->SetPasswordAsker([this](const PasswordCheck& check, QString& entered) {
+            entered = password;
+            return check(entered);
+        });
+        ok = w->FormCreate();
+    }
+    void Restart() {
+        w->FormDestroy();
+        w.reset();
+        IniPool().Clear();
+        Start();
+    }
+    ~Run() {
+        w.reset();
+        IniPool().Clear();
+    }
+    std::string Ini() {
+        FlushIniFiles();
+        return ReadBytes(GetIniFileName());
+    }
+    std::string Key(const char* section, const char* key) {
+        return IniReadString(GetIniFileName(), section, key, "<none>");
+    }
+    TempDir dir;
+    std::unique_ptr<TMainZtForm> w;
+    QString password;
+    bool ok = false;
+};
+
+}  // namespace
+
+class OptionsCommandsTest : public QObject {
+    Q_OBJECT
+private slots:
+    void cleanup() { SetUseRegExpSearch(false); }
+
+    void cancelChangesNothing() {
+        Run r;
+        QVERIFY(r.ok);
+        r.w->SaveSettings();
+        auto cancelled = [&r] {
+            RunOptions(
+                *r.w,
+                [](TApplicationPropertiesDialog& d) {
+                    // No updater: its start-up item is off and cannot be set.
+                    QVERIFY(!d.GetStartupOption(5));
+                    QVERIFY(!d.StartupOptionsCLB->ItemEnabled(5));
+                    d.SetVOption(6, !d.GetVOption(6));
+                    d.PrefixEdit->setCurrentText("8");
+                    d.UseGuardian->setChecked(true);
+                    d.PasswordEdit1->setText("x");
+                    d.PasswordEdit2->setText("x");
+                    d.HighlightersText = "changed";
+                    d.ToolbarLayout = "";
+                },
+                false);
+        };
+        // Every key read is listed in the file with its value, so the first
+        // opening may add the keys of the window that were missing, with
+        // their defaults; no line already there changes.
+        const std::string first = r.Ini();
+        cancelled();
+        const std::string listed = r.Ini();
+        std::istringstream lines(first);
+        for (std::string line; std::getline(lines, line);)
+            QVERIFY2(line.rfind("LastSaveDateTime", 0) == 0 || listed.find(line) != std::string::npos, line.c_str());
+
+        const std::string data = ReadBytes(r.dir.path() / kDataFileName);
+        const std::string toolbar = SaveToolbarLayout(&r.w->ToolBar());
+        const std::string rules = r.w->Options().Highlighters;
+        const StringList dataSettings = r.w->DataFileSettings();
+        cancelled();
+        QCOMPARE(r.Ini(), listed);
+        QCOMPARE(ReadBytes(r.dir.path() / kDataFileName), data);
+        QCOMPARE(SaveToolbarLayout(&r.w->ToolBar()), toolbar);
+        QCOMPARE(r.w->Options().Highlighters, rules);
+        QCOMPARE(r.w->DataFileSettings(), dataSettings);
+        QVERIFY(!r.w->DataModified());
+    }
+
+    void eachOptionActsAtOnceAndIsSaved() {
+        struct Case {
+            const char* what;
+            Answer change;
+            std::function<bool(TMainZtForm&)> effect;
+            const char* section;
+            const char* key;
+            const char* stored;
+        };
+        const Case cases[] = {
+            {"alphabet shown", [](auto& d) { d.SetVOption(6, true); },
+             [](TMainZtForm& w) { return w.Tree().AlphabetRoot().isValid(); }, "MainWindow", "ShowAlphabet", "1"},
+            {"alphabet hidden", [](auto& d) { d.SetVOption(6, false); },
+             [](TMainZtForm& w) { return !w.Tree().AlphabetRoot().isValid(); }, "MainWindow", "ShowAlphabet", "0"},
+            {"two-coloured rows", [](auto& d) { d.SetVOption(8, true); },
+             [](TMainZtForm& w) {
+                 auto* m = w.Lists().ContactModel();
+                 return m->rowCount() > 1 && m->data(m->index(0, 0), Qt::BackgroundRole).isValid();
+             },
+             "MainWindow", "TwoColorMode", "1"},
+            {"pane without e-mails", [](auto& d) { d.SetShowDetContactField(2, false); },
+             [](TMainZtForm& w) { return !w.Options().Details.PrintEmails; }, "Details", "PrintEmails", "0"},
+            {"dial prefix", [](auto& d) { d.PrefixEdit->setCurrentText("8,"); },
+             [](TMainZtForm& w) { return w.Options().DialPrefix == "8,"; }, "PhoheSettings", "DialPrefix", "8,"},
+            {"grid lines off", [](auto& d) { d.SampleGridLines = false; },
+             [](TMainZtForm& w) { return !w.Lists().GridLines(); }, "MainWindow", "GridLines", "0"},
+            {"no menu pictures", [](auto& d) { d.SetVOption(0, false); },
+             [](TMainZtForm& w) { return !w.Command(Cmd::ParametersAction)->isIconVisibleInMenu(); }, "MainWindow",
+             "PicturesInMenu", "0"},
+            {"big buttons", [](auto& d) { d.SetVOption(15, true); },
+             [](TMainZtForm& w) { return w.ToolBar().iconSize() == QSize(24, 24); }, "ToolBar", "BigButtons", "1"},
+            {"expression search", [](auto& d) { d.SetFilterOption(1, true); },
+             [](TMainZtForm&) { return UseRegExpSearch(); }, nullptr, nullptr, nullptr},
+            {"clipboard watched", [](auto& d) { d.SetVOption(9, true); },
+             [](TMainZtForm& w) { return w.Options().MonitorClipboardChanges; }, "MainWindow",
+             "MonitorClipboardChanges", "1"},
+            {"tab pictures off", [](auto& d) { d.SetVOption(1, false); }, [](TMainZtForm&) { return true; },
+             "PropWindow", "ShowPicturesInTabs", "0"},
+            {"lock interval in seconds", [](auto& d) { d.LockIntervalUpDown->setValue(7); },
+             [](TMainZtForm& w) { return w.Options().MinimizationLockTimeOut == 7000; }, "MainWindow",
+             "MinimizationLockTimeOut", "7000"},
+            {"list font", [](auto& d) { d.SetSampleFont(QFont("Sans", 17)); },
+             [](TMainZtForm& w) {
+                 return w.Lists().ContactsView()->font().pointSize() == 17 && w.Tree().font().pointSize() == 17;
+             },
+             nullptr, nullptr, nullptr},
+            {"list colour", [](auto& d) { d.SetSampleColor(QColor(1, 2, 3)); },
+             [](TMainZtForm& w) {
+                 return w.Lists().ContactsView()->palette().color(QPalette::Base) == QColor(1, 2, 3);
+             },
+             "MainWindow", "ListColor", "197121"},
+            {"web link colour", [](auto& d) { d.SetSampleLabelColor(d.WWWAdressColorSample, QColor(0, 0, 255)); },
+             [](TMainZtForm& w) { return w.Options().HLWeb == 0xff0000; }, "HLColors", "Web", "16711680"},
+            {"memo Ctrl action", [](auto& d) { d.MemosCtrlDblClickRG->SetItemIndex(1); },
+             [](TMainZtForm& w) { return w.Lists().MCtrlDblAction == 1; }, "MainWindow", "MCtrlDblAction", "1"},
+        };
+        Run r;
+        QVERIFY(r.ok);
+        for (const Case& c : cases) {
+            RunOptions(*r.w, c.change);
+            QVERIFY2(c.effect(*r.w), c.what);
+            if (c.section) QCOMPARE(r.Key(c.section, c.key), std::string(c.stored));
+        }
+    }
+
+    void stateChangedSinceTheLastSaveStays() {
+        Run r;
+        r.w->show();
+        r.w->Command(Cmd::ToolBarItem)->trigger();
+        r.w->Command(Cmd::DisplayGridItem)->trigger();
+        const bool grid = r.w->Lists().GridLines();
+        RunOptions(*r.w, [](TApplicationPropertiesDialog& d) { d.SetVOption(8, true); });
+        QVERIFY(r.w->ToolBar().isHidden());
+        QCOMPARE(r.w->Lists().GridLines(), grid);
+        QCOMPARE(r.Key("MainWindow", "ToolBar"), std::string("0"));
+    }
+
+    void phoneKeysTheWindowWroteSurviveTheSave() {
+        Run r;
+        RunOptions(*r.w, [](TApplicationPropertiesDialog& d) { d.ModemInitString->setText("ATZ9"); });
+        QCOMPARE(r.w->Options().ModemInitString, std::string("ATZ9"));
+        QCOMPARE(r.Key("PhoheSettings", "ModemInitString"), std::string("ATZ9"));
+    }
+
+    void clearingHistoriesEmptiesTheInputLists() {
+        Run r;
+        r.w->Options().PhoneDescHistory = {"one"};
+        r.w->Options().EvtDescHistory = {"two"};
+        RunOptions(*r.w, [](TApplicationPropertiesDialog& d) { d.SetVOption(16, true); });
+        QVERIFY(r.w->Options().PhoneDescHistory.empty());
+        QVERIFY(r.w->Options().EvtDescHistory.empty());
+    }
+
+    void newPasswordIsHashedAndAcceptedAtNextStart() {
+        Run r;
+        RunOptions(*r.w, [](TApplicationPropertiesDialog& d) {
+            d.UseGuardian->setChecked(true);
+            d.SetVOption(3, true);  // the lock needs the tray
+            d.AutoLockProgramCB->setChecked(true);
+            d.PasswordEdit1->setText("tiger7");
+            d.PasswordEdit2->setText("tiger7");
+        });
+        const StringList& s = r.w->DataFileSettings();
+        QCOMPARE(GetValue(s, "onGuard"), std::string("FLPSPV"));
+        QCOMPARE(GetValue(s, "AutoLock"), std::string("FLPSPV"));
+        QVERIFY(IsPasswordHash(GetValue(s, "PWD")));
+        QVERIFY(r.w->DataModified());
+
+        r.password = "tiger7";
+        r.Restart();
+        QVERIFY(r.ok);
+        // Kept on with nothing typed: the stored hash stays.
+        const std::string hash = GetValue(r.w->DataFileSettings(), "PWD");
+        RunOptions(*r.w, [](TApplicationPropertiesDialog& d) { d.AutoLockProgramCB->setChecked(false); });
+        QCOMPARE(GetValue(r.w->DataFileSettings(), "PWD"), hash);
+        QCOMPARE(GetValue(r.w->DataFileSettings(), "AutoLock"), std::string());
+
+        r.password = "wrong";
+        r.Restart();
+        QVERIFY(!r.ok);
+    }
+
+    void guardOffEmptiesTheThreeKeys() {
+        Run r({"onGuard=FLPSPV", "AutoLock=FLPSPV", "PWD=" + HashDataPassword("pw")});
+        r.password = "pw";
+        r.Restart();
+        QVERIFY(r.ok);
+        RunOptions(*r.w, [](TApplicationPropertiesDialog& d) { d.UseGuardian->setChecked(false); });
+        for (const char* key : {"onGuard", "AutoLock", "PWD"})
+            QCOMPARE(GetValue(r.w->DataFileSettings(), key), std::string());
+        QVERIFY(r.w->DataModified());
+    }
+
+    void removingEveryColumnGivesTheDefaultSet() {
+        Run r;
+        auto columns = [&r] { return GetValue(r.w->DataFileSettings(), "AdditionFields"); };
+        r.w->SaveDataFile();
+        const std::string defaults = columns();
+        RunOptions(*r.w, [](TApplicationPropertiesDialog& d) {
+            d.AvailFListBoxListBox->setCurrentRow(0);
+            d.AddFieldClick();
+        });
+        r.w->SaveDataFile();
+        QVERIFY(columns() != defaults);
+        RunOptions(*r.w, [](TApplicationPropertiesDialog& d) {
+            while (d.VisibleFListBoxListBox->count() > 0) {
+                d.VisibleFListBoxListBox->setCurrentRow(0);
+                d.RemoveFieldClick();
+            }
+        });
+        r.w->SaveDataFile();
+        QCOMPARE(columns(), defaults);
+    }
+};
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    OptionsCommandsTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+#include "test_options_commands.moc"
