@@ -31,6 +31,7 @@
 #include "app/startup_recovery.h"
 #include "app/toolbar_layout.h"
 #include "app/window_placement.h"
+#include "core/action_history.h"
 #include "core/base64.h"
 #include "core/data_recovery.h"
 #include "core/datafile.h"
@@ -316,6 +317,7 @@ void TMainZtForm::CreateFeatures() {
     features_.push_back(NewDetailCommands(parts));
     features_.push_back(NewTimerCommands(parts));
     features_.push_back(NewBackupCommands(parts));
+    features_.push_back(NewDialingCommands(parts));
 }
 
 void TMainZtForm::DefaultToolbar() {
@@ -454,6 +456,7 @@ bool TMainZtForm::FormCreate() {
         Terminate();
         return false;
     }
+    Histories().Load(ReadHistories(dataFileSettings_));
     if (loaded) {
         dataSaveAllowed_ = true;
         if (data_->NewerVersion()) {
@@ -814,6 +817,7 @@ void TMainZtForm::SaveListColumns() {
 void TMainZtForm::SaveDataFile() {
     if (!dataSaveAllowed_) return;
     StoreDataFileKeys();
+    Histories().StoreInto(dataFileSettings_);
     WaitCursor wait;
     data_->Save(dataFolder_, dataFileSettings_, makeBackupCopy_);
 }

@@ -130,5 +130,8 @@ std::unique_ptr<WindowFeature> NewTimerCommands(MainWindowParts& window);
 std::unique_ptr<WindowFeature> NewBackupCommands(MainWindowParts& window);
 // The automatic backup: at most once per day of the year (app/backup_commands.cpp).
 void MakeDailyBackup(MainWindowParts& window);
+std::unique_ptr<WindowFeature> NewDialingCommands(MainWindowParts& window);
+// The dialing options of the main window's settings (app/dialing_commands.cpp).
+struct DialOptions DialingOptions(const MainSettings& settings);
 
 }  // namespace kv
