@@ -246,7 +246,25 @@ void DialingCommandsTest::dropDownsAndDefaultDial() {
     QVERIFY(w->Command(Cmd::DialHistoryAction)->isEnabled());
     QVERIFY(!w->Command(Cmd::MailHistoryAction)->isEnabled());
     QVERIFY(w->Command(Cmd::ManualDial)->isEnabled());
+
+    // Alt+D opens the dial button's menu, filled for the focused contact.
+    SelectContacts(*w, {1});
+    QMenu* shown = nullptr;
+    QTimer::singleShot(0, [&] {
+        shown = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (shown) shown->close();
+    });
+    QTest::keyClick(w.get(), Qt::Key_D, Qt::AltModifier);
+    QCOMPARE(shown, phones);
     w->FormDestroy();
+
+    // The calls are kept in the data file.
+    histories_ = ActionHistories{};
+    IniPool().Clear();
+    auto again = std::make_unique<TMainZtForm>(dir.path(), CreateMainData());
+    QVERIFY(again->FormCreate());
+    QCOMPARE(histories_.calls.size(), size_t(2));
+    again->FormDestroy();
 }
 
 void DialingCommandsTest::altDoubleClickRunsTheEnabledAction() {
