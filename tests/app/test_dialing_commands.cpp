@@ -4,6 +4,7 @@
 // editor reaching the same dial and mail.  xdg-email is a recording stub
 // first on PATH; the desktop's links go to the fake shell.
 #include <QAction>
+#include <QComboBox>
 #include <QApplication>
 #include <QListWidget>
 #include <QMenu>
@@ -21,6 +22,8 @@
 #include "app/main_window.h"
 #include "app/record_lists.h"
 #include "comm/beep.h"
+#include "comm/history_form.h"
+#include "comm/manual_dial.h"
 #include "core/action_history.h"
 #include "core/settings_pool.h"
 #include "core/utils.h"
@@ -123,6 +126,7 @@ private slots:
     void dropDownsAndDefaultDial();
     void altDoubleClickRunsTheEnabledAction();
     void paneAndEditorUseTheSameDialAndMail();
+    void historiesAndManualDialDialAgain();
 
 private:
     ActionHistories histories_;
@@ -333,6 +337,51 @@ void DialingCommandsTest::paneAndEditorUseTheSameDialAndMail() {
     editor.SendMailAction->trigger();
     QCOMPARE(shell_.calls.size(), size_t(2));
     QCOMPARE(QUrl(shell_.calls[1].target).path(), QString("g@x"));  // no name without the mail client
+    w->FormDestroy();
+}
+
+void DialingCommandsTest::historiesAndManualDialDialAgain() {
+    TempDir dir;
+    auto w = StartedWindow(dir.path(), "[PhoheSettings]\r\nUseSystemDialer=3\r\n[MailSettings]\r\nUseMAPI=0\r\n");
+    QVERIFY(w);
+    AddCallToHistory("444", W("Борисов"));
+    AddMailToHistory("h@x", W("Борисов"));
+    SelectContacts(*w, {0});  // the commands are enabled anew
+    QVERIFY(w->Command(Cmd::DialHistoryAction)->isEnabled());
+    QVERIFY(w->Command(Cmd::MailHistoryAction)->isEnabled());
+    QVERIFY(!w->Command(Cmd::WebHistoryAction)->isEnabled());
+
+    // The history window: the first entry chosen and confirmed.
+    const auto confirmFirst = [] {
+        QTimer::singleShot(0, [] {
+            auto* form = qobject_cast<THistoryForm*>(QApplication::activeModalWidget());
+            if (!form) return;
+            form->HistoryListView->setCurrentItem(form->HistoryListView->topLevelItem(0));
+            form->OKBtn->click();
+        });
+    };
+    confirmFirst();
+    QTest::keyClick(w.get(), Qt::Key_D, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(beeps_, 1);
+    QCOMPARE(histories_.calls.size(), size_t(2));
+    QCOMPARE(SplitHistoryEntry(histories_.calls.front()).value, std::string("444"));
+    QCOMPARE(SplitHistoryEntry(histories_.calls.front()).note, W("Борисов"));
+
+    confirmFirst();
+    w->Command(Cmd::MailHistoryAction)->trigger();
+    QCOMPARE(shell_.calls.size(), size_t(1));
+    QCOMPARE(QUrl(shell_.calls[0].target).path(), QString("h@x"));  // no name without ShowNickNameInMailTo
+
+    QTimer::singleShot(0, [] {
+        auto* dialog = qobject_cast<TManualDialDialog*>(QApplication::activeModalWidget());
+        if (!dialog) return;
+        dialog->NumberComboBox->setEditText("555");
+        dialog->OKBtn->click();
+    });
+    w->Command(Cmd::ManualDial)->trigger();
+    QCOMPARE(beeps_, 2);
+    QCOMPARE(SplitHistoryEntry(histories_.calls.front()).value, std::string("555"));
+    QCOMPARE(SplitHistoryEntry(histories_.calls.front()).note, W("(ручной набор)"));
     w->FormDestroy();
 }
 
