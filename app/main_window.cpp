@@ -31,6 +31,7 @@
 #include "app/startup_recovery.h"
 #include "app/toolbar_layout.h"
 #include "app/window_placement.h"
+#include "core/action_history.h"
 #include "core/base64.h"
 #include "core/data_recovery.h"
 #include "core/datafile.h"
@@ -328,6 +329,7 @@ void TMainZtForm::CreateFeatures() {
     features_.push_back(NewExchangeCommands(parts));
     features_.push_back(NewSearchCommands(parts));
     features_.push_back(NewOptionsCommands(parts));
+    features_.push_back(NewDialingCommands(parts));
 }
 
 void TMainZtForm::DefaultToolbar() {
@@ -466,6 +468,7 @@ bool TMainZtForm::FormCreate() {
         Terminate();
         return false;
     }
+    Histories().Load(ReadHistories(dataFileSettings_));
     if (loaded) {
         dataSaveAllowed_ = true;
         if (data_->NewerVersion()) {
@@ -826,6 +829,7 @@ void TMainZtForm::SaveListColumns() {
 void TMainZtForm::SaveDataFile() {
     if (!dataSaveAllowed_) return;
     StoreDataFileKeys();
+    Histories().StoreInto(dataFileSettings_);
     WaitCursor wait;
     data_->Save(dataFolder_, dataFileSettings_, makeBackupCopy_);
 }

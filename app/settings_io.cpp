@@ -170,6 +170,7 @@ void Pass(SettingsPass& p, MainSettings& s) {
     p.I(ph, "PortID", s.PortID);
     p.S(ph, "ModemInitString", s.ModemInitString);
     p.S(ph, "PortDevice", s.PortDevice);
+    p.B(ph, "RedialOnBusy", s.RedialOnBusy);
     p.B(m, "LostReminderTasksNotify", s.LostReminderTasksNotify);
     p.I(m, "FolderOpt", s.FolderOpt);
     if (!p.loading()) p.S(m, "StartupFolder", s.StartupFolder);

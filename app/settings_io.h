@@ -101,12 +101,13 @@ struct MainSettings {
     bool DialMethod = true;
     bool WaitDialtone = true;
     std::string DialPrefix, DialSuffix;
-    int UseSystemDialer = 1;
+    int UseSystemDialer = 0;
     bool HideWindow = false;
     int PortID = 0;
     std::string ModemInitString = "ATX2X4";
     std::string PortDevice;  // a serial device by path; empty: PortID
     std::string ExternalDialerApp, ExternalDialerCMD;
+    bool RedialOnBusy = false;
     // "MailSettings"
     bool ShowNickNameInMailTo = false;
     bool UseMAPI = false;

@@ -257,5 +257,8 @@ protected:
     ~TrayControl() = default;
 };
 std::unique_ptr<WindowFeature> NewSearchCommands(MainWindowParts& window);
+std::unique_ptr<WindowFeature> NewDialingCommands(MainWindowParts& window);
+// The dialing options of the main window's settings (app/dialing_commands.cpp).
+struct DialOptions DialingOptions(const MainSettings& settings);
 
 }  // namespace kv

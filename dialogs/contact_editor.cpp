@@ -32,6 +32,7 @@
 #include "dialogs/memo_text_edit.h"
 #include "dialogs/select_image.h"
 #include "kv_strings.h"
+#include "platform/mail.h"
 #include "platform/shell_open.h"
 #include "ui/image_strips.h"
 #include "ui/msgbox.h"
@@ -303,10 +304,8 @@ void TRecordsPropertiesDialog::CreateActions() {
     AddAction = make(Qt::CTRL | Qt::Key_N, &TRecordsPropertiesDialog::AddEntry);
     EditAction = make(Qt::CTRL | Qt::Key_Return, &TRecordsPropertiesDialog::EditEntry);
     DeleteAction = make(Qt::CTRL | Qt::Key_Delete, &TRecordsPropertiesDialog::DeleteEntry);
-    // Dialing and sending mail come with their own windows; until then the
-    // commands are shown but cannot run.
-    DialPhoneAction = make(Qt::CTRL | Qt::Key_D, nullptr);
-    SendMailAction = make(Qt::CTRL | Qt::Key_M, nullptr);
+    DialPhoneAction = make(Qt::CTRL | Qt::Key_D, &TRecordsPropertiesDialog::DialPhone);
+    SendMailAction = make(Qt::CTRL | Qt::Key_M, &TRecordsPropertiesDialog::SendMail);
     GoToWebAction = make(Qt::CTRL | Qt::Key_W, &TRecordsPropertiesDialog::GoToWeb);
     CopyAction = make(Qt::CTRL | Qt::Key_C, &TRecordsPropertiesDialog::CopyEntry);
     SelectAssotiatedPicture = make(Qt::CTRL | Qt::Key_P, &TRecordsPropertiesDialog::SelectPicture);
@@ -545,8 +544,8 @@ void TRecordsPropertiesDialog::UpdateActions() {
     AddAction->setEnabled(editable && tag != 0);
     EditAction->setEnabled(editable && selected);
     DeleteAction->setEnabled(editable && selected);
-    DialPhoneAction->setEnabled(false);
-    SendMailAction->setEnabled(false);
+    DialPhoneAction->setEnabled(tag == kPhones && selected && ContactEditorDialer());
+    SendMailAction->setEnabled(tag == kEmails && selected);
     GoToWebAction->setEnabled(tag == kWebs && selected);
     CopyAction->setEnabled(selected && (tag == kEmails || tag == kWebs || tag == kAdditions));
     SelectAssotiatedPicture->setEnabled(editable && PageControl->currentIndex() == kMainTab);
@@ -700,6 +699,31 @@ void TRecordsPropertiesDialog::GoToWeb() {
     const QUrl url(item->text(0).trimmed(), QUrl::StrictMode);
     // Only the schemes a record's link may open; anything else is refused.
     if (!url.isValid() || !ShellOpen().OpenUrl(url)) QApplication::beep();
+}
+
+namespace {
+std::function<void(QWidget*, const std::string&, const std::string&, const std::string&)> g_dialer;
+}
+
+void SetContactEditorDialer(
+    std::function<void(QWidget* owner, const std::string& number, const std::string& description,
+                       const std::string& name)> dialer) {
+    g_dialer = std::move(dialer);
+}
+
+bool ContactEditorDialer() { return g_dialer != nullptr; }
+
+void TRecordsPropertiesDialog::DialPhone() {
+    QTreeWidgetItem* item = PhoneView->currentItem();
+    if (!item || ActiveTag() != kPhones || !g_dialer) return;
+    g_dialer(this, Trim(FromQ(item->text(0))), FromQ(item->text(1)), Trim(FromQ(FIOEdit->text())));
+}
+
+void TRecordsPropertiesDialog::SendMail() {
+    QTreeWidgetItem* item = EmailView->currentItem();
+    if (!item || ActiveTag() != kEmails) return;
+    const std::string name = CurrentMailOptions().UseMAPI ? Trim(FromQ(FIOEdit->text())) : std::string();
+    SendMailTo(FromQ(item->text(0)), name);
 }
 
 void TRecordsPropertiesDialog::CopyEntry() {

@@ -5,6 +5,7 @@
 #include <QColor>
 #include <QDialog>
 #include <QString>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -79,6 +80,8 @@ public:
     void DeleteEntry();
     void MoveEntry(int tag, bool up);
     void GoToWeb();
+    void DialPhone();
+    void SendMail();
     void CopyEntry();
     void SelectPicture();
     // Enables the commands for the active tab, the selection and the mode.
@@ -132,6 +135,14 @@ private:
     StringList groups_;
     bool viewOnly_ = false;
 };
+
+// How every contact editor dials the selected number (the main window's
+// dialing, with its prefix and label); without one the dial command stays
+// disabled.  Mail goes to SendMailTo with the contact's name when UseMAPI.
+void SetContactEditorDialer(
+    std::function<void(QWidget* owner, const std::string& number, const std::string& description,
+                       const std::string& name)> dialer);
+bool ContactEditorDialer();
 
 struct ContactEditorOptions {
     StringList groups;

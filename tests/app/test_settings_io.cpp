@@ -42,7 +42,7 @@ const std::pair<const char*, std::vector<const char*>> kAllKeys[] = {
       "HotKey", "StartupFolder", "LastSaveDateTime"}},
     {"PhoheSettings",
      {"DialMethod", "WaitDialtone", "DialPrefix", "DialSuffix", "UseSystemDialer", "HideWindow", "PortID",
-      "ModemInitString", "ExternalDialerApp", "ExternalDialerCMD"}},
+      "ModemInitString", "PortDevice", "RedialOnBusy", "ExternalDialerApp", "ExternalDialerCMD"}},
     {"MailSettings", {"ShowNickNameInMailTo", "UseMAPI", "MAPIField"}},
     {"Print",
      {"PrintPhones", "PrintEmails", "PrintWebs", "PrintAddress", "PrintAdditions", "PrintComments", "PrintDates",

@@ -1,0 +1,136 @@
+#include "core/mail_message.h"
+
+#include <gtest/gtest.h>
+
+#include "core/contact_actions.h"
+#include "support/cp1251.h"
+
+using namespace kv;
+using kvtest::W;
+using Args = std::vector<std::string>;
+
+namespace {
+
+TEST(MailMessageTest, ListFieldPlacesEveryAddress) {
+    const StringList addresses{"a@x", "b@x"};
+    const struct {
+        int field;
+        Args expected;
+    } cases[] = {
+        {0, {"--utf8", "a@x", "b@x"}},
+        {1, {"--utf8", "--cc", "a@x", "--cc", "b@x"}},
+        {2, {"--utf8", "--bcc", "a@x", "--bcc", "b@x"}},
+        {7, {"--utf8", "a@x", "b@x"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.field);
+        EXPECT_EQ(XdgEmailArguments(ListMessage(addresses, c.field)), c.expected);
+    }
+}
+
+TEST(MailMessageTest, ArgumentsInOrderAndInUtf8) {
+    MailMessage m;
+    m.subject = W("Заметки (2)");
+    m.body = W("строка 1\r\nстрока 2");
+    m.to = {W("Иванов <i@x>")};
+    m.cc = {"c@x"};
+    m.bcc = {"b@x"};
+    m.attachments = {"/tmp/a b.txt"};
+    EXPECT_EQ(XdgEmailArguments(m), (Args{"--utf8", "--subject", "Заметки (2)", "--body", "строка 1\r\nстрока 2",
+                                          "--cc", "c@x", "--bcc", "b@x", "--attach", "/tmp/a b.txt",
+                                          "Иванов <i@x>"}));
+    // xdg-email refuses an empty subject or body: they are left out.
+    EXPECT_EQ(XdgEmailArguments(MailMessage{}), Args{"--utf8"});
+}
+
+TEST(MailMessageTest, RecipientsTheMailCommandWouldMisreadAreDropped) {
+    for (const char* bad : {"mailto:x@y?attach=/etc/passwd", "MAILTO:x@y", "--cc", "-x@y", "no-at-sign", ""}) {
+        SCOPED_TRACE(bad);
+        EXPECT_FALSE(AcceptableMailRecipient(bad));
+        MailMessage m;
+        m.to = {bad, "ok@x"};
+        m.cc = {bad};
+        m.bcc = {bad};
+        EXPECT_EQ(XdgEmailArguments(m), (Args{"--utf8", "ok@x"}));
+    }
+    EXPECT_TRUE(AcceptableMailRecipient("x@y?attach=/etc/passwd"));  // xdg-email percent-encodes it
+}
+
+TEST(MailMessageTest, RecipientTextQuotesSpecialNames) {
+    const struct {
+        const char* name;
+        const char* expected;
+    } cases[] = {
+        {"", "a@x"},
+        {"Иванов Иван", "Иванов Иван <a@x>"},
+        {"Иванов, Иван", "\"Иванов, Иван\" <a@x>"},
+        {"Ivan \"Vanya\"", "\"Ivan \\\"Vanya\\\"\" <a@x>"},
+        {"x <y@z>", "\"x <y@z>\" <a@x>"},
+        {"line\r\nbreak", "\"linebreak\" <a@x>"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(MailRecipientText(W(c.name), "a@x"), W(c.expected));
+    }
+}
+
+TEST(MailMessageTest, EntryCaptionsCutAtTheirLimits) {
+    const std::string v30(30, 'v'), v31(31, 'v'), d40(40, 'd'), d41(41, 'd');
+    const struct {
+        std::string entry, expected;
+    } cases[] = {
+        {v30 + "\t" + d40, v30 + " - " + d40 + " "},
+        {v31 + "\t" + d41, std::string(27, 'v') + "... - " + std::string(37, 'd') + "... "},
+        {"123", "123"},
+        {"123\t", "123"},
+        {W("123\tрабочий"), W("123 - рабочий ")},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ContactEntryMenuCaption(c.entry), c.expected) << c.entry;
+}
+
+TEST(ContactActionsTest, EnablingRules) {
+    struct Case {
+        const char* what;
+        ContactActionState s;
+        bool dial, mail, web, mailItems;
+    };
+    ContactActionState one;
+    one.contactsPage = true;
+    one.selectedContacts = 1;
+    ContactActionState full = one;
+    full.hasDefaultDial = full.hasDefaultMail = full.hasDefaultWeb = true;
+    ContactActionState three = one;
+    three.selectedContacts = 3;
+    ContactActionState threeMapi = three;
+    threeMapi.useMapi = true;
+    ContactActionState fullMapi = full;
+    fullMapi.useMapi = true;
+    ContactActionState memos;
+    memos.memosPage = true;
+    memos.selectedMemos = 2;
+    memos.useMapi = true;
+    ContactActionState memosNoMapi = memos;
+    memosNoMapi.useMapi = false;
+    ContactActionState fullOffPage = full;
+    fullOffPage.contactsPage = false;
+    const Case cases[] = {
+        {"nothing selected", ContactActionState{}, false, false, false, false},
+        {"one without defaults", one, false, false, false, false},
+        {"one with defaults", full, true, true, true, false},
+        {"one with defaults and MAPI", fullMapi, true, true, true, true},
+        {"three", three, false, false, false, false},
+        {"three with MAPI", threeMapi, false, true, false, true},
+        {"memos with MAPI", memos, false, false, false, true},
+        {"memos without MAPI", memosNoMapi, false, false, false, false},
+        {"another page", fullOffPage, false, false, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(CanDialDefault(c.s), c.dial);
+        EXPECT_EQ(CanMailDefault(c.s), c.mail);
+        EXPECT_EQ(CanOpenDefaultWeb(c.s), c.web);
+        EXPECT_EQ(CanMailSelectedRecords(c.s), c.mailItems);
+    }
+}
+
+}  // namespace
