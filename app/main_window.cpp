@@ -308,6 +308,7 @@ void TMainZtForm::CreateFeatures() {
     features_.push_back(NewGroupCommands(parts));
     features_.push_back(NewListCommands(parts));
     features_.push_back(NewDetailCommands(parts));
+    features_.push_back(NewMovesCommands(parts));
 }
 
 void TMainZtForm::DefaultToolbar() {
@@ -938,12 +939,6 @@ void TMainZtForm::Dispatch(MainMsg msg, int wParam, const QString& text) {
         else filter->trigger();
         break;
     }
-    case MainMsg::GotoAssociation:
-        if (!goToRecordById_ || !goToRecordById_(FromQ(text))) {
-            QApplication::beep();
-            ShowError(this, LoadStr(Str::MainAssociationNotFound));
-        }
-        break;
     default:
         // Only the parts that own the other messages act on them.
         break;

@@ -66,8 +66,6 @@ public:
     void SendMessage(MainMsg msg, int wParam = 0, const QString& text = {});
     // Other parts of the window take over a message (tasks, tray, detail...).
     void SetMessageHandler(MainMsg msg, std::function<void(int wParam, const QString& text)> handler);
-    // How 0x90D finds a record by identifier; false when none has it.
-    void SetGoToRecordById(std::function<bool(const std::string& id)> f) { goToRecordById_ = std::move(f); }
 
     void SaveSettings();
     // Moves the tree's selection round the three roots.
@@ -124,6 +122,11 @@ private:
     void UpdateCommands() override;
     void ApplyDetailSettings() override;
     void CloseWindow(bool forceExit) override { ExitActionExecute(forceExit); }
+    bool GoToRecord(const TAbstractRecord& record) override { return navigation_ && navigation_->GoToRecord(record); }
+    void AddToNavigationHistory(TAbstractRecord& record) override {
+        if (navigation_) navigation_->AddToNavigationHistory(record);
+    }
+    void SetNavigation(NavigationActions* navigation) override { navigation_ = navigation; }
 
     QList<QRect> ScreenAreas() const;
     void PlaceForStart();
@@ -182,12 +185,12 @@ private:
     class TimeChangeWatch* timeWatch_ = nullptr;
     PasswordAsker askPassword_;
     std::function<bool()> trayHost_ = [] { return QSystemTrayIcon::isSystemTrayAvailable(); };
-    std::function<bool(const std::string&)> goToRecordById_;
     std::map<int, std::function<void(int, const QString&)>> handlers_;
 
     std::unique_ptr<CommandSet> commands_;
     std::vector<QMenu*> menus_;
     std::vector<std::unique_ptr<WindowFeature>> features_;
+    NavigationActions* navigation_ = nullptr;
 
     QToolBar* toolBar_ = nullptr;
     QStatusBar* statusBar_ = nullptr;

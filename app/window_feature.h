@@ -19,6 +19,8 @@ class DetailPane;
 class GroupTree;
 class RecordLists;
 struct MainSettings;
+class TAbstractRecord;
+class NavigationActions;
 
 class MainWindowParts {
 public:
@@ -41,9 +43,26 @@ public:
     virtual void ApplyDetailSettings() = 0;
     // Closes the window; forceExit makes the close a real exit.
     virtual void CloseWindow(bool forceExit) = 0;
+    // Shows a record in the root list of its kind and selects it; false when
+    // that list does not show it (the quick filter hides it).
+    virtual bool GoToRecord(const TAbstractRecord& record) = 0;
+    // A record made or opened for editing joins the navigation history.
+    virtual void AddToNavigationHistory(TAbstractRecord& record) = 0;
+    // The feature behind the two above; null while there is none.
+    virtual void SetNavigation(NavigationActions* navigation) = 0;
 
 protected:
     ~MainWindowParts() = default;
+};
+
+// Going to records and the navigation history (the moves feature).
+class NavigationActions {
+public:
+    virtual bool GoToRecord(const TAbstractRecord& record) = 0;
+    virtual void AddToNavigationHistory(TAbstractRecord& record) = 0;
+
+protected:
+    ~NavigationActions() = default;
 };
 
 class WindowFeature {
@@ -73,5 +92,6 @@ std::unique_ptr<WindowFeature> NewSessionCommands(MainWindowParts& window);
 std::unique_ptr<WindowFeature> NewGroupCommands(MainWindowParts& window);
 std::unique_ptr<WindowFeature> NewListCommands(MainWindowParts& window);
 std::unique_ptr<WindowFeature> NewDetailCommands(MainWindowParts& window);
+std::unique_ptr<WindowFeature> NewMovesCommands(MainWindowParts& window);
 
 }  // namespace kv
