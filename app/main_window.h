@@ -91,6 +91,13 @@ public:
     QToolBar& ToolBar() override { return *toolBar_; }
     QStatusBar& StatusBar() override { return *statusBar_; }
     QAbstractItemView* ContactsView() const;
+    // Going to records and the navigation history, for every part that shows
+    // records (search, reminders, record commands).
+    bool GoToRecord(const TAbstractRecord& record) override { return navigation_ && navigation_->GoToRecord(record); }
+    void AddToNavigationHistory(TAbstractRecord& record) override {
+        if (navigation_) navigation_->AddToNavigationHistory(record);
+    }
+    void SetNavigation(NavigationActions* navigation) override { navigation_ = navigation; }
 
     // State other parts of the program read and set.
     const std::filesystem::path& DataFolder() const { return dataFolder_; }
@@ -122,11 +129,6 @@ private:
     void UpdateCommands() override;
     void ApplyDetailSettings() override;
     void CloseWindow(bool forceExit) override { ExitActionExecute(forceExit); }
-    bool GoToRecord(const TAbstractRecord& record) override { return navigation_ && navigation_->GoToRecord(record); }
-    void AddToNavigationHistory(TAbstractRecord& record) override {
-        if (navigation_) navigation_->AddToNavigationHistory(record);
-    }
-    void SetNavigation(NavigationActions* navigation) override { navigation_ = navigation; }
 
     QList<QRect> ScreenAreas() const;
     void PlaceForStart();
