@@ -134,13 +134,11 @@ private:
         return true;
     }
 
+    // The lists draw their grid over the style's own painting, so a selected
+    // row keeps its highlight and text.
     void SetGridLines(bool on) {
         gridLines_ = on;
-        // A report list has no grid of its own: the cells get thin borders.
-        const QString grid = on ? QStringLiteral("QTreeView::item { border-right: 1px solid palette(midlight);"
-                                                 " border-bottom: 1px solid palette(midlight); }")
-                                : QString();
-        for (int page = lpContacts; page <= lpTasks; ++page) w_.Lists().View(page)->setStyleSheet(grid);
+        w_.Lists().SetGridLines(on);
     }
 
     bool gridLines_ = true;

@@ -15,6 +15,7 @@
 #include <QStackedWidget>
 #include <QStatusBar>
 #include <QThread>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeView>
@@ -117,8 +118,6 @@ const std::optional<Cmd> kDefaultToolbar[] = {
     Cmd::ParametersAction, Cmd::ExitAction};
 
 constexpr QSize kDefaultSize(800, 600);
-
-QHeaderView* HeaderOf(QAbstractItemView* view) { return static_cast<QTreeView*>(view)->header(); }
 
 // The wait cursor while the data file is read or written.
 class WaitCursor {
@@ -277,6 +276,13 @@ void TMainZtForm::CreateAreas() {
     connect(groupTree_, &GroupTree::captionChanged, this, &QWidget::setWindowTitle);
     connect(groupTree_, &GroupTree::dataModified, this, [this] { dataModified_ = true; });
     connect(lists_, &RecordLists::dataModified, this, [this] { dataModified_ = true; });
+    // A Ctrl or Alt click on a header fits the columns and keeps the widths.
+    connect(lists_, &RecordLists::columnWidthsChanged, this, [this](int page) {
+        SaveListColumns();
+        static const char* const keys[] = {"ContactList", "MemosList", "RemindList"};
+        const std::string* texts[] = {&options_.ContactList, &options_.MemosList, &options_.RemindList};
+        if (ini_ && page >= lpContacts && page <= lpTasks) ini_->WriteString("MainWindow", keys[page], *texts[page]);
+    });
     connect(lists_, &RecordLists::pageChanged, rightNoteBook_, &QStackedWidget::setCurrentIndex);
     connect(lists_, &RecordLists::statusChanged, this, [this](const QString& filter, const QString& counts) {
         statusFilterPanel_->setText(filter);
@@ -308,6 +314,8 @@ void TMainZtForm::CreateFeatures() {
     features_.push_back(NewGroupCommands(parts));
     features_.push_back(NewListCommands(parts));
     features_.push_back(NewDetailCommands(parts));
+    features_.push_back(NewTimerCommands(parts));
+    features_.push_back(NewBackupCommands(parts));
     features_.push_back(NewMovesCommands(parts));
 }
 
@@ -460,6 +468,7 @@ bool TMainZtForm::FormCreate() {
     LoadSettings();
     BuildGroupTree();
     ShowStartupFolder();
+    if (started_) started_();
     if (HasSwitchFind()) PostMessage(MainMsg::FindRequest);
     return true;
 }
@@ -792,23 +801,13 @@ void TMainZtForm::ApplyListFont(const QFont& font) {
 
 void TMainZtForm::LoadListColumns() {
     const std::string* texts[] = {&options_.ContactList, &options_.MemosList, &options_.RemindList};
-    for (int page = lpContacts; page <= lpTasks; ++page) {
-        if (texts[page]->empty()) continue;
-        QHeaderView* header = HeaderOf(lists_->View(page));
-        const auto widths = StringToListViewColumns(*texts[page], header->count());
-        for (int i = 0; i < header->count() && i < static_cast<int>(widths.size()); ++i)
-            header->resizeSection(i, widths[i]);
-    }
+    for (int page = lpContacts; page <= lpTasks; ++page)
+        if (!texts[page]->empty()) lists_->View(page)->SetColumnWidthsText(*texts[page]);
 }
 
 void TMainZtForm::SaveListColumns() {
     std::string* texts[] = {&options_.ContactList, &options_.MemosList, &options_.RemindList};
-    for (int page = lpContacts; page <= lpTasks; ++page) {
-        QHeaderView* header = HeaderOf(lists_->View(page));
-        std::vector<int> widths;
-        for (int i = 0; i < header->count(); ++i) widths.push_back(header->sectionSize(i));
-        *texts[page] = ListViewColumnsToString(widths);
-    }
+    for (int page = lpContacts; page <= lpTasks; ++page) *texts[page] = lists_->View(page)->ColumnWidthsText();
 }
 
 // ------------------------------------------------------------ saving and the end
@@ -943,6 +942,39 @@ void TMainZtForm::Dispatch(MainMsg msg, int wParam, const QString& text) {
         // Only the parts that own the other messages act on them.
         break;
     }
+}
+
+// ------------------------------------------------------------ tasks and the first show
+
+void TMainZtForm::RefreshTaskList() {
+    if (DataFileContents* contents = data_->Contents()) {
+        TReminderList& tasks = contents->tasks;
+        for (size_t i = tasks.Count(); i-- > 0;) {
+            if (!tasks[i]->pending_delete) continue;
+            // The list lets go of the row before the record is freed.
+            lists_->TaskModel()->RemoveRecord(tasks[i]);
+            tasks.Delete(i);
+            dataModified_ = true;
+        }
+    }
+    lists_->TaskModel()->RecordsChanged();
+    lists_->UpdateStatusCounts();
+}
+
+QWidget& TMainZtForm::MainPanel() { return *mainPanel_; }
+
+QTimer& TMainZtForm::TaskTimer() {
+    if (!taskTimer_) {
+        taskTimer_ = new QTimer(this);
+        taskTimer_->setObjectName("timerCheckReminderRecord");
+        taskTimer_->setInterval(10000);
+    }
+    return *taskTimer_;
+}
+
+void TMainZtForm::AfterStartCheck() {
+    if (afterStartCheck_) afterStartCheck_();
+    else show();
 }
 
 }  // namespace kv

@@ -208,6 +208,33 @@ private:
     QWidget* detailBGPanel_ = nullptr;
     DetailPane* detailEdit_ = nullptr;
     QWidget* qFilterBGPanel_ = nullptr;
+
+    // Timers, the automatic save, backups and the start-up checks.
+public:
+    WindowHooks& Hooks() override { return hooks_; }
+    void SetDataModified(bool modified) override { dataModified_ = modified; }
+    StringList& DataFileSettings() override { return dataFileSettings_; }
+    bool ListsBusy() const override { return listsBusy_; }
+    void RefreshTaskList() override;
+    QTimer& TaskTimer() override;
+    // The window's first appearance after FormCreate (start switches, missed
+    // tasks, event dates), in place of a plain show.
+    void AfterStartCheck();
+
+private:
+    DataFileContents* Contents() override { return data_->Contents(); }
+    IniStore& Ini() override { return *ini_; }
+    QLabel& StatusHintPanel() override { return *statusHintPanel_; }
+    QWidget& MainPanel() override;
+    void SetListsBusy(bool busy) override { listsBusy_ = busy; }
+    void SetStartHooks(std::function<void()> started, std::function<void()> afterStartCheck) override {
+        started_ = std::move(started);
+        afterStartCheck_ = std::move(afterStartCheck);
+    }
+    WindowHooks hooks_;
+    bool listsBusy_ = false;
+    QTimer* taskTimer_ = nullptr;
+    std::function<void()> started_, afterStartCheck_;
 };
 
 }  // namespace kv

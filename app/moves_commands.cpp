@@ -258,7 +258,7 @@ private:
             record->RenewId();
         }
         lists.ClearListSelection(page);
-        emit lists.dataModified();
+        w_.SetDataModified(true);
         RefreshSelectedNode();
     }
 
@@ -344,7 +344,7 @@ private:
             tree.SelectNode(moved);
         }
         emit tree.groupsChanged();
-        emit tree.dataModified();
+        w_.SetDataModified(true);
         RefreshSelectedNode();
         return true;
     }

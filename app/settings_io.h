@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/strlist.h"
+#include "ui/win_colors.h"
 
 class QKeySequence;
 
@@ -60,7 +61,7 @@ struct MainSettings {
     bool SnapToScreenEdges = false;
     bool ToolBar = true;
     bool StatusBar = true;
-    int ListColor = 0xFFFFFF;
+    int ListColor = kSysColorWindow;  // the list's own colour, light or dark
     int TreePanelWidth = 200;
     int DetailPanelHeigth = 120;
     int DetailFontStyle = 0;

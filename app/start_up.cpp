@@ -188,9 +188,7 @@ int RunProgram(int argc, char** argv) {
         if (request == InstanceRequest::Find) window.SendMessage(MainMsg::FindRequest);
     });
 
-    if (HasSwitchMin()) window.showMinimized();
-    else if (HasSwitchMax()) window.showMaximized();
-    else window.show();
+    window.AfterStartCheck();
     return app.exec();
 }
 

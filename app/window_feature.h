@@ -3,13 +3,19 @@
 // A feature binds the commands it owns when it is made, enables them by its
 // own rules in Update, and handles the private messages it owns.
 #include <QString>
+#include <filesystem>
+#include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "app/commands.h"
 #include "app/private_messages.h"
 
+class QLabel;
 class QMenu;
 class QStatusBar;
+class QTimer;
 class QToolBar;
 class QWidget;
 
@@ -19,6 +25,28 @@ class DetailPane;
 class GroupTree;
 class RecordLists;
 struct MainSettings;
+struct DataFileContents;
+class IniStore;
+class TReminderRecord;
+class ISoundPlayer;
+
+// Services of the time-driven parts that other parts of the program (or a
+// test) provide.  A check whose window is not installed has nothing to show.
+struct WindowHooks {
+    // The nearest-dates window (manual: by the menu command).  False when it
+    // could not run now because one is still open: the check waits then.
+    std::function<bool(bool manual)> checkDates;
+    // The missed-tasks window with the tasks found.
+    std::function<void(const std::vector<TReminderRecord*>& tasks)> showLostTasks;
+    // The tray's warning balloon after a minimised start, and its flashing.
+    std::function<void(const std::string& title, const std::string& text, bool flash)> trayBalloon;
+    // The file of a backup to write (save) or to read; empty when cancelled.
+    // Unset: the file dialog.
+    std::function<QString(bool save, const QString& title)> chooseBackupFile;
+    // Where the sounds of firing tasks go; unset: the desktop's audio output.
+    ISoundPlayer* soundPlayer = nullptr;
+};
+
 class TAbstractRecord;
 class NavigationActions;
 
@@ -43,6 +71,32 @@ public:
     virtual void ApplyDetailSettings() = 0;
     // Closes the window; forceExit makes the close a real exit.
     virtual void CloseWindow(bool forceExit) = 0;
+    // The data set, its saving and the window's state around it.
+    virtual const std::filesystem::path& DataFolder() const = 0;
+    virtual DataFileContents* Contents() = 0;
+    virtual std::vector<std::string>& DataFileSettings() = 0;
+    virtual IniStore& Ini() = 0;
+    virtual bool DataSaveAllowed() const = 0;
+    virtual bool DataModified() const = 0;
+    virtual void SetDataModified(bool modified) = 0;
+    // Throws what the data file throws; does nothing while saving is off.
+    virtual void SaveDataFile() = 0;
+    virtual bool Terminating() const = 0;
+    virtual void ShowTodayInStatus() = 0;
+    // The first panel of the status bar.
+    virtual QLabel& StatusHintPanel() = 0;
+    // The tree, the lists and the detail pane (hidden while lists are replaced).
+    virtual QWidget& MainPanel() = 0;
+    virtual bool ListsBusy() const = 0;
+    virtual void SetListsBusy(bool busy) = 0;
+    // Removes the tasks marked for removal and repaints the task list.
+    virtual void RefreshTaskList() = 0;
+    // The 10-second task timer (owned by the window, driven by the timer part).
+    virtual QTimer& TaskTimer() = 0;
+    virtual WindowHooks& Hooks() = 0;
+    // Run once the data was accepted and the tree built, at the end of the
+    // window's creation; and how the window first shows itself.
+    virtual void SetStartHooks(std::function<void()> started, std::function<void()> afterStartCheck) = 0;
     // Shows a record in the root list of its kind and selects it; false when
     // that list does not show it (the quick filter hides it).
     virtual bool GoToRecord(const TAbstractRecord& record) = 0;
@@ -92,6 +146,10 @@ std::unique_ptr<WindowFeature> NewSessionCommands(MainWindowParts& window);
 std::unique_ptr<WindowFeature> NewGroupCommands(MainWindowParts& window);
 std::unique_ptr<WindowFeature> NewListCommands(MainWindowParts& window);
 std::unique_ptr<WindowFeature> NewDetailCommands(MainWindowParts& window);
+std::unique_ptr<WindowFeature> NewTimerCommands(MainWindowParts& window);
+std::unique_ptr<WindowFeature> NewBackupCommands(MainWindowParts& window);
+// The automatic backup: at most once per day of the year (app/backup_commands.cpp).
+void MakeDailyBackup(MainWindowParts& window);
 std::unique_ptr<WindowFeature> NewMovesCommands(MainWindowParts& window);
 
 }  // namespace kv

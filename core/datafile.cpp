@@ -4,6 +4,10 @@
 #include <cerrno>
 #include <cstring>
 #include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <exception>
+#include <mutex>
 #include <system_error>
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -26,7 +30,8 @@ namespace {
 // The smallest stored record is far above this; the bound only keeps a
 // damaged count from reserving more than the file could ever hold.
 constexpr std::size_t kMinRecordBytes = 8;
-constexpr std::size_t kMinPlainCapacity = 2 * 1024 * 1024;
+// A save hands the plain stream to the cipher in pieces of about this size.
+constexpr std::size_t kSavePiece = 1024 * 1024;
 
 std::size_t ReadCount(TMemoryStream& s) {
     const std::int32_t n = StreamReadInteger(s);
@@ -44,11 +49,6 @@ void ReadRecords(TMemoryStream& s, int version, List& list) {
         record->LoadFromStream(s, version);
         list.Add(std::move(record));
     }
-}
-
-void WriteRecords(TMemoryStream& s, const TAbstractContainerList& list) {
-    StreamWriteInteger(static_cast<std::int32_t>(list.Count()), s);
-    for (const auto& record : list) record->SaveToStream(s);
 }
 
 }  // namespace
@@ -85,12 +85,29 @@ void StoreSaveKeys(StringList& settings, const DataFileSaveKeys& keys, TDateTime
     SetValue(settings, dfkey::GroupsStg, keys.groups);
 }
 
-void WriteDataStream(TMemoryStream& s, const DataFileContents& contents) {
+namespace {
+
+// The stream in the order the file keeps it; afterRecord runs after each
+// record, so a caller can hand over what is written so far.
+template <class AfterRecord>
+void WriteDataStreamWith(TMemoryStream& s, const DataFileContents& contents, AfterRecord afterRecord) {
     StreamWriteInteger(kDataFormatVersion, s);
     StreamWriteStrings(contents.settings, s);
-    WriteRecords(s, contents.contacts);
-    WriteRecords(s, contents.memos);
-    WriteRecords(s, contents.tasks);
+    for (const TAbstractContainerList* list : {static_cast<const TAbstractContainerList*>(&contents.contacts),
+                                               static_cast<const TAbstractContainerList*>(&contents.memos),
+                                               static_cast<const TAbstractContainerList*>(&contents.tasks)}) {
+        StreamWriteInteger(static_cast<std::int32_t>(list->Count()), s);
+        for (const auto& record : *list) {
+            record->SaveToStream(s);
+            afterRecord();
+        }
+    }
+}
+
+}  // namespace
+
+void WriteDataStream(TMemoryStream& s, const DataFileContents& contents) {
+    WriteDataStreamWith(s, contents, [] {});
 }
 
 void ReadDataStream(TMemoryStream& s, DataFileContents& out) {
@@ -475,21 +492,117 @@ private:
 
 }  // namespace
 
+namespace {
+
+// Enciphering chains every block on the one before, so it cannot be shared
+// among cores.  It runs beside the serialising instead: pieces of the plain
+// stream come through a short queue, and each is enciphered and written as
+// soon as it arrives.  The bytes are those of the whole stream enciphered at
+// once; only a few pieces are ever held.
+class EncipheringWriter {
+public:
+    EncipheringWriter(ByteSink& out, std::string_view keyText) : encryptor_(keyText), out_(out) {
+        try {
+            worker_ = std::thread([this] { Run(); });
+        } catch (const std::system_error&) {
+            // No thread to be had: every piece is done on the caller's.
+        }
+    }
+    ~EncipheringWriter() {
+        Close();
+        if (worker_.joinable()) worker_.join();
+    }
+    EncipheringWriter(const EncipheringWriter&) = delete;
+    EncipheringWriter& operator=(const EncipheringWriter&) = delete;
+
+    // Waits while the queue is full; raises what writing the file raised.
+    void Put(std::string piece) {
+        if (!worker_.joinable()) {
+            out_.Write(encryptor_.Update(std::move(piece)));
+            return;
+        }
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [this] { return queue_.size() < kQueued || error_; });
+        if (error_) std::rethrow_exception(error_);
+        queue_.push_back(std::move(piece));
+        changed_.notify_all();
+    }
+
+    // Everything written, the last partial block included.
+    void Finish() {
+        Close();
+        if (worker_.joinable()) worker_.join();
+        if (error_) std::rethrow_exception(error_);
+        out_.Write(encryptor_.Finish());
+    }
+
+private:
+    static constexpr std::size_t kQueued = 4;
+
+    void Close() {
+        std::lock_guard lock(mutex_);
+        closed_ = true;
+        changed_.notify_all();
+    }
+
+    void Run() {
+        for (;;) {
+            std::string piece;
+            {
+                std::unique_lock lock(mutex_);
+                changed_.wait(lock, [this] { return !queue_.empty() || closed_; });
+                if (queue_.empty()) return;
+                piece = std::move(queue_.front());
+                queue_.pop_front();
+                changed_.notify_all();
+            }
+            try {
+                out_.Write(encryptor_.Update(std::move(piece)));
+            } catch (...) {
+                std::lock_guard lock(mutex_);
+                error_ = std::current_exception();
+                queue_.clear();
+                changed_.notify_all();
+                return;
+            }
+        }
+    }
+
+    RC5StreamEncryptor encryptor_;
+    ByteSink& out_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::deque<std::string> queue_;
+    bool closed_ = false;
+    std::exception_ptr error_;
+    std::thread worker_;  // last: it starts once everything above exists
+};
+
+// Serialises into pieces of about kSavePiece bytes and hands each over.
+void WriteEnciphered(ByteSink& out, std::string_view keyText, const DataFileContents& contents) {
+    EncipheringWriter writer(out, keyText);
+    TMemoryStream plain;
+    plain.Reserve(kSavePiece + kSavePiece / 4);
+    WriteDataStreamWith(plain, contents, [&] {
+        if (plain.Size() < kSavePiece) return;
+        writer.Put(plain.TakeBytes());
+        plain.Reserve(kSavePiece + kSavePiece / 4);
+    });
+    writer.Put(plain.TakeBytes());
+    writer.Finish();
+}
+
+}  // namespace
+
 bool SaveDataFile(const std::filesystem::path& folder, std::string_view keyText,
                   const DataFileContents& contents, bool& makeBackupCopy) {
     if (contents.IsNewerFormat()) return false;
 
     DurableFileWriter out(folder / kDataFileName);
     const auto& target = out.Target();  // through a link, the file it names
-    TMemoryStream plain;
-    std::error_code ec;
-    const auto previousSize = std::filesystem::file_size(target, ec);
-    plain.Reserve(std::max<std::size_t>(kMinPlainCapacity, ec ? 0 : previousSize + previousSize / 8));
-    WriteDataStream(plain, contents);
-    std::string bytes = plain.TakeBytes();
-    RC5EncryptBuffer(bytes, keyText);
-    out.Write(bytes);
+    WriteEnciphered(out, keyText, contents);
     out.Flush();
+    std::error_code ec;
 
     // The file as it was at the start of the run becomes the backup copy.
     // With no data file to take its place (a first run, or a file removed by

@@ -709,3 +709,30 @@ TEST(DataDirectoryLock, LeftoverTemporaryFilesGoAtTheNextStart) {
     EXPECT_FALSE(std::filesystem::exists(dir / ".kvarnel.ini.tmpq1W2e3"));
     EXPECT_TRUE(std::filesystem::exists(dir / "kvarnel.ini"));
 }
+
+// A save enciphers the stream in pieces beside the serialising: the bytes are
+// those of the whole stream enciphered at once, and a write that fails after
+// several pieces have gone to disk still leaves the old file as it was.
+TEST(DataFile, SaveInPiecesWritesTheWholeStreamEnciphered) {
+    DataFileContents data;
+    kvtestdata::DataGenerator().Fill(data, 6000);
+    TMemoryStream plain;
+    WriteDataStream(plain, data);
+    ASSERT_GT(plain.Size(), 3u * 1024 * 1024);  // several pieces
+    std::string expected = plain.Bytes();
+    RC5EncryptBuffer(expected, kDefaultDataFileKey);
+
+    TempDir dir;
+    bool makeBackupCopy = true;
+    ASSERT_TRUE(SaveDataFile(dir.path(), kDefaultDataFileKey, data, makeBackupCopy));
+    const std::string saved = ReadFileBytes(dir / kDataFileName);
+    EXPECT_TRUE(saved == expected);
+
+    data.settings.push_back("changed=1");
+    {
+        ScopedFileFaults failing{{FileStep::Write, ENOSPC, "", 2u * 1024 * 1024 + 3}};
+        EXPECT_THROW(SaveDataFile(dir.path(), kDefaultDataFileKey, data, makeBackupCopy), EFileError);
+    }
+    EXPECT_TRUE(ReadFileBytes(dir / kDataFileName) == saved);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
+}

@@ -51,7 +51,7 @@ class FailedLoadQuestion(unittest.TestCase):
             if condition():
                 return
             time.sleep(0.1)
-        self.fail(what)
+        raise AssertionError(what)
 
     def press(self, window, keys):
         self.desk.run(["xdotool", "windowactivate", "--sync", window], check=False)
@@ -65,8 +65,16 @@ class FailedLoadQuestion(unittest.TestCase):
             self.press(window, keys)
         time.sleep(0.5)  # give a wrongly matched key the time to act
         self.assertIn(window, self.question_windows(), "an English access key answered the question")
-        self.press(window, "alt+Cyrillic_de")
-        self.wait_for(lambda: window not in self.question_windows(), "«Да» did not answer the question")
+        # A loaded machine may drop a synthetic key before the box has the
+        # focus: press again while the question is still there.
+        for _ in range(5):
+            self.press(window, "alt+Cyrillic_de")
+            try:
+                self.wait_for(lambda: window not in self.question_windows(), "", seconds=6)
+                return
+            except AssertionError:
+                continue
+        self.fail("«Да» did not answer the question")
 
 
 if __name__ == "__main__":

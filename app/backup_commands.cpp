@@ -1,0 +1,232 @@
+// Backup copies: the user's backup command, the daily automatic backup, and
+// restoring or synchronising the data from a backup file.
+#include <QAction>
+#include <QApplication>
+#include <QFileDialog>
+#include <QMenu>
+#include <QTimer>
+#include <fstream>
+#include <sstream>
+
+#include "app/detail_pane.h"
+#include "app/group_tree.h"
+#include "app/progress.h"
+#include "app/record_lists.h"
+#include "app/settings_io.h"
+#include "app/window_feature.h"
+#include "core/datafile.h"
+#include "core/event_date.h"
+#include "core/format.h"
+#include "dialogs/sync_options_dialog.h"
+#include "exchange/backup_file.h"
+#include "exchange/restore_sync.h"
+#include "kv_strings.h"
+#include "ui/msgbox.h"
+#include "ui/qstr.h"
+
+namespace kv {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The writer's and the reader's progress, shown in the one progress window.
+class WindowProgress : public TBackupProgress {
+public:
+    void ShowProgress(const std::string& caption) override { kv::ShowProgress(ToQ(caption)); }
+    void SetProgress(int position, int total) override { kv::SetProgress(position, total); }
+};
+
+struct ProgressCloser {
+    ~ProgressCloser() { HideProgress(); }
+};
+
+// "Description|*.ext|..." as the file dialog's filter.
+QString DialogFilter(Str filter) {
+    const QStringList parts = ToQ(LoadStr(filter)).split('|');
+    QStringList out;
+    for (int i = 0; i + 1 < parts.size(); i += 2) out << parts[i];
+    return out.join(";;");
+}
+
+fs::path ToPath(const QString& file) { return fs::path(file.toStdString()); }
+
+void WriteBackup(MainWindowParts& w, const fs::path& file, bool byUser) {
+    DataFileContents* contents = w.Contents();
+    if (!contents) return;
+    ProgressCloser closer;
+    WindowProgress progress;
+    std::string bytes;
+    WriteTransportableFile(&contents->contacts, &contents->memos, &contents->tasks, byUser ? &progress : nullptr,
+                           bytes, &w.Options().AdditionFields);
+    if (byUser) ShowProgress(ToQ(LoadStr(Str::BkpCmdWriting)));
+    SaveTransportableFile(file, bytes);
+}
+
+// The options window of a restore or synchronisation, which also lets go of
+// the lists' rows before the records under them change.
+class WindowSyncOptions : public TSyncOptionsWindow {
+public:
+    WindowSyncOptions(MainWindowParts& w, bool replacing)
+        : TSyncOptionsWindow(w.Window()), w_(w), replacing_(replacing) {}
+
+    bool Execute(TImportObject& loaded, TSyncMode mode, TSyncChoice& choice) override {
+        HideProgress();
+        return TSyncOptionsWindow::Execute(loaded, mode, choice);
+    }
+
+    void BeforeChange() override {
+        w_.MainPanel().hide();
+        w_.SetListsBusy(true);
+        changing_ = true;
+        if (!replacing_) return;
+        // The records are about to be freed.
+        w_.Lists().ContactModel()->SetRecords({});
+        w_.Lists().MemoModel()->SetRecords({});
+        w_.Lists().TaskModel()->SetRecords({});
+        w_.Detail().Rebuild();
+    }
+
+    bool Changing() const { return changing_; }
+
+private:
+    MainWindowParts& w_;
+    bool replacing_;
+    bool changing_ = false;
+};
+
+class BackupCommands : public QObject, public WindowFeature {
+public:
+    explicit BackupCommands(MainWindowParts& window) : WindowFeature(window) {
+        Commands().Bind(Feature::Backup, Cmd::CreateBakcupAction, [this] { CreateBackupByUser(); });
+        Commands().Bind(Feature::Backup, Cmd::RestoreBakcupAction, [this] { RestoreBackup(); });
+        Commands().Bind(Feature::Backup, Cmd::SynchronizeBackupAction, [this] { SynchronizeBackup(); });
+        if (QMenu* menu = w_.Menu(MenuId::BackupMenu))
+            QObject::connect(menu, &QMenu::aboutToShow, this, [this] { Update(); });
+    }
+
+    void Update() override {
+        const bool ready = w_.TreeBuilt() && w_.Contents() && !w_.ListsBusy();
+        for (Cmd cmd : {Cmd::CreateBakcupAction, Cmd::RestoreBakcupAction, Cmd::SynchronizeBackupAction})
+            (*this)[cmd]->setEnabled(ready);
+    }
+
+private:
+    QString ChooseFile(bool save, const QString& title) {
+        if (auto& hook = w_.Hooks().chooseBackupFile) return hook(save, title);
+        const QString dir = QString::fromStdString(w_.DataFolder().string());
+        if (save) {
+            const QString name = ToQ(DailyBackupFileName(Date()));
+            return QFileDialog::getSaveFileName(w_.Window(), title, dir + "/" + name,
+                                                DialogFilter(Str::MenuBackupDialogFilter));
+        }
+        return QFileDialog::getOpenFileName(w_.Window(), title, dir, DialogFilter(Str::MenuRestoreDialogFilter));
+    }
+
+    void CreateBackupByUser() {
+        const QString file = ChooseFile(true, ToQ(LoadStr(Str::MenuBackupDialogTitle)));
+        if (file.isEmpty()) return;
+        LetWindowRepaint();
+        WriteBackup(w_, ToPath(file), true);
+    }
+
+    // What the closed file dialog covered is painted before the long work;
+    // the user's input waits, so no command can start in between.
+    static void LetWindowRepaint() { QApplication::processEvents(QEventLoop::ExcludeUserInputEvents); }
+
+    // Puts the window back on every way out of a restore or synchronisation:
+    // the task timer on, the lists free and shown, the progress closed.
+    struct Restorer {
+        MainWindowParts& w;
+        ~Restorer() {
+            w.SetListsBusy(false);
+            w.MainPanel().show();
+            w.TaskTimer().start();
+            HideProgress();
+            w.UpdateCommands();
+        }
+    };
+
+    // The file read whole before anything else happens.
+    static std::string ReadFile(const QString& file) {
+        std::ifstream in(ToPath(file), std::ios::binary);
+        std::ostringstream bytes;
+        if (!in || !(bytes << in.rdbuf()))
+            throw Exception(Format(LoadStr(Str::BkpCmdCannotRead), {FromQ(file)}));
+        return bytes.str();
+    }
+
+    void RestoreBackup() {
+        const QString file = ChooseFile(false, ToQ(LoadStr(Str::BkpCmdRestoreTitle)));
+        if (file.isEmpty()) return;
+        DataFileContents* contents = w_.Contents();
+        if (!contents) return;
+        w_.TaskTimer().stop();
+        Restorer restorer{w_};
+        LetWindowRepaint();
+        ShowProgress(ToQ(LoadStr(Str::BkpCmdReading)));
+        std::istringstream stream(ReadFile(file));
+        WindowSyncOptions options(w_, true);
+        WindowProgress progress;
+        StringList names;
+        int paused = 0;
+        if (RestoreFromTransportableFile(contents->contacts, contents->memos, contents->tasks, stream, names,
+                                         options, &progress, paused)) {
+            MainSettings& o = w_.Options();
+            if (!names.empty() && GetCommaText(names) != GetCommaText(o.AdditionFields)) {
+                o.AdditionFields = names;
+                w_.Lists().SetFieldSet(w_.Lists().ContactModel()->FieldSet());
+            }
+            GroupTree& tree = w_.Tree();
+            tree.ResetGroupTree(false);
+            tree.SelectNode(tree.MemosRoot());
+            tree.SelectNode(tree.ContactsRoot());
+            if (paused > 0) ShowInfo(w_.Window(), PausedTasksText(paused));
+        }
+        w_.SetDataModified(true);
+    }
+
+    void SynchronizeBackup() {
+        const QString file = ChooseFile(false, ToQ(LoadStr(Str::BkpCmdSyncTitle)));
+        if (file.isEmpty()) return;
+        DataFileContents* contents = w_.Contents();
+        if (!contents) return;
+        w_.TaskTimer().stop();
+        Restorer restorer{w_};
+        LetWindowRepaint();
+        ShowProgress(ToQ(LoadStr(Str::BkpCmdReading)));
+        std::istringstream stream(ReadFile(file));
+        WindowSyncOptions options(w_, false);
+        WindowProgress progress;
+        TSyncCounts counts;
+        if (SynchronizeWithTransportableFile(contents->contacts, contents->memos, contents->tasks, stream, options,
+                                             ManCompareStep(w_.Window()), &progress, counts)) {
+            HideProgress();
+            ShowInfo(w_.Window(), SyncReportText(counts));
+            int changes = counts.pausedTasks;
+            for (int i = 0; i < 3; ++i) changes += counts.added[i] + counts.updated[i];
+            if (changes > 0) w_.Tree().BuildGroupTree();
+            if (counts.pausedTasks > 0) ShowInfo(w_.Window(), PausedTasksText(counts.pausedTasks));
+        }
+        w_.SetDataModified(true);
+    }
+};
+
+}  // namespace
+
+void MakeDailyBackup(MainWindowParts& w) {
+    IniStore& ini = w.Ini();
+    const TDateTime today = Date();
+    const int day = DayOfYear(today);
+    if (ini.ReadInteger("MainWindow", "LastBkpDOY", 0) == day) return;
+    // Recorded first: a backup that fails is not tried again the same day.
+    ini.WriteInteger("MainWindow", "LastBkpDOY", day);
+    ini.Flush();
+    WriteBackup(w, BackupFileName(w.Options().AutoBkpFolder, w.DataFolder(), today), false);
+}
+
+std::unique_ptr<WindowFeature> NewBackupCommands(MainWindowParts& window) {
+    return std::make_unique<BackupCommands>(window);
+}
+
+}  // namespace kv

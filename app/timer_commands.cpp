@@ -1,0 +1,274 @@
+// The task timer and what hangs on it: due tasks fired every ten seconds,
+// the automatic save, the change of the date, the reminder pop-up's requests
+// to the window, and the checks of the start (missed tasks, event dates, how
+// the window first shows itself).
+#include <QApplication>
+#include <QLabel>
+#include <QTimer>
+#include <memory>
+
+#include "app/command_line.h"
+#include "app/settings_io.h"
+#include "app/start_up.h"
+#include "app/window_feature.h"
+#include "core/datafile.h"
+#include "core/debug_log.h"
+#include "core/event_date.h"
+#include "core/format.h"
+#include "core/reminder.h"
+#include "dialogs/reminder_popup.h"
+#include "kv_strings.h"
+#include "platform/sound_player.h"
+#include "platform/task_sounds.h"
+#include "ui/qstr.h"
+
+namespace kv {
+
+namespace {
+
+constexpr int kTaskTimerMs = 10000;
+
+class TimerCommands : public QObject, public WindowFeature, private IReminderPopupHost {
+public:
+    explicit TimerCommands(MainWindowParts& window)
+        : WindowFeature(window), startTime_(Now()), lastDatesCheckDate_(Date()), refreshTime_(Now()) {
+        QTimer& timer = w_.TaskTimer();
+        timer.setInterval(kTaskTimerMs);
+        QObject::connect(&timer, &QTimer::timeout, this, [this] { Tick(); });
+        w_.SetStartHooks([this] { Started(); }, [this] { AfterStartCheck(); });
+    }
+
+    ~TimerCommands() override {
+        w_.TaskTimer().stop();
+        FreeReminderPopup();
+        SetReminderPopupHost(nullptr);
+        if (TaskEffects() == &effects_) SetTaskEffects(nullptr);
+    }
+
+    bool Handle(MainMsg msg, int, const QString&) override {
+        switch (msg) {
+        case MainMsg::StartupChecks: StartupChecks(); return true;
+        case MainMsg::DayChanged:
+            if (!w_.Terminating()) CheckDates(false);
+            return true;
+        case MainMsg::RefreshTasks: RefreshTaskList(); return true;
+        case MainMsg::FreeReminderPopup: FreeReminderPopup(); return true;
+        default: return false;
+        }
+    }
+
+private:
+    // The data file was accepted: firing tasks reach the desktop from now on.
+    void Started() {
+        AttachSoundPlayer(effects_, Player());
+        effects_.show_popup = [this](const std::string& text, TReminderRecord& task, bool byTimer, TDateTime when) {
+            ShowReminderPopup(text, w_.Options().ReminderTimeout, task, byTimer, when);
+        };
+        SetTaskEffects(&effects_);
+        SetReminderPopupHost(this);
+        autoSaveTicks_ = GetAutoSaveInterval() / 10;
+        RefreshTaskList();
+        w_.TaskTimer().start();
+        // Still outside the event loop: its handler would not see a failure.
+        if (w_.Options().AutoBkp) {
+            try {
+                MakeDailyBackup(w_);
+            } catch (const std::exception& e) {
+                AppException(e, __builtin_return_address(0));
+            }
+        }
+    }
+
+    ISoundPlayer& Player() {
+        if (ISoundPlayer* p = w_.Hooks().soundPlayer) return *p;
+        if (!ownPlayer_) ownPlayer_ = std::make_unique<QtSoundPlayer>();
+        return *ownPlayer_;
+    }
+
+    // ------------------------------------------------------------ the tick
+
+    // Off while it runs, so a window a firing task opens cannot re-enter it;
+    // on again however the tick ends.
+    void Tick() {
+        w_.ShowTodayInStatus();
+        QTimer& timer = w_.TaskTimer();
+        timer.stop();
+        struct Restart {
+            QTimer& timer;
+            ~Restart() { timer.start(); }
+        } restart{timer};
+
+        bool anyDue = false;
+        if (DataFileContents* contents = w_.Contents()) {
+            // By index: a firing task may change the list under the loop.
+            for (size_t i = 0; i < contents->tasks.Count(); ++i)
+                if (contents->tasks[i]->CheckDueNow()) anyDue = true;
+        }
+        if (anyDue || DateOf(refreshTime_) != Date()) RefreshTaskList();
+        if (++autoSaveCounter_ > autoSaveTicks_) {
+            autoSaveCounter_ = 0;
+            AutoSave();
+        }
+        if (Date() != lastDatesCheckDate_) w_.PostMessage(MainMsg::DayChanged);
+    }
+
+    void RefreshTaskList() {
+        w_.RefreshTaskList();
+        refreshTime_ = Now();
+    }
+
+    // A failed save keeps DataModified, so the next interval tries again.
+    void AutoSave() {
+        QLabel& panel = w_.StatusHintPanel();
+        const QString done = ToQ(LoadStr(Str::TmrAutoSaveDone));
+        if (w_.DataModified()) {
+            try {
+                panel.setText(ToQ(LoadStr(Str::TmrAutoSaving)));
+                panel.repaint();
+                w_.SaveDataFile();
+                w_.SetDataModified(false);
+                panel.setText(done);
+                panel.repaint();
+            } catch (const std::exception& e) {
+                LogDebugFmt("AUTOSAVE: %s", {e.what()});
+                panel.setText(QStringLiteral(" "));
+                QApplication::beep();
+            }
+        } else if (panel.text() == done) {
+            // The message stays for one interval.
+            panel.setText(QStringLiteral(" "));
+        }
+        if (w_.Options().AutoBkp) MakeDailyBackup(w_);
+    }
+
+    // ------------------------------------------------------------ checks
+
+    // The tasks due between the last save and the start, in list order;
+    // none when the option and the switch are off or the last save is
+    // unknown.
+    std::vector<TReminderRecord*> LostTasks() {
+        std::vector<TReminderRecord*> lost;
+        if (!w_.Options().LostReminderTasksNotify && !HasSwitchCheckTasks()) return lost;
+        DataFileContents* contents = w_.Contents();
+        TDateTime lastSave = 0;
+        if (!contents || !TryStrToDateTime(GetValue(w_.DataFileSettings(), dfkey::LastSaveDateTime), lastSave))
+            return lost;
+        for (size_t i = 0; i < contents->tasks.Count(); ++i)
+            if (contents->tasks[i]->WasDueBetween(lastSave, startTime_)) lost.push_back(contents->tasks[i]);
+        return lost;
+    }
+
+    void StartupLostTasks() {
+        const auto lost = LostTasks();
+        if (lost.empty()) return;
+        QApplication::beep();
+        if (w_.Hooks().showLostTasks) w_.Hooks().showLostTasks(lost);
+    }
+
+    void StartupChecks() {
+        StartupLostTasks();
+        const MainSettings& o = w_.Options();
+        if (!o.CheckDatesOnStart && !HasSwitchCheckDates()) return;
+        const int today = DayOfYear(Date());
+        if (o.CheckDatesOncePerDay && w_.Ini().ReadInteger("MainWindow", "LastCheckDatesDOY", -1) == today) return;
+        CheckDates(false);
+        w_.Ini().WriteInteger("MainWindow", "LastCheckDatesDOY", today);
+    }
+
+    // While a dates window is still open the check waits: the date of the
+    // last check stays, and the next tick asks again.
+    void CheckDates(bool manual) {
+        auto& window = w_.Hooks().checkDates;
+        if (window && !window(manual)) return;
+        lastDatesCheckDate_ = Date();
+    }
+
+    // Event dates of the contacts inside their warning windows now.
+    int CountDueDates() {
+        DataFileContents* contents = w_.Contents();
+        if (!contents) return 0;
+        const TDateTime today = Date();
+        int count = 0;
+        for (size_t i = 0; i < contents->contacts.Count(); ++i) {
+            for (const std::string& stored : contents->contacts[i]->dates) {
+                TEventDate event;
+                int days = 0;
+                try {
+                    event.LoadFromString(stored);
+                } catch (const EInvalidEventDate&) {
+                    continue;
+                }
+                if (event.DaysToNextOccurrence(days, today)) ++count;
+            }
+        }
+        return count;
+    }
+
+    void AfterStartCheck() {
+        QWidget* window = w_.Window();
+        if (w_.Terminating()) return;
+        if (!HasSwitchMin()) {
+            if (HasSwitchMax()) window->showMaximized();
+            else window->show();
+            return;
+        }
+        const MainSettings& o = w_.Options();
+        const int lost = static_cast<int>(LostTasks().size());
+        const int dates = CountDueDates();
+        const bool nothing = lost == 0 && dates == 0;
+        if (!nothing && o.RestoreOnRemindStartup) {
+            window->show();
+            return;
+        }
+        // Without a tray icon to return from, hiding there would lose the window.
+        const auto& balloon = w_.Hooks().trayBalloon;
+        if (o.MinimizeToTray && balloon) {
+            if (nothing) return;
+            window->showMinimized();
+            balloon(LoadStr(Str::TmrStartBalloonTitle), Format(LoadStr(Str::TmrStartBalloonText), {lost, dates}),
+                    o.LostReminderTasksNotify || o.CheckDatesOnStart);
+            return;
+        }
+        window->showMinimized();
+    }
+
+    // ------------------------------------------------------------ the pop-up's host
+
+    TReminderRecord* FindTask(const std::string& key) override {
+        DataFileContents* contents = w_.Contents();
+        return contents ? FindRecordById(key, contents->tasks) : nullptr;
+    }
+
+    std::string AssociationName(const std::string& key) override {
+        if (DataFileContents* contents = w_.Contents()) {
+            if (const TAddressRecord* c = FindRecordById(key, contents->contacts)) return c->fio;
+            if (const TMemosRecord* m = FindRecordById(key, contents->memos)) return m->name;
+        }
+        return LoadStr(Str::TmrUnknownAssociation);
+    }
+
+    bool RemindLaterOption() override { return w_.Options().RemindLaterFlag; }
+    // Adding from the tray menu belongs to the tray; until it exists nothing is.
+    bool AddingFromTray() override { return false; }
+    void Post(PopupMsg message, const std::string& key) override {
+        w_.PostMessage(static_cast<MainMsg>(message), 0, QString::fromLatin1(key.c_str()));
+    }
+    void StopSound() override { Player().Stop(); }
+    void DefaultBeep() override { Player().DefaultBeep(); }
+
+    QtTaskEffects effects_;
+    std::unique_ptr<QtSoundPlayer> ownPlayer_;
+    const TDateTime startTime_;
+    TDateTime lastDatesCheckDate_;
+    TDateTime refreshTime_;
+    int autoSaveCounter_ = 0;
+    int autoSaveTicks_ = 6;
+};
+
+}  // namespace
+
+std::unique_ptr<WindowFeature> NewTimerCommands(MainWindowParts& window) {
+    return std::make_unique<TimerCommands>(window);
+}
+
+}  // namespace kv
