@@ -173,6 +173,8 @@ GroupTree::GroupTree(QWidget* parent) : QTreeView(parent), model_(new QStandardI
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setItemDelegate(new GroupLabelDelegate(this));
     setSelectionMode(QAbstractItemView::SingleSelection);
+    // What may be dropped, and where, is the window's to say (DropHandler).
+    setAcceptDrops(true);
     connect(selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex& current) { OnCurrentChanged(current); });
     connect(header(), &QHeaderView::sectionClicked, this, [this] {
