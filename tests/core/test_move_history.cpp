@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <map>
 #include <sstream>
 #include <string>
@@ -99,8 +100,14 @@ TEST_P(MoveHistoryScript, Runs) {
     EXPECT_EQ(b.Entries(), s.entries);
 }
 
-INSTANTIATE_TEST_SUITE_P(Steps, MoveHistoryScript, ::testing::ValuesIn(kScripts),
-                         [](const auto& info) { return "case" + std::to_string(info.index); });
+void PrintTo(const Script& s, std::ostream* out) { *out << s.name; }
+
+INSTANTIATE_TEST_SUITE_P(Steps, MoveHistoryScript, ::testing::ValuesIn(kScripts), [](const auto& info) {
+    std::string name = info.param.name;
+    for (char& c : name)
+        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+    return name;
+});
 
 TEST(MoveHistory, AdditionsKeepTheLast33) {
     HistoryBench b;
