@@ -3,6 +3,7 @@
 // by drops onto the tree, and the go-to-association message.
 #include <QAction>
 #include <QDropEvent>
+#include <QLabel>
 #include <QMimeData>
 #include <QPushButton>
 #include <QTimer>
@@ -17,6 +18,7 @@
 #include "core/record_id.h"
 #include "core/reminder.h"
 #include "core/settings_pool.h"
+#include "dialogs/about_box.h"
 #include "dialogs/group_picker.h"
 #include "dialogs/task_editor.h"
 #include "main_fixture.h"
@@ -204,6 +206,7 @@ private slots:
     void droppedGroupsFollowTheDropRules();
     void dropsFromElsewhereAreRefused();
     void oneContactDroppedOnTasksStartsAnAssociatedTask();
+    void aboutCommandShowsTheAboutBox();
 };
 
 void MovesTest::goToRecordShowsTheRootListOfItsKind() {
@@ -475,6 +478,20 @@ void MovesTest::oneContactDroppedOnTasksStartsAnAssociatedTask() {
     win.Select(lpContacts, {"Dina", "Anna"});
     QVERIFY(!win.Drop("list:1", win.Tree().TasksRoot()));
     QCOMPARE(runs.count(), 1);
+}
+
+void MovesTest::aboutCommandShowsTheAboutBox() {
+    Window win;
+    QVERIFY(win.w);
+    bool shown = false;
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<TAboutBox*>(QApplication::activeModalWidget());
+        QVERIFY(box);
+        shown = box->VersionLabel->text().startsWith(QString::fromUtf8("Версия: "));
+        box->OKButton->click();
+    });
+    win.Run(Cmd::AboutAction);
+    QVERIFY(shown);
 }
 
 QTEST_MAIN(MovesTest)
