@@ -274,8 +274,8 @@ void TMainZtForm::CreateAreas() {
         }
     });
     connect(groupTree_, &GroupTree::captionChanged, this, &QWidget::setWindowTitle);
-    connect(groupTree_, &GroupTree::dataModified, this, [this] { dataModified_ = true; });
-    connect(lists_, &RecordLists::dataModified, this, [this] { dataModified_ = true; });
+    connect(groupTree_, &GroupTree::dataModified, this, [this] { SetDataModified(true); });
+    connect(lists_, &RecordLists::dataModified, this, [this] { SetDataModified(true); });
     // A Ctrl or Alt click on a header fits the columns and keeps the widths.
     connect(lists_, &RecordLists::columnWidthsChanged, this, [this](int page) {
         SaveListColumns();
@@ -826,13 +826,22 @@ void TMainZtForm::FormDestroy() {
     if (settingsLoaded_) ini_->WriteInteger("MainWindow", "HotKey", options_.HotKey);
     SaveSettings();
     try {
-        SaveDataFile();
+        // The exit request saved already; unless something changed since,
+        // a second save would write the same data.
+        if (savedForExitAt_ != changes_) SaveDataFile();
     } catch (const std::exception& e) {
         LogDebugFmt("SAVE: %s", {e.what()});
         ShowError(this, LoadStr(Str::MainCantSaveDataFile));
     }
     // Only now may another copy take the folder.
     lock_.UnlockDataDirectory();
+}
+
+void TMainZtForm::KeepDataUntilExit() {
+    // Deliberately never freed: the process ends right after.
+    static IMainData* kept = nullptr;
+    kept = data_.release();
+    (void)kept;
 }
 
 void TMainZtForm::QueryEndSession() {
@@ -923,6 +932,7 @@ void TMainZtForm::Dispatch(MainMsg msg, int wParam, const QString& text) {
         SaveSettings();
         try {
             SaveDataFile();
+            if (dataSaveAllowed_) savedForExitAt_ = changes_;
         } catch (const std::exception&) {
             QApplication::beep();
         }

@@ -9,7 +9,9 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "app/commands.h"
@@ -60,6 +62,9 @@ public:
     // The end of the run: settings, the final save, then the lock released.
     // Runs once; later calls do nothing.
     void FormDestroy();
+    // At the very end of the process: the records stay where they are for the
+    // system to take back at once, instead of being freed one by one.
+    void KeepDataUntilExit();
 
     void ApplyLanguage() override;
     void PostMessage(MainMsg msg, int wParam = 0, const QString& text = {}) override;
@@ -183,6 +188,10 @@ private:
     bool lockFailed_ = false;
     bool settingsLoaded_ = false;
     bool destroyed_ = false;
+    // Changes flagged so far, and their count at the exit request's save: the
+    // last save of the run is skipped when it would write the same data.
+    std::uint64_t changes_ = 0;
+    std::optional<std::uint64_t> savedForExitAt_;
     bool terminating_ = false;
     class TimeChangeWatch* timeWatch_ = nullptr;
     PasswordAsker askPassword_;
@@ -212,7 +221,10 @@ private:
     // Timers, the automatic save, backups and the start-up checks.
 public:
     WindowHooks& Hooks() override { return hooks_; }
-    void SetDataModified(bool modified) override { dataModified_ = modified; }
+    void SetDataModified(bool modified) override {
+        dataModified_ = modified;
+        if (modified) ++changes_;
+    }
     StringList& DataFileSettings() override { return dataFileSettings_; }
     bool ListsBusy() const override { return listsBusy_; }
     void RefreshTaskList() override;

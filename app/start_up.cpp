@@ -83,6 +83,9 @@ void AppException(const std::exception& e, void* raisedAt) {
     ShowError(QApplication::activeWindow(), std::string(e.what()));
 }
 
+// How long a start waits for a copy that is ending its run.
+constexpr int kEndingCopyWaitMs = 5000;
+
 int RunProgram(int argc, char** argv) {
     // The switches are read before the toolkit takes its own out of argv.
     std::vector<std::string> args(argv + 1, argv + argc);
@@ -124,9 +127,13 @@ int RunProgram(int argc, char** argv) {
             std::cerr << Cp1251ToUtf8(LoadStr(Str::StartExitNotSaved)) << std::endl;
             return 1;
         }
-        if (result != InstanceChannel::SendResult::Delivered && request != InstanceRequest::Exit)
+        if (result == InstanceChannel::SendResult::Delivered || request == InstanceRequest::Exit) return 0;
+        // A copy finishing its exit answers no more but holds the lock until
+        // its last file is written: this start takes over once it is gone.
+        if (!channel.WaitToBecomeFirst(kEndingCopyWaitMs)) {
             ShowWarning(nullptr, LoadStr(Str::StartAlreadyRunning));
-        return 0;
+            return 0;
+        }
     }
     if (HasSwitchExit()) return 0;
     channel.Listen();
@@ -155,7 +162,10 @@ int RunProgram(int argc, char** argv) {
 
     QObject::connect(&window, &TMainZtForm::exitRequested, &app, &QApplication::quit, Qt::QueuedConnection);
     QObject::connect(&app, &QGuiApplication::commitDataRequest, &window, [&window] { window.QueryEndSession(); });
-    QObject::connect(&app, &QCoreApplication::aboutToQuit, &window, [&window] { window.FormDestroy(); });
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, &window, [&window, &channel] {
+        channel.StopListening();
+        window.FormDestroy();
+    });
 
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, gSignalPipe) == 0) {
         auto* notifier = new QSocketNotifier(gSignalPipe[0], QSocketNotifier::Read, &app);
@@ -174,9 +184,10 @@ int RunProgram(int argc, char** argv) {
     }
 
     channel.SetExitResult([savedData] { return !savedData->LastSaveFailed(); });
-    channel.SetHandler([&window](InstanceRequest request) {
+    channel.SetHandler([&window, &channel](InstanceRequest request) {
         LogDebugFmt("REQUEST: %s", {InstanceRequestText(request).toStdString()});
         if (request == InstanceRequest::Exit) {
+            channel.StopListening();
             window.SendMessage(MainMsg::ExitRequest);
             return;
         }
@@ -189,7 +200,12 @@ int RunProgram(int argc, char** argv) {
     });
 
     window.AfterStartCheck();
-    return app.exec();
+    const int status = app.exec();
+    // Everything is written and the data folder unlocked: the next start may
+    // take over now, and the records need not be freed one by one.
+    channel.Release();
+    window.KeepDataUntilExit();
+    return status;
 }
 
 }  // namespace kv

@@ -64,9 +64,27 @@ InstanceChannel::InstanceChannel(QObject* parent) : QObject(parent) {
     connect(&server_, &QLocalServer::newConnection, this, &InstanceChannel::OnNewConnection);
 }
 
-InstanceChannel::~InstanceChannel() {
+InstanceChannel::~InstanceChannel() { Release(); }
+
+void InstanceChannel::StopListening() {
+    ending_ = true;
+    server_.close();
+}
+
+void InstanceChannel::Release() {
     server_.close();
     if (lockFd_ >= 0) ::close(lockFd_);  // closing drops the flock
+    lockFd_ = -1;
+}
+
+bool InstanceChannel::WaitToBecomeFirst(int timeoutMs) {
+    QElapsedTimer waited;
+    waited.start();
+    for (;;) {
+        if (TryBecomeFirst()) return true;
+        if (waited.elapsed() >= timeoutMs) return false;
+        QThread::msleep(50);
+    }
 }
 
 bool InstanceChannel::TryBecomeFirst(QString* error) {
@@ -128,6 +146,12 @@ void InstanceChannel::Serve() {
         Pending p = pending_.front();
         pending_.erase(pending_.begin());
         QPointer<QLocalSocket> socket(p.socket);
+        // A copy that is ending shows nothing more: the start that asked
+        // finds it gone and takes its place.
+        if (ending_ && p.request != InstanceRequest::Exit) {
+            if (socket) socket->abort();
+            continue;
+        }
         auto reply = [&socket](const char* answer = "OK\n") {
             if (socket && socket->state() == QLocalSocket::ConnectedState) {
                 socket->write(answer);

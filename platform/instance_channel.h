@@ -32,6 +32,13 @@ public:
     bool TryBecomeFirst(QString* error = nullptr);
     // Starts listening.  Requests wait in arrival order until a handler is set.
     bool Listen();
+    // A copy that is ending answers no more requests, then lets the next
+    // start take its place as soon as its last file is written.
+    void StopListening();
+    void Release();
+    // From a start that found the lock held by a copy that no longer
+    // answers (one finishing its exit): waits up to timeoutMs for the lock.
+    bool WaitToBecomeFirst(int timeoutMs);
     // The handler runs on the GUI thread.
     void SetHandler(Handler handler);
     // Asked after the handler has run an EXIT: false when the running copy
@@ -53,6 +60,7 @@ private:
     std::function<bool()> exitSaved_;
     struct Pending { class QLocalSocket* socket; InstanceRequest request; };
     std::vector<Pending> pending_;
+    bool ending_ = false;
 };
 
 }  // namespace kv

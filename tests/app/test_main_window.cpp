@@ -1,6 +1,8 @@
 // The main window in-process: loading, the failed-load question, the locked
 // folder, settings through a start and an exit, closing, messages, and the
 // small services of the window (tool bar layout, recent-item menus, progress).
+#include <algorithm>
+
 #include <QAction>
 #include <QLayout>
 #include <QMenu>
@@ -60,6 +62,7 @@ private slots:
     void closeAllowed();
     void closeOnlyMinimisesWhenTrayOptionsSay();
     void exitRequestSavesAndAsksToQuit();
+    void endOfRunSavesAgainOnlyAfterAChange();
     void waitCursorWhileLoadingAndSaving();
     void firstActivationPostsStartupChecksOnce();
     void postedMessagesAreQueued();
@@ -420,6 +423,31 @@ void MainWindowTest::waitCursorWhileLoadingAndSaving() {
     }
     QVERIFY(!QApplication::overrideCursor());
     QCOMPARE(seen, (std::vector<std::string>{"load waiting", "save waiting"}));
+}
+
+// The exit request saves; the end of the run writes the same data again only
+// when something changed in between.
+void MainWindowTest::endOfRunSavesAgainOnlyAfterAChange() {
+    for (bool change : {false, true}) {
+        TempDir dir;
+        WriteDataFile(dir.path(), {});
+        std::vector<std::string> seen;
+        {
+            TMainZtForm w(dir.path(), std::make_unique<CursorWatch>(seen));
+            QVERIFY(w.FormCreate());
+            w.SendMessage(MainMsg::ExitRequest);
+            if (change) {
+                w.Tree().SelectNode(w.Tree().ContactsRoot());
+                w.ContactsView()->setCurrentIndex(w.ContactsView()->model()->index(0, 0));
+                emit w.Menu(MenuId::EditMenu)->aboutToShow();
+                w.Command(Cmd::stRedAction)->trigger();
+                QVERIFY(w.DataModified());
+            }
+            w.FormDestroy();
+        }
+        const auto saves = std::count(seen.begin(), seen.end(), std::string("save waiting"));
+        QCOMPARE(saves, change ? 2 : 1);
+    }
 }
 
 void MainWindowTest::firstActivationPostsStartupChecksOnce() {

@@ -10,6 +10,7 @@
 #include "app/data_password.h"
 #include "main_fixture.h"
 #include "support/temp_dir.h"
+#include "testdata/datagen.h"
 
 using namespace kv;
 using namespace kvtest;
@@ -85,6 +86,7 @@ private slots:
     void secondStartWithExitMakesFirstSaveAndQuit();
     void findAndPlainSecondStartsArriveAtTheFirst();
     void exitWithNoneRunningEndsAtOnce();
+    void startRightAfterExitTakesOverFromTheEndingCopy();
     void exitToAnUnreachableInstanceEndsQuietly();
     void passwordFromStandardInput();
     void nothingWrittenWhileThePasswordIsAsked();
@@ -140,6 +142,32 @@ void StartProcessTest::findAndPlainSecondStartsArriveAtTheFirst() {
     QCOMPARE(first->state(), QProcess::Running);
     QCOMPARE(box.Run({"-exit"}), 0);
     QVERIFY(first->waitForFinished(30000));
+}
+
+// A start made while the copy asked to exit is still ending (its lists are
+// large) waits for it and becomes the running copy, instead of calling it
+// already running.
+void StartProcessTest::startRightAfterExitTakesOverFromTheEndingCopy() {
+    Sandbox box;
+    {
+        DataFileContents data;
+        kvtestdata::DataGenerator().Fill(data, 20000);
+        bool backup = false;
+        SaveDataFile(box.Wd(), kDefaultDataFileKey, data, backup);
+    }
+    auto first = box.Start({"-wd", Sandbox::Q(box.Wd()), "-debug"});
+    QVERIFY(box.WaitUntilListening());
+    QCOMPARE(box.Run({"-exit"}), 0);
+    auto second = box.Start({"-wd", Sandbox::Q(box.Wd()), "-debug"});
+    QVERIFY(first->waitForFinished(30000));
+    QCOMPARE(first->exitCode(), 0);
+    // The second copy runs and answers: its own exit ends it.
+    QTRY_VERIFY_WITH_TIMEOUT(fs::exists(box.Wd() / "Zt.lck"), 20000);
+    QCOMPARE(second->state(), QProcess::Running);
+    QCOMPARE(box.Run({"-exit"}), 0);
+    QVERIFY(second->waitForFinished(30000));
+    QCOMPARE(second->exitCode(), 0);
+    QCOMPARE(ContactCount(box.Wd()), size_t(20000));
 }
 
 void StartProcessTest::exitWithNoneRunningEndsAtOnce() {
