@@ -316,6 +316,8 @@ void TMainZtForm::CreateFeatures() {
     features_.push_back(NewDetailCommands(parts));
     features_.push_back(NewTimerCommands(parts));
     features_.push_back(NewBackupCommands(parts));
+    features_.push_back(NewRecordCommands(parts));
+    features_.push_back(NewTaskCommands(parts));
     features_.push_back(NewMovesCommands(parts));
 }
 

@@ -107,6 +107,8 @@ public:
     // State other parts of the program read and set.
     const std::filesystem::path& DataFolder() const { return dataFolder_; }
     MainSettings& Options() override { return options_; }
+    // The entry points of the record and task commands (the tray, the timer).
+    FeatureLinks& Links() override { return featureLinks_; }
     IMainData& Data() { return *data_; }
     bool DataSaveAllowed() const { return dataSaveAllowed_; }
     bool DataModified() const { return dataModified_; }
@@ -134,6 +136,8 @@ private:
     void UpdateCommands() override;
     void ApplyDetailSettings() override;
     void CloseWindow(bool forceExit) override { ExitActionExecute(forceExit); }
+    const TImageList& ContactImages() const override { return *contactImages_; }
+    const TImageList& MemoImages() const override { return *memoImages_; }
 
     QList<QRect> ScreenAreas() const;
     void PlaceForStart();
@@ -201,6 +205,7 @@ private:
     std::unique_ptr<CommandSet> commands_;
     std::vector<QMenu*> menus_;
     std::vector<std::unique_ptr<WindowFeature>> features_;
+    FeatureLinks featureLinks_;
     NavigationActions* navigation_ = nullptr;
 
     QToolBar* toolBar_ = nullptr;

@@ -177,6 +177,10 @@ RecordLists::RecordLists(QWidget* parentWidget)
     connect(views_[lpMemos], &QAbstractItemView::doubleClicked, this, [this] {
         MemoDoubleClicked(QGuiApplication::queryKeyboardModifiers() & Qt::AltModifier);
     });
+    // Alt on a contact runs the configured dial, mail or web action instead.
+    connect(views_[lpContacts], &QAbstractItemView::doubleClicked, this, [this] {
+        if (!(QGuiApplication::queryKeyboardModifiers() & Qt::AltModifier)) emit editRequested(lpContacts);
+    });
 }
 
 void RecordLists::SetTwoColorMode(bool on, const QColor& color1) {

@@ -149,6 +149,7 @@ signals:
     // A selection changed in a list (not while a fill runs): restart the
     // detail timer.
     void listSelectionChanged(int page);
+    // A double click without Alt on a contact or memo.
     void editRequested(int page);
     // ShowNode has filled a list and shown its page: the detail pane shows
     // that list's selection now.

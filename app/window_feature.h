@@ -24,6 +24,8 @@ namespace kv {
 class DetailPane;
 class GroupTree;
 class RecordLists;
+class TAbstractRecord;
+struct FeatureLinks;
 struct MainSettings;
 struct DataFileContents;
 class IniStore;
@@ -97,11 +99,19 @@ public:
     // Run once the data was accepted and the tree built, at the end of the
     // window's creation; and how the window first shows itself.
     virtual void SetStartHooks(std::function<void()> started, std::function<void()> afterStartCheck) = 0;
+    // The pictures of contacts and memos.
+    virtual const TImageList& ContactImages() const = 0;
+    virtual const TImageList& MemoImages() const = 0;
+    // What the features offer one another.
+    virtual FeatureLinks& Links() = 0;
+    // Hooks for the quick filter and the navigation history: a quick filter
+    // is dropped before a record is made or opened for editing, and a record
+    // made or opened joins the history.
+    virtual void DropQuickFilter() {}
+    virtual void AddToNavigationHistory(TAbstractRecord&) {}
     // Shows a record in the root list of its kind and selects it; false when
     // that list does not show it (the quick filter hides it).
     virtual bool GoToRecord(const TAbstractRecord& record) = 0;
-    // A record made or opened for editing joins the navigation history.
-    virtual void AddToNavigationHistory(TAbstractRecord& record) = 0;
     // The feature behind the two above; null while there is none.
     virtual void SetNavigation(NavigationActions* navigation) = 0;
 
@@ -141,6 +151,48 @@ protected:
     MainWindowParts& w_;
 };
 
+// The record commands other features call: the search dialog and the task
+// editor show records read-only, the task detail and the reminder names a
+// task's record, the tray adds records.
+class RecordActions {
+public:
+    virtual void ViewRecordReadOnly(const TAbstractRecord& record) = 0;
+    // The name of the contact, else the memo, of that key; "(неизвестно)"
+    // when neither list holds it.
+    virtual std::string GetAssociationName(const std::string& key) const = 0;
+    virtual void NewContactFromTray() = 0;
+    virtual void NewMemoFromTray() = 0;
+    // True while an editor started from the tray is open (contact, memo or
+    // task).
+    virtual bool AddingFromTray() const = 0;
+
+protected:
+    ~RecordActions() = default;
+};
+
+// The task commands other features call: the record commands hand the tasks
+// page to them, the tray adds a task.
+class TaskActions {
+public:
+    // A new task associated with `associate` (a contact or memo) or copied
+    // from `source`.
+    virtual void NewTask(const TAbstractRecord* associate, const TReminderRecord* source) = 0;
+    // A new task with no group preselected.
+    virtual void NewTaskFromTray() = 0;
+    virtual void EditTask() = 0;
+    virtual void DeleteTasks() = 0;
+    virtual bool AddingTaskFromTray() const = 0;
+
+protected:
+    ~TaskActions() = default;
+};
+
+// Set by the feature that offers them when it is made.
+struct FeatureLinks {
+    RecordActions* records = nullptr;
+    TaskActions* tasks = nullptr;
+};
+
 // The features, each in its own file.
 std::unique_ptr<WindowFeature> NewSessionCommands(MainWindowParts& window);
 std::unique_ptr<WindowFeature> NewGroupCommands(MainWindowParts& window);
@@ -150,6 +202,8 @@ std::unique_ptr<WindowFeature> NewTimerCommands(MainWindowParts& window);
 std::unique_ptr<WindowFeature> NewBackupCommands(MainWindowParts& window);
 // The automatic backup: at most once per day of the year (app/backup_commands.cpp).
 void MakeDailyBackup(MainWindowParts& window);
+std::unique_ptr<WindowFeature> NewRecordCommands(MainWindowParts& window);
+std::unique_ptr<WindowFeature> NewTaskCommands(MainWindowParts& window);
 std::unique_ptr<WindowFeature> NewMovesCommands(MainWindowParts& window);
 
 }  // namespace kv

@@ -56,6 +56,8 @@ public:
     std::function<QIcon(const TAbstractRecord&)> recordIcon;
     // The alert for a corrected time or a refused key.
     std::function<void()> beep;
+    // How the associated record is shown (ReminderToDialog sets it too).
+    void SetBrowseCallback(TaskBrowseCallback browse) { browse_ = std::move(browse); }
     // Replaces the preview's own player (tests).
     void SetPreviewPlayer(std::unique_ptr<ISoundPlayer> player);
 

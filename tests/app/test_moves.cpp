@@ -449,13 +449,7 @@ void MovesTest::oneContactDroppedOnTasksStartsAnAssociatedTask() {
     QVERIFY(win.w);
     win.Show(TGroupKind::Contacts, "Home");
     win.Select(lpContacts, {"Dina"});
-    QAction* createTask = win.w->Command(Cmd::CreateReminderForCMAction);
-    // Where no part makes tasks yet the command stays off; it is switched on
-    // here so that its being run is seen.
-    win.UpdateCommands();
-    const bool taskCommandsPresent = createTask->isEnabled();
-    if (!taskCommandsPresent) createTask->setEnabled(true);
-    QSignalSpy runs(createTask, &QAction::triggered);
+    QSignalSpy runs(win.w->Command(Cmd::CreateReminderForCMAction), &QAction::triggered);
     const TAbstractRecord* associated = nullptr;
     bool editorSeen = false;
     QTimer::singleShot(0, [&] {
@@ -465,13 +459,12 @@ void MovesTest::oneContactDroppedOnTasksStartsAnAssociatedTask() {
             editor->reject();
         }
     });
+    const size_t tasksBefore = win.Data().tasks.Count();
     QVERIFY(win.Drop("list:1", win.Tree().TasksRoot()));
     QCOMPARE(runs.count(), 1);
-    QCOMPARE(win.Selected(lpContacts), QStringList{"Dina"});
-    if (taskCommandsPresent) {
-        QVERIFY(editorSeen);
-        QCOMPARE(associated, win.Contact("Dina"));
-    }
+    QVERIFY(editorSeen);
+    QCOMPARE(associated, win.Contact("Dina"));
+    QCOMPARE(win.Data().tasks.Count(), tasksBefore);  // cancelled: no task
     QCOMPARE(win.GroupOf("Dina"), std::string("Home"));
     // Two contacts are refused.
     win.Tree().SelectNode(win.Tree().ContactsRoot());

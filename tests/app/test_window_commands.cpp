@@ -180,20 +180,22 @@ void WindowCommandsTest::copyKeyCopiesNothingWhileCopyIsOff() {
     ShowActive(w.get());
     SelectAllContacts(*w);
     w->ContactsView()->setCurrentIndex(w->ContactsView()->model()->index(0, 0));
+    w->ContactsView()->clearSelection();
     w->ContactsView()->setFocus();
     QTRY_VERIFY(w->ContactsView()->hasFocus());
     QVERIFY(!w->Command(Cmd::CopyToClipboardAction)->isEnabled());
     QApplication::clipboard()->setText("before");
     QTest::keyClick(w->ContactsView(), Qt::Key_C, Qt::ControlModifier);
     QCOMPARE(QApplication::clipboard()->text(), QString("before"));
-    // Enabled, the key runs the command and nothing else.
+    // With a selected contact the key copies it, and only once.
     int runs = 0;
     QAction* copy = w->Command(Cmd::CopyToClipboardAction);
     connect(copy, &QAction::triggered, this, [&] { ++runs; });
-    copy->setEnabled(true);
+    w->ContactsView()->setCurrentIndex(w->ContactsView()->model()->index(0, 0));
+    QVERIFY(copy->isEnabled());
     QTest::keyClick(w->ContactsView(), Qt::Key_C, Qt::ControlModifier);
     QCOMPARE(runs, 1);
-    QCOMPARE(QApplication::clipboard()->text(), QString("before"));
+    QVERIFY(QApplication::clipboard()->text().startsWith(QString::fromUtf8("Иванов Иван")));
     w->FormDestroy();
 }
 

@@ -1,0 +1,479 @@
+// Record commands: new, duplicate, edit, view, delete and copy of contacts
+// and memos (the tasks page is handed to the task commands), emptying a
+// contact group, changing contacts' pictures, a task for a contact or memo,
+// and going from a task to its record.
+//
+// Editors work on drafts: a record of the lists changes only after OK, so a
+// cancelled editor leaves every list and the modified flag as they were.
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <algorithm>
+#include <exception>
+
+#include "app/detail_pane.h"
+#include "app/group_tree.h"
+#include "app/record_groups.h"
+#include "app/record_lists.h"
+#include "app/settings_io.h"
+#include "app/window_feature.h"
+#include "core/contact_draft.h"
+#include "core/format.h"
+#include "core/records.h"
+#include "core/reminder.h"
+#include "core/text1251.h"
+#include "core/utils.h"
+#include "dialogs/contact_editor.h"
+#include "dialogs/memo_editor.h"
+#include "dialogs/select_image.h"
+#include "dialogs/task_editor.h"
+#include "exchange/record_text.h"
+#include "kv_strings.h"
+#include "ui/image_strips.h"
+#include "ui/msgbox.h"
+#include "ui/qstr.h"
+#include "ui/win_colors.h"
+
+namespace kv {
+
+namespace {
+
+// Sets a flag for the length of a scope.
+struct FlagScope {
+    explicit FlagScope(bool& f) : flag(f) { flag = true; }
+    ~FlagScope() { flag = false; }
+    bool& flag;
+};
+
+// Removes `record` from the list that owns it (found by identity) and frees it.
+template <class List>
+void FreeRecord(List& list, const TAbstractRecord* record) {
+    const int index = list.IndexOf(record);
+    if (index >= 0) list.Delete(static_cast<size_t>(index));
+}
+
+// A group path list with `group` in it: a record whose group the tree does
+// not hold (older data) is offered its own group and keeps it.
+StringList WithGroup(StringList groups, const std::string& group) {
+    if (!group.empty() && std::find(groups.begin(), groups.end(), group) == groups.end()) groups.push_back(group);
+    return groups;
+}
+
+class RecordCommands : public QObject, public WindowFeature, public RecordActions {
+public:
+    explicit RecordCommands(MainWindowParts& window) : WindowFeature(window) {
+        Bind(Cmd::AddNewRecAction, [this] { AddNewRec(); });
+        Bind(Cmd::EditRecAction, [this] { EditRec(); });
+        Bind(Cmd::DeleteRecAction, [this] { DeleteRec(); });
+        Bind(Cmd::DuplicateRecordAction, [this] { DuplicateRec(); });
+        Bind(Cmd::CopyToClipboardAction, [this] { CopyRec(); });
+        Bind(Cmd::ChangePictureAction, [this] { ChangePicture(); });
+        Bind(Cmd::CreateReminderForCMAction, [this] { CreateReminderForRecord(); });
+        Bind(Cmd::GotoToReminderAssotiationAction, [this] { GoToAssociation(); });
+        Bind(Cmd::EmptyGroupItem, [this] { EmptyGroup(); });
+
+        RecordLists& lists = w_.Lists();
+        QObject::connect(&lists, &RecordLists::editRequested, this, [this] { (*this)[Cmd::EditRecAction]->trigger(); });
+        w_.Detail().AssociationName = [this](const TReminderRecord& task) {
+            return GetAssociationName(task.association);
+        };
+        w_.Links().records = this;
+    }
+
+    void Update() override {
+        const bool built = w_.TreeBuilt();
+        const int page = Lists().CurrentPage();
+        const size_t selected = built ? Lists().SelectedRecords(page).size() : 0;
+        const bool recordsPage = page == lpContacts || page == lpMemos;
+        (*this)[Cmd::AddNewRecAction]->setEnabled(built);
+        (*this)[Cmd::EditRecAction]->setEnabled(selected == 1);
+        (*this)[Cmd::DeleteRecAction]->setEnabled(selected >= 1);
+        (*this)[Cmd::DuplicateRecordAction]->setEnabled(selected == 1);
+        (*this)[Cmd::CopyToClipboardAction]->setEnabled(recordsPage && selected >= 1);
+        (*this)[Cmd::ChangePictureAction]->setEnabled(page == lpContacts && selected >= 1);
+        const bool forRecord = recordsPage && selected == 1;
+        (*this)[Cmd::CreateReminderForCMAction]->setEnabled(forRecord);
+        (*this)[Cmd::CreateReminderForCMAction]->setVisible(forRecord);
+        const bool toAssociation = page == lpTasks && selected == 1 && !SelectedTask()->association.empty();
+        (*this)[Cmd::GotoToReminderAssotiationAction]->setEnabled(toAssociation);
+        (*this)[Cmd::GotoToReminderAssotiationAction]->setVisible(toAssociation);
+        (*this)[Cmd::EmptyGroupItem]->setEnabled(built && w_.Tree().SelectedImage() == tiContactGroup);
+    }
+
+    // ---- RecordActions
+
+    void ViewRecordReadOnly(const TAbstractRecord& record) override {
+        if (const auto* contact = dynamic_cast<const TAddressRecord*>(&record)) {
+            ContactDraft draft = DraftFromContact(*contact);
+            ContactEditorOptions options;
+            options.groups = WithGroup(w_.Tree().GetContactGroupPaths(), contact->group);
+            options.viewOnly = true;
+            EditContactDialog(w_.Window(), Text(Str::RCmdViewCaption, contact->fio), draft, options, EditorContext());
+        } else if (const auto* memo = dynamic_cast<const TMemosRecord*>(&record)) {
+            MemoDraft draft{memo->name, memo->group, memo->text, false};
+            EditMemoDialog(ToQ(LoadStr(Str::RCmdMemoViewCaption)), draft, w_.Window(), true, false, false,
+                           WithGroup(w_.Tree().GetMemoGroupPaths(), memo->group), ListColor());
+        } else if (const auto* task = dynamic_cast<const TReminderRecord*>(&record)) {
+            TAddEditRemindDialog editor(w_.Window());
+            PrepareTaskEditor(editor);
+            SetTaskViewOnly(editor);
+            editor.setWindowTitle(ToQ(LoadStr(Str::TCmdViewCaption)));
+            ReminderToDialog(editor, *task, *Data().contacts, TaskBrowser(), *Data().memos);
+            editor.exec();
+        } else {
+            RaiseInternalError("{D5EC6893-BD55-483C-887C-BD78E15DE383}");
+        }
+    }
+
+    std::string GetAssociationName(const std::string& key) const override {
+        const TGroupTreeLists& data = w_.Tree().Lists();
+        if (!key.empty() && data.contacts)
+            if (const TAddressRecord* contact = FindRecordById(key, *data.contacts)) return contact->fio;
+        if (!key.empty() && data.memos)
+            if (const TMemosRecord* memo = FindRecordById(key, *data.memos)) return memo->name;
+        return LoadStr(Str::RCmdUnknownAssociation);
+    }
+
+    void NewContactFromTray() override {
+        FlagScope scope(addingContactFromTray_);
+        Guarded([this] { NewContact(nullptr); });
+    }
+
+    void NewMemoFromTray() override {
+        FlagScope scope(addingMemoFromTray_);
+        Guarded([this] { NewMemo(nullptr, false); });
+    }
+
+    bool AddingFromTray() const override {
+        const TaskActions* tasks = w_.Links().tasks;
+        return addingContactFromTray_ || addingMemoFromTray_ || (tasks && tasks->AddingTaskFromTray());
+    }
+
+private:
+    void Bind(Cmd id, std::function<void()> handler) {
+        Commands().Bind(Feature::Records, id, [this, handler = std::move(handler)] { Guarded(handler); });
+    }
+
+    // A failing command is reported; what it changed before stays changed.
+    void Guarded(const std::function<void()>& handler) {
+        try {
+            handler();
+        } catch (const std::exception& e) {
+            ShowError(w_.Window(), std::string(e.what()));
+        }
+    }
+
+    RecordLists& Lists() { return w_.Lists(); }
+    const RecordLists& Lists() const { return w_.Lists(); }
+    const TGroupTreeLists& Data() { return w_.Tree().Lists(); }
+    TaskActions& Tasks() { return *w_.Links().tasks; }
+    QColor ListColor() { return WinColorToQColor(w_.Options().ListColor); }
+
+    static QString Text(Str id, const std::string& arg) { return ToQ(Format(LoadStr(id), {arg})); }
+
+    TReminderRecord* SelectedTask() const {
+        const auto selected = Lists().SelectedRecords(lpTasks);
+        return selected.size() == 1 ? static_cast<TReminderRecord*>(selected.front()) : nullptr;
+    }
+
+    ContactEditorContext EditorContext() {
+        MainSettings& o = w_.Options();
+        ContactEditorContext c;
+        c.phoneDescHistory = &o.PhoneDescHistory;
+        c.mailDescHistory = &o.MailDescHistory;
+        c.webDescHistory = &o.WebDescHistory;
+        c.addrDescHistory = &o.AddrDescHistory;
+        c.evtDescHistory = &o.EvtDescHistory;
+        c.additionFieldNames = o.AdditionFields;
+        c.pictures = &w_.ContactImages();
+        c.panelColor = ListColor();
+        return c;
+    }
+
+    TaskBrowseCallback TaskBrowser() {
+        return [this](TAddEditRemindDialog&, const TAbstractRecord& record) { ViewRecordReadOnly(record); };
+    }
+
+    void PrepareTaskEditor(TAddEditRemindDialog& editor) {
+        editor.SetFieldColour(ListColor());
+        editor.recordIcon = [this](const TAbstractRecord& record) {
+            if (const auto* contact = dynamic_cast<const TAddressRecord*>(&record))
+                return w_.ContactImages().Icon(contact->icon);
+            return w_.MemoImages().Icon(0);
+        };
+    }
+
+    // ---- dispatch by page
+
+    void AddNewRec() {
+        w_.DropQuickFilter();
+        switch (Lists().CurrentPage()) {
+            case lpContacts: NewContact(nullptr); break;
+            case lpMemos: NewMemo(nullptr, true); break;
+            default: Tasks().NewTask(nullptr, nullptr); break;
+        }
+        Lists().UpdateStatusCounts();
+    }
+
+    void DuplicateRec() {
+        w_.DropQuickFilter();
+        const int page = Lists().CurrentPage();
+        const auto selected = Lists().SelectedRecords(page);
+        if (selected.size() != 1) return;
+        switch (page) {
+            case lpContacts: NewContact(static_cast<TAddressRecord*>(selected.front())); break;
+            case lpMemos: NewMemo(static_cast<TMemosRecord*>(selected.front()), true); break;
+            default: Tasks().NewTask(nullptr, static_cast<TReminderRecord*>(selected.front())); break;
+        }
+        Lists().UpdateStatusCounts();
+    }
+
+    void EditRec() {
+        w_.DropQuickFilter();
+        const int page = Lists().CurrentPage();
+        const auto selected = Lists().SelectedRecords(page);
+        if (selected.size() != 1) return;
+        switch (page) {
+            case lpContacts: EditContact(*static_cast<TAddressRecord*>(selected.front())); break;
+            case lpMemos: EditMemo(*static_cast<TMemosRecord*>(selected.front())); break;
+            default: Tasks().EditTask(); break;
+        }
+        Lists().UpdateStatusCounts();
+    }
+
+    void DeleteRec() {
+        switch (Lists().CurrentPage()) {
+            case lpContacts: DeleteSelected(lpContacts); break;
+            case lpMemos: DeleteSelected(lpMemos); break;
+            default: Tasks().DeleteTasks(); break;
+        }
+        Lists().UpdateStatusCounts();
+    }
+
+    void CopyRec() {
+        const int page = Lists().CurrentPage();
+        const auto selected = Lists().SelectedRecords(page);
+        if (selected.empty() || page == lpTasks) return;
+        std::string text;
+        if (page == lpContacts) {
+            for (const TAbstractRecord* r : selected) WriteContactText(*static_cast<const TAddressRecord*>(r), text);
+            text += "\r\n";
+        } else {
+            for (const TAbstractRecord* r : selected) {
+                const auto* memo = static_cast<const TMemosRecord*>(r);
+                text += memo->name + "\r\n" + memo->text + "\r\n\r\n";
+            }
+        }
+        QGuiApplication::clipboard()->setText(ToQ(text));
+        Lists().UpdateStatusCounts();
+    }
+
+    // ---- contacts
+
+    void NewContact(const TAddressRecord* source) {
+        EnsureGroupOfKind(w_, TGroupKind::Contacts);
+        StringList groups = w_.Tree().GetContactGroupPaths();
+        ContactDraft draft;
+        QString caption;
+        const TDateTime now = Now();
+        if (source) {
+            draft = DraftFromContact(*source);
+            caption = Text(Str::RCmdCopyCaption, source->fio);
+        } else {
+            draft.group = SelectedGroupPath(w_, tiContactGroup);
+            if (std::find(groups.begin(), groups.end(), draft.group) == groups.end()) {
+                // The first group as the editor lists them.
+                draft.group = *std::min_element(groups.begin(), groups.end(), [](const auto& a, const auto& b) {
+                    return AnsiCompareText(a, b) < 0;
+                });
+            }
+            caption = ToQ(LoadStr(Str::RCmdNewContactCaption));
+        }
+        draft.creation = draft.modification = now;
+        ContactEditorOptions options;
+        options.groups = WithGroup(groups, draft.group);
+        options.isNew = source == nullptr;
+        if (!EditContactDialog(w_.Window(), caption, draft, options, EditorContext())) return;
+
+        w_.SetDataModified(true);
+        auto record = std::make_unique<TAddressRecord>();
+        ApplyDraftToContact(draft, *record);
+        record->creation = Now();
+        record->Touch();
+        record->RenewId();
+        TAddressRecord* added = Data().contacts->Add(std::move(record));
+        w_.AddToNavigationHistory(*added);
+        ShowInGroup(w_, TGroupKind::Contacts, added->group, added);
+        w_.PostMessage(MainMsg::FocusContacts);
+    }
+
+    void EditContact(TAddressRecord& contact) {
+        w_.AddToNavigationHistory(contact);
+        ContactDraft draft = DraftFromContact(contact);
+        ContactEditorOptions options;
+        options.groups = WithGroup(w_.Tree().GetContactGroupPaths(), contact.group);
+        if (!EditContactDialog(w_.Window(), Text(Str::CeCaption, contact.fio), draft, options, EditorContext()))
+            return;
+        w_.SetDataModified(true);
+        contact.RenewId();
+        ApplyDraftToContact(draft, contact);
+        contact.Touch();
+        // The contact stays in the list even in another group: the list is
+        // refilled only by the next tree selection.
+        RefreshItem(lpContacts, contact);
+    }
+
+    // ---- memos
+
+    void NewMemo(const TMemosRecord* source, bool useSelectedGroup) {
+        EnsureGroupOfKind(w_, TGroupKind::Memos);
+        const StringList groups = w_.Tree().GetMemoGroupPaths();
+        MemoDraft draft;
+        draft.group = useSelectedGroup ? SelectedGroupPath(w_, tiMemoGroup) : std::string();
+        if (source) {
+            draft.text = source->text;
+            draft.name = source->name;
+            draft.group = source->group;
+        } else {
+            draft.name = LoadStr(Str::RCmdMemoNoName);
+        }
+        if (!EditMemoDialog(ToQ(LoadStr(Str::RCmdMemoNewCaption)), draft, w_.Window(), false, true, true,
+                            WithGroup(groups, draft.group), ListColor()))
+            return;
+        w_.SetDataModified(true);
+        auto record = std::make_unique<TMemosRecord>();
+        record->modification = Now();
+        record->text = draft.text;
+        record->group = draft.group;
+        record->name = draft.name;
+        record->RenewId();
+        TMemosRecord* added = Data().memos->Add(std::move(record));
+        w_.AddToNavigationHistory(*added);
+        ShowInGroup(w_, TGroupKind::Memos, added->group, added);
+        Lists().MemosView()->setFocus();
+    }
+
+    void EditMemo(TMemosRecord& memo) {
+        w_.AddToNavigationHistory(memo);
+        MemoDraft draft{memo.name, memo.group, memo.text, true};
+        if (!EditMemoDialog(ToQ(LoadStr(Str::RCmdMemoEditCaption)), draft, w_.Window(), false, false, true,
+                            WithGroup(w_.Tree().GetMemoGroupPaths(), memo.group), ListColor()))
+            return;
+        w_.SetDataModified(true);
+        memo.RenewId();
+        if (draft.update_date) memo.modification = Now();
+        memo.text = draft.text;
+        memo.name = draft.name;
+        memo.group = draft.group;
+        RefreshItem(lpMemos, memo);
+    }
+
+    // The item shows the record again, selected and in view, and the detail
+    // pane is rebuilt.
+    void RefreshItem(int page, const TAbstractRecord& record) {
+        RecordListView* view = Lists().View(page);
+        view->ListModel()->RecordChanged(&record);
+        Lists().SelectRecord(page, &record);
+        w_.Detail().Rebuild();
+    }
+
+    // ---- deleting
+
+    void DeleteSelected(int page) {
+        const auto selected = Lists().SelectedRecords(page);
+        if (selected.empty()) return;
+        std::string question;
+        if (selected.size() == 1)
+            question = page == lpContacts
+                           ? Format(LoadStr(Str::RCmdDeleteOneContact),
+                                    {static_cast<const TAddressRecord*>(selected.front())->fio})
+                           : LoadStr(Str::RCmdDeleteOneMemo);
+        else
+            question = Format(LoadStr(page == lpContacts ? Str::RCmdDeleteContacts : Str::RCmdDeleteMemos),
+                              {static_cast<int>(selected.size())});
+        if (!ConfirmOkCancel(w_.Window(), question)) return;
+
+        RecordListModel* model = Lists().View(page)->ListModel();
+        for (auto it = selected.rbegin(); it != selected.rend(); ++it) {
+            model->RemoveRecord(*it);
+            if (page == lpContacts) FreeRecord(*Data().contacts, *it);
+            else FreeRecord(*Data().memos, *it);
+        }
+        w_.SetDataModified(true);
+        if (page == lpContacts) {
+            w_.Detail().Rebuild();
+            Lists().ContactsView()->setFocus();
+        }
+    }
+
+    // Deletes the contacts whose group is the selected group's path exactly
+    // (those of its subgroups stay), then the group.
+    void EmptyGroup() {
+        GroupTree& tree = w_.Tree();
+        if (tree.SelectedImage() != tiContactGroup) return;
+        const std::string path = tree.NodePath(tree.SelectedNode());
+        if (!ConfirmOkCancel(w_.Window(), Format(LoadStr(Str::RCmdEmptyGroup), {path}))) return;
+        TAddressList& contacts = *Data().contacts;
+        RecordListModel* model = Lists().ContactsView()->ListModel();
+        for (size_t i = contacts.Count(); i-- > 0;) {
+            if (contacts[i]->group != path) continue;
+            model->RemoveRecord(contacts[i]);
+            contacts.Delete(i);
+        }
+        // A group with subgroups stays: their records still need it.
+        if (tree.CanDeleteGroup()) tree.DeleteGroup();
+        w_.SetDataModified(true);
+        w_.UpdateCommands();
+    }
+
+    // ---- pictures and tasks
+
+    void ChangePicture() {
+        if (Lists().CurrentPage() != lpContacts) return;
+        const auto selected = Lists().SelectedRecords(lpContacts);
+        if (selected.empty()) return;
+        const auto* focused = dynamic_cast<const TAddressRecord*>(Lists().FocusedRecord(lpContacts));
+        int index = focused ? focused->icon : static_cast<const TAddressRecord*>(selected.front())->icon;
+        const TImageList& images = w_.ContactImages();
+        RecordListView* view = Lists().ContactsView();
+        if (!SelectImage(index, images, images.Count() - 1, view->viewport()->mapToGlobal(QPoint(0, 0)),
+                         ListColor()))
+            return;
+        for (TAbstractRecord* r : selected) {
+            auto* contact = static_cast<TAddressRecord*>(r);
+            contact->icon = index;
+            contact->Touch();
+            contact->RenewId();
+            view->ListModel()->RecordChanged(contact);
+        }
+        Lists().ClearListSelection(lpContacts);
+        w_.SetDataModified(true);
+    }
+
+    void CreateReminderForRecord() {
+        const int page = Lists().CurrentPage();
+        const auto selected = Lists().SelectedRecords(page);
+        if ((page != lpContacts && page != lpMemos) || selected.empty())
+            RaiseInternalError("{561DD7F4-3E86-48AB-A989-6139CC00486C}");
+        Tasks().NewTask(selected.front(), nullptr);
+    }
+
+    // The key travels in the message itself: two requests in a row both
+    // arrive with their own record.
+    void GoToAssociation() {
+        if (const TReminderRecord* task = SelectedTask())
+            w_.PostMessage(MainMsg::GotoAssociation, 0, ToQ(task->association));
+    }
+
+    bool addingContactFromTray_ = false;
+    bool addingMemoFromTray_ = false;
+};
+
+}  // namespace
+
+std::unique_ptr<WindowFeature> NewRecordCommands(MainWindowParts& window) {
+    return std::make_unique<RecordCommands>(window);
+}
+
+}  // namespace kv

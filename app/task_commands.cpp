@@ -1,0 +1,295 @@
+// Task commands: new (plain, copied, for a contact or memo, from the tray),
+// edit, delete, delete the tasks that will never run again, run now, a
+// task's active state, the task list's pop-up menu and double click, and the
+// task log.
+#include <QAction>
+#include <QApplication>
+#include <QCoreApplication>
+#include <QMenu>
+#include <QThread>
+#include <exception>
+#include <filesystem>
+
+#include "app/detail_pane.h"
+#include "app/group_tree.h"
+#include "app/record_groups.h"
+#include "app/record_lists.h"
+#include "app/settings_io.h"
+#include "app/window_feature.h"
+#include "core/format.h"
+#include "core/reminder.h"
+#include "core/task_log.h"
+#include "dialogs/task_editor.h"
+#include "kv_strings.h"
+#include "platform/shell_open.h"
+#include "ui/image_strips.h"
+#include "ui/msgbox.h"
+#include "ui/qstr.h"
+#include "ui/win_colors.h"
+
+namespace kv {
+
+namespace {
+
+// Every selected task starts a program: only then may several run at once.
+bool AllSelectedRunPrograms(const std::vector<TAbstractRecord*>& selected) {
+    for (const TAbstractRecord* r : selected)
+        if (static_cast<const TReminderRecord*>(r)->action != kRunProgram) return false;
+    return true;
+}
+
+// A task that will never run again and is not merely paused.
+bool IsOldTask(const TReminderRecord& task) { return !task.paused && task.NextOccurrence() == kNoDate; }
+
+class TaskCommands : public QObject, public WindowFeature, public TaskActions {
+public:
+    explicit TaskCommands(MainWindowParts& window) : WindowFeature(window) {
+        Bind(Cmd::ActiveSelectedTaskItem, [this] { ToggleActive(); });
+        Bind(Cmd::CheckTaskItem, [this] { RunNow(); });
+        Bind(Cmd::DeleteOldTasksItem, [this] { DeleteOldTasks(); });
+        Bind(Cmd::TasksHistoryAction, [this] { OpenTaskLog(); });
+        (*this)[Cmd::ActiveSelectedTaskItem]->setCheckable(true);
+
+        RecordListView* view = w_.Lists().TasksView();
+        popup_ = new QMenu(view);
+        popup_->setObjectName("RemindersPopUpMenu");
+        for (Cmd cmd : {Cmd::AddNewRecAction, Cmd::EditRecAction, Cmd::DeleteRecAction, Cmd::DuplicateRecordAction})
+            popup_->addAction((*this)[cmd]);
+        popup_->addSeparator();
+        for (Cmd cmd : {Cmd::ActiveSelectedTaskItem, Cmd::CheckTaskItem, Cmd::DeleteOldTasksItem})
+            popup_->addAction((*this)[cmd]);
+        popup_->addSeparator();
+        popup_->addAction((*this)[Cmd::GotoToReminderAssotiationAction]);
+        view->setContextMenuPolicy(Qt::CustomContextMenu);
+        QObject::connect(view, &QWidget::customContextMenuRequested, this, [this, view](const QPoint& pos) {
+            PreparePopup();
+            popup_->popup(view->viewport()->mapToGlobal(pos));
+        });
+        QObject::connect(view, &QAbstractItemView::doubleClicked, this, [this] {
+            DoubleClicked(QGuiApplication::queryKeyboardModifiers() & Qt::AltModifier);
+        });
+        w_.Links().tasks = this;
+    }
+
+    void Update() override {
+        RecordLists& lists = w_.Lists();
+        const bool tasksPage = w_.TreeBuilt() && lists.CurrentPage() == lpTasks;
+        const auto selected = tasksPage ? lists.SelectedRecords(lpTasks) : std::vector<TAbstractRecord*>{};
+        QAction* active = (*this)[Cmd::ActiveSelectedTaskItem];
+        active->setEnabled(selected.size() == 1);
+        active->setChecked(selected.size() == 1 && !static_cast<TReminderRecord*>(selected.front())->paused);
+        (*this)[Cmd::CheckTaskItem]->setEnabled(selected.size() == 1 ||
+                                                (selected.size() > 1 && AllSelectedRunPrograms(selected)));
+        bool anyOld = false;
+        if (tasksPage)
+            for (const TAbstractRecord* r : lists.TaskModel()->Records())
+                if ((anyOld = IsOldTask(*static_cast<const TReminderRecord*>(r)))) break;
+        (*this)[Cmd::DeleteOldTasksItem]->setEnabled(anyOld);
+        std::error_code ec;
+        (*this)[Cmd::TasksHistoryAction]->setEnabled(std::filesystem::exists(TaskLogFileName(), ec));
+    }
+
+    // ---- TaskActions
+
+    void NewTask(const TAbstractRecord* associate, const TReminderRecord* source) override {
+        NewTaskIn(associate, source, false);
+    }
+
+    void NewTaskFromTray() override {
+        struct Adding {
+            bool& flag;
+            explicit Adding(bool& f) : flag(f) { flag = true; }
+            ~Adding() { flag = false; }
+        } adding(addingFromTray_);
+        NewTaskIn(nullptr, nullptr, true);
+    }
+
+    void EditTask() override {
+        RecordLists& lists = w_.Lists();
+        const auto selected = lists.SelectedRecords(lpTasks);
+        if (selected.empty()) return;
+        auto& task = *static_cast<TReminderRecord*>(selected.front());
+        TAddEditRemindDialog editor(w_.Window());
+        PrepareEditor(editor);
+        w_.AddToNavigationHistory(task);
+        editor.setWindowTitle(ToQ(LoadStr(Str::TCmdEditCaption)));
+        editor.FillGroups(w_.Tree().GetTaskGroupPaths(), task.group);
+        const TGroupTreeLists& data = w_.Tree().Lists();
+        ReminderToDialog(editor, task, *data.contacts, Browser(), *data.memos);
+        if (editor.exec() == QDialog::Accepted) {
+            w_.SetDataModified(true);
+            DialogToReminder(editor, task);
+            task.RenewId();
+            w_.Options().SoundFilesHistory = editor.SoundHistory();
+            lists.TaskModel()->RecordChanged(&task);
+            lists.SelectRecord(lpTasks, &task);
+            w_.Detail().Rebuild();
+        }
+        lists.TasksView()->setFocus();
+        w_.PostMessage(MainMsg::RefreshTasks);
+    }
+
+    void DeleteTasks() override {
+        RecordLists& lists = w_.Lists();
+        const auto selected = lists.SelectedRecords(lpTasks);
+        if (selected.empty()) return;
+        const std::string question = selected.size() == 1
+                                         ? LoadStr(Str::TCmdDeleteOne)
+                                         : Format(LoadStr(Str::TCmdDeleteMany), {static_cast<int>(selected.size())});
+        if (!ConfirmOkCancel(w_.Window(), question)) return;
+        for (auto it = selected.rbegin(); it != selected.rend(); ++it) RemoveTask(*it);
+        w_.SetDataModified(true);
+        lists.TasksView()->setFocus();
+        w_.RefreshTaskList();
+    }
+
+    bool AddingTaskFromTray() const override { return addingFromTray_; }
+
+private:
+    // With fromTray no group is preselected.
+    void NewTaskIn(const TAbstractRecord* associate, const TReminderRecord* source, bool fromTray) {
+        EnsureGroupOfKind(w_, TGroupKind::Tasks);
+        const std::string current = fromTray ? std::string() : SelectedGroupPath(w_, tiTaskGroup);
+        TAddEditRemindDialog editor(w_.Window());
+        PrepareEditor(editor);
+        editor.setWindowTitle(ToQ(LoadStr(Str::TCmdNewCaption)));
+        editor.SetKind(kOnce);
+        editor.FillGroups(w_.Tree().GetTaskGroupPaths(), current);
+        const TGroupTreeLists& data = w_.Tree().Lists();
+        if (source) {
+            ReminderToDialog(editor, *source, *data.contacts, Browser(), *data.memos);
+        } else {
+            const bool record = dynamic_cast<const TAddressRecord*>(associate) ||
+                                dynamic_cast<const TMemosRecord*>(associate);
+            SetTaskAssociation(editor, record ? RecordKeyOfID(associate->GetId()) : std::string(), *data.contacts,
+                               *data.memos);
+            editor.SetBrowseCallback(Browser());
+        }
+        const bool accepted = editor.exec() == QDialog::Accepted;
+        if (accepted) {
+            w_.SetDataModified(true);
+            auto task = std::make_unique<TReminderRecord>();
+            DialogToReminder(editor, *task);
+            task->RenewId();
+            TReminderRecord* added = data.tasks->Add(std::move(task));
+            w_.AddToNavigationHistory(*added);
+            w_.Options().SoundFilesHistory = editor.SoundHistory();
+            ShowInGroup(w_, TGroupKind::Tasks, added->group, added);
+            if (w_.Lists().CurrentPage() == lpTasks) w_.Lists().TasksView()->setFocus();
+        }
+        w_.RefreshTaskList();
+    }
+
+    void Bind(Cmd id, std::function<void()> handler) {
+        Commands().Bind(Feature::Tasks, id, [this, handler = std::move(handler)] {
+            try {
+                handler();
+            } catch (const std::exception& e) {
+                ShowError(w_.Window(), std::string(e.what()));
+            }
+        });
+    }
+
+    TaskBrowseCallback Browser() {
+        return [this](TAddEditRemindDialog&, const TAbstractRecord& record) {
+            if (RecordActions* records = w_.Links().records) records->ViewRecordReadOnly(record);
+        };
+    }
+
+    void PrepareEditor(TAddEditRemindDialog& editor) {
+        editor.SetFieldColour(WinColorToQColor(w_.Options().ListColor));
+        editor.SetSoundHistory(w_.Options().SoundFilesHistory);
+        editor.recordIcon = [this](const TAbstractRecord& record) {
+            if (const auto* contact = dynamic_cast<const TAddressRecord*>(&record))
+                return w_.ContactImages().Icon(contact->icon);
+            return w_.MemoImages().Icon(0);
+        };
+    }
+
+    // Takes the task out of the list view and the task list, and frees it.
+    void RemoveTask(const TAbstractRecord* task) {
+        w_.Lists().TaskModel()->RemoveRecord(task);
+        TReminderList& tasks = *w_.Tree().Lists().tasks;
+        const int index = tasks.IndexOf(task);
+        if (index >= 0) tasks.Delete(static_cast<size_t>(index));
+    }
+
+    void DeleteOldTasks() {
+        if (!ConfirmOkCancel(w_.Window(), LoadStr(Str::TCmdDeleteOld))) return;
+        const std::vector<TAbstractRecord*> listed = w_.Lists().TaskModel()->Records();
+        for (auto it = listed.rbegin(); it != listed.rend(); ++it)
+            if (IsOldTask(*static_cast<TReminderRecord*>(*it))) RemoveTask(*it);
+        w_.SetDataModified(true);
+        w_.Lists().UpdateStatusCounts();
+        w_.UpdateCommands();
+    }
+
+    // Runs the selected tasks now: one of any action, or several program
+    // tasks one after another (each that started is deselected).
+    void RunNow() {
+        RecordLists& lists = w_.Lists();
+        const auto selected = lists.SelectedRecords(lpTasks);
+        if (selected.size() == 1) {
+            // The menu that asked for it is gone before a program takes over.
+            QCoreApplication::processEvents();
+            QThread::msleep(500);
+            if (!static_cast<TReminderRecord*>(selected.front())->FireReminder(kTriggerUser, Now()))
+                ShowError(w_.Window(), LoadStr(Str::TCmdRunFailed));
+            return;
+        }
+        if (!AllSelectedRunPrograms(selected)) return;
+        RecordListView* view = lists.TasksView();
+        for (TAbstractRecord* r : selected) {
+            if (!static_cast<TReminderRecord*>(r)->FireReminder(kTriggerUser, Now())) {
+                ShowError(w_.Window(), LoadStr(Str::TCmdRunFailed));
+                continue;
+            }
+            const int row = lists.TaskModel()->RowOf(r);
+            if (row >= 0)
+                view->selectionModel()->select(lists.TaskModel()->index(row, 0),
+                                               QItemSelectionModel::Deselect | QItemSelectionModel::Rows);
+        }
+    }
+
+    void ToggleActive() {
+        RecordLists& lists = w_.Lists();
+        const auto selected = lists.SelectedRecords(lpTasks);
+        if (selected.size() != 1) return;
+        auto& task = *static_cast<TReminderRecord*>(selected.front());
+        task.paused = !task.paused;
+        task.snooze_time = 0;
+        lists.TaskModel()->RecordChanged(&task);
+        w_.Detail().Rebuild();
+        w_.SetDataModified(true);
+        w_.UpdateCommands();
+    }
+
+    void OpenTaskLog() {
+        if (!ShellOpen().OpenFile(QString::fromStdString(TaskLogFileName().string()))) QApplication::beep();
+    }
+
+    void PreparePopup() {
+        w_.UpdateCommands();
+        w_.Lists().TasksView()->setFocus();
+    }
+
+    void DoubleClicked(bool altDown) {
+        if (!altDown) (*this)[Cmd::EditRecAction]->trigger();
+        else if (w_.Options().RCtrlDblAction == 1) {
+            w_.UpdateCommands();
+            (*this)[Cmd::CheckTaskItem]->trigger();
+        }
+    }
+
+    QMenu* popup_ = nullptr;
+    bool addingFromTray_ = false;
+
+};
+
+}  // namespace
+
+std::unique_ptr<WindowFeature> NewTaskCommands(MainWindowParts& window) {
+    return std::make_unique<TaskCommands>(window);
+}
+
+}  // namespace kv
