@@ -150,6 +150,9 @@ TMainZtForm::TMainZtForm(fs::path dataFolder, std::unique_ptr<IMainData> data, Q
     askPassword_ = [](const PasswordCheck& check, QString& entered) {
         return AskPassword(check, false, QString::fromStdString(GetCmdLinePassword()), entered);
     };
+    askUnlockPassword_ = [](const PasswordCheck& check, QString& entered) {
+        return AskPassword(check, true, {}, entered);
+    };
     commands_ = std::make_unique<CommandSet>(this);
     CreateMenus();
     CreateAreas();
@@ -319,6 +322,8 @@ void TMainZtForm::CreateFeatures() {
     features_.push_back(NewRecordCommands(parts));
     features_.push_back(NewTaskCommands(parts));
     features_.push_back(NewMovesCommands(parts));
+    features_.push_back(NewTrayCommands(parts, trayControl_));
+    features_.push_back(NewClipboardCommands(parts));
 }
 
 void TMainZtForm::DefaultToolbar() {
@@ -926,10 +931,6 @@ void TMainZtForm::Dispatch(MainMsg msg, int wParam, const QString& text) {
     for (auto& f : features_)
         if (f->Handle(msg, wParam, text)) return;
     switch (msg) {
-    case MainMsg::SyncTrayState:
-        if (isMinimized()) showMinimized();
-        else showNormal();
-        break;
     case MainMsg::ExitRequest:
         SaveSettings();
         try {
@@ -987,6 +988,31 @@ QTimer& TMainZtForm::TaskTimer() {
 void TMainZtForm::AfterStartCheck() {
     if (afterStartCheck_) afterStartCheck_();
     else show();
+}
+
+// ------------------------------------------------------------ the idle lock
+
+void TMainZtForm::SetAppLocked(bool locked) {
+    appLocked_ = locked;
+    groupTree_->setVisible(!locked);
+    rightNoteBook_->setVisible(!locked);
+    detailEdit_->setVisible(!locked);
+}
+
+std::string TMainZtForm::DataFileSetting(const std::string& name) const { return GetValue(dataFileSettings_, name); }
+
+bool TMainZtForm::AskUnlockPassword() {
+    const std::string stored = GetValue(dataFileSettings_, "PWD");
+    // Without a password there is nothing to ask.
+    if (stored.empty()) return true;
+    std::string accepted;
+    PasswordCheck check = [&](const QString& typed) {
+        if (!DataPasswordMatches(stored, FromQ(typed))) return false;
+        accepted = FromQ(typed);
+        return true;
+    };
+    QString entered;
+    return askUnlockPassword_(check, entered) && !accepted.empty() && FromQ(entered) == accepted;
 }
 
 }  // namespace kv

@@ -114,11 +114,14 @@ public:
     bool DataModified() const { return dataModified_; }
     // The first save of the run keeps the old file as "Zt.~zt".
     bool MakeBackupCopy() const { return makeBackupCopy_; }
-    bool AppLocked() const { return appLocked_; }
-    void SetAppLocked(bool locked) { appLocked_ = locked; }
+    bool AppLocked() const override { return appLocked_; }
+    void SetAppLocked(bool locked) override;
     bool SettingsLoaded() const { return settingsLoaded_; }
-    bool Terminating() const { return terminating_; }
+    bool Terminating() const override { return terminating_; }
     bool LockHeld() const { return lock_.IsLocked(); }
+    // Asks the password that unlocks the idle lock; replaced by tests.
+    void SetUnlockPasswordAsker(PasswordAsker asker) { askUnlockPassword_ = std::move(asker); }
+    TrayControl& Tray() override { return *trayControl_; }
 
 signals:
     void exitRequested();
@@ -168,6 +171,8 @@ private:
     void SetListsDragMode(bool on);
     std::string GetTreeState() const;
     void SetTreeState(const std::string& state);
+    std::string DataFileSetting(const std::string& name) const override;
+    bool AskUnlockPassword() override;
 
     // What the views point at is declared first, so it outlives them.
     std::filesystem::path dataFolder_;
@@ -199,7 +204,7 @@ private:
     bool terminating_ = false;
     class TimeChangeWatch* timeWatch_ = nullptr;
     PasswordAsker askPassword_;
-    std::function<bool()> trayHost_ = [] { return QSystemTrayIcon::isSystemTrayAvailable(); };
+    std::function<bool()> trayHost_ = [this] { return trayControl_ && trayControl_->HostAvailable(); };
     std::map<int, std::function<void(int, const QString&)>> handlers_;
 
     std::unique_ptr<CommandSet> commands_;
@@ -252,6 +257,8 @@ private:
     bool listsBusy_ = false;
     QTimer* taskTimer_ = nullptr;
     std::function<void()> started_, afterStartCheck_;
+    TrayControl* trayControl_ = nullptr;
+    PasswordAsker askUnlockPassword_;
 };
 
 }  // namespace kv

@@ -23,6 +23,7 @@ namespace kv {
 
 class DetailPane;
 class GroupTree;
+class TrayControl;
 class RecordLists;
 class TAbstractRecord;
 struct FeatureLinks;
@@ -114,6 +115,15 @@ public:
     virtual bool GoToRecord(const TAbstractRecord& record) = 0;
     // The feature behind the two above; null while there is none.
     virtual void SetNavigation(NavigationActions* navigation) = 0;
+    // The idle lock: while locked the tree, the lists and the detail pane are hidden.
+    virtual bool AppLocked() const = 0;
+    virtual void SetAppLocked(bool locked) = 0;
+    // A setting of the data file ("AutoLock", "PWD"); empty when it has none.
+    virtual std::string DataFileSetting(const std::string& name) const = 0;
+    // Asks the data password to unlock the program; true for the right one.
+    virtual bool AskUnlockPassword() = 0;
+    // The tray icon, the minimising and the lock.
+    virtual TrayControl& Tray() = 0;
 
 protected:
     ~MainWindowParts() = default;
@@ -205,5 +215,28 @@ void MakeDailyBackup(MainWindowParts& window);
 std::unique_ptr<WindowFeature> NewRecordCommands(MainWindowParts& window);
 std::unique_ptr<WindowFeature> NewTaskCommands(MainWindowParts& window);
 std::unique_ptr<WindowFeature> NewMovesCommands(MainWindowParts& window);
+// The tray feature also answers for the tray to the other features.
+std::unique_ptr<WindowFeature> NewTrayCommands(MainWindowParts& window, TrayControl*& control);
+std::unique_ptr<WindowFeature> NewClipboardCommands(MainWindowParts& window);
+
+// What other features ask of the tray.
+class TrayControl {
+public:
+    // Whether minimising hides the window in the tray (the option is on and
+    // the desktop has a tray host).
+    virtual bool HidesInTray() const = 0;
+    virtual bool HostAvailable() const = 0;
+    // Minimised to the tray or to the taskbar, as the options say.
+    virtual void MinimiseApplication() = 0;
+    // The start with "min": minimised; hidden in the tray with the option on,
+    // and then, with lost tasks or dates to report, the balloon saying so and
+    // the icon flashing when flash is set.  Without the tray option the
+    // window only goes to the taskbar.
+    virtual void StartMinimised(int lostTasks, int dueDates, bool flash) = 0;
+    virtual void SetIconFlashing(bool on) = 0;
+
+protected:
+    ~TrayControl() = default;
+};
 
 }  // namespace kv

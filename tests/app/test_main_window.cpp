@@ -502,6 +502,7 @@ void MainWindowTest::findRequestBeepsWhileSearchUnavailable() {
     QCOMPARE(runs.count(), 1);
     // A locked window shows no search until it is unlocked.
     w->SetAppLocked(true);
+    w->SetMessageHandler(MainMsg::Unlock, [](int, const QString&) {});  // the password refused
     w->SendMessage(MainMsg::FindRequest);
     QCOMPARE(runs.count(), 1);
     w->SetMessageHandler(MainMsg::Unlock, [&](int, const QString&) { w->SetAppLocked(false); });

@@ -1,0 +1,24 @@
+#pragma once
+// What stands for the desktop when the main window makes its tray feature:
+// the tray host, the hot key's grab and a millisecond clock.  Tests give
+// fakes before they make a window.
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+#include "platform/hot_key.h"
+#include "platform/tray_icon.h"
+
+namespace kv {
+
+struct TrayDesktop {
+    std::function<std::unique_ptr<ITrayBackend>()> trayBackend = CreateSystemTrayBackend;
+    std::function<std::unique_ptr<IHotKeyBackend>()> hotKeyBackend = CreateSystemHotKeyBackend;
+    // Monotonic milliseconds.
+    std::function<int64_t()> clockMs;
+};
+
+// The desktop the next main window's tray feature uses.
+TrayDesktop& TrayDesktopForNewWindows();
+
+}  // namespace kv

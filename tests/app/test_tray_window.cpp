@@ -1,0 +1,339 @@
+// The main window with a recording tray host and hot key: minimising into
+// the tray and back, the idle lock with a fake clock, the hot key, the start
+// balloon and flashing, snapping, and the clipboard history in the tray menu.
+#include <QAction>
+#include <QClipboard>
+#include <QMenu>
+#include <QScreen>
+#include <QtTest>
+
+#include "app/data_password.h"
+#include "app/group_tree.h"
+#include "app/main_data.h"
+#include "app/main_window.h"
+#include "app/tray_commands.h"
+#include "core/settings_pool.h"
+#include "main_fixture.h"
+#include "support/temp_dir.h"
+
+using namespace kv;
+using namespace kvtest;
+namespace fs = std::filesystem;
+
+namespace {
+
+// The fakes of the next window; the window owns them.
+struct FakeDesktop {
+    FakeTrayBackend* tray = nullptr;
+    FakeHotKeyBackend* hotKey = nullptr;
+    int64_t now = 0;
+    bool trayHost = true;
+    bool doubleClicks = true;
+
+    FakeDesktop() {
+        TrayDesktop& d = TrayDesktopForNewWindows();
+        d.trayBackend = [this] {
+            auto b = std::make_unique<FakeTrayBackend>();
+            b->available = trayHost;
+            b->doubleClicks = doubleClicks;
+            tray = b.get();
+            return b;
+        };
+        d.hotKeyBackend = [this] {
+            auto b = std::make_unique<FakeHotKeyBackend>();
+            hotKey = b.get();
+            return b;
+        };
+        d.clockMs = [this] { return now; };
+    }
+    ~FakeDesktop() { TrayDesktopForNewWindows() = TrayDesktop{}; }
+};
+
+std::unique_ptr<TMainZtForm> Started(const fs::path& folder, const std::string& ini, const std::string& password = {}) {
+    if (!ini.empty()) WriteBytes(folder / "kvarnel.ini", "[MainWindow]\r\n" + ini);
+    auto w = std::make_unique<TMainZtForm>(folder, CreateMainData());
+    w->SetPasswordAsker([password](const PasswordCheck& check, QString& entered) {
+        entered = QString::fromStdString(password);
+        return check(entered);
+    });
+    if (!w->FormCreate()) return nullptr;
+    return w;
+}
+
+bool Shown(QWidget* w) { return w->isVisible() && !w->isMinimized(); }
+
+void ShowActive(QWidget* w) {
+    w->show();
+    w->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w));
+}
+
+bool Transparent(const QIcon& icon) {
+    const QImage image = icon.pixmap(16, 16).toImage();
+    return !image.isNull() && image.pixelColor(8, 8).alpha() == 0;
+}
+
+}  // namespace
+
+class TrayWindowTest : public QObject {
+    Q_OBJECT
+private slots:
+    void cleanup() { IniPool().Clear(); }
+
+    void minimisingHidesInTheTrayAndADoubleClickBringsItBack() {
+        FakeDesktop desk;
+        TempDir dir;
+        auto w = Started(dir.path(), "MinimizeToTray=1\r\n");
+        QVERIFY(w);
+        QVERIFY(desk.tray->calls.contains("show"));
+        QVERIFY(desk.tray->calls.contains(QString::fromUtf8("tip Кварнель")));
+        ShowActive(w.get());
+        w->showMinimized();
+        QTRY_VERIFY(!w->isVisible());
+        // One click does nothing unless the option says so.
+        desk.tray->onClick();
+        QCoreApplication::processEvents();
+        QVERIFY(!w->isVisible());
+        desk.tray->onDoubleClick();
+        QTRY_VERIFY(Shown(w.get()));
+        w->FormDestroy();
+    }
+
+    void oneClickRestoresWhenTheOptionOrTheHostSaysSo() {
+        for (bool option : {true, false}) {
+            FakeDesktop desk;
+            desk.doubleClicks = option;  // a host without double clicks leaves one click their work
+            TempDir dir;
+            auto w = Started(dir.path(), std::string("MinimizeToTray=1\r\nRestoreByOneClick=") + (option ? "1" : "0") +
+                                             "\r\n");
+            ShowActive(w.get());
+            w->showMinimized();
+            QTRY_VERIFY(!w->isVisible());
+            desk.tray->onClick();
+            QTRY_VERIFY(Shown(w.get()));
+            w->FormDestroy();
+        }
+    }
+
+    void withoutATrayHostMinimisingAndClosingActAsWithTheOptionOff() {
+        FakeDesktop desk;
+        desk.trayHost = false;
+        TempDir dir;
+        auto w = Started(dir.path(), "MinimizeToTray=1\r\nCloseFromTrayOnly=1\r\n");
+        ShowActive(w.get());
+        w->showMinimized();
+        QCoreApplication::processEvents();
+        QVERIFY(w->isVisible());
+        QVERIFY(w->isMinimized());
+        QSignalSpy exits(w.get(), &TMainZtForm::exitRequested);
+        QVERIFY(w->close());
+        QCOMPARE(exits.count(), 1);
+        w->FormDestroy();
+    }
+
+    void trayOptionOffShowsNoIcon() {
+        FakeDesktop desk;
+        TempDir dir;
+        auto w = Started(dir.path(), "MinimizeToTray=0\r\n");
+        ShowActive(w.get());
+        w->showMinimized();
+        QCoreApplication::processEvents();
+        QVERIFY(!desk.tray->calls.contains("show"));
+        QVERIFY(w->isVisible());
+        w->FormDestroy();
+    }
+
+    void idleLockAsksOncePerRestoreWrongThenRight() {
+        FakeDesktop desk;
+        TempDir dir;
+        WriteDataFile(dir.path(), {"onGuard=FLPSPV", "AutoLock=FLPSPV", "PWD=" + HashDataPassword("right")});
+        auto w = Started(dir.path(), "MinimizeToTray=1\r\nMinimizationLockTimeOut=2000\r\n", "right");
+        QVERIFY(w);
+        QStringList answers{"wrong", "right"};
+        int asked = 0;
+        bool iconAndKeyOffWhileAsked = true;
+        w->SetUnlockPasswordAsker([&](const PasswordCheck& check, QString& entered) {
+            ++asked;
+            iconAndKeyOffWhileAsked &= desk.tray->calls.last() == "hide" && desk.hotKey->calls.back() == "ungrab";
+            entered = answers.takeFirst();
+            return check(entered);
+        });
+        ShowActive(w.get());
+        desk.now = 1000;
+        w->showMinimized();
+        QTRY_VERIFY(!w->isVisible());
+        desk.now = 2999;
+        QTest::qWait(300);
+        QVERIFY(!w->AppLocked());
+        desk.now = 3000;
+        QTRY_VERIFY(w->AppLocked());
+        QVERIFY(w->Tree().isHidden());
+
+        desk.tray->onDoubleClick();
+        QCoreApplication::processEvents();
+        QCOMPARE(asked, 1);
+        QVERIFY(w->AppLocked());
+        QVERIFY(!w->isVisible());
+
+        desk.tray->onDoubleClick();
+        QTRY_VERIFY(Shown(w.get()));
+        QCOMPARE(asked, 2);
+        QVERIFY(!w->AppLocked());
+        QVERIFY(!w->Tree().isHidden());
+        QVERIFY(iconAndKeyOffWhileAsked);
+        // Icon and hot key are back.
+        QVERIFY(desk.tray->calls.lastIndexOf("show") > desk.tray->calls.lastIndexOf("hide"));
+        QVERIFY(desk.hotKey->calls.back().rfind("grab", 0) == 0);
+        w->FormDestroy();
+    }
+
+    void aWindowShownFromOutsideWhileLockedAsksTooAndGoesBackOnAWrongAnswer() {
+        FakeDesktop desk;
+        TempDir dir;
+        WriteDataFile(dir.path(), {"onGuard=FLPSPV", "AutoLock=FLPSPV", "PWD=" + HashDataPassword("right")});
+        auto w = Started(dir.path(), "MinimizeToTray=1\r\nMinimizationLockTimeOut=0\r\n", "right");
+        int asked = 0;
+        w->SetUnlockPasswordAsker([&](const PasswordCheck&, QString& entered) {
+            ++asked;
+            entered = "wrong";
+            return false;
+        });
+        ShowActive(w.get());
+        w->showMinimized();
+        QTRY_VERIFY(w->AppLocked());
+        // As a second start does it.
+        w->setWindowState(w->windowState() & ~Qt::WindowMinimized);
+        w->show();
+        QTRY_COMPARE(asked, 1);
+        QTRY_VERIFY(!w->isVisible());
+        QVERIFY(w->AppLocked());
+        w->FormDestroy();
+    }
+
+    void withoutTheLockOptionNothingLocks() {
+        FakeDesktop desk;
+        TempDir dir;
+        auto w = Started(dir.path(), "MinimizeToTray=0\r\nMinimizationLockTimeOut=0\r\n");
+        ShowActive(w.get());
+        w->showMinimized();
+        QTest::qWait(300);
+        QVERIFY(!w->AppLocked());
+        w->FormDestroy();
+    }
+
+    void hotKeyTogglesTheWindow() {
+        FakeDesktop desk;
+        TempDir dir;
+        auto w = Started(dir.path(), "MinimizeToTray=1\r\n");
+        QCOMPARE(desk.hotKey->calls, std::vector<std::string>{"grab 97 12"});
+        ShowActive(w.get());
+        desk.hotKey->onPressed();
+        QTRY_VERIFY(!w->isVisible());
+        desk.hotKey->onPressed();
+        QTRY_VERIFY(Shown(w.get()));
+        w->FormDestroy();
+    }
+
+    void startMinimisedShowsTheBalloonAndFlashes() {
+        FakeDesktop desk;
+        TempDir dir;
+        auto w = Started(dir.path(), "MinimizeToTray=1\r\n");
+        desk.tray->calls.clear();
+        w->Tray().StartMinimised(2, 3, true);
+        QVERIFY(!w->isVisible());
+        QCOMPARE(desk.tray->calls.filter("message"),
+                 QStringList{QString::fromUtf8("message Внимание!|Пропущенных заданий: 2 \r\nБлижайших дат: 3|2|59000")});
+        QTRY_VERIFY(Transparent(desk.tray->lastIcon));
+        w->SendMessage(MainMsg::StopIconFlash);
+        QVERIFY(!Transparent(desk.tray->lastIcon));
+        w->FormDestroy();
+    }
+
+    void startMinimisedWithNothingToReportOrNoTrayShowsNoBalloon() {
+        for (bool tray : {true, false}) {
+            FakeDesktop desk;
+            TempDir dir;
+            auto w = Started(dir.path(), tray ? "MinimizeToTray=1\r\n" : "MinimizeToTray=0\r\n");
+            w->Tray().StartMinimised(tray ? 0 : 4, 0, true);
+            QVERIFY(desk.tray->calls.filter("message").isEmpty());
+            QCOMPARE(w->isVisible(), !tray);
+            QVERIFY(w->isMinimized());
+            w->FormDestroy();
+        }
+    }
+
+    void snapsToTheEdgesOfItsScreen() {
+        FakeDesktop desk;
+        TempDir dir;
+        auto w = Started(dir.path(), "SnapToScreenEdges=1\r\n");
+        ShowActive(w.get());
+        w->resize(400, 300);
+        const QRect area = w->screen()->availableGeometry();
+        w->move(area.left() + 3, area.top() + 100);
+        QTRY_COMPARE(w->frameGeometry().left(), area.left());
+        w->move(area.right() - w->frameGeometry().width() - 1, area.top() + 100);
+        QTRY_COMPARE(w->frameGeometry().right(), area.right());
+        w->move(area.left() + 100, area.top() + 100);
+        QCoreApplication::processEvents();
+        QCOMPARE(w->frameGeometry().left(), area.left() + 100);
+        w->FormDestroy();
+    }
+
+    void trayMenuOffersTheClipboardHistory() {
+        FakeDesktop desk;
+        TempDir dir;
+        auto w = Started(dir.path(), "MonitorClipboardChanges=1\r\nShowHistoryInTray=1\r\nMinimizeToTray=1\r\n");
+        auto* menu = w->findChild<QMenu*>("TrayMenu");
+        auto* history = w->findChild<QMenu*>("HistoryClpMenu");
+        QVERIFY(menu && history);
+        auto itemTexts = [history] {
+            QStringList texts;
+            for (QAction* a : history->actions()) texts << a->text();
+            return texts;
+        };
+        emit history->aboutToShow();
+        QCOMPARE(itemTexts(), QStringList{QString::fromUtf8("(нет)")});
+        QVERIFY(!history->actions().front()->isEnabled());
+
+        QClipboard* clipboard = QGuiApplication::clipboard();
+        for (const char* text : {"abc", "first\ttext", "Tom & Jerry", "third text"}) {
+            clipboard->setText(text);
+            QCoreApplication::processEvents();
+        }
+        emit menu->aboutToShow();
+        QVERIFY(w->Command(Cmd::HistoryClpItem)->isVisible());
+        emit history->aboutToShow();
+        QCOMPARE(itemTexts(), (QStringList{"third text", "Tom && Jerry", "first text"}));
+        history->actions().at(2)->trigger();
+        QCoreApplication::processEvents();
+        QCOMPARE(clipboard->text(), QString("first\ttext"));
+        emit history->aboutToShow();
+        QCOMPARE(itemTexts(), (QStringList{"first text", "third text", "Tom && Jerry"}));
+
+        // Locked, the menu keeps the history to itself.
+        w->SetAppLocked(true);
+        emit menu->aboutToShow();
+        QVERIFY(!w->Command(Cmd::HistoryClpItem)->isVisible());
+        // The history window comes with the action histories.
+        QVERIFY(!w->Command(Cmd::ClipboardHistoryAction)->isEnabled());
+        w->FormDestroy();
+    }
+
+    void noWatchWithTheOptionOff() {
+        FakeDesktop desk;
+        TempDir dir;
+        auto w = Started(dir.path(), "MonitorClipboardChanges=0\r\nShowHistoryInTray=1\r\n");
+        QGuiApplication::clipboard()->setText("not to be kept");
+        QCoreApplication::processEvents();
+        auto* menu = w->findChild<QMenu*>("TrayMenu");
+        emit menu->aboutToShow();
+        QVERIFY(!w->Command(Cmd::HistoryClpItem)->isVisible());
+        auto* history = w->findChild<QMenu*>("HistoryClpMenu");
+        emit history->aboutToShow();
+        QCOMPARE(history->actions().size(), 1);
+        w->FormDestroy();
+    }
+};
+
+QTEST_MAIN(TrayWindowTest)
+#include "test_tray_window.moc"

@@ -1,0 +1,214 @@
+// On a real X desktop: the tray icon in a tray host's panel, minimising into
+// it and a double click back, the activation hot key pressed through the X
+// server, a hot key another client holds, and texts copied by another
+// program entering the clipboard history.
+#include <QAction>
+#include <QClipboard>
+#include <QMenu>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSystemTrayIcon>
+#include <QtTest>
+#include <fstream>
+#include <xcb/xcb.h>
+#include <xcb/xcb_keysyms.h>
+
+#include "app/main_data.h"
+#include "app/main_window.h"
+#include "core/settings_pool.h"
+#include "platform/hot_key.h"
+#include "support/desktop_input.h"
+#include "support/temp_dir.h"
+
+using namespace kv;
+namespace fs = std::filesystem;
+
+namespace {
+
+// The program's output; the event loop runs meanwhile, so the tool may ask
+// this process for the clipboard it owns.
+QString Tool(const QString& program, const QStringList& args) {
+    QProcess p;
+    p.start(program, args);
+    QElapsedTimer waited;
+    waited.start();
+    while (!p.waitForFinished(10) && waited.elapsed() < 30000) QCoreApplication::processEvents();
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+QString ClipboardOfTheDesktop() { return Tool("xclip", {"-selection", "clipboard", "-o"}); }
+
+// A window's map state as the X server has it.
+bool Mapped(WId id) { return Tool("xwininfo", {"-id", QString::number(id)}).contains("IsViewable"); }
+
+// The embedded icons of the tray host: every child window of its panel,
+// with its place on the screen.
+QList<QRect> TrayIcons(const QString& panel) {
+    QList<QRect> icons;
+    const QString tree = Tool("xwininfo", {"-tree", "-id", panel});
+    static const QRegularExpression child(R"(^\s+0x[0-9a-f]+ .*?(\d+)x(\d+)\+-?\d+\+-?\d+\s+\+(-?\d+)\+(-?\d+)\s*$)");
+    for (const QString& line : tree.split('\n')) {
+        const auto m = child.match(line);
+        if (m.hasMatch())
+            icons << QRect(m.captured(3).toInt(), m.captured(4).toInt(), m.captured(1).toInt(), m.captured(2).toInt());
+    }
+    return icons;
+}
+
+void WriteIni(const fs::path& folder, const std::string& text) {
+    std::ofstream(folder / "kvarnel.ini", std::ios::binary) << "[MainWindow]\r\n" << text;
+}
+
+std::unique_ptr<TMainZtForm> Started(const fs::path& folder) {
+    auto w = std::make_unique<TMainZtForm>(folder, CreateMainData());
+    if (!w->FormCreate()) return nullptr;
+    w->show();
+    w->activateWindow();
+    if (!QTest::qWaitForWindowActive(w.get())) return nullptr;
+    return w;
+}
+
+bool Shown(QWidget* w) { return w->isVisible() && !w->isMinimized(); }
+
+}  // namespace
+
+class TrayDesktopTest : public QObject {
+    Q_OBJECT
+private slots:
+    void cleanup() { IniPool().Clear(); }
+
+    // Runs first: no tray host yet.
+    void withoutATrayHostTheWindowMinimisesToTheTaskbarAndClosingEnds() {
+        QVERIFY(!QSystemTrayIcon::isSystemTrayAvailable());
+        kvtest::TempDir dir;
+        WriteIni(dir.path(), "MinimizeToTray=1\r\nCloseFromTrayOnly=1\r\n");
+        auto w = Started(dir.path());
+        QVERIFY(w);
+        w->showMinimized();
+        QTRY_VERIFY(w->isMinimized());
+        QTest::qWait(200);
+        QVERIFY(w->isVisible());
+        QSignalSpy exits(w.get(), &TMainZtForm::exitRequested);
+        QVERIFY(w->close());
+        QCOMPARE(exits.count(), 1);
+        w->FormDestroy();
+    }
+
+    void aGrabHeldByAnotherClientLeavesTheKeyUnregistered() {
+        xcb_connection_t* other = xcb_connect(nullptr, nullptr);
+        QVERIFY(!xcb_connection_has_error(other));
+        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(other)).data->root;
+        xcb_key_symbols_t* symbols = xcb_key_symbols_alloc(other);
+        xcb_keycode_t* codes = xcb_key_symbols_get_keycode(symbols, 'a');
+        const xcb_keycode_t code = codes[0];
+        free(codes);
+        xcb_key_symbols_free(symbols);
+        QVERIFY(!xcb_request_check(other, xcb_grab_key_checked(other, 1, root, 4 | 8, code, XCB_GRAB_MODE_ASYNC,
+                                                               XCB_GRAB_MODE_ASYNC)));
+        TfisHotKey key(CreateSystemHotKeyBackend());
+        key.SetKey(49217);
+        QVERIFY(!key.Registered());
+        xcb_disconnect(other);
+        QTest::qWait(100);
+        key.SetEnabled(true);
+        QVERIFY(key.Registered());
+    }
+
+    void hotKeyTogglesTheWindow() {
+        kvtest::TempDir dir;
+        WriteIni(dir.path(), "MinimizeToTray=0\r\n");
+        auto w = Started(dir.path());
+        QVERIFY(w);
+        QVERIFY(kvtest::XDoTool({"key", "ctrl+alt+a"}));
+        QTRY_VERIFY(w->isMinimized());
+        QVERIFY(kvtest::XDoTool({"key", "ctrl+alt+a"}));
+        QTRY_VERIFY(Shown(w.get()));
+        w->FormDestroy();
+    }
+
+    void theIconSitsInTheTrayHostAndADoubleClickBringsTheWindowBack() {
+        QProcess trayer;
+        trayer.start("trayer", {"--edge", "bottom", "--align", "right", "--widthtype", "request", "--height", "32",
+                                "--SetDockType", "true"});
+        QVERIFY(trayer.waitForStarted());
+        QTRY_VERIFY_WITH_TIMEOUT(QSystemTrayIcon::isSystemTrayAvailable(), 10000);
+        QString panel;
+        QTRY_VERIFY_WITH_TIMEOUT(!(panel = Tool("xdotool", {"search", "--name", "^panel$"}).trimmed()).isEmpty(),
+                                 10000);
+        const int before = TrayIcons(panel).size();
+
+        kvtest::TempDir dir;
+        WriteIni(dir.path(), "MinimizeToTray=1\r\n");
+        auto w = Started(dir.path());
+        QVERIFY(w);
+        QList<QRect> icons;
+        QTRY_VERIFY_WITH_TIMEOUT((icons = TrayIcons(panel)).size() > before, 10000);
+        const WId id = w->winId();
+        QVERIFY(Mapped(id));
+
+        QVERIFY(kvtest::XDoTool({"windowminimize", "--sync", QString::number(id)}));
+        QTRY_VERIFY_WITH_TIMEOUT(!w->isVisible(), 10000);
+        QTRY_VERIFY(!Mapped(id));
+
+        // The icon is the largest window the host embedded.
+        const QRect icon = *std::max_element(icons.begin(), icons.end(), [](const QRect& a, const QRect& b) {
+            return a.width() * a.height() < b.width() * b.height();
+        });
+        const QPoint centre = icon.center();
+        // This host tells double clicks apart: one click alone does nothing.
+        QVERIFY(kvtest::XDoTool({"mousemove", "--sync", QString::number(centre.x()), QString::number(centre.y()),
+                                 "click", "1"}));
+        QTest::qWait(700);
+        QVERIFY(!w->isVisible());
+        // The pointer is there already: a synchronised move would wait for a motion that never comes.
+        QVERIFY(kvtest::XDoTool({"click", "--repeat", "2", "--delay", "80", "1"}));
+        QTRY_VERIFY_WITH_TIMEOUT(Shown(w.get()), 10000);
+        QTRY_VERIFY(Mapped(id));
+        w->FormDestroy();
+        w.reset();
+        trayer.terminate();
+        trayer.waitForFinished(5000);
+    }
+
+    void textsCopiedByAnotherProgramEnterTheHistory() {
+        kvtest::TempDir dir;
+        WriteIni(dir.path(), "MonitorClipboardChanges=1\r\nShowHistoryInTray=1\r\n");
+        auto w = Started(dir.path());
+        QVERIFY(w);
+        auto* history = w->findChild<QMenu*>("HistoryClpMenu");
+        auto texts = [history] {
+            emit history->aboutToShow();
+            QStringList out;
+            for (QAction* a : history->actions()) out << a->text();
+            return out;
+        };
+        // xclip stays behind to hand the text out; it is not waited for.
+        auto copy = [&dir](const QByteArray& text) {
+            static int n = 0;
+            const QString file = QString::fromStdString((dir.path() / ("copy" + std::to_string(++n))).string());
+            QFile f(file);
+            if (!f.open(QIODevice::WriteOnly) || f.write(text) != text.size()) return false;
+            f.close();
+            if (!QProcess::startDetached("xclip", {"-selection", "clipboard", "-i", file})) return false;
+            QElapsedTimer waited;
+            waited.start();
+            while (ClipboardOfTheDesktop() != QString::fromUtf8(text) && waited.elapsed() < 10000) QTest::qWait(50);
+            return ClipboardOfTheDesktop() == QString::fromUtf8(text);
+        };
+        QVERIFY(copy("abc"));
+        QVERIFY(copy("from another program"));
+        QTRY_COMPARE(texts(), QStringList{"from another program"});
+        QVERIFY(copy(QString::fromUtf8("второй текст").toUtf8()));
+        QTRY_COMPARE(texts(), (QStringList{QString::fromUtf8("второй текст"), "from another program"}));
+
+        history->actions().at(1)->trigger();
+        QTRY_COMPARE(ClipboardOfTheDesktop(), QString("from another program"));
+        QTRY_COMPARE(texts().front(), QString("from another program"));
+        w->FormDestroy();
+    }
+};
+
+QTEST_MAIN(TrayDesktopTest)
+#include "test_tray_desktop.moc"
