@@ -1,12 +1,17 @@
 #include "app/group_tree.h"
 
 #include <QApplication>
+#include <QDrag>
+#include <QDragMoveEvent>
+#include <QDropEvent>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QStyledItemDelegate>
 #include <QTimer>
+#include <QUuid>
 #include <algorithm>
 #include <optional>
 
@@ -168,6 +173,8 @@ GroupTree::GroupTree(QWidget* parent) : QTreeView(parent), model_(new QStandardI
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setItemDelegate(new GroupLabelDelegate(this));
     setSelectionMode(QAbstractItemView::SingleSelection);
+    // What may be dropped, and where, is the window's to say (DropHandler).
+    setAcceptDrops(true);
     connect(selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex& current) { OnCurrentChanged(current); });
     connect(header(), &QHeaderView::sectionClicked, this, [this] {
@@ -582,6 +589,69 @@ void GroupTree::keyPressEvent(QKeyEvent* event) {
         return;
     }
     QTreeView::keyPressEvent(event);
+}
+
+// ------------------------------------------------------------ drag and drop
+
+namespace {
+constexpr char kViewDragMimeType[] = "application/x-kvarnel-view-drag";
+
+// Made once per run; a drop from another process cannot know it.
+const QByteArray& RunDragToken() {
+    static const QByteArray token = QUuid::createUuid().toByteArray(QUuid::WithoutBraces);
+    return token;
+}
+}  // namespace
+
+QMimeData* NewViewDragData(const QString& source) {
+    auto* data = new QMimeData;
+    data->setData(kViewDragMimeType, RunDragToken() + '\n' + source.toUtf8());
+    return data;
+}
+
+QString ViewDragSource(const QMimeData* data) {
+    if (!data || !data->hasFormat(kViewDragMimeType)) return {};
+    const QByteArray bytes = data->data(kViewDragMimeType);
+    const qsizetype cut = bytes.indexOf('\n');
+    if (cut < 0 || bytes.left(cut) != RunDragToken()) return {};
+    return QString::fromUtf8(bytes.mid(cut + 1));
+}
+
+void GroupTree::startDrag(Qt::DropActions) {
+    // Roots, the alphabet and letters are never dragged.
+    const int image = SelectedImage();
+    if (image != tiContactGroup && image != tiMemoGroup && image != tiTaskGroup) return;
+    auto* drag = new QDrag(this);
+    drag->setMimeData(NewViewDragData(QStringLiteral("tree")));
+    drag->exec(Qt::MoveAction);
+}
+
+void GroupTree::dragEnterEvent(QDragEnterEvent* event) {
+    if (DropHandler && !ViewDragSource(event->mimeData()).isEmpty()) event->acceptProposedAction();
+    else event->ignore();
+}
+
+void GroupTree::dragMoveEvent(QDragMoveEvent* event) {
+    const QString source = ViewDragSource(event->mimeData());
+    const QModelIndex node = indexAt(event->position().toPoint());
+    if (DropHandler && !source.isEmpty() && node.isValid() && DropHandler(source, node, false)) {
+        event->setDropAction(Qt::MoveAction);
+        event->accept(visualRect(node));
+    } else {
+        event->ignore(visualRect(node));
+    }
+}
+
+void GroupTree::dropEvent(QDropEvent* event) {
+    const QString source = ViewDragSource(event->mimeData());
+    const QModelIndex node = indexAt(event->position().toPoint());
+    if (!DropHandler || source.isEmpty() || !node.isValid() || !DropHandler(source, node, false)) {
+        event->ignore();
+        return;
+    }
+    event->setDropAction(Qt::MoveAction);
+    event->accept();
+    DropHandler(source, node, true);
 }
 
 }  // namespace kv

@@ -13,6 +13,8 @@
 
 #include "core/strlist.h"
 
+class QMimeData;
+
 namespace kv {
 
 class TAddressList;
@@ -60,6 +62,13 @@ enum class TLabelCheck { Ok, Unchanged, Empty, Backslash, BadCharacter, Duplicat
 // the typed text held characters the code page cannot keep.
 TLabelCheck CheckGroupLabel(std::string_view label, std::string_view oldText, const StringList& siblingTexts,
                             bool hadUnmappable);
+
+// What the program's own views put on a drag: this run's token and the view
+// the drag came from ("tree", or "list" and the list's tag).  Drops carrying
+// another run's token, or none, are not the program's own and are refused.
+QMimeData* NewViewDragData(const QString& source);
+// The source of one of this run's drags; empty for anything else.
+QString ViewDragSource(const QMimeData* data);
 
 class GroupTree : public QTreeView {
     Q_OBJECT
@@ -135,6 +144,12 @@ public:
     QStandardItemModel* Model() const { return model_; }
     // Icons per image index; without them the tree shows text only.
     void SetIconProvider(std::function<QIcon(int)> provider) { icons_ = std::move(provider); }
+    const std::function<QIcon(int)>& IconProvider() const { return icons_; }
+
+    // Drops onto the tree are decided (drop false) and carried out (drop
+    // true) here: the source as ViewDragSource gives it and the node under
+    // the mouse.  Unset, the tree takes no drop.
+    std::function<bool(const QString& source, const QModelIndex& node, bool drop)> DropHandler;
 
 signals:
     // GroupTreeChange: the node's image and its path below its root (for a
@@ -147,6 +162,10 @@ signals:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void startDrag(Qt::DropActions supportedActions) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     QStandardItem* ItemOf(const QModelIndex& node) const;

@@ -324,6 +324,7 @@ void TMainZtForm::CreateFeatures() {
     features_.push_back(NewBackupCommands(parts));
     features_.push_back(NewRecordCommands(parts));
     features_.push_back(NewTaskCommands(parts));
+    features_.push_back(NewMovesCommands(parts));
     features_.push_back(NewTrayCommands(parts, trayControl_));
     features_.push_back(NewClipboardCommands(parts));
     features_.push_back(NewExchangeCommands(parts));
@@ -950,12 +951,6 @@ void TMainZtForm::Dispatch(MainMsg msg, int wParam, const QString& text) {
         forceExit_ = true;
         terminating_ = true;
         emit exitRequested();
-        break;
-    case MainMsg::GotoAssociation:
-        if (!goToRecordById_ || !goToRecordById_(FromQ(text))) {
-            QApplication::beep();
-            ShowError(this, LoadStr(Str::MainAssociationNotFound));
-        }
         break;
     default:
         // Only the parts that own the other messages act on them.

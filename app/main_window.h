@@ -71,8 +71,6 @@ public:
     void SendMessage(MainMsg msg, int wParam = 0, const QString& text = {}) override;
     // Other parts of the window take over a message (tasks, tray, detail...).
     void SetMessageHandler(MainMsg msg, std::function<void(int wParam, const QString& text)> handler);
-    // How 0x90D finds a record by identifier; false when none has it.
-    void SetGoToRecordById(std::function<bool(const std::string& id)> f) { goToRecordById_ = std::move(f); }
 
     void SaveSettings();
     // Moves the tree's selection round the three roots.
@@ -98,6 +96,13 @@ public:
     QToolBar& ToolBar() override { return *toolBar_; }
     QStatusBar& StatusBar() override { return *statusBar_; }
     QAbstractItemView* ContactsView() const;
+    // Going to records and the navigation history, for every part that shows
+    // records (search, reminders, record commands).
+    bool GoToRecord(const TAbstractRecord& record) override { return navigation_ && navigation_->GoToRecord(record); }
+    void AddToNavigationHistory(TAbstractRecord& record) override {
+        if (navigation_) navigation_->AddToNavigationHistory(record);
+    }
+    void SetNavigation(NavigationActions* navigation) override { navigation_ = navigation; }
 
     // State other parts of the program read and set.
     const std::filesystem::path& DataFolder() const { return dataFolder_; }
@@ -206,13 +211,13 @@ private:
     class TimeChangeWatch* timeWatch_ = nullptr;
     PasswordAsker askPassword_;
     std::function<bool()> trayHost_ = [this] { return trayControl_ && trayControl_->HostAvailable(); };
-    std::function<bool(const std::string&)> goToRecordById_;
     std::map<int, std::function<void(int, const QString&)>> handlers_;
 
     std::unique_ptr<CommandSet> commands_;
     std::vector<QMenu*> menus_;
     std::vector<std::unique_ptr<WindowFeature>> features_;
     FeatureLinks featureLinks_;
+    NavigationActions* navigation_ = nullptr;
 
     QToolBar* toolBar_ = nullptr;
     QStatusBar* statusBar_ = nullptr;

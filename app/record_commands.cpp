@@ -75,7 +75,6 @@ public:
 
         RecordLists& lists = w_.Lists();
         QObject::connect(&lists, &RecordLists::editRequested, this, [this] { (*this)[Cmd::EditRecAction]->trigger(); });
-        w_.SetGoToRecordById([this](const std::string& key) { return GoToRecordByKey(key); });
         w_.Detail().AssociationName = [this](const TReminderRecord& task) {
             return GetAssociationName(task.association);
         };
@@ -465,37 +464,6 @@ private:
     void GoToAssociation() {
         if (const TReminderRecord* task = SelectedTask())
             w_.PostMessage(MainMsg::GotoAssociation, 0, ToQ(task->association));
-    }
-
-    bool GoToRecordByKey(const std::string& key) {
-        TAbstractRecord* record = FindRecordById(key, *Data().contacts);
-        if (!record) record = FindRecordById(key, *Data().memos);
-        if (!record) return false;
-        if (!GoToRecord(*record)) QApplication::beep();
-        return true;
-    }
-
-    // Shows the record in the root list of its kind and selects it; false
-    // when that list does not show it (a quick filter hides it).
-    bool GoToRecord(const TAbstractRecord& record) {
-        DetailPane& detail = w_.Detail();
-        detail.SetRefreshHeld(true);
-        int page = lpContacts;
-        TGroupKind kind = TGroupKind::Contacts;
-        if (dynamic_cast<const TMemosRecord*>(&record)) {
-            page = lpMemos;
-            kind = TGroupKind::Memos;
-        } else if (dynamic_cast<const TReminderRecord*>(&record)) {
-            page = lpTasks;
-            kind = TGroupKind::Tasks;
-        }
-        ShowInGroup(w_, kind, {}, &record);
-        detail.SetRefreshHeld(false);
-        RecordListView* view = Lists().View(page);
-        const bool shown = view->selectionModel()->hasSelection();
-        if (shown) view->setFocus();
-        detail.ScheduleRefresh();
-        return shown;
     }
 
     bool addingContactFromTray_ = false;

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDrag>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QMouseEvent>
@@ -398,6 +399,13 @@ void RecordLists::MemoDoubleClicked(bool altDown) {
         QGuiApplication::clipboard()->setText(ToQ(memo->name));
     else if (MCtrlDblAction == 2)
         QGuiApplication::clipboard()->setText(ToQ(memo->text));
+}
+
+void RecordListView::startDrag(Qt::DropActions) {
+    if (!selectionModel()->hasSelection()) return;
+    auto* drag = new QDrag(this);
+    drag->setMimeData(NewViewDragData(QStringLiteral("list:%1").arg(property("tag").toInt())));
+    drag->exec(Qt::MoveAction);
 }
 
 }  // namespace kv

@@ -51,6 +51,9 @@ signals:
     void columnsFitted();
 
 protected:
+    // A drag carries no records, only where it came from: the tree asks the
+    // list for its selection when it takes the drop.
+    void startDrag(Qt::DropActions supportedActions) override;
     void drawRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 

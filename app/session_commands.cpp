@@ -6,8 +6,9 @@
 #include <QUrl>
 #include <system_error>
 
-#include "core/settings_pool.h"
 #include "app/window_feature.h"
+#include "core/settings_pool.h"
+#include "dialogs/about_box.h"
 
 namespace kv {
 
@@ -25,6 +26,12 @@ public:
         Commands().Bind(Feature::Session, Cmd::CloseAppFromTrayItem, [this] { w_.CloseWindow(true); });
         Commands().Bind(Feature::Session, Cmd::HelpAction, [] {
             QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(GetHelpFileName().string())));
+        });
+        (*this)[Cmd::AboutAction]->setEnabled(true);
+        Commands().Bind(Feature::Session, Cmd::AboutAction, [this] {
+            TAboutBox box(w_.Window());
+            box.Loaded();
+            box.exec();
         });
         QObject::connect(w_.Menu(MenuId::HelpMenu), &QMenu::aboutToShow, this, [this] { UpdateHelp(); });
         UpdateHelp();

@@ -61,6 +61,9 @@ struct WindowHooks {
     std::function<bool(QPrinter& printer)> choosePrinter;
 };
 
+class TAbstractRecord;
+class NavigationActions;
+
 class MainWindowParts {
 public:
     virtual QWidget* Window() = 0;
@@ -108,9 +111,6 @@ public:
     // Run once the data was accepted and the tree built, at the end of the
     // window's creation; and how the window first shows itself.
     virtual void SetStartHooks(std::function<void()> started, std::function<void()> afterStartCheck) = 0;
-    // How message 0x90D finds and shows the record of a key; false when no
-    // list holds it.
-    virtual void SetGoToRecordById(std::function<bool(const std::string& id)> f) = 0;
     // The pictures of contacts and memos.
     virtual const TImageList& ContactImages() const = 0;
     virtual const TImageList& MemoImages() const = 0;
@@ -120,6 +120,11 @@ public:
     // is dropped before a record is made or opened for editing, and a record
     // made or opened joins the history.
     virtual void AddToNavigationHistory(TAbstractRecord&) {}
+    // Shows a record in the root list of its kind and selects it; false when
+    // that list does not show it (the quick filter hides it).
+    virtual bool GoToRecord(const TAbstractRecord& record) = 0;
+    // The feature behind the two above; null while there is none.
+    virtual void SetNavigation(NavigationActions* navigation) = 0;
     // The idle lock: while locked the tree, the lists and the detail pane are hidden.
     virtual bool AppLocked() const = 0;
     virtual void SetAppLocked(bool locked) = 0;
@@ -154,6 +159,16 @@ public:
 
 protected:
     ~MainWindowParts() = default;
+};
+
+// Going to records and the navigation history (the moves feature).
+class NavigationActions {
+public:
+    virtual bool GoToRecord(const TAbstractRecord& record) = 0;
+    virtual void AddToNavigationHistory(TAbstractRecord& record) = 0;
+
+protected:
+    ~NavigationActions() = default;
 };
 
 class WindowFeature {
@@ -233,6 +248,7 @@ std::unique_ptr<WindowFeature> NewOptionsCommands(MainWindowParts& window);
 void MakeDailyBackup(MainWindowParts& window);
 std::unique_ptr<WindowFeature> NewRecordCommands(MainWindowParts& window);
 std::unique_ptr<WindowFeature> NewTaskCommands(MainWindowParts& window);
+std::unique_ptr<WindowFeature> NewMovesCommands(MainWindowParts& window);
 // The tray feature also answers for the tray to the other features.
 std::unique_ptr<WindowFeature> NewTrayCommands(MainWindowParts& window, TrayControl*& control);
 std::unique_ptr<WindowFeature> NewClipboardCommands(MainWindowParts& window);

@@ -1,6 +1,7 @@
 #include "core/records.h"
 
 #include <algorithm>
+#include <atomic>
 #include <numeric>
 
 #include "core/event_date.h"
@@ -37,6 +38,11 @@ bool TAbstractRecord::HasValidId() const { return IsValidRecordID(id); }
 
 void TAbstractRecord::SetId(std::string_view text) {
     id = IsValidRecordID(text) ? std::string(text) : NewRecordID();
+}
+
+std::uint64_t TAbstractRecord::NextSerial() {
+    static std::atomic<std::uint64_t> last{0};
+    return ++last;
 }
 
 void TAbstractRecord::RenewId() {

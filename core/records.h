@@ -35,6 +35,10 @@ public:
 
     // May be empty or malformed in memory; GetId makes it valid on first use.
     mutable TRecordID id;
+    // Unique among all records made in this run, so a reference kept by a
+    // serial outlives the record safely: a later record that happens to get
+    // the same address never has the same serial.
+    const std::uint64_t serial = NextSerial();
     // Low byte: colour of the list line (0 black, 1 red, 2 green, 3 blue);
     // high byte: font style.
     std::uint16_t display_style = 0;
@@ -60,6 +64,9 @@ public:
     // Same key, new revision stamp: call after every change.
     void RenewId();
     std::string RecordKey() const { return RecordKeyOfID(id); }
+
+private:
+    static std::uint64_t NextSerial();
 
 protected:
     // How every Assign starts: the source must be of the record's own class

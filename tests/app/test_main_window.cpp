@@ -66,7 +66,6 @@ private slots:
     void waitCursorWhileLoadingAndSaving();
     void firstActivationPostsStartupChecksOnce();
     void postedMessagesAreQueued();
-    void gotoAssociationWithoutRecordShowsError();
     void unbuiltCommandsAreDisabled();
     void defaultShortcuts_data();
     void defaultShortcuts();
@@ -488,25 +487,6 @@ void MainWindowTest::postedMessagesAreQueued() {
     QVERIFY(!w->Detail().RefreshPending());
     w->PostMessage(MainMsg::RestartDetailTimer);
     QTRY_VERIFY(w->Detail().RefreshPending());
-}
-
-void MainWindowTest::gotoAssociationWithoutRecordShowsError() {
-    TempDir dir;
-    ScriptedPrompts prompts;
-    auto w = NewWindow(dir.path());
-    std::string asked;
-    w->SetGoToRecordById([&](const std::string& id) {
-        asked = id;
-        return id == "FOUND";
-    });
-    w->SendMessage(MainMsg::GotoAssociation, 0, "FOUND");
-    QVERIFY(prompts.asked().empty());
-    w->SendMessage(MainMsg::GotoAssociation, 0, "GONE");
-    QCOMPARE(asked, std::string("GONE"));
-    QCOMPARE(prompts.asked().size(), size_t(1));
-    QCOMPARE(prompts.asked()[0].kind, PromptKind::Error);
-    QCOMPARE(prompts.asked()[0].text,
-             QString::fromUtf8("Ассоциированная с напоминанием запись не найдена (возможно она была удалена)."));
 }
 
 void MainWindowTest::unbuiltCommandsAreDisabled() {

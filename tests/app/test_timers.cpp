@@ -293,17 +293,16 @@ void TimersTest::associationIsNamedAndGoneToOnOk() {
     Run run(std::move(tasks));
     const std::string contactKey = RecordKeyOfID(run.w->Data().Contents()->contacts[0]->GetId());
     run.Tasks()[0]->association = contactKey;
-    std::vector<std::string> wentTo;
-    run.w->SetGoToRecordById([&](const std::string& key) {
-        wentTo.push_back(key);
-        return true;
-    });
+    TAbstractRecord* contact = run.w->Data().Contents()->contacts[0];
+    run.w->Tree().SelectNode(run.w->Tree().TasksRoot());
     run.TicksFrom(At(2026, 12, 12, 8, 0, 0), 1);
     QCOMPARE(Popup()->AssotiatedLabel->text(), QString::fromUtf8("Иванов Иван"));
     PressOk();
     QCOMPARE(Popup()->AssotiatedLabel->text(), QString::fromUtf8("(неизвестно)"));
     QCoreApplication::processEvents();
-    QCOMPARE(wentTo, std::vector<std::string>{contactKey});
+    // The contact is shown, selected, in the list of all contacts.
+    QCOMPARE(run.w->Tree().SelectedImage(), int(tiContactsRoot));
+    QCOMPARE(run.w->Lists().SelectedRecords(lpContacts), std::vector<TAbstractRecord*>{contact});
 }
 
 void TimersTest::autoSaveEveryIntervalWithItsStatusTexts() {

@@ -1,0 +1,13 @@
+# The build date follows SOURCE_DATE_EPOCH, in UTC whatever the zone.
+include(${SOURCE_DIR}/cmake/KvBuildDate.cmake)
+set(ENV{TZ} "Asia/Vladivostok")
+set(ENV{SOURCE_DATE_EPOCH} "1700000000")
+kv_build_date(fixed)
+if(NOT fixed STREQUAL "2023-11-14 22:13:20")
+  message(FATAL_ERROR "SOURCE_DATE_EPOCH 1700000000 gave \"${fixed}\"")
+endif()
+unset(ENV{SOURCE_DATE_EPOCH})
+kv_build_date(now)
+if(NOT now MATCHES "^[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9]$" OR now STREQUAL fixed)
+  message(FATAL_ERROR "without SOURCE_DATE_EPOCH: \"${now}\"")
+endif()
