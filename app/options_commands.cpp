@@ -12,6 +12,7 @@
 #include "app/detail_pane.h"
 #include "app/group_tree.h"
 #include "app/main_data.h"
+#include "app/quick_filter.h"
 #include "app/record_lists.h"
 #include "app/settings_io.h"
 #include "app/toolbar_layout.h"
@@ -265,6 +266,8 @@ private:
 
         for (const CheckBinding& b : kChecks) b.option(o) = GetCheck(d, b.list, b.index);
         SetUseRegExpSearch(d.GetFilterOption(kFoRegExp));
+        // Kept where the search feature reads it back when the options apply.
+        SaveSearchMatcher();
         ini.WriteBool("PropWindow", "ShowPicturesInTabs", d.GetVOption(kVoTabPictures));
 
         o.ListColor = QColorToWinColor(d.SampleColor());

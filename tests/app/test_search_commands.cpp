@@ -91,6 +91,7 @@ private slots:
         // A locked window shows no search until it is unlocked.
         QSignalSpy runs(filter, &QAction::triggered);
         w->SetAppLocked(true);
+        w->SetMessageHandler(MainMsg::Unlock, [](int, const QString&) {});  // the password refused
         w->SendMessage(MainMsg::FindRequest);
         QCOMPARE(runs.count(), 0);
         w->SetMessageHandler(MainMsg::Unlock, [&](int, const QString&) { w->SetAppLocked(false); });
