@@ -12,6 +12,7 @@
 #include "core/action_history.h"
 #include "kv_strings.h"
 #include "ui/qstr.h"
+#include "ui/ui_utils.h"
 
 namespace kv {
 
@@ -25,16 +26,7 @@ TManualDialDialog::TManualDialDialog(QWidget* parent) : TZTDialog(parent) {
     NumberComboBox->setMinimumWidth(220);
     NumberComboBox->lineEdit()->installEventFilter(this);
     Label1->setBuddy(NumberComboBox);
-    OKBtn = new QPushButton(this);
-    OKBtn->setObjectName("OKBtn");
-    OKBtn->setDefault(true);
-    CancelBtn = new QPushButton(this);
-    CancelBtn->setObjectName("CancelBtn");
-
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(OKBtn);
-    buttons->addWidget(CancelBtn);
+    auto* buttons = NewOkCancelRow(this, OKBtn, CancelBtn);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(Label1);
     layout->addWidget(NumberComboBox);

@@ -13,6 +13,7 @@
 #include "core/text1251.h"
 #include "kv_strings.h"
 #include "ui/qstr.h"
+#include "ui/ui_utils.h"
 
 namespace kv {
 
@@ -64,16 +65,7 @@ TAddEditDialog::TAddEditDialog(QWidget* parent) : TZTDialog(parent) {
     Edit2->setInsertPolicy(QComboBox::NoInsert);
     Caption1->setBuddy(Edit1);
     Caption2->setBuddy(Edit2);
-    OKBtn = new QPushButton(this);
-    OKBtn->setObjectName("OKBtn");
-    OKBtn->setDefault(true);
-    CancelBtn = new QPushButton(this);
-    CancelBtn->setObjectName("CancelBtn");
-
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(OKBtn);
-    buttons->addWidget(CancelBtn);
+    auto* buttons = NewOkCancelRow(this, OKBtn, CancelBtn);
     auto* layout = new QGridLayout(this);
     layout->addWidget(Caption1, 0, 0);
     layout->addWidget(Edit1, 1, 0);

@@ -10,6 +10,7 @@
 #include "core/group_path.h"
 #include "kv_strings.h"
 #include "ui/qstr.h"
+#include "ui/ui_utils.h"
 
 namespace kv {
 
@@ -28,15 +29,7 @@ TSelectTreeNodeDialog::TSelectTreeNodeDialog(QWidget* parent) : TZTDialog(parent
     TreeView->setEditTriggers(QAbstractItemView::NoEditTriggers);
     TreeView->setIndentation(19);
     TreeView->setModel(model_);
-    OKBtn = new QPushButton(this);
-    OKBtn->setObjectName("OKBtn");
-    OKBtn->setDefault(true);
-    CancelBtn = new QPushButton(this);
-    CancelBtn->setObjectName("CancelBtn");
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(OKBtn);
-    buttons->addWidget(CancelBtn);
+    auto* buttons = NewOkCancelRow(this, OKBtn, CancelBtn);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(TreeView);
     layout->addLayout(buttons);

@@ -22,6 +22,7 @@
 #include "kv_strings.h"
 #include "ui/msgbox.h"
 #include "ui/qstr.h"
+#include "ui/ui_utils.h"
 
 namespace kv {
 
@@ -102,15 +103,7 @@ THightlightersItemForm::THightlightersItemForm(QWidget* parent) : TZTDialog(pare
     addStyle(StrikeOutLabel, StrikeOutComboBox, "StrikeOutComboBox", 3);
     addStyle(ColorLabel, ColorComboBox, "ColorComboBox", 4);
 
-    OKBtn = new QPushButton(this);
-    OKBtn->setObjectName("OKBtn");
-    OKBtn->setDefault(true);
-    CancelBtn = new QPushButton(this);
-    CancelBtn->setObjectName("CancelBtn");
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(OKBtn);
-    buttons->addWidget(CancelBtn);
+    auto* buttons = NewOkCancelRow(this, OKBtn, CancelBtn);
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(NameLabel);
@@ -226,15 +219,7 @@ THightlightersListForm::THightlightersListForm(QWidget* parent) : TZTDialog(pare
     addAction(LoadFromFileItem, "LoadFromFileItem", QKeySequence(Qt::CTRL | Qt::Key_L));
     PopupMenu->setDefaultAction(EditItem);
 
-    OKBtn = new QPushButton(this);
-    OKBtn->setObjectName("OKBtn");
-    OKBtn->setDefault(true);
-    CancelBtn = new QPushButton(this);
-    CancelBtn->setObjectName("CancelBtn");
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(OKBtn);
-    buttons->addWidget(CancelBtn);
+    auto* buttons = NewOkCancelRow(this, OKBtn, CancelBtn);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(ListView);
     layout->addLayout(buttons);

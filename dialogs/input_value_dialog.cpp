@@ -11,6 +11,7 @@
 #include "dialogs/add_edit_dialog.h"
 #include "kv_strings.h"
 #include "ui/qstr.h"
+#include "ui/ui_utils.h"
 
 namespace kv {
 
@@ -21,15 +22,7 @@ TAddEditAdditionFieldsDialog::TAddEditAdditionFieldsDialog(QWidget* parent) : TZ
     ValueEdit->setObjectName("ValueEdit");
     ValueLabel->setBuddy(ValueEdit);
     RefuseNameCharsIn(ValueEdit);
-    OKBtn = new QPushButton(this);
-    OKBtn->setObjectName("OKBtn");
-    OKBtn->setDefault(true);
-    CancelBtn = new QPushButton(this);
-    CancelBtn->setObjectName("CancelBtn");
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(OKBtn);
-    buttons->addWidget(CancelBtn);
+    auto* buttons = NewOkCancelRow(this, OKBtn, CancelBtn);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(ValueLabel);
     layout->addWidget(ValueEdit);

@@ -327,15 +327,7 @@ void TApplicationPropertiesDialog::BuildPages() {
         item->setIcon(0, categoryImages_.Icon(0));
     }
 
-    OKBtn = new QPushButton(this);
-    OKBtn->setObjectName("OKBtn");
-    OKBtn->setDefault(true);
-    CancelBtn = new QPushButton(this);
-    CancelBtn->setObjectName("CancelBtn");
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(OKBtn);
-    buttons->addWidget(CancelBtn);
+    auto* buttons = NewOkCancelRow(this, OKBtn, CancelBtn);
     auto* right = new QVBoxLayout;
     right->addWidget(CategoryLabel);
     right->addWidget(CategoryNotebook, 1);

@@ -10,6 +10,7 @@
 
 #include "kv_strings.h"
 #include "ui/qstr.h"
+#include "ui/ui_utils.h"
 
 namespace kv {
 
@@ -163,15 +164,7 @@ TOptionsTreeDialogForm::TOptionsTreeDialogForm(QWidget* parent) : TZTDialog(pare
     List = CreateOptionsList(BGTreePanel);
     List->SetAllowCollapse(false);
     BGTreePanel->layout()->setContentsMargins(4, 4, 4, 4);
-    OKBtn = new QPushButton(this);
-    OKBtn->setObjectName("OKBtn");
-    OKBtn->setDefault(true);
-    CancelBtn = new QPushButton(this);
-    CancelBtn->setObjectName("CancelBtn");
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(OKBtn);
-    buttons->addWidget(CancelBtn);
+    auto* buttons = NewOkCancelRow(this, OKBtn, CancelBtn);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(2, 2, 2, 2);
     layout->addWidget(BGTreePanel, 1);

@@ -8,6 +8,7 @@
 
 #include "kv_strings.h"
 #include "ui/qstr.h"
+#include "ui/ui_utils.h"
 
 namespace kv {
 
@@ -24,15 +25,7 @@ TSelectMultipleStringsDialog::TSelectMultipleStringsDialog(QWidget* parent) : TZ
         a->setShortcutContext(Qt::WidgetShortcut);
         ValuesList->addAction(a);
     }
-    OKBtn = new QPushButton(this);
-    OKBtn->setObjectName("OKBtn");
-    OKBtn->setDefault(true);
-    CancelBtn = new QPushButton(this);
-    CancelBtn->setObjectName("CancelBtn");
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(OKBtn);
-    buttons->addWidget(CancelBtn);
+    auto* buttons = NewOkCancelRow(this, OKBtn, CancelBtn);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(ValuesList);
     layout->addLayout(buttons);

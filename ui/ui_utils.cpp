@@ -6,7 +6,9 @@
 #include <QEvent>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QHBoxLayout>
 #include <QHeaderView>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QStyle>
@@ -202,6 +204,19 @@ void SetRichEditTabs(QTextEdit* editor, const std::vector<int>& stops) {
     format.setTabPositions(tabs);
     cursor.setBlockFormat(format);
     editor->setTextCursor(cursor);
+}
+
+QHBoxLayout* NewOkCancelRow(QWidget* owner, QPushButton*& ok, QPushButton*& cancel) {
+    ok = new QPushButton(owner);
+    ok->setObjectName("OKBtn");
+    ok->setDefault(true);
+    cancel = new QPushButton(owner);
+    cancel->setObjectName("CancelBtn");
+    auto* row = new QHBoxLayout;
+    row->addStretch();
+    row->addWidget(ok);
+    row->addWidget(cancel);
+    return row;
 }
 
 }  // namespace kv

@@ -10,6 +10,8 @@
 
 #include "core/utils.h"
 
+class QHBoxLayout;
+class QPushButton;
 class QTreeView;
 class QTextEdit;
 class QWidget;
@@ -20,6 +22,10 @@ namespace kv {
 // when the clipboard holds no text.
 std::string GetClipboardText();
 void SetClipboardText(const std::string& text);
+
+// The OK and Cancel buttons of a dialog, OK the default, named after the
+// variables that hold them, right-aligned in the row returned.
+QHBoxLayout* NewOkCancelRow(QWidget* owner, QPushButton*& ok, QPushButton*& cancel);
 
 // The folder picker: true when the user chose; folder then holds the choice.
 // It opens at `folder` when that is an existing folder.  With foldersOnly
