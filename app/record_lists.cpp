@@ -21,6 +21,7 @@
 #include "core/utils.h"
 #include "kv_strings.h"
 #include "ui/qstr.h"
+#include "ui/ui_utils.h"
 
 namespace kv {
 
@@ -93,18 +94,7 @@ void RecordListView::SetGridLines(bool on) {
 void RecordListView::drawRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
     QTreeView::drawRow(painter, option, index);
     if (!gridLines_) return;
-    const int hint = style()->styleHint(QStyle::SH_Table_GridLineColor, &option, this);
-    const QColor color = hint != -1 ? QColor::fromRgba(static_cast<QRgb>(hint)) : option.palette.color(QPalette::Mid);
-    painter->save();
-    painter->setPen(color);
-    const QRect r = option.rect;
-    painter->drawLine(r.left(), r.bottom(), r.right(), r.bottom());
-    for (int c = 0; c < header()->count(); ++c) {
-        if (header()->isSectionHidden(c)) continue;
-        const int x = header()->sectionViewportPosition(c) + header()->sectionSize(c) - 1;
-        painter->drawLine(x, r.top(), x, r.bottom());
-    }
-    painter->restore();
+    DrawRowGrid(*painter, option, *this);
 }
 
 std::string RecordListView::ColumnWidthsText() const {

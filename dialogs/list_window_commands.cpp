@@ -13,6 +13,7 @@
 #include "ui/list_print.h"
 #include "ui/msgbox.h"
 #include "ui/qstr.h"
+#include "ui/ui_utils.h"
 
 namespace kv {
 
@@ -79,18 +80,7 @@ void TRecordsListView::drawRow(QPainter* painter, const QStyleOptionViewItem& op
                                const QModelIndex& index) const {
     QTreeWidget::drawRow(painter, option, index);
     if (!gridLines_) return;
-    const int hint = style()->styleHint(QStyle::SH_Table_GridLineColor, &option, this);
-    const QColor color = hint != -1 ? QColor::fromRgba(static_cast<QRgb>(hint)) : option.palette.color(QPalette::Mid);
-    painter->save();
-    painter->setPen(color);
-    const QRect r = option.rect;
-    painter->drawLine(r.left(), r.bottom(), r.right(), r.bottom());
-    for (int c = 0; c < header()->count(); ++c) {
-        if (header()->isSectionHidden(c)) continue;
-        const int x = header()->sectionViewportPosition(c) + header()->sectionSize(c) - 1;
-        painter->drawLine(x, r.top(), x, r.bottom());
-    }
-    painter->restore();
+    DrawRowGrid(*painter, option, *this);
 }
 
 void SetListPrinterChooser(ListPrinterChooser chooser) {

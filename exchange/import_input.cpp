@@ -3,6 +3,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "core/memo_text.h"
 #include "core/errors.h"
 #include "core/text1251.h"
 
@@ -87,27 +88,8 @@ std::string Utf8ValueToCp1251(std::string_view bytes) {
 }
 
 std::string ToCrLf(std::string_view text) {
-    bool hasBreak = false;
-    for (char c : text)
-        if (c == '\r' || c == '\n') {
-            hasBreak = true;
-            break;
-        }
-    if (!hasBreak) return std::string(text);
-    std::string out;
-    out.reserve(text.size() + 8);
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (c == '\r') {
-            out += "\r\n";
-            if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
-        } else if (c == '\n') {
-            out += "\r\n";
-        } else {
-            out += c;
-        }
-    }
-    return out;
+    if (text.find_first_of("\r\n") == std::string_view::npos) return std::string(text);
+    return NormalizeLineBreaks(text);
 }
 
 std::string_view TLineReader::Next() {

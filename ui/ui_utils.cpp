@@ -7,6 +7,10 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
+#include <QPainter>
+#include <QStyle>
+#include <QStyleOptionViewItem>
+#include <QTreeView>
 #include <QHeaderView>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -217,6 +221,22 @@ QHBoxLayout* NewOkCancelRow(QWidget* owner, QPushButton*& ok, QPushButton*& canc
     row->addWidget(ok);
     row->addWidget(cancel);
     return row;
+}
+
+void DrawRowGrid(QPainter& painter, const QStyleOptionViewItem& option, const QTreeView& view) {
+    const int hint = view.style()->styleHint(QStyle::SH_Table_GridLineColor, &option, &view);
+    const QColor color = hint != -1 ? QColor::fromRgba(static_cast<QRgb>(hint)) : option.palette.color(QPalette::Mid);
+    const QHeaderView* header = view.header();
+    painter.save();
+    painter.setPen(color);
+    const QRect r = option.rect;
+    painter.drawLine(r.left(), r.bottom(), r.right(), r.bottom());
+    for (int c = 0; c < header->count(); ++c) {
+        if (header->isSectionHidden(c)) continue;
+        const int x = header->sectionViewportPosition(c) + header->sectionSize(c) - 1;
+        painter.drawLine(x, r.top(), x, r.bottom());
+    }
+    painter.restore();
 }
 
 }  // namespace kv

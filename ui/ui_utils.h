@@ -11,6 +11,8 @@
 #include "core/utils.h"
 
 class QHBoxLayout;
+class QPainter;
+class QStyleOptionViewItem;
 class QPushButton;
 class QTreeView;
 class QTextEdit;
@@ -26,6 +28,11 @@ void SetClipboardText(const std::string& text);
 // The OK and Cancel buttons of a dialog, OK the default, named after the
 // variables that hold them, right-aligned in the row returned.
 QHBoxLayout* NewOkCancelRow(QWidget* owner, QPushButton*& ok, QPushButton*& cancel);
+
+// Grid lines over a report list's row, drawn after the style's own painting
+// so a selected row keeps its highlight and text: the row's bottom and the
+// right edge of each shown column, in the style's grid colour.
+void DrawRowGrid(QPainter& painter, const QStyleOptionViewItem& option, const QTreeView& view);
 
 // The folder picker: true when the user chose; folder then holds the choice.
 // It opens at `folder` when that is an existing folder.  With foldersOnly
