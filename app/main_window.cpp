@@ -853,12 +853,11 @@ void TMainZtForm::FormDestroy() {
     lock_.UnlockDataDirectory();
 }
 
-void TMainZtForm::KeepDataUntilExit() {
-    // Deliberately never freed: the process ends right after.
-    static IMainData* kept = nullptr;
-    kept = data_.release();
-    (void)kept;
-}
+// The records of a run that is ending, deliberately never freed: the process
+// ends right after.  Held where a leak checker still finds them.
+IMainData* gDataKeptUntilExit = nullptr;
+
+void TMainZtForm::KeepDataUntilExit() { gDataKeptUntilExit = data_.release(); }
 
 void TMainZtForm::QueryEndSession() {
     SaveSettings();

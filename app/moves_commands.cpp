@@ -75,10 +75,9 @@ public:
         w_.SetNavigation(this);
     }
 
-    ~MovesCommands() override {
-        w_.SetNavigation(nullptr);
-        w_.Tree().DropHandler = nullptr;
-    }
+    // Features go after the window's views (the tree among them), so the
+    // tree's drop handler dies with the tree.
+    ~MovesCommands() override { w_.SetNavigation(nullptr); }
 
     void Update() override {
         const bool built = w_.TreeBuilt();
