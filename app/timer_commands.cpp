@@ -79,6 +79,8 @@ public:
         w_.TaskTimer().stop();
         FreeReminderPopup();
         SetReminderPopupHost(nullptr);
+        w_.Hooks().checkDates = nullptr;
+        w_.Hooks().showLostTasks = nullptr;
         if (TaskEffects() == &effects_) SetTaskEffects(nullptr);
     }
 

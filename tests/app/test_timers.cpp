@@ -501,11 +501,15 @@ void TimersTest::builtInWindowsShowTheChecks() {
     std::vector<std::unique_ptr<TReminderRecord>> tasks;
     tasks.push_back(Task("Ежедневно", 7, 0));
     SetClockOverride(At(2026, 12, 12, 8, 0));
-    Run run(std::move(tasks), {}, {"LastSaveDateTime=11.12.2026 10:00:00"});
-    run.w->FormDestroy();
-    run.w.reset();
-    TMainZtForm w(run.dir.path(), CreateMainData());
-    w.Hooks().soundPlayer = &run.player;
+    TempDir dir;
+    DataFileContents c;
+    c.settings = {"LastSaveDateTime=11.12.2026 10:00:00"};
+    for (auto& t : tasks) c.tasks.Add(std::move(t));
+    bool backup = false;
+    SaveDataFile(dir.path(), kDefaultDataFileKey, c, backup);
+    FakeSoundPlayer player;
+    TMainZtForm w(dir.path(), CreateMainData());
+    w.Hooks().soundPlayer = &player;
     QVERIFY(w.FormCreate());
 
     int lostRows = -1;
@@ -535,6 +539,7 @@ void TimersTest::builtInWindowsShowTheChecks() {
     QVERIFY(navigator);
     QVERIFY(!NearestDatesWindow());
     w.FormDestroy();
+    IniPool().Clear();
 }
 
 // A contact added from the tray menu: OK on a firing task's pop-up must not
