@@ -40,13 +40,13 @@ private slots:
         SetMailComposer(&composer);
         TMainZtForm w(dir.path(), CreateMainData());
         QVERIFY(w.FormCreate());
-        w.UpdateCommands();
 
         bool enabled = false;
         int errors = -1;
         QTimer::singleShot(0, [&] {
             auto* d = qobject_cast<TFilterDialog*>(QApplication::activeModalWidget());
             if (!d) QFAIL("no search window on screen");
+            QTRY_VERIFY(!d->WaitSilentTimer->isActive());
             d->SearchResultListView->selectAll();
             d->UpdateControls();
             enabled = d->CreateMailListItem->isEnabled();

@@ -532,8 +532,7 @@ void TimersTest::builtInWindowsShowTheChecks() {
             form->reject();
         }
     });
-    w.UpdateCommands();
-    QAction* check = w.Commands()[Cmd::CheckDatesAction];
+    QAction* check = w.Command(Cmd::CheckDatesAction);
     QVERIFY(check->isEnabled());
     check->trigger();
     QVERIFY(navigator);
@@ -551,8 +550,7 @@ void TimersTest::popUpLeavesTheWindowAloneWhileAddingFromTheTray() {
     Run run(std::move(tasks));
     run.Tasks()[0]->association = RecordKeyOfID(run.w->Data().Contents()->contacts[0]->GetId());
     run.w->Tree().SelectNode(run.w->Tree().TasksRoot());
-    run.w->UpdateCommands();
-    QAction* add = run.w->Commands()[Cmd::AddContactRecFromTrayItem];
+    QAction* add = run.w->Command(Cmd::AddContactRecFromTrayItem);
     QVERIFY(add->isEnabled());
     bool editorOpen = false;
     int imageWhileAdding = -1;
