@@ -21,6 +21,7 @@
 #include "dialogs/memo_editor.h"
 #include "dialogs/task_editor.h"
 #include "kv_strings.h"
+#include "platform/mail.h"
 #include "ui/qstr.h"
 
 namespace kv {
@@ -113,6 +114,8 @@ private:
             dialog.Mode = mode;
             dialog.UpdateControls();
             dialog.OnBrowseRecFunc = [this](TFilterDialog& d, TAbstractRecord& r) { ViewRecordReadOnly(&d, r); };
+            // The dialog reports a failed hand-over itself.
+            dialog.SendMailToList = [](const StringList& recipients) { return kv::SendMailToList(recipients); };
             if (dialog.exec() == QDialog::Accepted) {
                 accepted = true;
                 if (TAbstractRecord* record = dialog.SelectedRecord()) wentThere = w_.GoToRecord(record);

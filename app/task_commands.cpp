@@ -48,6 +48,9 @@ public:
         Bind(Cmd::CheckTaskItem, [this] { RunNow(); });
         Bind(Cmd::DeleteOldTasksItem, [this] { DeleteOldTasks(); });
         Bind(Cmd::TasksHistoryAction, [this] { OpenTaskLog(); });
+        Bind(Cmd::CheckDatesAction, [this] {
+            if (w_.Hooks().checkDates) w_.Hooks().checkDates(true);
+        });
         (*this)[Cmd::ActiveSelectedTaskItem]->setCheckable(true);
 
         RecordListView* view = w_.Lists().TasksView();
@@ -87,6 +90,7 @@ public:
         (*this)[Cmd::DeleteOldTasksItem]->setEnabled(anyOld);
         std::error_code ec;
         (*this)[Cmd::TasksHistoryAction]->setEnabled(std::filesystem::exists(TaskLogFileName(), ec));
+        (*this)[Cmd::CheckDatesAction]->setEnabled(w_.Contents() != nullptr && !w_.AppLocked());
     }
 
     // ---- TaskActions

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "app/command_line.h"
+#include "app/record_lists.h"
 #include "app/settings_io.h"
 #include "app/start_up.h"
 #include "app/window_feature.h"
@@ -16,6 +17,8 @@
 #include "core/event_date.h"
 #include "core/format.h"
 #include "core/reminder.h"
+#include "dialogs/lost_tasks.h"
+#include "dialogs/nearest_dates.h"
 #include "dialogs/reminder_popup.h"
 #include "kv_strings.h"
 #include "platform/sound_player.h"
@@ -28,6 +31,31 @@ namespace {
 
 constexpr int kTaskTimerMs = 10000;
 
+// The dates and missed-tasks windows reach the main window through this.
+class ListWindowHost : public IListWindowHost {
+public:
+    explicit ListWindowHost(MainWindowParts& window) : w_(window) {}
+    void Post(ListWindowMsg message) override { w_.PostMessage(static_cast<MainMsg>(static_cast<int>(message))); }
+    void GoToContact(const std::string& key) override {
+        DataFileContents* contents = w_.Contents();
+        if (TAddressRecord* c = contents ? FindRecordById(key, contents->contacts) : nullptr) w_.GoToRecord(c);
+    }
+    TReminderRecord* FindTask(const std::string& key) override {
+        DataFileContents* contents = w_.Contents();
+        return contents ? FindRecordById(key, contents->tasks) : nullptr;
+    }
+    void DefaultBeep() override { QApplication::beep(); }
+
+    // The secondary lists look like the contact list.
+    ListLook Look() const {
+        const RecordListView* contacts = w_.Lists().ContactsView();
+        return {contacts->font(), contacts->palette().color(QPalette::Base), w_.Lists().GridLines()};
+    }
+
+private:
+    MainWindowParts& w_;
+};
+
 class TimerCommands : public QObject, public WindowFeature, private IReminderPopupHost {
 public:
     explicit TimerCommands(MainWindowParts& window)
@@ -36,12 +64,23 @@ public:
         timer.setInterval(kTaskTimerMs);
         QObject::connect(&timer, &QTimer::timeout, this, [this] { Tick(); });
         w_.SetStartHooks([this] { Started(); }, [this] { AfterStartCheck(); });
+        w_.Hooks().checkDates = [this](bool manual) {
+            DataFileContents* contents = w_.Contents();
+            if (!contents) return true;
+            return ShowNearestDates(w_.Window(), listHost_, contents->contacts, manual, listHost_.Look(),
+                                    &w_.ContactImages());
+        };
+        w_.Hooks().showLostTasks = [this](const std::vector<TReminderRecord*>& tasks) {
+            ShowLostTasks(listHost_, listHost_.Look(), tasks, w_.RecordImages(lpTasks));
+        };
     }
 
     ~TimerCommands() override {
         w_.TaskTimer().stop();
         FreeReminderPopup();
         SetReminderPopupHost(nullptr);
+        w_.Hooks().checkDates = nullptr;
+        w_.Hooks().showLostTasks = nullptr;
         if (TaskEffects() == &effects_) SetTaskEffects(nullptr);
     }
 
@@ -220,16 +259,7 @@ private:
             window->show();
             return;
         }
-        // Without a tray icon to return from, hiding there would lose the window.
-        const auto& balloon = w_.Hooks().trayBalloon;
-        if (o.MinimizeToTray && balloon) {
-            if (nothing) return;
-            window->showMinimized();
-            balloon(LoadStr(Str::TmrStartBalloonTitle), Format(LoadStr(Str::TmrStartBalloonText), {lost, dates}),
-                    o.LostReminderTasksNotify || o.CheckDatesOnStart);
-            return;
-        }
-        window->showMinimized();
+        w_.Tray().StartMinimised(lost, dates, o.LostReminderTasksNotify || o.CheckDatesOnStart);
     }
 
     // ------------------------------------------------------------ the pop-up's host
@@ -248,14 +278,18 @@ private:
     }
 
     bool RemindLaterOption() override { return w_.Options().RemindLaterFlag; }
-    // Adding from the tray menu belongs to the tray; until it exists nothing is.
-    bool AddingFromTray() override { return false; }
+    bool AddingFromTray() override {
+        const FeatureLinks& links = w_.Links();
+        return (links.records && links.records->AddingFromTray()) ||
+               (links.tasks && links.tasks->AddingTaskFromTray());
+    }
     void Post(PopupMsg message, const std::string& key) override {
         w_.PostMessage(static_cast<MainMsg>(message), 0, QString::fromLatin1(key.c_str()));
     }
     void StopSound() override { Player().Stop(); }
     void DefaultBeep() override { Player().DefaultBeep(); }
 
+    ListWindowHost listHost_{w_};
     QtTaskEffects effects_;
     std::unique_ptr<QtSoundPlayer> ownPlayer_;
     const TDateTime startTime_;

@@ -58,6 +58,15 @@ public:
 
         Commands().Bind(Feature::Tray, Cmd::ShowMainWndFromTray, [this] { ShowMainWndFromTrayClick(); });
         (*this)[Cmd::ShowMainWndFromTray]->setEnabled(true);
+        Commands().Bind(Feature::Tray, Cmd::AddContactRecFromTrayItem, [this] {
+            if (RecordActions* records = w_.Links().records) records->NewContactFromTray();
+        });
+        Commands().Bind(Feature::Tray, Cmd::AddMemoFromTrayItem, [this] {
+            if (RecordActions* records = w_.Links().records) records->NewMemoFromTray();
+        });
+        Commands().Bind(Feature::Tray, Cmd::AddRemindFromTrayItem, [this] {
+            if (TaskActions* tasks = w_.Links().tasks) tasks->NewTaskFromTray();
+        });
 
         lockTimer_.setSingleShot(true);
         QObject::connect(&lockTimer_, &QTimer::timeout, this, [this] { ApplicationLockTimerTimer(); });
@@ -72,6 +81,13 @@ public:
     }
 
     // ---------------------------------------------------------------- feature
+
+    void Update() override {
+        const bool data = w_.Contents() != nullptr;
+        for (Cmd c : {Cmd::AddContactRecFromTrayItem, Cmd::AddMemoFromTrayItem})
+            (*this)[c]->setEnabled(data && w_.Links().records);
+        (*this)[Cmd::AddRemindFromTrayItem]->setEnabled(data && w_.Links().tasks);
+    }
 
     bool Handle(MainMsg msg, int, const QString&) override {
         switch (msg) {

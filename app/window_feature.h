@@ -46,8 +46,6 @@ struct WindowHooks {
     std::function<bool(bool manual)> checkDates;
     // The missed-tasks window with the tasks found.
     std::function<void(const std::vector<TReminderRecord*>& tasks)> showLostTasks;
-    // The tray's warning balloon after a minimised start, and its flashing.
-    std::function<void(const std::string& title, const std::string& text, bool flash)> trayBalloon;
     // The file of a backup to write (save) or to read; empty when cancelled.
     // Unset: the file dialog.
     std::function<QString(bool save, const QString& title)> chooseBackupFile;

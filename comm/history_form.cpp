@@ -19,6 +19,7 @@
 #include "comm/beep.h"
 #include "core/settings_pool.h"
 #include "core/text1251.h"
+#include "dialogs/list_window_commands.h"
 #include "kv_strings.h"
 #include "ui/list_print.h"
 #include "ui/msgbox.h"
@@ -117,9 +118,7 @@ THistoryForm::THistoryForm(HistoryMode mode, QWidget* parent)
     SaveToFileItem->setVisible(clipboard);
     PrintListItem->setVisible(!clipboard);
     SendToExcelItem->setVisible(!clipboard);
-    // The spreadsheet export is not part of this program yet: the command
-    // stands in the menu, disabled.
-    SendToExcelItem->setEnabled(false);
+    SendToExcelItem->setEnabled(!clipboard);
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
@@ -139,6 +138,8 @@ THistoryForm::THistoryForm(HistoryMode mode, QWidget* parent)
     connect(ClearHistoryItem, &QAction::triggered, this, &THistoryForm::ClearHistoryItemClick);
     connect(SaveToFileItem, &QAction::triggered, this, &THistoryForm::SaveToFileItemClick);
     connect(PrintListItem, &QAction::triggered, this, &THistoryForm::PrintListItemClick);
+    connect(SendToExcelItem, &QAction::triggered, this,
+            [this] { SendListWindowToExcel(this, *HistoryListView, windowTitle()); });
     connect(HistoryListView, &QTreeWidget::itemSelectionChanged, this, &THistoryForm::UpdateCommands);
     connect(HistoryListView, &QTreeWidget::itemDoubleClicked, this, [this] {
         if (OKBtn->isEnabled()) OKBtn->click();

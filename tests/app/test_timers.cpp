@@ -17,9 +17,12 @@
 #include "app/group_tree.h"
 #include "app/record_lists.h"
 #include "app/settings_io.h"
+#include "app/tray_commands.h"
 #include "core/record_id.h"
 #include "core/settings_pool.h"
 #include "core/task_log.h"
+#include "dialogs/lost_tasks.h"
+#include "dialogs/nearest_dates.h"
 #include "dialogs/reminder_popup.h"
 #include "main_fixture.h"
 #include "platform/sound_player.h"
@@ -147,6 +150,8 @@ private slots:
     void startupChecksSkipMissedTasks();
     void afterStartCheck_data();
     void afterStartCheck();
+    void builtInWindowsShowTheChecks();
+    void popUpLeavesTheWindowAloneWhileAddingFromTheTray();
 };
 
 void TimersTest::dueMessageTaskFiresOnceAndQueuesTheNext() {
@@ -449,7 +454,7 @@ void TimersTest::afterStartCheck_data() {
     QTest::newRow("max") << QStringList{"-max"} << false << false << false << "maximized" << false;
     QTest::newRow("min") << QStringList{"-min"} << false << false << false << "minimized" << false;
     QTest::newRow("min to tray, nothing") << QStringList{"-min"} << false << true << false << "hidden" << false;
-    QTest::newRow("min to tray, missed") << QStringList{"-min"} << true << true << false << "minimized" << true;
+    QTest::newRow("min to tray, missed") << QStringList{"-min"} << true << true << false << "hidden" << true;
     QTest::newRow("min, missed, restore") << QStringList{"-min"} << true << true << true << "normal" << false;
 }
 
@@ -465,22 +470,102 @@ void TimersTest::afterStartCheck() {
     SetClockOverride(At(2026, 12, 12, 8, 0));
     std::vector<std::string> argv;
     for (const QString& a : args) argv.push_back(a.toStdString());
+    // The balloon goes to a recording tray host.
+    FakeTrayBackend* tray = nullptr;
+    TrayDesktopForNewWindows().trayBackend = [&tray] {
+        auto b = std::make_unique<FakeTrayBackend>();
+        tray = b.get();
+        return b;
+    };
+    struct ResetDesktop {
+        ~ResetDesktop() { TrayDesktopForNewWindows() = TrayDesktop{}; }
+    } resetDesktop;
     Run run(std::move(tasks),
             {{"MinimizeToTray", toTray ? "1" : "0"}, {"RestoreOnRemindStartup", restoreOnRemind ? "1" : "0"}},
             {missed ? "LastSaveDateTime=11.12.2026 10:00:00" : "LastSaveDateTime=12.12.2026 7:30:00"}, argv);
-    std::string balloonText;
-    run.w->Hooks().trayBalloon = [&](const std::string& title, const std::string& text, bool flash) {
-        QCOMPARE(title, W("Внимание!"));
-        QVERIFY(flash);
-        balloonText = text;
-    };
+    QVERIFY(tray);
+    tray->calls.clear();
     run.w->AfterStartCheck();
     const QString state = !run.w->isVisible()    ? "hidden"
                           : run.w->isMinimized() ? "minimized"
                           : run.w->isMaximized() ? "maximized"
                                                  : "normal";
     QCOMPARE(state, shown);
-    QCOMPARE(balloonText, balloon ? W("Пропущенных заданий: 1 \r\nБлижайших дат: 0") : std::string());
+    QCOMPARE(tray->calls.filter("message"),
+             balloon ? QStringList{QString::fromUtf8("message Внимание!|Пропущенных заданий: 1 \r\nБлижайших дат: 0|2|59000")}
+                     : QStringList{});
+}
+
+// The window's own dates and missed-tasks windows, without the test's hooks.
+void TimersTest::builtInWindowsShowTheChecks() {
+    std::vector<std::unique_ptr<TReminderRecord>> tasks;
+    tasks.push_back(Task("Ежедневно", 7, 0));
+    SetClockOverride(At(2026, 12, 12, 8, 0));
+    TempDir dir;
+    DataFileContents c;
+    c.settings = {"LastSaveDateTime=11.12.2026 10:00:00"};
+    for (auto& t : tasks) c.tasks.Add(std::move(t));
+    bool backup = false;
+    SaveDataFile(dir.path(), kDefaultDataFileKey, c, backup);
+    FakeSoundPlayer player;
+    TMainZtForm w(dir.path(), CreateMainData());
+    w.Hooks().soundPlayer = &player;
+    QVERIFY(w.FormCreate());
+
+    int lostRows = -1;
+    QTimer::singleShot(0, [&] {
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (auto* form = qobject_cast<TLostTasksForm*>(top); form && form->isVisible()) {
+                lostRows = form->TasksListView->topLevelItemCount();
+                form->reject();
+            }
+    });
+    w.SendMessage(MainMsg::StartupChecks);
+    QCOMPARE(lostRows, 1);
+
+    // The menu command shows the dates window with its navigator even
+    // with no dates to show.
+    bool navigator = false;
+    QTimer::singleShot(0, [&] {
+        if (TNearestDatesForm* form = NearestDatesWindow()) {
+            navigator = form->ChangeDatePanel->isVisible();
+            form->reject();
+        }
+    });
+    QAction* check = w.Command(Cmd::CheckDatesAction);
+    QVERIFY(check->isEnabled());
+    check->trigger();
+    QVERIFY(navigator);
+    QVERIFY(!NearestDatesWindow());
+    w.FormDestroy();
+    IniPool().Clear();
+}
+
+// A contact added from the tray menu: OK on a firing task's pop-up must not
+// pull the window to the task's contact under the open editor.
+void TimersTest::popUpLeavesTheWindowAloneWhileAddingFromTheTray() {
+    std::vector<std::unique_ptr<TReminderRecord>> tasks;
+    tasks.push_back(Task("Связанное", 8, 0));
+    SetClockOverride(At(2026, 12, 12, 7, 0));
+    Run run(std::move(tasks));
+    run.Tasks()[0]->association = RecordKeyOfID(run.w->Data().Contents()->contacts[0]->GetId());
+    run.w->Tree().SelectNode(run.w->Tree().TasksRoot());
+    QAction* add = run.w->Command(Cmd::AddContactRecFromTrayItem);
+    QVERIFY(add->isEnabled());
+    bool editorOpen = false;
+    int imageWhileAdding = -1;
+    QTimer::singleShot(0, [&] {
+        auto* editor = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        editorOpen = editor != nullptr;
+        run.TicksFrom(At(2026, 12, 12, 8, 0, 0), 1);
+        PressOk();
+        QCoreApplication::processEvents();
+        imageWhileAdding = run.w->Tree().SelectedImage();
+        if (editor) editor->reject();
+    });
+    add->trigger();
+    QVERIFY(editorOpen);
+    QCOMPARE(imageWhileAdding, int(tiTasksRoot));
 }
 
 QTEST_MAIN(TimersTest)

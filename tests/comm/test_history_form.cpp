@@ -13,6 +13,7 @@
 
 #include "core/settings_pool.h"
 #include "kv_strings.h"
+#include "platform/shell_open.h"
 #include "support/clock_at.h"
 #include "support/cp1251.h"
 #include "support/temp_dir.h"
@@ -87,13 +88,13 @@ private slots:
         QCOMPARE(form.HistoryListView->columnCount(), mode >= 2 ? 2 : 3);
         QVERIFY(form.OKBtn->isEnabled());
         QVERIFY(form.OkItem->isEnabled());
-        // Printing and the spreadsheet (not there yet: disabled) go with
-        // the histories; saving only with the clipboard.
+        // Printing and the spreadsheet go with the histories; saving only
+        // with the clipboard.
         QCOMPARE(form.SaveToFileItem->isVisible(), mode == 3);
         QCOMPARE(form.PrintListItem->isVisible(), mode != 3);
         QCOMPARE(form.SendToExcelItem->isVisible(), mode != 3);
         QCOMPARE(form.PrintListItem->isEnabled(), mode != 3);
-        QVERIFY(!form.SendToExcelItem->isEnabled());
+        QCOMPARE(form.SendToExcelItem->isEnabled(), mode != 3);
         QCOMPARE(form.HistoryListView->topLevelItem(0)->text(1), mode == 3 ? QString("text") : QString("v"));
     }
 
@@ -170,6 +171,34 @@ private slots:
         QVERIFY(text.contains("Всего записей: 2"));
         QVERIFY(text.contains("5559876"));
         QVERIFY(text.contains("Petrov"));
+    }
+
+    void sendsTheListToASpreadsheetOrReportsTheFailure() {
+        AddCallToHistory("5551234", "Ivanov");
+        THistoryForm form(HistoryMode::Calls);
+        form.FillHistory(histories_.calls);
+        qputenv("XDG_CACHE_HOME", QByteArray::fromStdString(dir_->path().string()));
+        FakeShellOpen shell;
+        SetShellOpen(&shell);
+        ScriptedPrompts prompts;
+        form.SendToExcelItem->trigger();
+        QCOMPARE(int(shell.calls.size()), 1);
+        QVERIFY(prompts.asked().empty());
+        QProcess read;
+        read.start("/usr/bin/python3",
+                   {"-c", "import openpyxl,sys; ws=openpyxl.load_workbook(sys.argv[1]).active;"
+                          "print('|'.join(str(c.value) for r in ws.iter_rows() for c in r))",
+                    shell.calls[0].target});
+        QVERIFY(read.waitForFinished(30000));
+        const QString cells = QString::fromUtf8(read.readAllStandardOutput());
+        QVERIFY2(cells.contains("5551234") && cells.contains("Ivanov"), qPrintable(cells));
+
+        shell.result = false;
+        form.SendToExcelItem->trigger();
+        QCOMPARE(int(prompts.asked().size()), 1);
+        QCOMPARE(prompts.asked()[0].kind, PromptKind::Error);
+        SetShellOpen(nullptr);
+        qunsetenv("XDG_CACHE_HOME");
     }
 
     void dateColumnSortsByHistoryPosition() {

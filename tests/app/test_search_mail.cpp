@@ -1,0 +1,72 @@
+// The search window's mail command sends through the program's mail client.
+#include <QAction>
+#include <QApplication>
+#include <QTimer>
+#include <QTreeView>
+#include <QtTest>
+
+#include "app/main_data.h"
+#include "app/main_window.h"
+#include "core/mail_message.h"
+#include "core/settings_pool.h"
+#include "dialogs/filter_dialog.h"
+#include "main_fixture.h"
+#include "platform/mail_composer.h"
+#include "support/temp_dir.h"
+#include "ui/ask.h"
+
+using namespace kv;
+using namespace kvtest;
+
+class SearchMailTest : public QObject {
+    Q_OBJECT
+private slots:
+    void cleanup() {
+        IniPool().Clear();
+        SetMailComposer(nullptr);
+    }
+
+    void mailCommandSendsToTheSelectedContactsAndReportsAFailure() {
+        TempDir dir;
+        DataFileContents c;
+        auto contact = std::make_unique<TAddressRecord>();
+        contact->fio = "needle contact";
+        contact->emails = {"a@example.org"};
+        c.contacts.Add(std::move(contact));
+        bool backup = false;
+        SaveDataFile(dir.path(), kDefaultDataFileKey, c, backup);
+        WriteBytes(dir.path() / "kvarnel.ini", "[MailSettings]\r\nUseMAPI=1\r\n");
+        FakeMailComposer composer;
+        SetMailComposer(&composer);
+        TMainZtForm w(dir.path(), CreateMainData());
+        QVERIFY(w.FormCreate());
+
+        bool enabled = false;
+        int errors = -1;
+        QTimer::singleShot(0, [&] {
+            auto* d = qobject_cast<TFilterDialog*>(QApplication::activeModalWidget());
+            if (!d) QFAIL("no search window on screen");
+            QTRY_VERIFY(!d->WaitSilentTimer->isActive());
+            d->SearchResultListView->selectAll();
+            d->UpdateControls();
+            enabled = d->CreateMailListItem->isEnabled();
+            d->CreateMailListItem->trigger();
+            composer.result = false;
+            ScriptedPrompts prompts;
+            d->CreateMailListItem->trigger();
+            errors = 0;
+            for (const auto& asked : prompts.asked())
+                if (asked.kind == PromptKind::Error) ++errors;
+            d->reject();
+        });
+        w.Command(Cmd::FilterAction)->trigger();
+        QVERIFY(enabled);
+        QCOMPARE(int(composer.messages.size()), 2);
+        QCOMPARE(composer.messages[0].to, StringList{"a@example.org"});
+        QCOMPARE(errors, 1);
+        w.FormDestroy();
+    }
+};
+
+QTEST_MAIN(SearchMailTest)
+#include "test_search_mail.moc"
