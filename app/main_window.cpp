@@ -1015,29 +1015,6 @@ bool TMainZtForm::AskUnlockPassword() {
     return askUnlockPassword_(check, entered) && !accepted.empty() && FromQ(entered) == accepted;
 }
 
-// ------------------------------------------------------------ going to a record
-
-bool TMainZtForm::GoToRecord(TAbstractRecord* record) {
-    // The root list of the record's kind, whatever group holds the record.
-    int page = lpContacts;
-    QModelIndex root = groupTree_->ContactsRoot();
-    if (dynamic_cast<TMemosRecord*>(record)) {
-        page = lpMemos;
-        root = groupTree_->MemosRoot();
-    } else if (dynamic_cast<TReminderRecord*>(record)) {
-        page = lpTasks;
-        root = groupTree_->TasksRoot();
-    } else if (!dynamic_cast<TAddressRecord*>(record)) {
-        RaiseInternalError("398A804A-893B-4FF0-8362-E560E9FB3EEB");
-    }
-    if (groupTree_->SelectedNode() != root) groupTree_->SelectNode(root);
-    lists_->ClearListSelection(page);
-    if (lists_->View(page)->ListModel()->RowOf(record) < 0) return false;
-    lists_->SelectRecord(page, record);
-    lists_->View(page)->setFocus();
-    return true;
-}
-
 const TImageList* TMainZtForm::RecordImages(int page) const {
     const TImageList* images[] = {contactImages_.get(), memoImages_.get(), remindImages_.get()};
     return page >= lpContacts && page <= lpTasks ? images[page] : nullptr;

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "app/commands.h"
@@ -145,7 +146,8 @@ private:
         if (dropQuickFilter_) dropQuickFilter_();
     }
     void SetDropQuickFilter(std::function<void()> drop) override { dropQuickFilter_ = std::move(drop); }
-    bool GoToRecord(TAbstractRecord* record) override;
+    // The moves feature's, for the features that hold a record pointer.
+    bool GoToRecord(TAbstractRecord* record) override { return record && GoToRecord(std::as_const(*record)); }
     const TImageList* RecordImages(int page) const override;
 
     QList<QRect> ScreenAreas() const;
