@@ -5,7 +5,6 @@
 #include <QFileDialog>
 #include <QMenu>
 #include <QTimer>
-#include <fstream>
 #include <sstream>
 
 #include "app/detail_pane.h"
@@ -14,6 +13,7 @@
 #include "app/record_lists.h"
 #include "app/settings_io.h"
 #include "app/window_feature.h"
+#include "core/durable_file.h"
 #include "core/datafile.h"
 #include "core/event_date.h"
 #include "core/format.h"
@@ -149,11 +149,10 @@ private:
 
     // The file read whole before anything else happens.
     static std::string ReadFile(const QString& file) {
-        std::ifstream in(ToPath(file), std::ios::binary);
-        std::ostringstream bytes;
-        if (!in || !(bytes << in.rdbuf()))
+        std::string bytes;
+        if (ReadWholeFile(ToPath(file), bytes) != 0)
             throw Exception(Format(LoadStr(Str::BkpCmdCannotRead), {FromQ(file)}));
-        return bytes.str();
+        return bytes;
     }
 
     void RestoreBackup() {
