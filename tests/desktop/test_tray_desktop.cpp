@@ -148,8 +148,17 @@ private slots:
         const WId id = w->winId();
         QVERIFY(Mapped(id));
 
-        QVERIFY(kvtest::XDoTool({"windowminimize", "--sync", QString::number(id)}));
-        QTRY_VERIFY_WITH_TIMEOUT(!w->isVisible(), 10000);
+        // A window manager starved of time may drop an iconify request that
+        // comes while it is still busy with the new window: ask again.
+        bool hidden = false;
+        for (int attempt = 0; attempt < 3 && !hidden; ++attempt) {
+            QVERIFY(kvtest::XDoTool({"windowminimize", QString::number(id)}));
+            QElapsedTimer waited;
+            waited.start();
+            while (w->isVisible() && waited.elapsed() < 5000) QTest::qWait(50);
+            hidden = !w->isVisible();
+        }
+        QVERIFY(hidden);
         QTRY_VERIFY(!Mapped(id));
 
         // The icon is the largest window the host embedded.
