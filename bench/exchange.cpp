@@ -180,6 +180,20 @@ void BM_Import(benchmark::State& state, const char* name, ImportFunction import)
 BENCHMARK_CAPTURE(BM_Import, vcard, "vcard", ImportVCard)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(BM_Import, ldif, "ldif", ImportLdif)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The same on one core, to see what the other cores bring.
+int ImportVCardOnOneCore(std::string_view bytes, std::string_view group, TAddressList& contacts) {
+    return ImportVCardInPieces(bytes, group, contacts, 1);
+}
+int ImportLdifOnOneCore(std::string_view bytes, std::string_view group, TAddressList& contacts) {
+    return ImportLdifInPieces(bytes, group, contacts, 1);
+}
+BENCHMARK_CAPTURE(BM_Import, vcard_one_core, "vcard", ImportVCardOnOneCore)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_Import, ldif_one_core, "ldif", ImportLdifOnOneCore)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
 int ImportCommand(ImportFunction import, const char* file, const char* dir) {
     try {
         DataFileContents data;
