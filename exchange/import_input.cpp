@@ -90,7 +90,7 @@ std::string Utf8ValueToCp1251(std::string_view bytes) {
 }
 
 std::string ToCrLf(std::string_view text) {
-    if (text.find_first_of("\r\n") == std::string_view::npos) return std::string(text);
+    if (!HasLineBreak(text)) return std::string(text);
     return NormalizeLineBreaks(text);
 }
 

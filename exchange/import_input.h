@@ -30,6 +30,14 @@ std::string ImportTextToCp1251(std::string_view bytes);
 // when it is valid UTF-8, else taken as Windows-1251 as it stands.
 std::string Utf8ValueToCp1251(std::string_view bytes);
 
+// Whether the text holds a CR or an LF.  (A plain loop: a search for either
+// of two bytes would look up the pair for every byte of the text.)
+inline bool HasLineBreak(std::string_view text) {
+    for (char c : text)
+        if (c == '\r' || c == '\n') return true;
+    return false;
+}
+
 // Every line break of the text (CR LF, a lone LF or a lone CR) as CR LF.
 std::string ToCrLf(std::string_view text);
 

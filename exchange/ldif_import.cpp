@@ -17,7 +17,7 @@ enum class LdifTarget { Name, Email, Phone, Web, Address, Organization, Field, C
                         Date, Group };
 
 struct LdifAttribute {
-    const char* name;
+    std::string_view name;
     LdifTarget target;
 };
 
@@ -148,10 +148,17 @@ void ApplyLdifLine(TAddressRecord& contact, std::string_view line, bool ownExpor
     }
 }
 
-bool IsObjectClass(std::string_view line, std::string_view cls) {
-    if (!SameTextView(LdifAttributeName(line), "objectclass")) return false;
+// Whether the entry's object classes hold both "top" and "person".
+bool IsPerson(const std::vector<std::string_view>& lines) {
+    bool top = false, person = false;
     std::string buffer;
-    return SameText(LdifValueView(line, buffer), cls);
+    for (std::string_view line : lines) {
+        if (!SameTextView(LdifAttributeName(line), "objectclass")) continue;
+        const std::string_view cls = LdifValueView(line, buffer);
+        top = top || SameText(cls, "top");
+        person = person || SameText(cls, "person");
+    }
+    return top && person;
 }
 
 }  // namespace
@@ -222,12 +229,7 @@ bool ParseLdifEntry(TAddressRecord& contact, const std::vector<std::string_view>
             lastJoined = false;
         }
     }
-    bool top = false, person = false;
-    for (std::string_view line : logical) {
-        top = top || IsObjectClass(line, "top");
-        person = person || IsObjectClass(line, "person");
-    }
-    if (!top || !person) return false;
+    if (!IsPerson(logical)) return false;
     EntryState state;
     for (std::string_view line : logical) ApplyLdifLine(contact, line, ownExport, state);
     if (!state.addresses.empty()) {
@@ -240,7 +242,33 @@ bool ParseLdifEntry(TAddressRecord& contact, const std::vector<std::string_view>
     return true;
 }
 
+namespace {
+
+bool SameAnsiText(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (UpperChar(static_cast<unsigned char>(a[i])) != UpperChar(static_cast<unsigned char>(b[i]))) return false;
+    return true;
+}
+
+}  // namespace
+
 void RemoveDuplicateStrings(StringList& list) {
+    // A contact's few phones or e-mails are compared pair by pair, without
+    // an upper-case copy of each.
+    constexpr std::size_t kFewItems = 16;
+    if (list.size() <= kFewItems) {
+        std::size_t kept = 0;
+        for (std::size_t i = 0; i < list.size(); ++i) {
+            bool seen = false;
+            for (std::size_t k = 0; k < kept && !seen; ++k) seen = SameAnsiText(list[k], list[i]);
+            if (seen) continue;
+            if (kept != i) list[kept] = std::move(list[i]);
+            ++kept;
+        }
+        list.resize(kept);
+        return;
+    }
     std::unordered_set<std::string> seen;
     StringList kept;
     kept.reserve(list.size());

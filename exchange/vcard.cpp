@@ -172,7 +172,7 @@ void DecodeValue(TProperty& p, std::string_view raw, double version) {
             p.converted = Utf8ToCp1251(value);
             value = p.converted;
         }
-        if (value.find_first_of("\r\n") != std::string_view::npos) {
+        if (HasLineBreak(value)) {
             p.broken = ToCrLf(value);
             value = p.broken;
         }
