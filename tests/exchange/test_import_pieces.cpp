@@ -127,6 +127,30 @@ std::string RandomLdifText(unsigned seed, bool ownExport) {
 
 }  // namespace
 
+TEST(ImportLines, EndAtCrLfLfOrCrAlsoInLongLines) {
+    // Lines long enough that their end lies beyond the reader's first look,
+    // and CR LF pairs split across where one look ends and the next begins.
+    std::mt19937 rng(7);
+    for (int round = 0; round < 200; ++round) {
+        std::string text;
+        std::vector<std::string> expected;
+        for (int line = 0, lines = static_cast<int>(rng() % 6); line < lines; ++line) {
+            const std::size_t length = rng() % 3 == 0 ? 250 + rng() % 300 : 1 + rng() % 40;
+            expected.push_back(std::string(length, static_cast<char>('a' + line)));
+            static const char* const kBreaks[] = {"\r\n", "\n", "\r"};
+            text += expected.back() + kBreaks[rng() % 3];
+        }
+        if (rng() % 2) {
+            expected.push_back("last without an end");
+            text += expected.back();
+        }
+        std::vector<std::string> got;
+        TLineReader reader(text);
+        while (!reader.AtEnd()) got.emplace_back(reader.Next());
+        EXPECT_EQ(got, expected) << "round " << round;
+    }
+}
+
 TEST(ImportPieces, LineStartsAreToldByTheBytesAround) {
     const struct {
         const char* text;
