@@ -9,15 +9,15 @@ namespace kv {
 
 namespace {
 
-constexpr const char* kPhoneWords[] = {"HOME", "MSG", "WORK", "PREF", "VOICE", "FAX", "CELL",
-                                       "VIDEO", "BBS", "MODEM", "CAR", "ISDN", "PCS", "PAGER"};
-constexpr const char* kAddressWords[] = {"HOME", "DOM", "INTL", "POSTAL", "PARCEL", "WORK", "PREF"};
-constexpr const char* kEmailWords[] = {"AOL",     "APPLELINK",  "ATTMAIL", "CIS", "EWORLD", "INTERNET",
-                                       "IBMMAIL", "MCIMAIL", "POWERSHARE", "PRODIGY", "TLX", "X400"};
+constexpr std::string_view kPhoneWords[] = {"HOME", "MSG", "WORK", "PREF", "VOICE", "FAX", "CELL",
+                                             "VIDEO", "BBS", "MODEM", "CAR", "ISDN", "PCS", "PAGER"};
+constexpr std::string_view kAddressWords[] = {"HOME", "DOM", "INTL", "POSTAL", "PARCEL", "WORK", "PREF"};
+constexpr std::string_view kEmailWords[] = {"AOL",     "APPLELINK",  "ATTMAIL", "CIS", "EWORLD", "INTERNET",
+                                            "IBMMAIL", "MCIMAIL", "POWERSHARE", "PRODIGY", "TLX", "X400"};
 
 // A parameter word as written (quotes and blanks dropped), letter case ignored.
 template <std::size_t N>
-std::uint32_t AttributeSet(const std::vector<std::string_view>& words, const char* const (&table)[N]) {
+std::uint32_t AttributeSet(const std::vector<std::string_view>& words, const std::string_view (&table)[N]) {
     std::uint32_t set = 0;
     for (std::string_view word : words)
         for (std::size_t i = 0; i < N; ++i)
@@ -431,8 +431,10 @@ bool TVEZVCard::LoadFromLines(const std::vector<std::string_view>& lines) {
 
     // A content line is taken as it stands in the file; only one that goes
     // on over several lines is put together in a buffer.
-    thread_local TProperty property;
-    thread_local std::string joined;
+    thread_local TProperty threadProperty;
+    thread_local std::string threadJoined;
+    TProperty& property = threadProperty;
+    std::string& joined = threadJoined;
     std::string_view logical;
     bool quotedPrintable = false, have = false, inBuffer = false;
     auto flush = [&] {
