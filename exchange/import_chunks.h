@@ -21,9 +21,8 @@
 
 namespace kv {
 
-// The position just after the line ending a piece that may start at `from`
-// (a line start) and is to be cut at the first entry boundary from there;
-// text.size() when there is none.
+// Where the first entry boundary at or after `from` (a line start) lies:
+// the place a piece may end; text.size() when there is none.
 using TEntryBoundaryFinder = std::size_t (*)(std::string_view text, std::size_t from);
 
 bool IsLineStart(std::string_view text, std::size_t pos);
