@@ -1,5 +1,8 @@
 // Exports of 100,000 contacts with typical fields, each written to a file on
-// disk as the export command does, with the default options.
+// disk as the export command does, with the default options; and the vCard
+// and LDIF imports of those contacts as our own exports write them, from the
+// file to the contacts appended.  `--contacts=N` (before the benchmark
+// options) takes N contacts in place of 100,000, to see how the costs grow.
 //
 // Any data folder can be exported as well, so the output can be read by
 // other programs and figures taken on data the program did not make:
@@ -8,8 +11,17 @@
 // of text, texttable, html, ini, ldif, csv, backup, vcard, vcalendar, rtf,
 // xlsx (the contact sheet with the default fields, written without being
 // opened).
+//
+// Any vCard or LDIF file can be imported the same way:
+//   bench_exchange --import-vcard FILE DIR
+//   bench_exchange --import-ldif FILE DIR
+// import FILE as the import command does into an empty data set, print how
+// many contacts came and how long the import took (reading the file
+// included, saving not), and save them as DIR/Zt.zt with the default key, to
+// be opened by the program or timed by `bench_datafile --load-file DIR`.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -19,14 +31,19 @@
 #include "testdata/datagen.h"
 #include "core/datafile.h"
 #include "exchange/excel_sheet.h"
+#include "core/format.h"
 #include "exchange/export_framework.h"
+#include "exchange/import_input.h"
+#include "exchange/ldif_import.h"
+#include "exchange/vcard_import.h"
+#include "kv_strings.h"
 #include "support/temp_dir.h"
 
 namespace {
 
 using namespace kv;
 
-constexpr std::size_t kContacts = 100000;
+std::size_t g_contacts = 100000;
 
 // Takes every option as the option window first offers it.
 class DefaultOptions : public TExportOwner {
@@ -82,7 +99,7 @@ struct Fixture {
     kvtest::TempDir dir;
     Fixture() {
         kvtestdata::DataGenerator gen;
-        gen.Fill(data, kContacts);
+        gen.Fill(data, g_contacts);
         data.memos.Clear();  // contacts only: the figures are per contact
         data.tasks.Clear();
     }
@@ -120,6 +137,97 @@ void BM_ExportXlsx(benchmark::State& state) {
 }
 BENCHMARK(BM_ExportXlsx)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+using ImportFunction = int (*)(std::string_view, std::string_view, TAddressList&);
+
+// The group the import command puts the contacts in.
+std::string ImportedGroup() {
+    return Format(LoadStr(Str::ExchImportedGroup), {FormatDateTime(LoadStr(Str::ExchImportedGroupTime), Now())});
+}
+
+// What the import command does between choosing the file and showing the count.
+int ImportFileInto(ImportFunction import, const std::filesystem::path& file, TAddressList& contacts) {
+    const std::string bytes = ReadImportFile(file);
+    return import(bytes, ImportedGroup(), contacts);
+}
+
+// The fixture's contacts as our own export writes them, made once per format.
+const std::filesystem::path& ExportedFile(const char* name) {
+    Fixture& f = TheFixture();
+    static std::vector<std::pair<std::string, std::filesystem::path>> made;
+    for (const auto& [format, path] : made)
+        if (format == name) return path;
+    const Target& target = *FindTarget(name);
+    const auto file = f.dir / (std::string("in.") + ExportFormatInfo(target.format).extension);
+    Export(target, f.data, file);
+    made.emplace_back(name, file);
+    return made.back().second;
+}
+
+void BM_Import(benchmark::State& state, const char* name, ImportFunction import) {
+    const std::filesystem::path& file = ExportedFile(name);
+    const std::size_t expected = TheFixture().data.contacts.Count();
+    for (auto _ : state) {
+        TAddressList contacts;
+        const int count = ImportFileInto(import, file, contacts);
+        state.PauseTiming();  // freeing the contacts is no part of the import
+        if (static_cast<std::size_t>(count) != expected) state.SkipWithError("contacts lost");
+        contacts.Clear();
+        state.ResumeTiming();
+    }
+    state.counters["file_MB"] = static_cast<double>(std::filesystem::file_size(file)) / 1e6;
+    state.counters["contacts"] = static_cast<double>(expected);
+}
+BENCHMARK_CAPTURE(BM_Import, vcard, "vcard", ImportVCard)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_Import, ldif, "ldif", ImportLdif)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same on one core, to see what the other cores bring.
+int ImportVCardOnOneCore(std::string_view bytes, std::string_view group, TAddressList& contacts) {
+    return ImportVCardInPieces(bytes, group, contacts, 1);
+}
+int ImportLdifOnOneCore(std::string_view bytes, std::string_view group, TAddressList& contacts) {
+    return ImportLdifInPieces(bytes, group, contacts, 1);
+}
+BENCHMARK_CAPTURE(BM_Import, vcard_one_core, "vcard", ImportVCardOnOneCore)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_Import, ldif_one_core, "ldif", ImportLdifOnOneCore)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+int ImportCommand(ImportFunction import, const char* file, const char* dir) {
+    try {
+        DataFileContents data;
+        const auto start = std::chrono::steady_clock::now();
+        const int count = ImportFileInto(import, file, data.contacts);
+        const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
+        std::printf("%d contacts imported in %.1f ms\n", count, took.count());
+        bool backup = false;
+        SaveDataFile(dir, kDefaultDataFileKey, data, backup);
+        return 0;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 1;
+    }
+}
+
+// Takes "--contacts=N" out of the arguments.
+bool TakeContactsOption(int& argc, char** argv) {
+    constexpr std::string_view kOption = "--contacts=";
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (arg.substr(0, kOption.size()) != kOption) continue;
+        try {
+            g_contacts = std::stoul(std::string(arg.substr(kOption.size())));
+        } catch (const std::exception&) {
+            return false;
+        }
+        for (int k = i; k + 1 < argc; ++k) argv[k] = argv[k + 1];
+        --argc;
+        return g_contacts > 0;
+    }
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -140,6 +248,12 @@ int main(int argc, char** argv) {
             return 1;
         }
         return 0;
+    }
+    if (argc == 4 && std::strcmp(argv[1], "--import-vcard") == 0) return ImportCommand(ImportVCard, argv[2], argv[3]);
+    if (argc == 4 && std::strcmp(argv[1], "--import-ldif") == 0) return ImportCommand(ImportLdif, argv[2], argv[3]);
+    if (!TakeContactsOption(argc, argv)) {
+        std::fprintf(stderr, "--contacts=N wants a number above 0\n");
+        return 2;
     }
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;

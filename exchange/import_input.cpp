@@ -1,5 +1,7 @@
 #include "exchange/import_input.h"
 
+#include <algorithm>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 
@@ -88,14 +90,30 @@ std::string Utf8ValueToCp1251(std::string_view bytes) {
 }
 
 std::string ToCrLf(std::string_view text) {
-    if (text.find_first_of("\r\n") == std::string_view::npos) return std::string(text);
+    if (!HasLineBreak(text)) return std::string(text);
     return NormalizeLineBreaks(text);
 }
 
 std::string_view TLineReader::Next() {
     const std::size_t start = pos_;
+    // The line ends at the first CR or LF.  Both are looked for a window at a
+    // time (a search runs on whole words): the LF bounds where the CR may be,
+    // and the window keeps a file of lone CRs from being searched to its end
+    // for an LF on every line.
+    constexpr std::size_t kWindow = 256;
     std::size_t i = start;
-    while (i < text_.size() && text_[i] != '\r' && text_[i] != '\n') ++i;
+    while (i < text_.size()) {
+        const char* const from = text_.data() + i;
+        const std::size_t window = std::min(text_.size() - i, kWindow);
+        const void* lf = std::memchr(from, '\n', window);
+        const std::size_t lfAt = lf ? static_cast<std::size_t>(static_cast<const char*>(lf) - from) : window;
+        if (const void* cr = std::memchr(from, '\r', lfAt)) {
+            i += static_cast<std::size_t>(static_cast<const char*>(cr) - from);
+            break;
+        }
+        i += lfAt;
+        if (lf) break;
+    }
     const std::string_view line = text_.substr(start, i - start);
     if (i < text_.size()) {
         if (text_[i] == '\r' && i + 1 < text_.size() && text_[i + 1] == '\n') ++i;
@@ -105,32 +123,15 @@ std::string_view TLineReader::Next() {
     return line;
 }
 
-std::string_view TrimView(std::string_view s) {
-    std::size_t b = 0, e = s.size();
-    while (b < e && static_cast<unsigned char>(s[b]) <= 0x20) ++b;
-    while (e > b && static_cast<unsigned char>(s[e - 1]) <= 0x20) --e;
-    return s.substr(b, e - b);
-}
-
-namespace {
-char AsciiUpper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
-}  // namespace
-
-bool SameTextView(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (AsciiUpper(a[i]) != AsciiUpper(b[i])) return false;
-    return true;
-}
-
 bool StartsWithText(std::string_view s, std::string_view prefix) {
     return s.size() >= prefix.size() && SameTextView(s.substr(0, prefix.size()), prefix);
 }
 
 bool ContainsText(std::string_view s, std::string_view part) {
     if (part.empty()) return true;
+    const char first = AsciiUpper(part.front());
     for (std::size_t i = 0; i + part.size() <= s.size(); ++i)
-        if (SameTextView(s.substr(i, part.size()), part)) return true;
+        if (AsciiUpper(s[i]) == first && SameTextView(s.substr(i, part.size()), part)) return true;
     return false;
 }
 

@@ -30,6 +30,14 @@ std::string ImportTextToCp1251(std::string_view bytes);
 // when it is valid UTF-8, else taken as Windows-1251 as it stands.
 std::string Utf8ValueToCp1251(std::string_view bytes);
 
+// Whether the text holds a CR or an LF.  (A plain loop: a search for either
+// of two bytes would look up the pair for every byte of the text.)
+inline bool HasLineBreak(std::string_view text) {
+    for (char c : text)
+        if (c == '\r' || c == '\n') return true;
+    return false;
+}
+
 // Every line break of the text (CR LF, a lone LF or a lone CR) as CR LF.
 std::string ToCrLf(std::string_view text);
 
@@ -49,10 +57,22 @@ private:
     std::size_t pos_ = 0;
 };
 
-// Trim without a copy: every byte <= 0x20 counts as blank.
-std::string_view TrimView(std::string_view s);
+// Trim without a copy: every byte <= 0x20 counts as blank.  (Inline, as
+// these two run on every line of a file.)
+inline std::string_view TrimView(std::string_view s) {
+    std::size_t b = 0, e = s.size();
+    while (b < e && static_cast<unsigned char>(s[b]) <= 0x20) ++b;
+    while (e > b && static_cast<unsigned char>(s[e - 1]) <= 0x20) --e;
+    return s.substr(b, e - b);
+}
+inline char AsciiUpper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
 // ASCII letters compared without regard to case, without a copy.
-bool SameTextView(std::string_view a, std::string_view b);
+inline bool SameTextView(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (AsciiUpper(a[i]) != AsciiUpper(b[i])) return false;
+    return true;
+}
 bool StartsWithText(std::string_view s, std::string_view prefix);
 bool ContainsText(std::string_view s, std::string_view part);
 

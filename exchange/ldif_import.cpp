@@ -6,6 +6,7 @@
 #include "core/base64.h"
 #include "core/datetime.h"
 #include "core/text1251.h"
+#include "exchange/import_chunks.h"
 #include "kv_strings.h"
 
 namespace kv {
@@ -16,7 +17,7 @@ enum class LdifTarget { Name, Email, Phone, Web, Address, Organization, Field, C
                         Date, Group };
 
 struct LdifAttribute {
-    const char* name;
+    std::string_view name;
     LdifTarget target;
 };
 
@@ -76,25 +77,45 @@ bool Contains(const StringList& list, const std::string& value) {
     return false;
 }
 
+// The value of an attribute line in the file's bytes: a view into the line,
+// or into `buffer` when it was Base64.
+std::string_view LdifValueView(std::string_view line, std::string& buffer) {
+    const std::size_t colon = line.find(':');
+    if (colon == std::string_view::npos) return {};
+    const std::string_view rest = line.substr(colon + 1);
+    if (rest.empty() || rest.front() != ':') return TrimView(rest);
+    buffer.clear();
+    if (TBase64().Decode(TrimView(rest.substr(1)), buffer) != kBase64Ok) buffer = "(error)";
+    return buffer;
+}
+
+bool HasHighByte(std::string_view s) {
+    for (char c : s)
+        if (static_cast<unsigned char>(c) >= 0x80) return true;
+    return false;
+}
+
 void ApplyLdifLine(TAddressRecord& contact, std::string_view line, bool ownExport, EntryState& state) {
     const std::string_view name = LdifAttributeName(line);
     const LdifAttribute* attribute = nullptr;
     for (const LdifAttribute& a : kAttributes)
-        if (SameText(name, a.name)) {
+        if (SameTextView(name, a.name)) {
             attribute = &a;
             break;
         }
     if (!attribute) return;
-    const std::string raw = LdifDecodeValue(line);
-    const std::string value = ToCrLf(ownExport ? raw : Utf8ValueToCp1251(raw));
+    thread_local std::string buffer;
+    const std::string_view raw = LdifValueView(line, buffer);
+    // Plain ASCII is the same text in UTF-8 and in Windows-1251.
+    std::string value = ToCrLf(ownExport || !HasHighByte(raw) ? raw : std::string_view(Utf8ValueToCp1251(raw)));
     switch (attribute->target) {
-        case LdifTarget::Name: contact.fio = value; break;
-        case LdifTarget::Email: contact.emails.push_back(value); break;
-        case LdifTarget::Phone: contact.phones.push_back(value); break;
-        case LdifTarget::Web: contact.webs.push_back(value); break;
+        case LdifTarget::Name: contact.fio = std::move(value); break;
+        case LdifTarget::Email: contact.emails.push_back(std::move(value)); break;
+        case LdifTarget::Phone: contact.phones.push_back(std::move(value)); break;
+        case LdifTarget::Web: contact.webs.push_back(std::move(value)); break;
         case LdifTarget::Address: state.addresses.push_back(value + '\t'); break;
         case LdifTarget::Organization: contact.additions.push_back(LoadStr(Str::ImpFieldOrganization) + '\t' + value); break;
-        case LdifTarget::Field: contact.additions.push_back(value); break;
+        case LdifTarget::Field: contact.additions.push_back(std::move(value)); break;
         case LdifTarget::Comment:
         case LdifTarget::Description: {
             // Our export writes the remark twice, as comment and description:
@@ -117,7 +138,7 @@ void ApplyLdifLine(TAddressRecord& contact, std::string_view line, bool ownExpor
             contact.display_style = IsKnownStyle(style) ? static_cast<std::uint16_t>(style) : 0;
             break;
         }
-        case LdifTarget::Date: contact.dates.push_back(value); break;
+        case LdifTarget::Date: contact.dates.push_back(std::move(value)); break;
         case LdifTarget::Group:
             if (!state.groupTaken && contact.group.find('\\') == std::string::npos) {
                 contact.group += '\\' + value;
@@ -127,8 +148,17 @@ void ApplyLdifLine(TAddressRecord& contact, std::string_view line, bool ownExpor
     }
 }
 
-bool IsObjectClass(std::string_view line, std::string_view cls) {
-    return SameText(LdifAttributeName(line), "objectclass") && SameText(LdifDecodeValue(line), cls);
+// Whether the entry's object classes hold both "top" and "person".
+bool IsPerson(const std::vector<std::string_view>& lines) {
+    bool top = false, person = false;
+    std::string buffer;
+    for (std::string_view line : lines) {
+        if (!SameTextView(LdifAttributeName(line), "objectclass")) continue;
+        const std::string_view cls = LdifValueView(line, buffer);
+        top = top || SameText(cls, "top");
+        person = person || SameText(cls, "person");
+    }
+    return top && person;
 }
 
 }  // namespace
@@ -175,25 +205,33 @@ std::string LdifDecodeValue(std::string_view line) {
 }
 
 bool ParseLdifEntry(TAddressRecord& contact, const std::vector<std::string_view>& entry, bool ownExport) {
-    StringList logical;
+    // A line stands as it is in the file; only one continued over several
+    // lines is put together, in a list sized first so that no view into it
+    // moves.
+    std::size_t continued = 0;
+    for (std::string_view line : entry)
+        if (!line.empty() && (line.front() == ' ' || line.front() == '\t')) ++continued;
+    StringList joined;
+    joined.reserve(continued);
+    std::vector<std::string_view> logical;
     logical.reserve(entry.size());
+    bool lastJoined = false;
     for (std::string_view line : entry) {
         if (line.empty()) continue;
         if (line.front() == ' ' || line.front() == '\t') {
             if (logical.empty()) return false;
-            logical.back().append(line.substr(1));
+            if (!lastJoined) joined.emplace_back(logical.back());
+            lastJoined = true;
+            joined.back().append(line.substr(1));
+            logical.back() = joined.back();
         } else {
-            logical.emplace_back(line);
+            logical.push_back(line);
+            lastJoined = false;
         }
     }
-    bool top = false, person = false;
-    for (const std::string& line : logical) {
-        top = top || IsObjectClass(line, "top");
-        person = person || IsObjectClass(line, "person");
-    }
-    if (!top || !person) return false;
+    if (!IsPerson(logical)) return false;
     EntryState state;
-    for (const std::string& line : logical) ApplyLdifLine(contact, line, ownExport, state);
+    for (std::string_view line : logical) ApplyLdifLine(contact, line, ownExport, state);
     if (!state.addresses.empty()) {
         StringList items = SetCommaText(contact.address);
         items.insert(items.end(), state.addresses.begin(), state.addresses.end());
@@ -204,7 +242,33 @@ bool ParseLdifEntry(TAddressRecord& contact, const std::vector<std::string_view>
     return true;
 }
 
+namespace {
+
+bool SameAnsiText(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (UpperChar(static_cast<unsigned char>(a[i])) != UpperChar(static_cast<unsigned char>(b[i]))) return false;
+    return true;
+}
+
+}  // namespace
+
 void RemoveDuplicateStrings(StringList& list) {
+    // A contact's few phones or e-mails are compared pair by pair, without
+    // an upper-case copy of each.
+    constexpr std::size_t kFewItems = 16;
+    if (list.size() <= kFewItems) {
+        std::size_t kept = 0;
+        for (std::size_t i = 0; i < list.size(); ++i) {
+            bool seen = false;
+            for (std::size_t k = 0; k < kept && !seen; ++k) seen = SameAnsiText(list[k], list[i]);
+            if (seen) continue;
+            if (kept != i) list[kept] = std::move(list[i]);
+            ++kept;
+        }
+        list.resize(kept);
+        return;
+    }
     std::unordered_set<std::string> seen;
     StringList kept;
     kept.reserve(list.size());
@@ -232,20 +296,32 @@ bool IsOwnLdifExport(std::string_view bytes) {
     return bytes.substr(0, kMark.size()) == kMark || bytes.find("\nxVEZProducerInfo:") != std::string_view::npos;
 }
 
-int ImportLdif(std::string_view bytes, std::string_view group, TAddressList& contacts) {
-    if (HasUtf8Bom(bytes)) bytes.remove_prefix(3);
-    const bool own = IsOwnLdifExport(bytes);
-    TLineReader lines(bytes);
+namespace {
+
+void ReadLdifPiece(std::string_view piece, const std::string& group, bool ownExport, TContactBatch& out) {
+    TLineReader lines(piece);
     std::vector<std::string_view> entry;
-    int added = 0;
     while (!ReadLdifEntry(lines, entry)) {
         auto contact = std::make_unique<TAddressRecord>();
-        contact->group = std::string(group);
-        if (!ParseLdifEntry(*contact, entry, own)) continue;
-        contacts.Add(std::move(contact));
-        ++added;
+        contact->group = group;
+        if (ParseLdifEntry(*contact, entry, ownExport)) out.push_back(std::move(contact));
     }
-    return added;
+}
+
+}  // namespace
+
+int ImportLdifInPieces(std::string_view bytes, std::string_view group, TAddressList& contacts, std::size_t pieces) {
+    if (HasUtf8Bom(bytes)) bytes.remove_prefix(3);
+    const bool own = IsOwnLdifExport(bytes);
+    const std::string groupText(group);
+    return ReadPiecesInOrder(
+        SplitAtEntryBoundaries(bytes, pieces, NextLdifBoundary),
+        [&groupText, own](std::string_view piece, TContactBatch& out) { ReadLdifPiece(piece, groupText, own, out); },
+        contacts);
+}
+
+int ImportLdif(std::string_view bytes, std::string_view group, TAddressList& contacts) {
+    return ImportLdifInPieces(bytes, group, contacts, ImportPieceCount(bytes.size()));
 }
 
 }  // namespace kv

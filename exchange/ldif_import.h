@@ -43,7 +43,10 @@ void RemoveDuplicateStrings(StringList& list);
 bool IsOwnLdifExport(std::string_view bytes);
 
 // Every person of the file as a new contact in the group (and a subgroup of
-// it that an entry names); returns how many were appended.
+// it that an entry names); returns how many were appended.  A large file is
+// read on several cores, with the same result.
 int ImportLdif(std::string_view bytes, std::string_view group, TAddressList& contacts);
+// The same, read in at most `pieces` pieces at once.
+int ImportLdifInPieces(std::string_view bytes, std::string_view group, TAddressList& contacts, std::size_t pieces);
 
 }  // namespace kv

@@ -9,18 +9,19 @@ namespace kv {
 
 namespace {
 
-constexpr const char* kPhoneWords[] = {"HOME", "MSG", "WORK", "PREF", "VOICE", "FAX", "CELL",
-                                       "VIDEO", "BBS", "MODEM", "CAR", "ISDN", "PCS", "PAGER"};
-constexpr const char* kAddressWords[] = {"HOME", "DOM", "INTL", "POSTAL", "PARCEL", "WORK", "PREF"};
-constexpr const char* kEmailWords[] = {"AOL",     "APPLELINK",  "ATTMAIL", "CIS", "EWORLD", "INTERNET",
-                                       "IBMMAIL", "MCIMAIL", "POWERSHARE", "PRODIGY", "TLX", "X400"};
+constexpr std::string_view kPhoneWords[] = {"HOME", "MSG", "WORK", "PREF", "VOICE", "FAX", "CELL",
+                                             "VIDEO", "BBS", "MODEM", "CAR", "ISDN", "PCS", "PAGER"};
+constexpr std::string_view kAddressWords[] = {"HOME", "DOM", "INTL", "POSTAL", "PARCEL", "WORK", "PREF"};
+constexpr std::string_view kEmailWords[] = {"AOL",     "APPLELINK",  "ATTMAIL", "CIS", "EWORLD", "INTERNET",
+                                            "IBMMAIL", "MCIMAIL", "POWERSHARE", "PRODIGY", "TLX", "X400"};
 
+// A parameter word as written (quotes and blanks dropped), letter case ignored.
 template <std::size_t N>
-std::uint32_t AttributeSet(const StringList& words, const char* const (&table)[N]) {
+std::uint32_t AttributeSet(const std::vector<std::string_view>& words, const std::string_view (&table)[N]) {
     std::uint32_t set = 0;
-    for (const std::string& word : words)
+    for (std::string_view word : words)
         for (std::size_t i = 0; i < N; ++i)
-            if (word == table[i]) set |= 1u << i;
+            if (SameTextView(word, table[i])) set |= 1u << i;
     return set;
 }
 
@@ -117,30 +118,80 @@ bool Digits(std::string_view s, std::size_t from, std::size_t count, int& value)
     return true;
 }
 
-// One content line taken apart.
+enum class ValueEncoding { None, QuotedPrintable, Base64, Other };
+enum class ValueCharset { None, Utf8, Other };
+
+// One content line taken apart.  The views point into the line or into the
+// property's own buffers, which are kept from one line to the next so that a
+// card's values are decoded without a fresh allocation each.
 struct TProperty {
-    std::string name;       // upper case, group prefix dropped
-    StringList words;       // parameter words, upper case
-    std::string encoding;   // QUOTED-PRINTABLE, B, BASE64 or empty
-    std::string charset;    // upper case
-    bool link = false;      // VALUE=URI / URL
-    std::string value;      // decoded to Windows-1251, line breaks as CR LF
+    std::string_view name;                // group prefix dropped, letter case as written
+    std::vector<std::string_view> words;  // parameter words, quotes and blanks dropped
+    ValueEncoding encoding = ValueEncoding::None;
+    ValueCharset charset = ValueCharset::None;
+    bool link = false;                    // VALUE=URI / URL
+    std::string_view value;               // decoded to Windows-1251, line breaks as CR LF
+    std::string decoded, converted, broken;  // buffers the value may lie in
 };
 
-void AddWords(StringList& words, std::string_view text) {
-    for (std::string_view w : SplitUnquoted(text, ','))
-        if (!TrimView(w).empty()) words.push_back(UpperCase(TrimView(Unquote(TrimView(w)))));
+void AddWords(std::vector<std::string_view>& words, std::string_view text) {
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t at = FindUnquoted(text, ',', start);
+        const std::string_view w =
+            TrimView(text.substr(start, at == std::string_view::npos ? std::string_view::npos : at - start));
+        if (!w.empty()) words.push_back(TrimView(Unquote(w)));
+        if (at == std::string_view::npos) break;
+        start = at + 1;
+    }
 }
 
-TProperty ReadProperty(std::string_view line, double version) {
-    TProperty p;
+ValueEncoding EncodingOf(std::string_view word) {
+    if (SameTextView(word, "QUOTED-PRINTABLE")) return ValueEncoding::QuotedPrintable;
+    if (SameTextView(word, "BASE64") || SameTextView(word, "B")) return ValueEncoding::Base64;
+    return ValueEncoding::Other;
+}
+
+bool HasHighByte(std::string_view s) {
+    for (char c : s)
+        if (static_cast<unsigned char>(c) >= 0x80) return true;
+    return false;
+}
+
+// Windows-1251 text of the value as its charset tells; plain ASCII reads the
+// same in both, so only a value with bytes above 127 is converted.
+void DecodeValue(TProperty& p, std::string_view raw, double version) {
+    std::string_view value = raw;
+    if (p.encoding == ValueEncoding::QuotedPrintable) {
+        DecodeQuotedPrintableInto(raw, p.decoded);
+        value = p.decoded;
+    }
+    if (p.encoding != ValueEncoding::Base64) {
+        const bool utf8 = p.charset == ValueCharset::Utf8 || (p.charset == ValueCharset::None && version >= 3);
+        if ((utf8 || p.charset == ValueCharset::None) && HasHighByte(value) && IsValidUtf8(value)) {
+            p.converted = Utf8ToCp1251(value);
+            value = p.converted;
+        }
+        if (HasLineBreak(value)) {
+            p.broken = ToCrLf(value);
+            value = p.broken;
+        }
+    }
+    p.value = value;
+}
+
+void ReadProperty(TProperty& p, std::string_view line, double version) {
+    p.words.clear();
+    p.encoding = ValueEncoding::None;
+    p.charset = ValueCharset::None;
+    p.link = false;
     const std::size_t colon = FindUnquoted(line, ':');
     const std::string_view namePart = line.substr(0, colon);
     const std::string_view raw = colon == std::string_view::npos ? std::string_view{} : line.substr(colon + 1);
     std::size_t end = FindUnquoted(namePart, ';');
     std::string_view name = TrimView(namePart.substr(0, end));
     if (const std::size_t dot = name.rfind('.'); dot != std::string_view::npos) name.remove_prefix(dot + 1);
-    p.name = UpperCase(name);
+    p.name = name;
     while (end != std::string_view::npos) {
         const std::size_t start = end + 1;
         end = FindUnquoted(namePart, ';', start);
@@ -148,35 +199,28 @@ TProperty ReadProperty(std::string_view line, double version) {
             TrimView(namePart.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
         const std::size_t eq = token.find('=');
         if (eq == std::string_view::npos) {
-            const std::string word = UpperCase(token);
-            if (word == "QUOTED-PRINTABLE" || word == "BASE64" || word == "B") p.encoding = word;
-            else if (word == "URL" || word == "URI") p.link = true;
+            const ValueEncoding encoding = EncodingOf(token);
+            if (encoding != ValueEncoding::Other) p.encoding = encoding;
+            else if (SameTextView(token, "URL") || SameTextView(token, "URI")) p.link = true;
             else AddWords(p.words, token);
             continue;
         }
-        const std::string key = UpperCase(TrimView(token.substr(0, eq)));
+        const std::string_view key = TrimView(token.substr(0, eq));
         const std::string_view val = Unquote(TrimView(token.substr(eq + 1)));
-        if (key == "TYPE") AddWords(p.words, val);
-        else if (key == "PREF") p.words.push_back("PREF");
-        else if (key == "ENCODING") p.encoding = UpperCase(val);
-        else if (key == "CHARSET") p.charset = UpperCase(val);
-        else if (key == "VALUE") p.link = UpperCase(val) == "URI" || UpperCase(val) == "URL";
+        if (SameTextView(key, "TYPE")) AddWords(p.words, val);
+        else if (SameTextView(key, "PREF")) p.words.push_back("PREF");
+        else if (SameTextView(key, "ENCODING")) p.encoding = EncodingOf(val);
+        else if (SameTextView(key, "CHARSET"))
+            p.charset = SameTextView(val, "UTF-8") || SameTextView(val, "UTF8") ? ValueCharset::Utf8 : ValueCharset::Other;
+        else if (SameTextView(key, "VALUE")) p.link = SameTextView(val, "URI") || SameTextView(val, "URL");
     }
-    std::string value = p.encoding == "QUOTED-PRINTABLE" ? DecodeQuotedPrintable(raw) : std::string(raw);
-    if (p.encoding != "B" && p.encoding != "BASE64") {
-        if (p.charset == "UTF-8" || p.charset == "UTF8" || (p.charset.empty() && version >= 3))
-            value = Utf8ValueToCp1251(value);
-        else if (p.charset.empty() && LooksLikeUtf8(value)) value = Utf8ToCp1251(value);
-        if (value.find('\r') != std::string::npos || value.find('\n') != std::string::npos) value = ToCrLf(value);
-    }
-    p.value = std::move(value);
-    return p;
+    DecodeValue(p, raw, version);
 }
 
 void ReadEmbedded(TVEZVCardEmbeddedObject& object, const TProperty& p) {
-    object.Base64Encoded = p.encoding == "B" || p.encoding == "BASE64";
-    if (!p.words.empty()) object.ObjectType = p.words.back();
-    if (p.link) object.ObjectURL = p.value;
+    object.Base64Encoded = p.encoding == ValueEncoding::Base64;
+    if (!p.words.empty()) object.ObjectType = UpperCase(p.words.back());
+    if (p.link) object.ObjectURL = std::string(p.value);
     else object.EmbeddedData = SetText(p.value);
 }
 
@@ -198,7 +242,7 @@ Keyword KeywordOf(std::string_view name) {
         {"SORT-STRING", Keyword::SortString}, {"URL", Keyword::URL}, {"VERSION", Keyword::Version},
     };
     for (const auto& [text, keyword] : kKeywords)
-        if (text == name) return keyword;
+        if (SameTextView(text, name)) return keyword;
     return Keyword::None;
 }
 
@@ -244,10 +288,10 @@ void ApplyProperty(TVEZVCard& card, const TProperty& p, double version) {
         card.Telephones.push_back({AttributeSet(p.words, kPhoneWords), std::move(number)});
     } else if (k == Keyword::Email) {
         TVEZVCardEMailItem item;
-        for (const std::string& word : p.words) {
-            if (word == "PREF") item.Preferred = true;
+        for (std::string_view word : p.words) {
+            if (SameTextView(word, "PREF")) item.Preferred = true;
             for (std::size_t i = 0; i < std::size(kEmailWords); ++i)
-                if (word == kEmailWords[i]) item.EMailType = static_cast<TVEZVCardEMailType>(i);
+                if (SameTextView(word, kEmailWords[i])) item.EMailType = static_cast<TVEZVCardEMailType>(i);
         }
         item.Address = text();
         card.EMailAddresses.push_back(std::move(item));
@@ -298,38 +342,41 @@ bool TrimsTo(std::string_view line, std::string_view text) { return SameTextView
 }  // namespace
 
 std::string DecodeQuotedPrintable(std::string_view input) {
-    while (!input.empty() && (input.back() == ' ' || input.back() == '\t')) input.remove_suffix(1);
     std::string out;
-    out.reserve(input.size());
+    DecodeQuotedPrintableInto(input, out);
+    return out;
+}
+
+void DecodeQuotedPrintableInto(std::string_view input, std::string& out) {
+    while (!input.empty() && (input.back() == ' ' || input.back() == '\t')) input.remove_suffix(1);
+    // The text never grows: every escape is longer than what it stands for.
+    out.resize(input.size());
+    char* o = out.data();
     std::size_t i = 0;
     const std::size_t n = input.size();
     auto dropLineBreaks = [&] {
         for (int k = 0; k < 2 && i < n && (input[i] == '\r' || input[i] == '\n'); ++k) ++i;
     };
     while (i < n) {
-        const std::size_t eq = input.find('=', i);
-        if (eq == std::string_view::npos) {
-            out.append(input.substr(i));
-            break;
+        const char c = input[i++];
+        if (c != '=') {
+            *o++ = c;
+            continue;
         }
-        out.append(input.substr(i, eq - i));
-        i = eq + 1;
         int value = 0, digits = 0;
-        while (digits < 2 && i < n && HexDigit(input[i]) >= 0) {
-            value = value * 16 + HexDigit(input[i]);
-            ++i;
-            ++digits;
-        }
+        for (int d; digits < 2 && i < n && (d = HexDigit(input[i])) >= 0; ++i, ++digits) value = value * 16 + d;
         if (digits == 0) {
             dropLineBreaks();  // a soft line break
         } else if (value == ' ' && i < n && (input[i] == '\r' || input[i] == '\n')) {
-            out += " \r\n";
+            *o++ = ' ';
+            *o++ = '\r';
+            *o++ = '\n';
             dropLineBreaks();
         } else {
-            out += static_cast<char>(value);
+            *o++ = static_cast<char>(value);
         }
     }
-    return out;
+    out.resize(static_cast<std::size_t>(o - out.data()));
 }
 
 bool ParseVCardDate(std::string_view text, TDateTime& out) {
@@ -382,23 +429,38 @@ bool TVEZVCard::LoadFromLines(const std::vector<std::string_view>& lines) {
         }
     const bool v3 = version >= 3;
 
-    std::string logical;
-    bool quotedPrintable = false, have = false;
+    // A content line is taken as it stands in the file; only one that goes
+    // on over several lines is put together in a buffer.
+    thread_local TProperty threadProperty;
+    thread_local std::string threadJoined;
+    TProperty& property = threadProperty;
+    std::string& joined = threadJoined;
+    std::string_view logical;
+    bool quotedPrintable = false, have = false, inBuffer = false;
     auto flush = [&] {
-        if (have) ApplyProperty(*this, ReadProperty(logical, version), version);
+        if (!have) return;
+        ReadProperty(property, logical, version);
+        ApplyProperty(*this, property, version);
         have = false;
+    };
+    auto append = [&](std::string_view a, std::string_view b) {
+        if (!inBuffer) joined.assign(logical);
+        inBuffer = true;
+        joined += a;
+        joined += b;
+        logical = joined;
     };
     for (std::size_t i = begin + 1; i < end; ++i) {
         const std::string_view line = lines[i];
         if (line.empty()) continue;
         if (have && quotedPrintable && !logical.empty() && logical.back() == '=') {
-            logical += "\r\n";
-            logical += line;
+            append("\r\n", line);
         } else if (have && (line.front() == ' ' || line.front() == '\t')) {
-            logical += v3 ? line.substr(1) : line;
+            append({}, v3 ? line.substr(1) : line);
         } else {
             flush();
-            logical.assign(line);
+            logical = line;
+            inBuffer = false;
             quotedPrintable = IsQuotedPrintable(line);
             have = true;
         }

@@ -118,6 +118,8 @@ struct TVEZVCard {
 // Quoted-printable (RFC 2045): "=XX" is a byte, '=' at a line's end a soft
 // break; "=20" before a line break keeps the blank and the break.
 std::string DecodeQuotedPrintable(std::string_view input);
+// The same into `out` (its earlier contents replaced, its room kept).
+void DecodeQuotedPrintableInto(std::string_view input, std::string& out);
 
 // A vCard date: "yyyymmdd" or "yyyy-mm-dd", optionally followed by 'T' and
 // "hhmmss" or "hh:mm:ss" (and a zone, which is not applied).  False for

@@ -1,9 +1,12 @@
 #include "exchange/vcard_import.h"
 
+#include <unordered_map>
+
 #include "core/highlighter_rules.h"
 #include "core/regexpr.h"
 #include "core/text1251.h"
 #include "core/utils.h"
+#include "exchange/import_chunks.h"
 #include "kv_strings.h"
 
 namespace kv {
@@ -22,6 +25,16 @@ std::string AttributeText(std::uint32_t set, const char* const (&names)[N]) {
     for (std::size_t i = 0; i < N; ++i)
         if (set & (1u << i)) words.emplace_back(names[i]);
     return GetCommaText(words);
+}
+
+// The same text for the same set, made once per thread: a file holds few
+// sets, each on many cards.
+template <std::size_t N>
+const std::string& AttributeTextOnce(std::uint32_t set, const char* const (&names)[N]) {
+    thread_local std::unordered_map<std::uint32_t, std::string> made;
+    auto [at, fresh] = made.try_emplace(set);
+    if (fresh) at->second = AttributeText(set, names);
+    return at->second;
 }
 
 std::string AddressText(const TVEZCardAddressItem& a) {
@@ -82,14 +95,14 @@ void CopyVCardToContact(const TVEZVCard& card, TAddressRecord& contact) {
     for (const TVEZCardPhoneNumber& phone : card.Telephones) {
         const std::string number = Trim(phone.Number);
         if (contact.phones.empty() && contact.default_dial.empty()) contact.default_dial = number;
-        contact.AddPhone(number, AttributeText(phone.PhoneAttributes, kPhoneDescriptions));
+        contact.AddPhone(number, AttributeTextOnce(phone.PhoneAttributes, kPhoneDescriptions));
     }
     for (const TVEZVCardEMailItem& mail : card.EMailAddresses) {
         if (contact.emails.empty() && contact.default_mail.empty()) contact.default_mail = mail.Address;
         contact.AddEmail(mail.Address, "");
     }
     for (const TVEZCardAddressItem& address : card.Addresses)
-        contact.AddAddress(AddressText(address), AttributeText(address.AddressAttributes, kAddressDescriptions));
+        contact.AddAddress(AddressText(address), AttributeTextOnce(address.AddressAttributes, kAddressDescriptions));
     for (const std::string& url : card.URLs) {
         std::string link = url, description;
         const std::size_t colon = url.find(':');
@@ -124,19 +137,31 @@ bool ParseVCardEntry(TAddressRecord& contact, const std::vector<std::string_view
     }
 }
 
-int ImportVCard(std::string_view bytes, std::string_view group, TAddressList& contacts) {
-    if (HasUtf8Bom(bytes)) bytes.remove_prefix(3);
-    TLineReader lines(bytes);
+namespace {
+
+void ReadVCardPiece(std::string_view piece, const std::string& group, TContactBatch& out) {
+    TLineReader lines(piece);
     std::vector<std::string_view> entry;
-    int added = 0;
     while (!ReadVCardEntry(lines, entry)) {
         auto contact = std::make_unique<TAddressRecord>();
-        contact->group = std::string(group);
-        if (!ParseVCardEntry(*contact, entry)) continue;
-        contacts.Add(std::move(contact));
-        ++added;
+        contact->group = group;
+        if (ParseVCardEntry(*contact, entry)) out.push_back(std::move(contact));
     }
-    return added;
+}
+
+}  // namespace
+
+int ImportVCardInPieces(std::string_view bytes, std::string_view group, TAddressList& contacts, std::size_t pieces) {
+    if (HasUtf8Bom(bytes)) bytes.remove_prefix(3);
+    const std::string groupText(group);
+    return ReadPiecesInOrder(
+        SplitAtEntryBoundaries(bytes, pieces, NextVCardBoundary),
+        [&groupText](std::string_view piece, TContactBatch& out) { ReadVCardPiece(piece, groupText, out); },
+        contacts);
+}
+
+int ImportVCard(std::string_view bytes, std::string_view group, TAddressList& contacts) {
+    return ImportVCardInPieces(bytes, group, contacts, ImportPieceCount(bytes.size()));
 }
 
 }  // namespace kv

@@ -24,6 +24,9 @@ bool ParseVCardEntry(TAddressRecord& contact, const std::vector<std::string_view
 void CopyVCardToContact(const TVEZVCard& card, TAddressRecord& contact);
 
 // Every card of the file as a new contact in the group; returns how many.
+// A large file is read on several cores, with the same result.
 int ImportVCard(std::string_view bytes, std::string_view group, TAddressList& contacts);
+// The same, read in at most `pieces` pieces at once.
+int ImportVCardInPieces(std::string_view bytes, std::string_view group, TAddressList& contacts, std::size_t pieces);
 
 }  // namespace kv

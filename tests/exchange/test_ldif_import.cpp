@@ -149,3 +149,20 @@ TEST(LdifImport, ReadsPythonLdapWriterOutput) {
     EXPECT_EQ(a.additions, StringList{W("Организация\tРога и копыта")});
     EXPECT_EQ(contacts[1]->fio, "Petrov");
 }
+
+TEST(LdifImport, RepeatsGoWhateverTheLetterCaseAndTheFirstStays) {
+    // A contact's few items and a long list take different ways; both keep
+    // the first of each repeat, in order, Cyrillic letter case included.
+    StringList few = {W("Иван@x.ru"), "b", W("иВАН@X.RU"), "B", "c", "b"};
+    RemoveDuplicateStrings(few);
+    EXPECT_EQ(few, (StringList{W("Иван@x.ru"), "b", "c"}));
+
+    StringList many, expected;
+    for (int i = 0; i < 30; ++i) {
+        many.push_back(W("Тел ") + std::to_string(i % 20));
+        many.push_back(W("тЕЛ ") + std::to_string(i % 20));
+        if (i < 20) expected.push_back(W("Тел ") + std::to_string(i));
+    }
+    RemoveDuplicateStrings(many);
+    EXPECT_EQ(many, expected);
+}
