@@ -39,7 +39,6 @@
 #include "core/format.h"
 #include "core/records.h"
 #include "core/regexpr.h"
-#include "core/reminder.h"
 #include "core/settings_pool.h"
 #include "core/task_log.h"
 #include "core/text1251.h"

@@ -91,7 +91,6 @@ public:
     virtual DataFileContents* Contents() = 0;
     virtual std::vector<std::string>& DataFileSettings() = 0;
     virtual IniStore& Ini() = 0;
-    virtual bool DataSaveAllowed() const = 0;
     virtual bool DataModified() const = 0;
     virtual void SetDataModified(bool modified) = 0;
     // Throws what the data file throws; does nothing while saving is off.
