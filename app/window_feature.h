@@ -36,7 +36,6 @@ struct DataFileContents;
 class IniStore;
 class TReminderRecord;
 class ISoundPlayer;
-class TimerActions;
 
 // Services of the time-driven parts that other parts of the program (or a
 // test) provide.  A check whose window is not installed has nothing to show.
@@ -285,8 +284,8 @@ public:
     // are hidden.
     virtual bool AppLocked() const = 0;
     virtual void SetAppLocked(bool locked) = 0;
-    // The activation hot key held off (while the options window is open)
-    // and let go again: on then with its key, when it has one.
+    // The activation hot key off (while the options window is open) and on
+    // again, when it has a key.
     virtual void SetHotKeyEnabled(bool on) = 0;
 
 protected:
