@@ -4,7 +4,7 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QMenu>
-#include <QTimer>
+#include <functional>
 #include <sstream>
 
 #include "app/detail_pane.h"
@@ -141,7 +141,7 @@ private:
         ~Restorer() {
             w.SetListsBusy(false);
             w.MainPanel().show();
-            w.TaskTimer().start();
+            if (TimerActions* timers = w.Links().timers) timers->SetTaskTimerRunning(true);
             HideProgress();
             w.UpdateCommands();
         }
@@ -155,59 +155,63 @@ private:
         return bytes;
     }
 
-    void RestoreBackup() {
-        const QString file = ChooseFile(false, ToQ(LoadStr(Str::BkpCmdRestoreTitle)));
+    // What restore and synchronise share: the file chosen and read whole
+    // with the task timer held, and the data marked changed once `apply`
+    // has run (also when it was declined in its confirmation).
+    using Apply = std::function<void(DataFileContents&, std::istream&, WindowSyncOptions&, WindowProgress&)>;
+    void FromBackupFile(Str title, bool replacing, const Apply& apply) {
+        const QString file = ChooseFile(false, ToQ(LoadStr(title)));
         if (file.isEmpty()) return;
         DataFileContents* contents = w_.Contents();
         if (!contents) return;
-        w_.TaskTimer().stop();
+        if (TimerActions* timers = w_.Links().timers) timers->SetTaskTimerRunning(false);
         Restorer restorer{w_};
         LetWindowRepaint();
         ShowProgress(ToQ(LoadStr(Str::BkpCmdReading)));
         std::istringstream stream(ReadFile(file));
-        WindowSyncOptions options(w_, true);
+        WindowSyncOptions options(w_, replacing);
         WindowProgress progress;
-        StringList names;
-        int paused = 0;
-        if (RestoreFromTransportableFile(contents->contacts, contents->memos, contents->tasks, stream, names,
-                                         options, &progress, paused)) {
-            MainSettings& o = w_.Options();
-            if (!names.empty() && GetCommaText(names) != GetCommaText(o.AdditionFields)) {
-                o.AdditionFields = names;
-                w_.Lists().SetFieldSet(w_.Lists().ContactModel()->FieldSet());
-            }
-            GroupTree& tree = w_.Tree();
-            tree.ResetGroupTree(false);
-            tree.SelectNode(tree.MemosRoot());
-            tree.SelectNode(tree.ContactsRoot());
-            if (paused > 0) ShowInfo(w_.Window(), PausedTasksText(paused));
-        }
+        apply(*contents, stream, options, progress);
         w_.SetDataModified(true);
     }
 
+    void RestoreBackup() {
+        FromBackupFile(Str::BkpCmdRestoreTitle, true,
+                       [this](DataFileContents& c, std::istream& stream, WindowSyncOptions& options,
+                              WindowProgress& progress) {
+                           StringList names;
+                           int paused = 0;
+                           if (!RestoreFromTransportableFile(c.contacts, c.memos, c.tasks, stream, names, options,
+                                                             &progress, paused))
+                               return;
+                           MainSettings& o = w_.Options();
+                           if (!names.empty() && GetCommaText(names) != GetCommaText(o.AdditionFields)) {
+                               o.AdditionFields = names;
+                               w_.Lists().SetFieldSet(w_.Lists().ContactModel()->FieldSet());
+                           }
+                           GroupTree& tree = w_.Tree();
+                           tree.ResetGroupTree(false);
+                           tree.SelectNode(tree.MemosRoot());
+                           tree.SelectNode(tree.ContactsRoot());
+                           if (paused > 0) ShowInfo(w_.Window(), PausedTasksText(paused));
+                       });
+    }
+
     void SynchronizeBackup() {
-        const QString file = ChooseFile(false, ToQ(LoadStr(Str::BkpCmdSyncTitle)));
-        if (file.isEmpty()) return;
-        DataFileContents* contents = w_.Contents();
-        if (!contents) return;
-        w_.TaskTimer().stop();
-        Restorer restorer{w_};
-        LetWindowRepaint();
-        ShowProgress(ToQ(LoadStr(Str::BkpCmdReading)));
-        std::istringstream stream(ReadFile(file));
-        WindowSyncOptions options(w_, false);
-        WindowProgress progress;
-        TSyncCounts counts;
-        if (SynchronizeWithTransportableFile(contents->contacts, contents->memos, contents->tasks, stream, options,
-                                             ManCompareStep(w_.Window()), &progress, counts)) {
-            HideProgress();
-            ShowInfo(w_.Window(), SyncReportText(counts));
-            int changes = counts.pausedTasks;
-            for (int i = 0; i < 3; ++i) changes += counts.added[i] + counts.updated[i];
-            if (changes > 0) w_.Tree().BuildGroupTree();
-            if (counts.pausedTasks > 0) ShowInfo(w_.Window(), PausedTasksText(counts.pausedTasks));
-        }
-        w_.SetDataModified(true);
+        FromBackupFile(Str::BkpCmdSyncTitle, false,
+                       [this](DataFileContents& c, std::istream& stream, WindowSyncOptions& options,
+                              WindowProgress& progress) {
+                           TSyncCounts counts;
+                           if (!SynchronizeWithTransportableFile(c.contacts, c.memos, c.tasks, stream, options,
+                                                                 ManCompareStep(w_.Window()), &progress, counts))
+                               return;
+                           HideProgress();
+                           ShowInfo(w_.Window(), SyncReportText(counts));
+                           int changes = counts.pausedTasks;
+                           for (int i = 0; i < 3; ++i) changes += counts.added[i] + counts.updated[i];
+                           if (changes > 0) w_.Tree().BuildGroupTree();
+                           if (counts.pausedTasks > 0) ShowInfo(w_.Window(), PausedTasksText(counts.pausedTasks));
+                       });
     }
 };
 

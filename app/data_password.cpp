@@ -4,6 +4,8 @@
 
 #include <stdexcept>
 
+#include "ui/qstr.h"
+
 namespace kv {
 
 namespace {
@@ -32,6 +34,19 @@ bool DataPasswordMatches(const std::string& stored, const std::string& entered) 
     // The old clear form: an exact, case-sensitive comparison.
     return stored.size() == entered.size() &&
            sodium_memcmp(stored.data(), entered.data(), stored.size()) == 0;
+}
+
+std::string AskDataPassword(const std::string& stored, const DataPasswordAsker& ask) {
+    std::string accepted;
+    const PasswordCheck check = [&](const QString& typed) {
+        if (!DataPasswordMatches(stored, FromQ(typed))) return false;
+        accepted = FromQ(typed);
+        return true;
+    };
+    QString entered;
+    // Only the text the check accepted counts, not whatever the prompt says.
+    if (!ask(check, entered) || FromQ(entered) != accepted) return {};
+    return accepted;
 }
 
 }  // namespace kv

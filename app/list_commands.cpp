@@ -17,6 +17,7 @@
 #include "app/record_lists.h"
 #include "app/settings_io.h"
 #include "app/window_feature.h"
+#include "ui/win_colors.h"
 
 namespace kv {
 
@@ -90,6 +91,20 @@ public:
         w_.StatusBar().setVisible(o.StatusBar);
         (*this)[Cmd::StatusLineItem]->setChecked(o.StatusBar);
         SetGridLines(o.GridLines);
+        RecordLists& lists = w_.Lists();
+        lists.SetTwoColorMode(o.TwoColorMode, WinColorToQColor(o.Color1));
+        lists.SearchInAllFields = o.SearchInAllFields;
+        lists.MCtrlDblAction = o.MCtrlDblAction;
+        for (int page = lpContacts; page <= lpTasks; ++page) lists.View(page)->setDragEnabled(o.EnableDragNDrop);
+        w_.Tree().setDragEnabled(o.EnableGroupsDragNDrop);
+        const QColor listColor = WinColorToQColor(o.ListColor);
+        for (QWidget* w : {static_cast<QWidget*>(lists.ContactsView()), static_cast<QWidget*>(&w_.Tree()),
+                           static_cast<QWidget*>(&w_.Detail()), static_cast<QWidget*>(lists.MemosView()),
+                           static_cast<QWidget*>(lists.TasksView())}) {
+            QPalette pal = w->palette();
+            pal.setColor(QPalette::Base, listColor);
+            w->setPalette(pal);
+        }
     }
 
     void CollectSettings(MainSettings& o) override {

@@ -39,7 +39,6 @@
 #include "core/format.h"
 #include "core/records.h"
 #include "core/regexpr.h"
-#include "core/reminder.h"
 #include "core/settings_pool.h"
 #include "core/task_log.h"
 #include "core/text1251.h"
@@ -152,9 +151,6 @@ TMainZtForm::TMainZtForm(fs::path dataFolder, std::unique_ptr<IMainData> data, Q
     SetIniFolder(dataFolder_);
     askPassword_ = [](const PasswordCheck& check, QString& entered) {
         return AskPassword(check, false, QString::fromStdString(GetCmdLinePassword()), entered);
-    };
-    askUnlockPassword_ = [](const PasswordCheck& check, QString& entered) {
-        return AskPassword(check, true, {}, entered);
     };
     commands_ = std::make_unique<CommandSet>(this);
     CreateMenus();
@@ -435,7 +431,6 @@ bool TMainZtForm::FormCreate() {
     PlaceForStart();
     lockFailed_ = !InitDataDirectory();
     LoadInterfaceTuneup();
-    appLocked_ = false;
     dataModified_ = false;
     dataSaveAllowed_ = false;
 
@@ -568,10 +563,6 @@ void TMainZtForm::BuildGroupTree() {
     LoadListColumns();
 }
 
-void TMainZtForm::SetListsDragMode(bool on) {
-    for (int page = lpContacts; page <= lpTasks; ++page) lists_->View(page)->setDragEnabled(on);
-}
-
 void TMainZtForm::ShowStartupFolder() {
     if (!treeBuilt_) return;
     groupTree_->SelectNode(groupTree_->ContactsRoot());
@@ -639,15 +630,8 @@ TMainZtForm::PasswordResult TMainZtForm::CheckDataPassword() {
     const std::string guard = GetValue(dataFileSettings_, "onGuard");
     const std::string stored = GetValue(dataFileSettings_, "PWD");
     if (guard.empty() || stored.empty()) return PasswordResult::NotSet;
-    std::string accepted;
-    PasswordCheck check = [&](const QString& typed) {
-        if (!DataPasswordMatches(stored, FromQ(typed))) return false;
-        accepted = FromQ(typed);
-        return true;
-    };
-    QString entered;
-    if (!askPassword_(check, entered) || FromQ(entered) != accepted || accepted.empty())
-        return PasswordResult::Wrong;
+    const std::string accepted = AskDataPassword(stored, askPassword_);
+    if (accepted.empty()) return PasswordResult::Wrong;
     // A password still kept in the clear is replaced by its hash; the next
     // save writes only the hash.
     if (!IsPasswordHash(stored)) SetValue(dataFileSettings_, "PWD", HashDataPassword(accepted));
@@ -697,7 +681,7 @@ void TMainZtForm::ApplyLoadedSettings() {
     StringToFont(options_.Font, spec);
     QFont font = ContactsView()->font();
     ApplyFontSpec(spec, font);
-    ApplyListFont(font);
+    SetListFont(font);
     LoadListColumns();
     mainPanel_->setSizes({options_.TreePanelWidth, std::max(100, options_.Width - options_.TreePanelWidth)});
     rightPanel_->setSizes({std::max(100, options_.Height - options_.DetailPanelHeigth), options_.DetailPanelHeigth});
@@ -706,18 +690,12 @@ void TMainZtForm::ApplyLoadedSettings() {
         box->insertWidget(options_.QFilterPanelPos ? 0 : box->count(), qFilterBGPanel_);
     }
     qFilterBGPanel_->setVisible(options_.QFilterVisible);
-    for (auto& f : features_) f->ApplySettings(options_);
+    ApplyFeatureOptions();
     ApplyDetailSettings();
-    SetListsDragMode(options_.EnableDragNDrop);
-    groupTree_->setDragEnabled(options_.EnableGroupsDragNDrop);
-    const QColor listColor = WinColorToQColor(options_.ListColor);
-    for (QWidget* w : {static_cast<QWidget*>(lists_->ContactsView()), static_cast<QWidget*>(groupTree_),
-                       static_cast<QWidget*>(detailEdit_), static_cast<QWidget*>(lists_->MemosView()),
-                       static_cast<QWidget*>(lists_->TasksView())}) {
-        QPalette pal = w->palette();
-        pal.setColor(QPalette::Base, listColor);
-        w->setPalette(pal);
-    }
+}
+
+void TMainZtForm::ApplyFeatureOptions() {
+    for (auto& f : features_) f->ApplySettings(options_);
     toolBar_->setIconSize(options_.BigButtons ? QSize(24, 24) : QSize(16, 16));
     commands_->SetPictures(options_.BigButtons ? *actionImages24_ : *actionImages16_, options_.PicturesInMenu);
 }
@@ -806,7 +784,7 @@ void TMainZtForm::LoadToolbarSettings(const std::string& text) {
     if (!toolBar_->actions().isEmpty() && Command(Cmd::ToolBarItem)->isChecked()) toolBar_->show();
 }
 
-void TMainZtForm::ApplyListFont(const QFont& font) {
+void TMainZtForm::SetListFont(const QFont& font) {
     for (QWidget* w : {static_cast<QWidget*>(groupTree_), static_cast<QWidget*>(lists_->MemosView()),
                        static_cast<QWidget*>(lists_->TasksView()), static_cast<QWidget*>(lists_->ContactsView()),
                        static_cast<QWidget*>(detailEdit_)})
@@ -957,89 +935,20 @@ void TMainZtForm::Dispatch(MainMsg msg, int wParam, const QString& text) {
     }
 }
 
-// ------------------------------------------------------------ tasks and the first show
-
-void TMainZtForm::RefreshTaskList() {
-    if (DataFileContents* contents = data_->Contents()) {
-        TReminderList& tasks = contents->tasks;
-        for (size_t i = tasks.Count(); i-- > 0;) {
-            if (!tasks[i]->pending_delete) continue;
-            // The list lets go of the row before the record is freed.
-            lists_->TaskModel()->RemoveRecord(tasks[i]);
-            tasks.Delete(i);
-            dataModified_ = true;
-        }
-    }
-    lists_->TaskModel()->RecordsChanged();
-    lists_->UpdateStatusCounts();
-}
-
-QWidget& TMainZtForm::MainPanel() { return *mainPanel_; }
-
-QTimer& TMainZtForm::TaskTimer() {
-    if (!taskTimer_) {
-        taskTimer_ = new QTimer(this);
-        taskTimer_->setObjectName("timerCheckReminderRecord");
-        taskTimer_->setInterval(10000);
-    }
-    return *taskTimer_;
-}
+// ------------------------------------------------------------ the first show
 
 void TMainZtForm::AfterStartCheck() {
     if (afterStartCheck_) afterStartCheck_();
     else show();
 }
 
-// ------------------------------------------------------------ the idle lock
+QWidget& TMainZtForm::MainPanel() { return *mainPanel_; }
 
-void TMainZtForm::SetAppLocked(bool locked) {
-    appLocked_ = locked;
-    groupTree_->setVisible(!locked);
-    rightNoteBook_->setVisible(!locked);
-    detailEdit_->setVisible(!locked);
-}
-
-std::string TMainZtForm::DataFileSetting(const std::string& name) const { return GetValue(dataFileSettings_, name); }
-
-bool TMainZtForm::AskUnlockPassword() {
-    const std::string stored = GetValue(dataFileSettings_, "PWD");
-    // Without a password there is nothing to ask.
-    if (stored.empty()) return true;
-    std::string accepted;
-    PasswordCheck check = [&](const QString& typed) {
-        if (!DataPasswordMatches(stored, FromQ(typed))) return false;
-        accepted = FromQ(typed);
-        return true;
-    };
-    QString entered;
-    return askUnlockPassword_(check, entered) && !accepted.empty() && FromQ(entered) == accepted;
-}
+QWidget& TMainZtForm::ListsPanel() { return *rightNoteBook_; }
 
 const TImageList* TMainZtForm::RecordImages(int page) const {
     const TImageList* images[] = {contactImages_.get(), memoImages_.get(), remindImages_.get()};
     return page >= lpContacts && page <= lpTasks ? images[page] : nullptr;
-}
-
-// The options after the options window changed them.
-void TMainZtForm::ApplyChangedOptions(const QFont& listFont) {
-    for (auto& f : features_) f->ApplySettings(options_);
-    ApplyListFont(listFont);
-    const QColor listColor = WinColorToQColor(options_.ListColor);
-    for (QWidget* w : {static_cast<QWidget*>(lists_->ContactsView()), static_cast<QWidget*>(groupTree_),
-                       static_cast<QWidget*>(detailEdit_), static_cast<QWidget*>(lists_->MemosView()),
-                       static_cast<QWidget*>(lists_->TasksView())}) {
-        QPalette pal = w->palette();
-        pal.setColor(QPalette::Base, listColor);
-        w->setPalette(pal);
-    }
-    lists_->SetTwoColorMode(options_.TwoColorMode, WinColorToQColor(options_.Color1));
-    lists_->SearchInAllFields = options_.SearchInAllFields;
-    lists_->MCtrlDblAction = options_.MCtrlDblAction;
-    SetListsDragMode(options_.EnableDragNDrop);
-    groupTree_->setDragEnabled(options_.EnableGroupsDragNDrop);
-    toolBar_->setIconSize(options_.BigButtons ? QSize(24, 24) : QSize(16, 16));
-    commands_->SetPictures(options_.BigButtons ? *actionImages24_ : *actionImages16_, options_.PicturesInMenu);
-    ApplyDetailSettings();
 }
 
 }  // namespace kv

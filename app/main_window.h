@@ -115,13 +115,11 @@ public:
     bool DataModified() const { return dataModified_; }
     // The first save of the run keeps the old file as "Zt.~zt".
     bool MakeBackupCopy() const { return makeBackupCopy_; }
-    bool AppLocked() const override { return appLocked_; }
-    void SetAppLocked(bool locked) override;
     bool SettingsLoaded() const { return settingsLoaded_; }
     bool Terminating() const override { return terminating_; }
     bool LockHeld() const { return lock_.IsLocked(); }
     // Asks the password that unlocks the idle lock; replaced by tests.
-    void SetUnlockPasswordAsker(PasswordAsker asker) { askUnlockPassword_ = std::move(asker); }
+    void SetUnlockPasswordAsker(PasswordAsker asker) { hooks_.askUnlockPassword = std::move(asker); }
     TrayControl& Tray() override { return *trayControl_; }
 
 signals:
@@ -170,17 +168,14 @@ private:
     void Dispatch(MainMsg msg, int wParam, const QString& text);
     void StatusBarResize();
     void LoadListColumns();
-    void SaveListColumns();
-    void ApplyListFont(const QFont& font);
+    void SaveListColumns() override;
+    void SetListFont(const QFont& font) override;
     void LoadInterfaceTuneup();
     void BuildGroupTree();
     void ShowStartupFolder();
     void StoreDataFileKeys();
-    void SetListsDragMode(bool on);
     std::string GetTreeState() const;
     void SetTreeState(const std::string& state);
-    std::string DataFileSetting(const std::string& name) const override;
-    bool AskUnlockPassword() override;
 
     // What the views point at is declared first, so it outlives them.
     std::filesystem::path dataFolder_;
@@ -197,7 +192,6 @@ private:
 
     bool dataSaveAllowed_ = false;
     bool dataModified_ = false;
-    bool appLocked_ = false;
     bool forceExit_ = false;
     bool firstActivation_ = true;
     bool makeBackupCopy_ = true;
@@ -245,8 +239,6 @@ public:
     }
     StringList& DataFileSettings() override { return dataFileSettings_; }
     bool ListsBusy() const override { return listsBusy_; }
-    void RefreshTaskList() override;
-    QTimer& TaskTimer() override;
     // The window's first appearance after FormCreate (start switches, missed
     // tasks, event dates), in place of a plain show.
     void AfterStartCheck();
@@ -256,6 +248,7 @@ private:
     IniStore& Ini() override { return *ini_; }
     QLabel& StatusHintPanel() override { return *statusHintPanel_; }
     QWidget& MainPanel() override;
+    QWidget& ListsPanel() override;
     void SetListsBusy(bool busy) override { listsBusy_ = busy; }
     void SetStartHooks(std::function<void()> started, std::function<void()> afterStartCheck) override {
         started_ = std::move(started);
@@ -263,10 +256,8 @@ private:
     }
     WindowHooks hooks_;
     bool listsBusy_ = false;
-    QTimer* taskTimer_ = nullptr;
     std::function<void()> started_, afterStartCheck_;
     TrayControl* trayControl_ = nullptr;
-    PasswordAsker askUnlockPassword_;
     std::function<void()> dropQuickFilter_;
 
     // The options window's driver.
@@ -275,7 +266,7 @@ private:
     void CollectFeatureOptions() override {
         for (auto& f : features_) f->CollectSettings(options_);
     }
-    void ApplyChangedOptions(const QFont& listFont) override;
+    void ApplyFeatureOptions() override;
     void ReloadToolbar(const std::string& layout) override { LoadToolbarSettings(layout); }
 };
 

@@ -142,12 +142,20 @@ private:
         QWidget* window = w_.Window();
         window->setEnabled(false);
         const std::string layout = SaveToolbarLayout(&w_.ToolBar());
-        // Whatever is thrown, the window comes back (the application's
-        // handler reports it).
+        // The key must not hide the window under its own options, nor be
+        // grabbed while a new one is being chosen.
+        TrayControl& tray = w_.Tray();
+        tray.SetHotKeyEnabled(false);
+        // Whatever is thrown, the window and the key come back (the
+        // application's handler reports it).
         struct Restore {
             QWidget* window;
-            ~Restore() { window->setEnabled(true); }
-        } restore{window};
+            TrayControl& tray;
+            ~Restore() {
+                tray.SetHotKeyEnabled(true);
+                window->setEnabled(true);
+            }
+        } restore{window, tray};
         // The options the features keep (grid lines, bars) are current.
         w_.CollectFeatureOptions();
         TApplicationPropertiesDialog dialog(window);
@@ -309,7 +317,9 @@ private:
 
         o.MinimizationLockTimeOut = d.LockIntervalUpDown->value() * 1000;
         o.Highlighters = d.HighlightersText;
-        w_.ApplyChangedOptions(d.SampleFont());
+        w_.ApplyFeatureOptions();
+        w_.SetListFont(d.SampleFont());
+        w_.ApplyDetailSettings();
         w_.UpdateCommands();
         w_.SaveOptions();
     }

@@ -58,9 +58,9 @@ public:
     bool Handle(MainMsg msg, int, const QString&) override {
         if (msg != MainMsg::FindRequest) return false;
         // A locked window must be unlocked before the search may show records.
-        if (w_.AppLocked()) w_.SendMessage(MainMsg::Unlock);
+        if (w_.Tray().AppLocked()) w_.SendMessage(MainMsg::Unlock);
         QAction* filter = (*this)[Cmd::FilterAction];
-        if (w_.AppLocked() || !filter->isEnabled()) QApplication::beep();
+        if (w_.Tray().AppLocked() || !filter->isEnabled()) QApplication::beep();
         else filter->trigger();
         return true;
     }

@@ -90,7 +90,7 @@ public:
         (*this)[Cmd::DeleteOldTasksItem]->setEnabled(anyOld);
         std::error_code ec;
         (*this)[Cmd::TasksHistoryAction]->setEnabled(std::filesystem::exists(TaskLogFileName(), ec));
-        (*this)[Cmd::CheckDatesAction]->setEnabled(w_.Contents() != nullptr && !w_.AppLocked());
+        (*this)[Cmd::CheckDatesAction]->setEnabled(w_.Contents() != nullptr && !w_.Tray().AppLocked());
     }
 
     // ---- TaskActions
@@ -144,7 +144,7 @@ public:
         for (auto it = selected.rbegin(); it != selected.rend(); ++it) RemoveTask(*it);
         w_.SetDataModified(true);
         lists.TasksView()->setFocus();
-        w_.RefreshTaskList();
+        if (TimerActions* timers = w_.Links().timers) timers->RefreshTaskList();
     }
 
     bool AddingTaskFromTray() const override { return addingFromTray_; }
@@ -181,7 +181,7 @@ private:
             ShowInGroup(w_, TGroupKind::Tasks, added->group, added);
             if (w_.Lists().CurrentPage() == lpTasks) w_.Lists().TasksView()->setFocus();
         }
-        w_.RefreshTaskList();
+        if (TimerActions* timers = w_.Links().timers) timers->RefreshTaskList();
     }
 
     void Bind(Cmd id, std::function<void()> handler) {

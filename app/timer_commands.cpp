@@ -56,13 +56,16 @@ private:
     MainWindowParts& w_;
 };
 
-class TimerCommands : public QObject, public WindowFeature, private IReminderPopupHost {
+class TimerCommands : public QObject, public WindowFeature, public TimerActions, private IReminderPopupHost {
 public:
     explicit TimerCommands(MainWindowParts& window)
         : WindowFeature(window), startTime_(Now()), lastDatesCheckDate_(Date()), refreshTime_(Now()) {
-        QTimer& timer = w_.TaskTimer();
-        timer.setInterval(kTaskTimerMs);
-        QObject::connect(&timer, &QTimer::timeout, this, [this] { Tick(); });
+        // The window's child, under the name its form has always given it.
+        timer_ = new QTimer(w_.Window());
+        timer_->setObjectName("timerCheckReminderRecord");
+        timer_->setInterval(kTaskTimerMs);
+        QObject::connect(timer_, &QTimer::timeout, this, [this] { Tick(); });
+        w_.Links().timers = this;
         w_.SetStartHooks([this] { Started(); }, [this] { AfterStartCheck(); });
         w_.Hooks().checkDates = [this](bool manual) {
             DataFileContents* contents = w_.Contents();
@@ -76,7 +79,8 @@ public:
     }
 
     ~TimerCommands() override {
-        w_.TaskTimer().stop();
+        if (w_.Links().timers == this) w_.Links().timers = nullptr;
+        timer_->stop();
         FreeReminderPopup();
         SetReminderPopupHost(nullptr);
         w_.Hooks().checkDates = nullptr;
@@ -96,6 +100,55 @@ public:
         }
     }
 
+    // ------------------------------------------------------------ TimerActions
+
+    void AutoSave() override {
+        if (!started_) return;
+        // A failed save keeps DataModified, so the next interval tries again.
+        QLabel& panel = w_.StatusHintPanel();
+        const QString done = ToQ(LoadStr(Str::TmrAutoSaveDone));
+        if (w_.DataModified()) {
+            try {
+                panel.setText(ToQ(LoadStr(Str::TmrAutoSaving)));
+                panel.repaint();
+                w_.SaveDataFile();
+                w_.SetDataModified(false);
+                panel.setText(done);
+                panel.repaint();
+            } catch (const std::exception& e) {
+                LogDebugFmt("AUTOSAVE: %s", {e.what()});
+                panel.setText(QStringLiteral(" "));
+                QApplication::beep();
+            }
+        } else if (panel.text() == done) {
+            // The message stays for one interval.
+            panel.setText(QStringLiteral(" "));
+        }
+        if (w_.Options().AutoBkp) MakeDailyBackup(w_);
+    }
+
+    void RefreshTaskList() override {
+        RecordLists& lists = w_.Lists();
+        if (DataFileContents* contents = w_.Contents()) {
+            TReminderList& tasks = contents->tasks;
+            for (size_t i = tasks.Count(); i-- > 0;) {
+                if (!tasks[i]->pending_delete) continue;
+                // The list lets go of the row before the record is freed.
+                lists.TaskModel()->RemoveRecord(tasks[i]);
+                tasks.Delete(i);
+                w_.SetDataModified(true);
+            }
+        }
+        lists.TaskModel()->RecordsChanged();
+        lists.UpdateStatusCounts();
+        refreshTime_ = Now();
+    }
+
+    void SetTaskTimerRunning(bool on) override {
+        if (on) timer_->start();
+        else timer_->stop();
+    }
+
 private:
     // The data file was accepted: firing tasks reach the desktop from now on.
     void Started() {
@@ -106,8 +159,9 @@ private:
         SetTaskEffects(&effects_);
         SetReminderPopupHost(this);
         autoSaveTicks_ = GetAutoSaveInterval() / 10;
+        started_ = true;
         RefreshTaskList();
-        w_.TaskTimer().start();
+        timer_->start();
         // Still outside the event loop: its handler would not see a failure.
         if (w_.Options().AutoBkp) {
             try {
@@ -130,7 +184,7 @@ private:
     // on again however the tick ends.
     void Tick() {
         w_.ShowTodayInStatus();
-        QTimer& timer = w_.TaskTimer();
+        QTimer& timer = *timer_;
         timer.stop();
         struct Restart {
             QTimer& timer;
@@ -149,35 +203,6 @@ private:
             AutoSave();
         }
         if (Date() != lastDatesCheckDate_) w_.PostMessage(MainMsg::DayChanged);
-    }
-
-    void RefreshTaskList() {
-        w_.RefreshTaskList();
-        refreshTime_ = Now();
-    }
-
-    // A failed save keeps DataModified, so the next interval tries again.
-    void AutoSave() {
-        QLabel& panel = w_.StatusHintPanel();
-        const QString done = ToQ(LoadStr(Str::TmrAutoSaveDone));
-        if (w_.DataModified()) {
-            try {
-                panel.setText(ToQ(LoadStr(Str::TmrAutoSaving)));
-                panel.repaint();
-                w_.SaveDataFile();
-                w_.SetDataModified(false);
-                panel.setText(done);
-                panel.repaint();
-            } catch (const std::exception& e) {
-                LogDebugFmt("AUTOSAVE: %s", {e.what()});
-                panel.setText(QStringLiteral(" "));
-                QApplication::beep();
-            }
-        } else if (panel.text() == done) {
-            // The message stays for one interval.
-            panel.setText(QStringLiteral(" "));
-        }
-        if (w_.Options().AutoBkp) MakeDailyBackup(w_);
     }
 
     // ------------------------------------------------------------ checks
@@ -295,6 +320,9 @@ private:
     const TDateTime startTime_;
     TDateTime lastDatesCheckDate_;
     TDateTime refreshTime_;
+    QTimer* timer_ = nullptr;
+    // The data file was accepted.
+    bool started_ = false;
     int autoSaveCounter_ = 0;
     int autoSaveTicks_ = 6;
 };

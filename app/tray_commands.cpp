@@ -15,13 +15,19 @@
 #include <QTimer>
 #include <QWidget>
 
+#include "app/data_password.h"
+#include "app/detail_pane.h"
+#include "app/group_tree.h"
 #include "app/settings_io.h"
+#include "app/start_up.h"
 #include "app/tray_commands.h"
 #include "app/window_feature.h"
+#include "core/datafile.h"
 #include "core/format.h"
 #include "core/tray_rules.h"
 #include "core/utils.h"
 #include "core/window_snap.h"
+#include "dialogs/password_prompt.h"
 #include "dialogs/reminder_popup.h"
 #include "kv_strings.h"
 #include "ui/qstr.h"
@@ -153,6 +159,19 @@ public:
         tray_->Refresh();
     }
 
+    bool AppLocked() const override { return locked_; }
+
+    void SetAppLocked(bool locked) override {
+        locked_ = locked;
+        for (QWidget* part : {static_cast<QWidget*>(&w_.Tree()), &w_.ListsPanel(), static_cast<QWidget*>(&w_.Detail())})
+            part->setVisible(!locked);
+    }
+
+    void SetHotKeyEnabled(bool on) override {
+        if (!on) hotKey_->SetEnabled(false);
+        else if (hotKey_->Key() != 0) hotKey_->SetEnabled(true);
+    }
+
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override {
         if (watched != window_) return false;
@@ -274,7 +293,7 @@ private:
         s.active = window_->isActiveWindow();
         s.reminderShowing = ReminderPopupShowing();
         s.addingFromTray = false;
-        s.locked = w_.AppLocked();
+        s.locked = locked_;
         s.modalOpen = QApplication::activeModalWidget() != nullptr;
         return s;
     }
@@ -295,16 +314,26 @@ private:
             });
             UpdateTrayIconState();
         }
-        if (!w_.DataFileSetting("AutoLock").empty()) {
+        if (!GetValue(w_.DataFileSettings(), dfkey::AutoLock).empty()) {
             idle_.Minimised(desktop_.clockMs(), true, w_.Options().MinimizationLockTimeOut);
             lockTimer_.start(std::clamp(idle_.RemainingMs(desktop_.clockMs()), 0, kLockPollMs));
         }
+        // A window put away may stay away for long: what was changed goes
+        // to disk now.  A failure is reported, and the window still goes.
+        if (TimerActions* timers = w_.Links().timers) {
+            try {
+                timers->AutoSave();
+            } catch (const std::exception& e) {
+                AppException(e, __builtin_return_address(0));
+            }
+        }
+        w_.SaveListColumns();
     }
 
     void ApplicationLockTimerTimer() {
         if (!away_) return;
         if (idle_.Tick(desktop_.clockMs())) {
-            w_.SetAppLocked(true);
+            SetAppLocked(true);
             return;
         }
         if (idle_.Counting()) lockTimer_.start(std::clamp(idle_.RemainingMs(desktop_.clockMs()), 0, kLockPollMs));
@@ -372,12 +401,22 @@ private:
         const bool hotKeyWasEnabled = hotKey_->Enabled();
         tray_->SetActive(false);
         hotKey_->SetEnabled(false);
-        const bool right = w_.AskUnlockPassword();
-        if (right) w_.SetAppLocked(false);
+        const bool right = AskUnlockPassword();
+        if (right) SetAppLocked(false);
         tray_->SetActive(trayWasActive);
         hotKey_->SetEnabled(hotKeyWasEnabled);
         unlocking_ = false;
         return right;
+    }
+
+    // The data password; a program without one has nothing to ask.
+    bool AskUnlockPassword() {
+        const std::string stored = GetValue(w_.DataFileSettings(), dfkey::Pwd);
+        if (stored.empty()) return true;
+        if (const auto& ask = w_.Hooks().askUnlockPassword) return !AskDataPassword(stored, ask).empty();
+        return !AskDataPassword(stored, [](const PasswordCheck& check, QString& entered) {
+                    return AskPassword(check, true, {}, entered);
+                }).empty();
     }
 
     void RestoreApplication() {
@@ -431,6 +470,7 @@ private:
     bool away_ = false;
     bool restorePosted_ = false;
     bool unlocking_ = false;
+    bool locked_ = false;
     bool snap_ = false;
     bool snapping_ = false;
     int snapDistance_ = 0;

@@ -18,7 +18,6 @@ class QLabel;
 class QMenu;
 class QPrinter;
 class QStatusBar;
-class QTimer;
 class QToolBar;
 class QWidget;
 
@@ -57,6 +56,9 @@ struct WindowHooks {
         chooseExchangeFile;
     // The print dialog of the current list; false when cancelled.
     std::function<bool(QPrinter& printer)> choosePrinter;
+    // Asks the password that lifts the idle lock: true with the typed text
+    // when `check` accepted it.  Unset: the password prompt.
+    std::function<bool(const std::function<bool(const QString&)>& check, QString& entered)> askUnlockPassword;
 };
 
 class TAbstractRecord;
@@ -88,7 +90,6 @@ public:
     virtual DataFileContents* Contents() = 0;
     virtual std::vector<std::string>& DataFileSettings() = 0;
     virtual IniStore& Ini() = 0;
-    virtual bool DataSaveAllowed() const = 0;
     virtual bool DataModified() const = 0;
     virtual void SetDataModified(bool modified) = 0;
     // Throws what the data file throws; does nothing while saving is off.
@@ -101,10 +102,6 @@ public:
     virtual QWidget& MainPanel() = 0;
     virtual bool ListsBusy() const = 0;
     virtual void SetListsBusy(bool busy) = 0;
-    // Removes the tasks marked for removal and repaints the task list.
-    virtual void RefreshTaskList() = 0;
-    // The 10-second task timer (owned by the window, driven by the timer part).
-    virtual QTimer& TaskTimer() = 0;
     virtual WindowHooks& Hooks() = 0;
     // Run once the data was accepted and the tree built, at the end of the
     // window's creation; and how the window first shows itself.
@@ -123,13 +120,9 @@ public:
     virtual bool GoToRecord(const TAbstractRecord& record) = 0;
     // The feature behind the two above; null while there is none.
     virtual void SetNavigation(NavigationActions* navigation) = 0;
-    // The idle lock: while locked the tree, the lists and the detail pane are hidden.
-    virtual bool AppLocked() const = 0;
-    virtual void SetAppLocked(bool locked) = 0;
-    // A setting of the data file ("AutoLock", "PWD"); empty when it has none.
-    virtual std::string DataFileSetting(const std::string& name) const = 0;
-    // Asks the data password to unlock the program; true for the right one.
-    virtual bool AskUnlockPassword() = 0;
+    // The pages of the three lists (hidden with the tree and the detail
+    // pane while the program is locked).
+    virtual QWidget& ListsPanel() = 0;
     // The tray icon, the minimising and the lock.
     virtual TrayControl& Tray() = 0;
     // The quick filter's bar (with its label) above or below the lists.
@@ -146,14 +139,18 @@ public:
     // A message handled at once (Unlock asks the password).
     virtual void SendMessage(MainMsg msg, int wParam = 0, const QString& text = {}) = 0;
     // The options window's driver: the settings saved now, the list column
-    // set, the features' state taken into the options, the changed options
-    // acting on the window and every feature, the tool bar laid out from its
-    // stored text.
+    // set, the features' state taken into the options and the options acting
+    // on every feature and on the tool bar's pictures, the font of the lists,
+    // the tree and the detail pane, the tool bar laid out from its stored
+    // text.
     virtual void SaveOptions() = 0;
     virtual TContactFieldsSet& ColumnSet() = 0;
     virtual void CollectFeatureOptions() = 0;
-    virtual void ApplyChangedOptions(const QFont& listFont) = 0;
+    virtual void ApplyFeatureOptions() = 0;
+    virtual void SetListFont(const QFont& font) = 0;
     virtual void ReloadToolbar(const std::string& layout) = 0;
+    // The lists' column widths taken into the options.
+    virtual void SaveListColumns() = 0;
 
 protected:
     ~MainWindowParts() = default;
@@ -227,10 +224,27 @@ protected:
     ~TaskActions() = default;
 };
 
+// The timer feature's routines other features call: the tray saves when
+// the window is minimised, the task commands repaint the task list, restore
+// and synchronise hold the task timer while the lists are replaced.
+class TimerActions {
+public:
+    // The changed data written (and the daily backup made when it is due);
+    // nothing before the data file was accepted.
+    virtual void AutoSave() = 0;
+    // Removes the tasks marked for removal and repaints the task list.
+    virtual void RefreshTaskList() = 0;
+    virtual void SetTaskTimerRunning(bool on) = 0;
+
+protected:
+    ~TimerActions() = default;
+};
+
 // Set by the feature that offers them when it is made.
 struct FeatureLinks {
     RecordActions* records = nullptr;
     TaskActions* tasks = nullptr;
+    TimerActions* timers = nullptr;
 };
 
 // The features, each in its own file.
@@ -266,6 +280,13 @@ public:
     // window only goes to the taskbar.
     virtual void StartMinimised(int lostTasks, int dueDates, bool flash) = 0;
     virtual void SetIconFlashing(bool on) = 0;
+    // The idle lock: while locked the tree, the lists and the detail pane
+    // are hidden.
+    virtual bool AppLocked() const = 0;
+    virtual void SetAppLocked(bool locked) = 0;
+    // The activation hot key off (while the options window is open) and on
+    // again, when it has a key.
+    virtual void SetHotKeyEnabled(bool on) = 0;
 
 protected:
     ~TrayControl() = default;

@@ -4,40 +4,41 @@
 
 namespace kv {
 
+namespace {
+
+// The fields that cross as they are, named once for both directions so the
+// two cannot drift apart.  The addresses change form on the way; the dates
+// of creation and modification only go to the editor.
+template <typename Copy>
+void ForEachPlainField(Copy&& copy) {
+    copy(&ContactDraft::fio, &TAddressRecord::fio);
+    copy(&ContactDraft::group, &TAddressRecord::group);
+    copy(&ContactDraft::default_dial, &TAddressRecord::default_dial);
+    copy(&ContactDraft::default_mail, &TAddressRecord::default_mail);
+    copy(&ContactDraft::default_web, &TAddressRecord::default_web);
+    copy(&ContactDraft::phones, &TAddressRecord::phones);
+    copy(&ContactDraft::emails, &TAddressRecord::emails);
+    copy(&ContactDraft::webs, &TAddressRecord::webs);
+    copy(&ContactDraft::additions, &TAddressRecord::additions);
+    copy(&ContactDraft::dates, &TAddressRecord::dates);
+    copy(&ContactDraft::comment, &TAddressRecord::comment);
+    copy(&ContactDraft::icon, &TAddressRecord::icon);
+}
+
+}  // namespace
+
 ContactDraft DraftFromContact(const TAddressRecord& record) {
     ContactDraft d;
-    d.fio = record.fio;
-    d.group = record.group;
-    d.default_dial = record.default_dial;
-    d.default_mail = record.default_mail;
-    d.default_web = record.default_web;
-    d.phones = record.phones;
-    d.emails = record.emails;
-    d.webs = record.webs;
+    ForEachPlainField([&](auto draftField, auto recordField) { d.*draftField = record.*recordField; });
     d.addresses = SetCommaText(record.address);
-    d.additions = record.additions;
-    d.dates = record.dates;
-    d.comment = record.comment;
-    d.icon = record.icon;
     d.creation = record.creation;
     d.modification = record.modification;
     return d;
 }
 
 void ApplyDraftToContact(const ContactDraft& draft, TAddressRecord& record) {
-    record.fio = draft.fio;
-    record.group = draft.group;
-    record.default_dial = draft.default_dial;
-    record.default_mail = draft.default_mail;
-    record.default_web = draft.default_web;
-    record.phones = draft.phones;
-    record.emails = draft.emails;
-    record.webs = draft.webs;
+    ForEachPlainField([&](auto draftField, auto recordField) { record.*recordField = draft.*draftField; });
     record.address = GetCommaText(draft.addresses);
-    record.additions = draft.additions;
-    record.dates = draft.dates;
-    record.comment = draft.comment;
-    record.icon = draft.icon;
 }
 
 }  // namespace kv

@@ -79,7 +79,8 @@ public:
     }
     // The window is back as before a restore or synchronisation.
     void CheckWindowPutBack() {
-        QVERIFY(w->TaskTimer().isActive());
+        const auto* timer = w->findChild<QTimer*>("timerCheckReminderRecord");
+        QVERIFY(timer && timer->isActive());
         QVERIFY(!w->ListsBusy());
         QVERIFY(!w->findChild<QWidget*>("MainPanel")->isHidden());
     }
@@ -190,7 +191,7 @@ void BackupCommandsTest::dailyBackupOncePerDayOfTheYear() {
         QCOMPARE(CountFiles(run.dir.path(), "bkp"), 0);
         SetClockOverride(At(2027, 3, 9, 10, 0));
         run.w->SetDataModified(true);
-        QTimer& timer = run.w->TaskTimer();
+        QTimer& timer = *run.w->findChild<QTimer*>("timerCheckReminderRecord");
         for (int i = 0; i < 7; ++i) {
             QTimerEvent tick(timer.timerId());
             QCoreApplication::sendEvent(&timer, &tick);

@@ -24,6 +24,7 @@
 #include "core/settings_pool.h"
 #include "dialogs/options_dialog.h"
 #include "main_fixture.h"
+#include "tray_fixture.h"
 #include "support/temp_dir.h"
 
 using namespace kv;
@@ -60,6 +61,18 @@ void RunOptions(TMainZtForm& w, const Answer& answer, bool ok = true) {
     QVERIFY(windowDisabled);
     QVERIFY(w.isEnabled());
 }
+
+// A tray host that can be made to fail when its icon is to be shown.
+class FailingTrayBackend : public FakeTrayBackend {
+public:
+    void Show() override {
+        if (failShow) throw std::runtime_error("the tray host is gone");
+        FakeTrayBackend::Show();
+    }
+    bool failShow = false;
+};
+
+using TestDesktop = FakeDesktopOf<FailingTrayBackend>;
 
 class Run {
 public:
@@ -205,6 +218,11 @@ private slots:
              [](TMainZtForm& w) { return w.Options().HLWeb == 0xff0000; }, "HLColors", "Web", "16711680"},
             {"memo Ctrl action", [](auto& d) { d.MemosCtrlDblClickRG->SetItemIndex(1); },
              [](TMainZtForm& w) { return w.Lists().MCtrlDblAction == 1; }, "MainWindow", "MCtrlDblAction", "1"},
+            {"records not dragged", [](auto& d) { d.SetVOption(11, false); },
+             [](TMainZtForm& w) { return !w.Lists().ContactsView()->dragEnabled() && !w.Lists().TasksView()->dragEnabled(); },
+             "MainWindow", "EnableDragNDrop", "0"},
+            {"groups not dragged", [](auto& d) { d.SetVOption(12, false); },
+             [](TMainZtForm& w) { return !w.Tree().dragEnabled(); }, "MainWindow", "EnableGroupsDragNDrop", "0"},
         };
         Run r;
         QVERIFY(r.ok);
@@ -212,6 +230,56 @@ private slots:
             RunOptions(*r.w, c.change);
             QVERIFY2(c.effect(*r.w), c.what);
             if (c.section) QCOMPARE(r.Key(c.section, c.key), std::string(c.stored));
+        }
+    }
+
+    // The activation key is let go while the window is open (it must not
+    // hide the window under its own options, nor stay taken while a new one
+    // is chosen) and grabbed again however the window closes.
+    void hotKeyIsOffWhileTheWindowIsOpen() {
+        using Calls = std::vector<std::string>;
+        struct Case {
+            const char* what;
+            bool ok;
+            int key;       // typed into the window; -1 leaves it
+            bool failing;  // the tray host fails while the values are taken back
+            Calls fromOpening;
+        };
+        const Case cases[] = {
+            {"cancelled", false, 0x6042, false, {"ungrab", "grab 97 12"}},
+            {"new key", true, 0x6042, false, {"ungrab", "grab 98 5"}},
+            {"key removed", true, 0, false, {"ungrab"}},
+            {"failure while taking back", true, -1, true, {"ungrab", "grab 97 12"}},
+        };
+        for (const Case& c : cases) {
+            TestDesktop desk;
+            Run r;
+            QVERIFY(r.ok);
+            QVERIFY2(!desk.hotKey->calls.empty() && desk.hotKey->calls.back() == "grab 97 12", c.what);
+            const size_t opened = desk.hotKey->calls.size();
+            auto since = [&] { return Calls(desk.hotKey->calls.begin() + opened, desk.hotKey->calls.end()); };
+            Calls whileOpen;
+            bool thrown = false;
+            try {
+                RunOptions(
+                    *r.w,
+                    [&](TApplicationPropertiesDialog& d) {
+                        whileOpen = since();
+                        if (c.key >= 0) d.AppHotKey->SetHotKey(c.key);
+                        if (c.failing) {
+                            d.SetVOption(3, true);  // the icon is to be shown
+                            desk.tray->failShow = true;
+                        }
+                    },
+                    c.ok);
+            } catch (const std::runtime_error&) {
+                thrown = true;
+            }
+            desk.tray->failShow = false;
+            QVERIFY2(thrown == c.failing, c.what);
+            QVERIFY2(whileOpen == Calls{"ungrab"}, c.what);
+            QVERIFY2(since() == c.fromOpening, c.what);
+            QVERIFY2(r.w->isEnabled(), c.what);
         }
     }
 

@@ -90,11 +90,11 @@ private slots:
 
         // A locked window shows no search until it is unlocked.
         QSignalSpy runs(filter, &QAction::triggered);
-        w->SetAppLocked(true);
+        w->Tray().SetAppLocked(true);
         w->SetMessageHandler(MainMsg::Unlock, [](int, const QString&) {});  // the password refused
         w->SendMessage(MainMsg::FindRequest);
         QCOMPARE(runs.count(), 0);
-        w->SetMessageHandler(MainMsg::Unlock, [&](int, const QString&) { w->SetAppLocked(false); });
+        w->SetMessageHandler(MainMsg::Unlock, [&](int, const QString&) { w->Tray().SetAppLocked(false); });
         WhenSearchShows([](TFilterDialog&) {});
         w->SendMessage(MainMsg::FindRequest);
         QCOMPARE(runs.count(), 1);

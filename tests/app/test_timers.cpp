@@ -89,8 +89,9 @@ public:
 
     // One tick of the real timer's slot, as the timer itself delivers it.
     void Tick() {
-        QTimer& timer = w->TaskTimer();
-        QVERIFY(timer.isActive());
+        QTimer* found = w->findChild<QTimer*>("timerCheckReminderRecord");
+        QVERIFY(found && found->isActive());
+        QTimer& timer = *found;
         QTimerEvent event(timer.timerId());
         QCoreApplication::sendEvent(&timer, &event);
     }
@@ -252,6 +253,9 @@ void TimersTest::okOnSelfDeletingTaskRemovesItFromTheSavedFile() {
     tasks.push_back(Task("Остается", 20, 0));
     SetClockOverride(At(2026, 12, 12, 7, 0));
     Run run(std::move(tasks), {}, {}, {"-autosave", "30"});
+    // Shown, as the start shows it: the pop-up's OK brings a window never
+    // shown in line by minimising it, and minimising saves by itself.
+    run.w->show();
     run.w->Tree().SelectNode(run.w->Tree().TasksRoot());
     QCOMPARE(run.w->Lists().TaskModel()->rowCount(), 2);
     run.TicksFrom(At(2026, 12, 12, 8, 0, 0), 1);
@@ -364,7 +368,8 @@ void TimersTest::tickThatThrowsLeavesTheTimerRunning() {
         thrown = true;
     }
     QVERIFY(thrown);
-    QVERIFY(run.w->TaskTimer().isActive());
+    const auto* timer = run.w->findChild<QTimer*>("timerCheckReminderRecord");
+    QVERIFY(timer && timer->isActive());
 }
 
 void TimersTest::dayChangeWaitsForAnOpenDatesWindow() {

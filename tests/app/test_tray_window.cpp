@@ -12,8 +12,10 @@
 #include "app/main_data.h"
 #include "app/main_window.h"
 #include "app/tray_commands.h"
+#include "core/records.h"
 #include "core/settings_pool.h"
 #include "main_fixture.h"
+#include "tray_fixture.h"
 #include "support/temp_dir.h"
 
 using namespace kv;
@@ -21,33 +23,6 @@ using namespace kvtest;
 namespace fs = std::filesystem;
 
 namespace {
-
-// The fakes of the next window; the window owns them.
-struct FakeDesktop {
-    FakeTrayBackend* tray = nullptr;
-    FakeHotKeyBackend* hotKey = nullptr;
-    int64_t now = 0;
-    bool trayHost = true;
-    bool doubleClicks = true;
-
-    FakeDesktop() {
-        TrayDesktop& d = TrayDesktopForNewWindows();
-        d.trayBackend = [this] {
-            auto b = std::make_unique<FakeTrayBackend>();
-            b->available = trayHost;
-            b->doubleClicks = doubleClicks;
-            tray = b.get();
-            return b;
-        };
-        d.hotKeyBackend = [this] {
-            auto b = std::make_unique<FakeHotKeyBackend>();
-            hotKey = b.get();
-            return b;
-        };
-        d.clockMs = [this] { return now; };
-    }
-    ~FakeDesktop() { TrayDesktopForNewWindows() = TrayDesktop{}; }
-};
 
 std::unique_ptr<TMainZtForm> Started(const fs::path& folder, const std::string& ini, const std::string& password = {}) {
     if (!ini.empty()) WriteBytes(folder / "kvarnel.ini", "[MainWindow]\r\n" + ini);
@@ -143,6 +118,38 @@ private slots:
         w->FormDestroy();
     }
 
+    // Put away, to the tray or to the taskbar, the window writes what was
+    // changed; with nothing changed the data file is left alone.
+    void minimisingSavesTheChangedData() {
+        for (bool tray : {true, false}) {
+            for (bool changed : {true, false}) {
+                FakeDesktop desk;
+                TempDir dir;
+                WriteDataFile(dir.path(), {});
+                const std::string before = ReadBytes(dir.path() / kDataFileName);
+                auto w = Started(dir.path(), tray ? "MinimizeToTray=1\r\n" : "MinimizeToTray=0\r\n");
+                QVERIFY(w);
+                ShowActive(w.get());
+                if (changed) {
+                    auto added = std::make_unique<TAddressRecord>();
+                    added->fio = W("Сидоров Пётр");
+                    w->Data().Contents()->contacts.Add(std::move(added));
+                    w->SetDataModified(true);
+                }
+                w->showMinimized();
+                QTRY_VERIFY(tray ? !w->isVisible() : w->isMinimized());
+                if (changed) {
+                    QTRY_COMPARE(ContactCount(dir.path()), size_t(3));
+                    QVERIFY(!w->DataModified());
+                } else {
+                    QCOMPARE(ReadBytes(dir.path() / kDataFileName), before);
+                    QVERIFY(!fs::exists(dir.path() / kBackupFileName));  // not even the first save's copy
+                }
+                w->FormDestroy();
+            }
+        }
+    }
+
     void idleLockAsksOncePerRestoreWrongThenRight() {
         FakeDesktop desk;
         TempDir dir;
@@ -164,21 +171,21 @@ private slots:
         QTRY_VERIFY(!w->isVisible());
         desk.now = 2999;
         QTest::qWait(300);
-        QVERIFY(!w->AppLocked());
+        QVERIFY(!w->Tray().AppLocked());
         desk.now = 3000;
-        QTRY_VERIFY(w->AppLocked());
+        QTRY_VERIFY(w->Tray().AppLocked());
         QVERIFY(w->Tree().isHidden());
 
         desk.tray->onDoubleClick();
         QCoreApplication::processEvents();
         QCOMPARE(asked, 1);
-        QVERIFY(w->AppLocked());
+        QVERIFY(w->Tray().AppLocked());
         QVERIFY(!w->isVisible());
 
         desk.tray->onDoubleClick();
         QTRY_VERIFY(Shown(w.get()));
         QCOMPARE(asked, 2);
-        QVERIFY(!w->AppLocked());
+        QVERIFY(!w->Tray().AppLocked());
         QVERIFY(!w->Tree().isHidden());
         QVERIFY(iconAndKeyOffWhileAsked);
         // Icon and hot key are back.
@@ -200,13 +207,13 @@ private slots:
         });
         ShowActive(w.get());
         w->showMinimized();
-        QTRY_VERIFY(w->AppLocked());
+        QTRY_VERIFY(w->Tray().AppLocked());
         // As a second start does it.
         w->setWindowState(w->windowState() & ~Qt::WindowMinimized);
         w->show();
         QTRY_COMPARE(asked, 1);
         QTRY_VERIFY(!w->isVisible());
-        QVERIFY(w->AppLocked());
+        QVERIFY(w->Tray().AppLocked());
         w->FormDestroy();
     }
 
@@ -217,7 +224,7 @@ private slots:
         ShowActive(w.get());
         w->showMinimized();
         QTest::qWait(300);
-        QVERIFY(!w->AppLocked());
+        QVERIFY(!w->Tray().AppLocked());
         w->FormDestroy();
     }
 
@@ -311,7 +318,7 @@ private slots:
         QCOMPARE(itemTexts(), (QStringList{"first text", "third text", "Tom && Jerry"}));
 
         // Locked, the menu keeps the history to itself.
-        w->SetAppLocked(true);
+        w->Tray().SetAppLocked(true);
         emit menu->aboutToShow();
         QVERIFY(!w->Command(Cmd::HistoryClpItem)->isVisible());
         // The history window comes with the action histories.

@@ -1,5 +1,6 @@
 // On a real X desktop: the tray icon in a tray host's panel, minimising into
-// it and a double click back, the activation hot key pressed through the X
+// it and a double click back, the change written when the window manager
+// minimises the window, the activation hot key pressed through the X
 // server, a hot key another client holds, and texts copied by another
 // program entering the clipboard history.
 #include <QAction>
@@ -17,6 +18,8 @@
 
 #include "app/main_data.h"
 #include "app/main_window.h"
+#include "core/datafile.h"
+#include "core/records.h"
 #include "core/settings_pool.h"
 #include "platform/hot_key.h"
 #include "support/desktop_input.h"
@@ -125,6 +128,27 @@ private slots:
         QTRY_VERIFY(w->isMinimized());
         QVERIFY(kvtest::XDoTool({"key", "ctrl+alt+a"}));
         QTRY_VERIFY(Shown(w.get()));
+        w->FormDestroy();
+    }
+
+    // Minimised by the window manager, the window writes what was changed.
+    void minimisingByTheWindowManagerSavesTheChange() {
+        kvtest::TempDir dir;
+        WriteIni(dir.path(), "MinimizeToTray=0\r\n");
+        auto w = Started(dir.path());
+        QVERIFY(w);
+        auto added = std::make_unique<TAddressRecord>();
+        added->fio = "Smith";
+        w->Data().Contents()->contacts.Add(std::move(added));
+        w->SetDataModified(true);
+        QVERIFY(!fs::exists(dir.path() / kDataFileName));  // a first start: nothing on disk yet
+        QVERIFY(kvtest::XDoTool({"windowminimize", "--sync", QString::number(w->winId())}));
+        QTRY_VERIFY(w->isMinimized());
+        QVERIFY(fs::exists(dir.path() / kDataFileName));
+        DataFileContents saved;
+        LoadDataFile(dir.path(), kDefaultDataFileKey, saved);
+        QCOMPARE(saved.contacts.Count(), size_t(1));
+        QCOMPARE(saved.contacts[0]->fio, std::string("Smith"));
         w->FormDestroy();
     }
 
