@@ -7,6 +7,7 @@
 #include <QClipboard>
 #include <QMenu>
 #include <QElapsedTimer>
+#include <functional>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
@@ -75,6 +76,20 @@ std::unique_ptr<TMainZtForm> Started(const fs::path& folder) {
 
 bool Shown(QWidget* w) { return w->isVisible() && !w->isMinimized(); }
 
+// Asks the window manager to minimise the window until `done` holds.  A
+// window manager starved of time may drop an iconify request that comes
+// while it is still busy with the new window, so the request is repeated.
+bool MinimisedByTheWindowManager(QWidget* w, const std::function<bool()>& done) {
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        if (!kvtest::XDoTool({"windowminimize", QString::number(w->winId())})) return false;
+        QElapsedTimer waited;
+        waited.start();
+        while (!done() && waited.elapsed() < 5000) QTest::qWait(50);
+        if (done()) return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 class TrayDesktopTest : public QObject {
@@ -142,8 +157,7 @@ private slots:
         w->Data().Contents()->contacts.Add(std::move(added));
         w->SetDataModified(true);
         QVERIFY(!fs::exists(dir.path() / kDataFileName));  // a first start: nothing on disk yet
-        QVERIFY(kvtest::XDoTool({"windowminimize", "--sync", QString::number(w->winId())}));
-        QTRY_VERIFY(w->isMinimized());
+        QVERIFY(MinimisedByTheWindowManager(w.get(), [&] { return w->isMinimized(); }));
         QVERIFY(fs::exists(dir.path() / kDataFileName));
         DataFileContents saved;
         LoadDataFile(dir.path(), kDefaultDataFileKey, saved);
@@ -172,17 +186,7 @@ private slots:
         const WId id = w->winId();
         QVERIFY(Mapped(id));
 
-        // A window manager starved of time may drop an iconify request that
-        // comes while it is still busy with the new window: ask again.
-        bool hidden = false;
-        for (int attempt = 0; attempt < 3 && !hidden; ++attempt) {
-            QVERIFY(kvtest::XDoTool({"windowminimize", QString::number(id)}));
-            QElapsedTimer waited;
-            waited.start();
-            while (w->isVisible() && waited.elapsed() < 5000) QTest::qWait(50);
-            hidden = !w->isVisible();
-        }
-        QVERIFY(hidden);
+        QVERIFY(MinimisedByTheWindowManager(w.get(), [&] { return !w->isVisible(); }));
         QTRY_VERIFY(!Mapped(id));
 
         // The icon is the largest window the host embedded.
