@@ -631,6 +631,9 @@ QWidget* TApplicationPropertiesDialog::BuildLinksPage() {
         l->setProperty("tag", kSampleTag);
         l->setAutoFillBackground(true);
         l->installEventFilter(this);
+        // Its own buddy, so the caption's "&" underlines a letter instead of
+        // showing, and Alt with that letter acts as a click.
+        l->setBuddy(l);
         samples->addWidget(l);
     }
     WWWAdressColorSample->setObjectName("WWWAdressColorSample");
@@ -986,6 +989,7 @@ void TApplicationPropertiesDialog::FillFromSettings() {
     for (int row = 0; row < 8; ++row)
         for (int col = 0; col < 3; ++col) SampleListView->topLevelItem(row)->setText(col, S(Str::PropSampleText));
     SampleListView->setHeaderLabels({S(Str::PropSampleText), S(Str::PropSampleText), S(Str::PropSampleText)});
+    FitSampleColumns();
     sampleColor_ = SampleListView->palette().color(QPalette::Base);
     secondColor_ = sampleColor_;
 }
@@ -1041,6 +1045,12 @@ QFont TApplicationPropertiesDialog::SampleFont() const { return SampleListView->
 void TApplicationPropertiesDialog::SetSampleFont(const QFont& f) {
     SampleListView->setFont(f);
     ApplyLook();
+    FitSampleColumns();
+}
+
+// The sample's columns follow its font, so the sample text is never cut.
+void TApplicationPropertiesDialog::FitSampleColumns() {
+    for (int col = 0; col < SampleListView->columnCount(); ++col) SampleListView->resizeColumnToContents(col);
 }
 
 QColor TApplicationPropertiesDialog::SampleLabelColor(const QLabel* label) {
@@ -1284,7 +1294,7 @@ void TApplicationPropertiesDialog::ColorSampleClick(QLabel* sample) {
 }
 
 bool TApplicationPropertiesDialog::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::MouseButtonRelease) {
+    if (event->type() == QEvent::MouseButtonRelease || event->type() == QEvent::Shortcut) {
         auto* label = qobject_cast<QLabel*>(watched);
         if (label && label->property("tag").toInt() == kSampleTag && label->isEnabled()) {
             ColorSampleClick(label);
