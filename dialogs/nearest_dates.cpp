@@ -12,6 +12,7 @@
 #include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <memory>
 
 #include "core/records.h"
@@ -19,6 +20,7 @@
 #include "kv_strings.h"
 #include "ui/image_strips.h"
 #include "ui/qstr.h"
+#include "ui/ui_utils.h"
 
 namespace kv {
 
@@ -247,6 +249,15 @@ void TNearestDatesForm::UpdateInfo() {
     const Str fourth = ViewMode == DatesView::Day ? Str::NdColDaysLeft : Str::NdColDaysBefore;
     EventsListView->setHeaderLabels({ToQ(LoadStr(Str::NdColDate)), ToQ(LoadStr(Str::NdColContact)),
                                      ToQ(LoadStr(Str::NdColEvent)), ToQ(LoadStr(fourth))});
+    // The captions differ by view and language: no caption is cut, and the
+    // window opens wide enough for all the columns.
+    const int columns = WidenColumnsToHeaders(EventsListView);
+    if (!isVisible()) {
+        const int frame = 2 * EventsListView->frameWidth() +
+                          EventsListView->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, EventsListView);
+        const QMargins margins = layout() ? layout()->contentsMargins() : QMargins();
+        resize(std::max(width(), columns + frame + margins.left() + margins.right()), height());
+    }
 }
 
 void TNearestDatesForm::UpdateCommands() { GotoRecItem->setEnabled(!EventsListView->selectedItems().isEmpty()); }
