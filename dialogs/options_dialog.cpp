@@ -363,6 +363,10 @@ QWidget* TApplicationPropertiesDialog::BuildGeneralPage() {
     SampleListView->setColumnCount(3);
     SampleListView->setRootIsDecorated(false);
     SampleListView->setFocusPolicy(Qt::NoFocus);
+    // A still picture of a list: no scroll bar across it, the last column
+    // ends at its edge.
+    SampleListView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    SampleListView->header()->setStretchLastSection(true);
     for (int i = 0; i < 8; ++i) new QTreeWidgetItem(SampleListView);
     auto* samplePanel = new QVBoxLayout(SampleBGPanel);
     samplePanel->setContentsMargins(0, 0, 0, 0);
