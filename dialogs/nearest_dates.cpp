@@ -246,18 +246,21 @@ void TNearestDatesForm::SetBaseDate(TDateTime date) {
 void TNearestDatesForm::UpdateInfo() {
     InfoLabel->setVisible(ViewMode != DatesView::Day);
     InfoLabel->setText(ToQ(DatesInfoText(ViewMode, BaseDate)));
-    const Str fourth = ViewMode == DatesView::Day ? Str::NdColDaysLeft : Str::NdColDaysBefore;
-    EventsListView->setHeaderLabels({ToQ(LoadStr(Str::NdColDate)), ToQ(LoadStr(Str::NdColContact)),
-                                     ToQ(LoadStr(Str::NdColEvent)), ToQ(LoadStr(fourth))});
+    const auto setCaptions = [this](Str fourth) {
+        EventsListView->setHeaderLabels({ToQ(LoadStr(Str::NdColDate)), ToQ(LoadStr(Str::NdColContact)),
+                                         ToQ(LoadStr(Str::NdColEvent)), ToQ(LoadStr(fourth))});
+        return WidenColumnsToHeaders(EventsListView);
+    };
     // The captions differ by view and language: no caption is cut, and the
-    // window opens wide enough for all the columns.
-    const int columns = WidenColumnsToHeaders(EventsListView);
+    // window opens wide enough for the columns of every view.
     if (!isVisible()) {
+        const int columns = std::max(setCaptions(Str::NdColDaysLeft), setCaptions(Str::NdColDaysBefore));
         const int frame = 2 * EventsListView->frameWidth() +
                           EventsListView->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, EventsListView);
         const QMargins margins = layout() ? layout()->contentsMargins() : QMargins();
         resize(std::max(width(), columns + frame + margins.left() + margins.right()), height());
     }
+    setCaptions(ViewMode == DatesView::Day ? Str::NdColDaysLeft : Str::NdColDaysBefore);
 }
 
 void TNearestDatesForm::UpdateCommands() { GotoRecItem->setEnabled(!EventsListView->selectedItems().isEmpty()); }
