@@ -31,8 +31,10 @@
 #include <QTextDocumentFragment>
 #include <QTextEdit>
 #include <QToolButton>
+#include <QTableView>
 #include <QTreeView>
 #include <QTreeWidget>
+#include <QWindow>
 #include <QtTest>
 #include <filesystem>
 #include <fstream>
@@ -189,25 +191,28 @@ void CheckTabBar(const QTabBar* bar, QStringList& faults) {
         faults << QString("%1: tabs need %2, have %3").arg(Name(bar)).arg(bar->sizeHint().width()).arg(bar->width());
 }
 
-// A cut header or cell is a fault only where the list had room for every
-// column at the width its header and contents need.
-void CheckColumns(const QTreeView* view, QStringList& faults) {
-    const QHeaderView* header = view->header();
-    if (!view->model()) return;
-    int total = 0;
-    QStringList cut;
+// A cut caption is a fault where the list had room for every caption; a cut
+// cell where it had room for every column at the width its contents need.
+void CheckColumns(const QAbstractItemView* view, const QHeaderView* header, QStringList& faults) {
+    if (!view->model() || !header) return;
+    int captions = 0, total = 0;
+    QStringList cutCaptions, cutCells;
     for (int i = 0; i < header->count(); ++i) {
         if (header->isSectionHidden(i)) continue;
-        const int headerNeed = header->isHidden() ? 0 : header->sectionSizeHint(i);
-        const int need = std::max(headerNeed, static_cast<const QAbstractItemView*>(view)->sizeHintForColumn(i));
+        const QString caption = view->model()->headerData(i, Qt::Horizontal).toString();
+        const int captionNeed = header->isHidden() ? 0 : header->sectionSizeHint(i);
+        const int need = std::max(captionNeed, view->sizeHintForColumn(i));
+        captions += captionNeed;
         total += need;
-        if (header->sectionSize(i) < need) {
-            const QString caption = view->model()->headerData(i, Qt::Horizontal).toString();
-            cut << QString("\"%1\" %2<%3").arg(caption).arg(header->sectionSize(i)).arg(need);
-        }
+        const int has = header->sectionSize(i);
+        if (has < captionNeed) cutCaptions << QString("\"%1\" %2<%3").arg(caption).arg(has).arg(captionNeed);
+        if (has < need) cutCells << QString("\"%1\" %2<%3").arg(caption).arg(has).arg(need);
     }
-    if (!cut.isEmpty() && total <= view->viewport()->width())
-        faults << QString("%1: columns cut with room to spare: %2").arg(Name(view), cut.join(", "));
+    const int room = view->viewport()->width();
+    if (!cutCaptions.isEmpty() && captions <= room)
+        faults << QString("%1: captions cut with room to spare: %2").arg(Name(view), cutCaptions.join(", "));
+    else if (!cutCells.isEmpty() && total <= room)
+        faults << QString("%1: columns cut with room to spare: %2").arg(Name(view), cutCells.join(", "));
 }
 
 bool IsControl(const QWidget* w) {
@@ -251,6 +256,10 @@ void CheckHeight(const QWidget* w, QStringList& faults) {
         faults << QString("%1: %2 pixels high, needs %3").arg(Name(w)).arg(w->height()).arg(need);
 }
 
+// The window with the manager's frame, as the platform reports it now (the
+// widget's own frame geometry may be an old one).
+QRect Frame(const QWidget* window) { return window->windowHandle()->frameGeometry(); }
+
 bool IsOkButton(const QPushButton* b) {
     const QString text = b->text().remove('&').trimmed();
     return text == "OK" || text == QString::fromUtf8("ОК") || text == QString::fromUtf8("Ок");
@@ -258,7 +267,7 @@ bool IsOkButton(const QPushButton* b) {
 
 QStringList LayoutFaults(QWidget* window) {
     QStringList faults;
-    const QRect frame = window->frameGeometry();
+    const QRect frame = Frame(window);
     const QRect screen = window->screen()->availableGeometry();
     if (!screen.contains(frame))
         faults << QString("the window %1,%2 %3x%4 is not inside the screen's %5x%6")
@@ -291,7 +300,9 @@ QStringList LayoutFaults(QWidget* window) {
         } else if (auto* bar = qobject_cast<QTabBar*>(w)) {
             CheckTabBar(bar, faults);
         } else if (auto* tree = qobject_cast<QTreeView*>(w)) {
-            CheckColumns(tree, faults);
+            CheckColumns(tree, tree->header(), faults);
+        } else if (auto* table = qobject_cast<QTableView*>(w)) {
+            CheckColumns(table, table->horizontalHeader(), faults);
         } else if (auto* edit = qobject_cast<QLineEdit*>(w)) {
             CheckReadOnlyEdit(edit, faults);
         }
@@ -411,10 +422,10 @@ class TestDialogLayouts : public QObject {
     void Look(QWidget* window, const QString& shotName) {
         if (!window->isVisible()) window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window));
-        QTRY_VERIFY_WITH_TIMEOUT(window->frameGeometry() != window->geometry(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(Frame(window) != window->geometry(), 10000);
         QTest::qWait(150);
         if (keepShots_) {
-            const QRect f = window->frameGeometry();
+            const QRect f = Frame(window);
             window->screen()->grabWindow(0, f.x(), f.y(), f.width(), f.height()).save(shots_.filePath(shotName + ".png"));
         }
     }
