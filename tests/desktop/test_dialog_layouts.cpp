@@ -53,10 +53,12 @@
 #include "dialogs/add_edit_date_dialog.h"
 #include "dialogs/add_edit_dialog.h"
 #include "dialogs/contact_editor.h"
+#include "dialogs/day_set_pickers.h"
 #include "dialogs/export_tuneup.h"
 #include "dialogs/export_wizard.h"
 #include "dialogs/filter_dialog.h"
 #include "dialogs/group_picker.h"
+#include "dialogs/highlighter_rule_dialogs.h"
 #include "dialogs/import_text_form.h"
 #include "dialogs/input_value_dialog.h"
 #include "dialogs/lost_tasks.h"
@@ -65,7 +67,9 @@
 #include "dialogs/nearest_dates.h"
 #include "dialogs/options_dialog.h"
 #include "dialogs/password_prompt.h"
+#include "dialogs/reminder_popup.h"
 #include "dialogs/select_strings_dialog.h"
+#include "dialogs/sync_options_dialog.h"
 #include "dialogs/task_editor.h"
 #include "support/cp1251.h"
 #include "support/record_data.h"
@@ -393,6 +397,18 @@ public:
     TReminderList* tasks = nullptr;
 };
 
+class PopupHost : public IReminderPopupHost {
+public:
+    TReminderRecord* FindTask(const std::string& key) override { return tasks ? FindRecordById(key, *tasks) : nullptr; }
+    std::string AssociationName(const std::string&) override { return W(kLongName); }
+    bool RemindLaterOption() override { return true; }
+    bool AddingFromTray() override { return false; }
+    void Post(PopupMsg, const std::string&) override {}
+    void StopSound() override {}
+    void DefaultBeep() override {}
+    TReminderList* tasks = nullptr;
+};
+
 // A window and the states in which it is looked at (its pages, tabs, kinds).
 struct Subject {
     std::unique_ptr<QWidget> window;
@@ -406,6 +422,7 @@ class TestDialogLayouts : public QObject {
     kvtest::TempDir dir_;
     Records records_;
     Host host_;
+    PopupHost popupHost_;
     ActionHistories histories_;
     StringList history_;
     std::map<QString, std::function<Subject()>> subjects_;
@@ -435,6 +452,8 @@ private slots:
         SetIniFolder(dir_.path());
         SetActionHistories(&histories_);
         host_.tasks = &records_.tasks;
+        popupHost_.tasks = &records_.tasks;
+        records_.tasks[0]->association = records_.contacts[0]->RecordKey();
         const QString folder = qEnvironmentVariable("KV_SHOTS");
         if (!folder.isEmpty()) {
             QDir().mkpath(folder);
@@ -497,7 +516,34 @@ private slots:
             return Subject{std::move(dlg), {}};
         });
         Add("field name", [] { return Subject{std::make_unique<TAddEditAdditionFieldsDialog>(), {}}; });
-        Add("strings choice", [] { return Subject{std::make_unique<TSelectMultipleStringsDialog>(), {}}; });
+        Add("strings choice", [] {
+            auto dlg = std::make_unique<TSelectMultipleStringsDialog>();
+            dlg->SetStrings({W("Должность"), "ICQ", W("Ассистент руководителя регионального представительства")}, true);
+            return Subject{std::move(dlg), {}};
+        });
+        Add("week days", [] {
+            using K = TWeekDaysSetDialog::Kind;
+            return Subject{std::make_unique<TWeekDaysSetDialog>(K::Week, std::vector<bool>(7, true), QColor(Qt::white)), {}};
+        });
+        Add("month days", [] {
+            using K = TWeekDaysSetDialog::Kind;
+            return Subject{std::make_unique<TWeekDaysSetDialog>(K::Month, std::vector<bool>(31, false), QColor(Qt::white)), {}};
+        });
+        Add("year days", [] {
+            using K = TWeekDaysSetDialog::Kind;
+            return Subject{std::make_unique<TWeekDaysSetDialog>(K::Year, std::vector<bool>(12, false), QColor(Qt::white)), {}};
+        });
+        Add("reminder", [this] {
+            auto popup = std::make_unique<TDisplayRemindDialog>(popupHost_);
+            popup->Enqueue(records_.tasks[0]->actiontext + W(". Подготовить сводку по всем филиалам и отправить её "
+                                                             "в региональное представительство до конца недели."),
+                           5, *records_.tasks[0], true, Now());
+            return Subject{std::move(popup), {}};
+        });
+        Add("link rule", [] { return Subject{std::make_unique<THightlightersItemForm>(), {}}; });
+        Add("link rules", [] { return Subject{std::make_unique<THightlightersListForm>(), {}}; });
+        Add("sync options", [] { return Subject{std::make_unique<TSyncOptionsDialog>(), {}}; });
+
         Add("group picker", [] { return Subject{std::make_unique<TSelectTreeNodeDialog>(), {}}; });
         Add("about box", [] { return Subject{std::make_unique<TAboutBox>(), {}}; });
         Add("password", [] { return Subject{std::make_unique<TPasswordDlg>([](const QString&) { return false; }), {}}; });
