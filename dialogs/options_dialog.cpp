@@ -182,10 +182,16 @@ void TRadioGroup::SetItems(const QStringList& items) {
         delete b;
     }
     int id = 0;
+    // Tab reaches the items where the group stands, not after every other
+    // control of the window: they follow the control before the group.
+    QWidget* previous = previousInFocusChain();
+    while (previous != window() && previous->focusPolicy() == Qt::NoFocus) previous = previous->previousInFocusChain();
     for (const QString& text : items) {
         auto* b = new QRadioButton(text, this);
         group_->addButton(b, id++);
         layout()->addWidget(b);
+        if (previous != window()) setTabOrder(previous, b);
+        previous = b;
     }
 }
 
