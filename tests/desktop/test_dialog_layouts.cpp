@@ -2,7 +2,8 @@
 // manager, filled with long Russian texts: the framed window stays on the
 // screen, no text is cut by its control, no two controls cover each other,
 // no control is squeezed below the height it needs, column headers are not
-// cut while the list has room, and a dialog with OK has a default button.
+// cut while the list has room, a dialog with OK has a default button, and
+// Tab reaches the controls above the buttons before the buttons.
 //
 // KV_SHOTS=<folder> keeps a picture of every window state there for a look.
 #include <QAbstractItemView>
@@ -264,6 +265,26 @@ void CheckHeight(const QWidget* w, QStringList& faults) {
 // widget's own frame geometry may be an old one).
 QRect Frame(const QWidget* window) { return window->windowHandle()->frameGeometry(); }
 
+// Tab runs through the window's controls before it reaches the default
+// button's row: nothing above that row comes after the button.
+void CheckTabOrder(QWidget* window, const QPushButton* defaultButton, QStringList& faults) {
+    const int rowTop = defaultButton->mapTo(window, QPoint()).y();
+    bool after = false;
+    QWidget* w = window;
+    for (int guard = 0; guard < 5000; ++guard) {
+        w = w->nextInFocusChain();
+        if (w == window) break;
+        if (w == defaultButton) {
+            after = true;
+            continue;
+        }
+        if (!after || !Shown(w) || !w->isEnabled() || !(w->focusPolicy() & Qt::TabFocus) || w->window() != window)
+            continue;
+        if (w->mapTo(window, QPoint(0, w->height())).y() <= rowTop)
+            faults << QString("%1 comes after the default button in the tab order").arg(Name(w));
+    }
+}
+
 bool IsOkButton(const QPushButton* b) {
     const QString text = b->text().remove('&').trimmed();
     return text == "OK" || text == QString::fromUtf8("ОК") || text == QString::fromUtf8("Ок");
@@ -281,7 +302,8 @@ QStringList LayoutFaults(QWidget* window) {
                       .arg(frame.height())
                       .arg(screen.width())
                       .arg(screen.height());
-    bool hasOk = false, hasDefault = false;
+    bool hasOk = false;
+    QPushButton* defaultButton = nullptr;
     QList<QWidget*> all = window->findChildren<QWidget*>();
     all.prepend(window);
     for (QWidget* w : all) {
@@ -297,7 +319,7 @@ QStringList LayoutFaults(QWidget* window) {
             }
             if (auto* push = qobject_cast<QPushButton*>(w)) {
                 hasOk = hasOk || IsOkButton(push);
-                hasDefault = hasDefault || push->isDefault();
+                if (push->isDefault()) defaultButton = push;
             }
         } else if (auto* box = qobject_cast<QGroupBox*>(w)) {
             CheckGroupBox(box, faults);
@@ -311,7 +333,8 @@ QStringList LayoutFaults(QWidget* window) {
             CheckReadOnlyEdit(edit, faults);
         }
     }
-    if (hasOk && !hasDefault) faults << "OK is there but no button is the default";
+    if (hasOk && !defaultButton) faults << "OK is there but no button is the default";
+    if (defaultButton) CheckTabOrder(window, defaultButton, faults);
     faults.removeDuplicates();
     return faults;
 }
