@@ -16,7 +16,9 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QListWidget>
+#include <QScrollBar>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -27,6 +29,7 @@
 #include <QRegularExpression>
 #include <QStyleOptionButton>
 #include <QStyleOptionFrame>
+#include <QStyleOptionViewItem>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTextDocumentFragment>
@@ -220,6 +223,35 @@ void CheckColumns(const QAbstractItemView* view, const QHeaderView* header, QStr
         faults << QString("%1: columns cut with room to spare: %2").arg(Name(view), cutCells.join(", "));
 }
 
+// A list of choices shows each choice whole: an item wider than the list
+// is cut short unless the list scrolls sideways.
+void CheckListItems(const QListView* list, QStringList& faults) {
+    if (!list->model() || list->viewMode() != QListView::ListMode || list->horizontalScrollBar()->isVisible()) return;
+    const int room = list->viewport()->width();
+    for (int row = 0; row < list->model()->rowCount(); ++row) {
+        const QModelIndex index = list->model()->index(row, 0);
+        if (list->isRowHidden(row)) continue;
+        // Measured by the style from the item's own text, check box and
+        // picture, whatever size the window may have told the list.
+        QStyleOptionViewItem opt;
+        opt.initFrom(list);
+        opt.font = list->font();
+        opt.text = index.data().toString();
+        opt.features = QStyleOptionViewItem::HasDisplay;
+        if (index.flags() & Qt::ItemIsUserCheckable) opt.features |= QStyleOptionViewItem::HasCheckIndicator;
+        if (!index.data(Qt::DecorationRole).isNull()) {
+            opt.features |= QStyleOptionViewItem::HasDecoration;
+            opt.decorationSize = list->iconSize().isValid() ? list->iconSize() : QSize(16, 16);
+        }
+        const int need = list->style()->sizeFromContents(QStyle::CT_ItemViewItem, &opt, QSize(), list).width();
+        if (need > room)
+            faults << QString("%1: item \"%2\" needs %3, has %4")
+                          .arg(Name(list), index.data().toString())
+                          .arg(need)
+                          .arg(room);
+    }
+}
+
 bool IsControl(const QWidget* w) {
     return qobject_cast<const QLabel*>(w) || qobject_cast<const QAbstractButton*>(w) ||
            qobject_cast<const QLineEdit*>(w) || qobject_cast<const QComboBox*>(w) ||
@@ -327,6 +359,8 @@ QStringList LayoutFaults(QWidget* window) {
             CheckTabBar(bar, faults);
         } else if (auto* tree = qobject_cast<QTreeView*>(w)) {
             CheckColumns(tree, tree->header(), faults);
+        } else if (auto* list = qobject_cast<QListView*>(w)) {
+            CheckListItems(list, faults);
         } else if (auto* table = qobject_cast<QTableView*>(w)) {
             CheckColumns(table, table->horizontalHeader(), faults);
         } else if (auto* edit = qobject_cast<QLineEdit*>(w)) {
