@@ -79,12 +79,20 @@ TNearestDatesForm::TNearestDatesForm(IListWindowHost& host, QWidget* owner, bool
     DateTimePicker = new QDateEdit(ChangeDatePanel);
     DateTimePicker->setObjectName("DateTimePicker");
     DateTimePicker->setLocale(QLocale(QLocale::Russian, QLocale::Russia));
+    // The format was fixed from the process's locale when the box was made;
+    // the Russian short date goes with the Russian names.
+    DateTimePicker->setDisplayFormat(DateTimePicker->locale().dateFormat(QLocale::ShortFormat));
     DateTimePicker->setCalendarPopup(true);
     DtPickerLabel->setBuddy(DateTimePicker);
     InfoLabel = new QLabel(ChangeDatePanel);
     InfoLabel->setObjectName("InfoLabel");
     InfoLabel->setAlignment(Qt::AlignCenter);
     InfoLabel->setTextFormat(Qt::PlainText);
+    // Hidden in the day view, it keeps its place, so the date box stays by
+    // its caption instead of moving to the window's edge.
+    QSizePolicy infoPolicy = InfoLabel->sizePolicy();
+    infoPolicy.setRetainSizeWhenHidden(true);
+    InfoLabel->setSizePolicy(infoPolicy);
     InfoLabel->hide();
     auto* panel = new QHBoxLayout(ChangeDatePanel);
     panel->setContentsMargins(0, 0, 0, 0);
