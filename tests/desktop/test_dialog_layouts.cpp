@@ -72,12 +72,15 @@
 #include "dialogs/options_dialog.h"
 #include "dialogs/password_prompt.h"
 #include "dialogs/reminder_popup.h"
+#include "dialogs/options_list.h"
+#include "dialogs/select_image.h"
 #include "dialogs/select_strings_dialog.h"
 #include "dialogs/sync_options_dialog.h"
 #include "dialogs/task_editor.h"
 #include "support/cp1251.h"
 #include "support/record_data.h"
 #include "support/temp_dir.h"
+#include "ui/image_strips.h"
 
 using namespace kv;
 using kvtest::W;
@@ -482,6 +485,7 @@ class TestDialogLayouts : public QObject {
     PopupHost popupHost_;
     ActionHistories histories_;
     StringList history_;
+    std::unique_ptr<TImageList> pictures_;
     std::map<QString, std::function<Subject()>> subjects_;
     QDir shots_;
     bool keepShots_ = false;
@@ -496,7 +500,8 @@ class TestDialogLayouts : public QObject {
     void Look(QWidget* window, const QString& shotName) {
         if (!window->isVisible()) window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window));
-        QTRY_VERIFY_WITH_TIMEOUT(Frame(window) != window->geometry(), 10000);
+        // A pop-up has no frame of the manager.
+        if (window->windowType() != Qt::Popup) QTRY_VERIFY_WITH_TIMEOUT(Frame(window) != window->geometry(), 10000);
         QTest::qWait(150);
         if (keepShots_) {
             const QRect f = Frame(window);
@@ -596,6 +601,18 @@ private slots:
                                                              "в региональное представительство до конца недели."),
                            5, *records_.tasks[0], true, Now());
             return Subject{std::move(popup), {}};
+        });
+        Add("picture choice", [this] {
+            pictures_ = std::make_unique<TImageList>(16, 16, "RECORDSIMAGELISTSMALL");
+            LoadImageStrip(*pictures_);
+            return Subject{std::make_unique<TSelectImageForm>(*pictures_, 0, pictures_->Count() - 1, QColor(Qt::white)), {}};
+        });
+        Add("options list", [] {
+            auto dlg = std::make_unique<TOptionsTreeDialogForm>();
+            dlg->AddRadioSection(W("Контакты, найденные в обоих файлах"),
+                                 {W("Добавить новые"), W("Обновить существующие"), W("Добавить и обновить")}, "100");
+            dlg->AddCheckSection(W("Дополнительно"), {W("Сохранять резервную копию перед синхронизацией")}, "1");
+            return Subject{std::move(dlg), {}};
         });
         Add("link rule", [] { return Subject{std::make_unique<THightlightersItemForm>(), {}}; });
         Add("link rules", [] { return Subject{std::make_unique<THightlightersListForm>(), {}}; });
