@@ -289,6 +289,8 @@ QWidget* TRecordsPropertiesDialog::CreateRemarksSheet() {
     auto* sheet = new QWidget;
     RemarkMemo = new TMemoTextEdit(TMemoTextEdit::RemarksConfig(), sheet);
     RemarkMemo->setObjectName("RemarkMemo");
+    // Long remark lines wrap at the edge: the box scrolls only down.
+    RemarkMemo->SetWordWrap(true);
     RemarkMemo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     auto* layout = new QVBoxLayout(sheet);
     layout->addWidget(RemarkMemo);
