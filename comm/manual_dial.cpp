@@ -23,7 +23,8 @@ TManualDialDialog::TManualDialDialog(QWidget* parent) : TZTDialog(parent) {
     NumberComboBox->setObjectName("NumberComboBox");
     NumberComboBox->setEditable(true);
     NumberComboBox->setInsertPolicy(QComboBox::NoInsert);
-    NumberComboBox->setMinimumWidth(220);
+    // Room for a number with an extension, and for the caption in the title bar.
+    NumberComboBox->setMinimumWidth(300);
     NumberComboBox->lineEdit()->installEventFilter(this);
     Label1->setBuddy(NumberComboBox);
     auto* buttons = NewOkCancelRow(this, OKBtn, CancelBtn);

@@ -28,6 +28,9 @@ TAddEditDateDialog::TAddEditDateDialog(StringList* history, QWidget* parent)
     EditDateTime->setObjectName("EditDateTime");
     // The Russian locale's short date, as the rest of the program shows dates.
     EditDateTime->setLocale(QLocale(QLocale::Russian, QLocale::Russia));
+    // The format was fixed from the process's locale when the box was made;
+    // the Russian short date goes with the Russian names.
+    EditDateTime->setDisplayFormat(EditDateTime->locale().dateFormat(QLocale::ShortFormat));
     EditDateTime->setCalendarPopup(true);
     EditDesc = new QComboBox(this);
     EditDesc->setObjectName("EditDesc");

@@ -19,6 +19,7 @@
 #include <QTreeWidget>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "core/entry_codec.h"
 #include "core/event_date.h"
@@ -109,6 +110,10 @@ TRecordsPropertiesDialog::TRecordsPropertiesDialog(ContactEditorContext context,
 
     PageControl = new QTabWidget(this);
     PageControl->setObjectName("PageControl");
+    // Every tab in sight: the tab row sets the window's least width instead
+    // of hiding tabs behind scroll arrows.
+    PageControl->setUsesScrollButtons(false);
+    PageControl->setElideMode(Qt::ElideNone);
     PageControl->addTab(CreateMainSheet(), {});
     PageControl->addTab(CreateListSheet(kPhones, PhoneView, "PhoneView"), {});
     PageControl->addTab(CreateListSheet(kEmails, EmailView, "EmailView"), {});
@@ -140,6 +145,7 @@ TRecordsPropertiesDialog::TRecordsPropertiesDialog(ContactEditorContext context,
             [this](const QString& name) { setWindowTitle(ToQ(Format(LoadStr(Str::CeCaption), {FromQ(name)}))); });
     connect(GroupComboBox, &QComboBox::currentIndexChanged, this, &TRecordsPropertiesDialog::GroupChanged);
     connect(PageControl, &QTabWidget::currentChanged, this, &TRecordsPropertiesDialog::UpdateActions);
+    connect(PageControl, &QTabWidget::currentChanged, this, &TRecordsPropertiesDialog::FitUnsizedColumns);
     connect(ImageTrackBar, &QSlider::valueChanged, this, &TRecordsPropertiesDialog::ShowPicture);
     LoadLayout();
     Loaded();
@@ -200,8 +206,13 @@ QWidget* TRecordsPropertiesDialog::CreateMainSheet() {
 
     auto* form = new QFormLayout(sheet);
     form->setObjectName("MainForm");
-    form->addRow(new QLabel(sheet), FIOEdit);
-    form->addRow(new QLabel(sheet), GroupComboBox);
+    const auto caption = [sheet](QWidget* buddy) {
+        auto* l = new QLabel(sheet);
+        l->setBuddy(buddy);
+        return l;
+    };
+    form->addRow(caption(FIOEdit), FIOEdit);
+    form->addRow(caption(GroupComboBox), GroupComboBox);
     form->addRow(PLabel, DefaultPhone);
     form->addRow(MLabel, DefaultEmail);
     form->addRow(WebLabel, DefaultWeb);
@@ -228,7 +239,7 @@ QWidget* TRecordsPropertiesDialog::CreateListSheet(int tag, QTreeWidget*& view, 
     view->setEditTriggers(QAbstractItemView::NoEditTriggers);
     view->setUniformRowHeights(true);
     view->header()->setMinimumSectionSize(kMinColumnWidth);
-    view->header()->setStretchLastSection(false);
+    view->header()->setStretchLastSection(true);
     view->setContextMenuPolicy(Qt::CustomContextMenu);
     view->setProperty("tag", tag);
     view->installEventFilter(this);
@@ -278,6 +289,8 @@ QWidget* TRecordsPropertiesDialog::CreateRemarksSheet() {
     auto* sheet = new QWidget;
     RemarkMemo = new TMemoTextEdit(TMemoTextEdit::RemarksConfig(), sheet);
     RemarkMemo->setObjectName("RemarkMemo");
+    // Long remark lines wrap at the edge: the box scrolls only down.
+    RemarkMemo->SetWordWrap(true);
     RemarkMemo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     auto* layout = new QVBoxLayout(sheet);
     layout->addWidget(RemarkMemo);
@@ -450,8 +463,12 @@ void TRecordsPropertiesDialog::UpdateDefaultEntries() {
             item->setData(0, Qt::UserRole, i == 0 ? 0 : 1);
             item->setIcon(0, entryImages_->Icon(i == 0 ? 0 : 1));
         }
-        if (QLineEdit* edit = DefaultEditOfTag(tag))
+        if (QLineEdit* edit = DefaultEditOfTag(tag)) {
+            // A long value shows its start, and the whole of it as a tip.
             edit->setText(view->topLevelItemCount() ? view->topLevelItem(0)->text(0) : QString());
+            edit->setCursorPosition(0);
+            edit->setToolTip(edit->text());
+        }
     }
 }
 
@@ -459,6 +476,7 @@ void TRecordsPropertiesDialog::UpdateDefaultEntries() {
 
 void TRecordsPropertiesDialog::SetDraft(const ContactDraft& draft, const StringList& groups, bool groupEditable) {
     FIOEdit->setText(ToQ(draft.fio));
+    FIOEdit->setCursorPosition(0);
     groups_ = groups;
     std::sort(groups_.begin(), groups_.end(), [](const std::string& a, const std::string& b) {
         return AnsiCompareText(a, b) < 0;
@@ -759,6 +777,29 @@ void TRecordsPropertiesDialog::showEvent(QShowEvent* e) {
     ShowPicture();
     UpdateDefaultEntries();
     UpdateActions();
+    FitUnsizedColumns();
+}
+
+// The first column as wide as its longest entry, so numbers and names are
+// not cut while the list has room; the last column takes the rest.  Done once per list, when it is on screen and laid out.
+void TRecordsPropertiesDialog::FitUnsizedColumns() {
+    auto* page = PageControl->currentWidget();
+    for (auto it = unsized_.begin(); it != unsized_.end(); ++it) {
+        QTreeWidget* view = *it;
+        if (!page || !page->isAncestorOf(view) || !view->isVisible()) continue;
+        const int room = view->viewport()->width();
+        QHeaderView* header = view->header();
+        header->setStretchLastSection(false);
+        view->resizeColumnToContents(0);
+        view->resizeColumnToContents(1);
+        const int need = view->columnWidth(0), rest = view->columnWidth(1);
+        // The first column gives way to the second only when both cannot fit.
+        const int width = need + rest <= room ? need : std::max(room / 2, room - rest);
+        view->setColumnWidth(0, std::clamp(width, kMinColumnWidth, std::max(kMinColumnWidth, room - kMinColumnWidth)));
+        header->setStretchLastSection(true);
+        unsized_.erase(it);
+        return;
+    }
 }
 
 bool TRecordsPropertiesDialog::eventFilter(QObject* watched, QEvent* event) {
@@ -787,7 +828,10 @@ bool TRecordsPropertiesDialog::eventFilter(QObject* watched, QEvent* event) {
                                                               view->topLevelItemCount() > 0) {
             view->setCurrentItem(view->topLevelItem(0));
         } else if (auto* edit = qobject_cast<QLineEdit*>(watched)) {
-            QMetaObject::invokeMethod(edit, &QLineEdit::selectAll, Qt::QueuedConnection);
+            // All selected with the caret at the start, so the start stays in view.
+            QMetaObject::invokeMethod(
+                edit, [edit] { edit->setSelection(int(edit->text().size()), -int(edit->text().size())); },
+                Qt::QueuedConnection);
         }
     }
     return TZTDialog::eventFilter(watched, event);
@@ -798,8 +842,9 @@ void TRecordsPropertiesDialog::LoadLayout() {
         QTreeWidget* view = ListOfTag(tag);
         for (int c = 0; c < 2; ++c) {
             const std::string key = Format(KindOf(tag).widthKey, {c});
-            const int width = IniReadInteger(GetIniFileName(), kSection, key, c == 0 ? 150 : 200);
-            view->setColumnWidth(c, std::max(kMinColumnWidth, width));
+            const int stored = IniReadInteger(GetIniFileName(), kSection, key, -1);
+            if (c == 0 && stored < 0) unsized_.push_back(view);
+            view->setColumnWidth(c, std::max(kMinColumnWidth, stored < 0 ? (c == 0 ? 150 : 200) : stored));
         }
     }
     FontSpec spec = FontSpecFromQFont(RemarkMemo->font(), FormCharset());

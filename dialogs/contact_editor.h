@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/contact_draft.h"
 #include "core/strlist.h"
@@ -125,6 +126,7 @@ private:
     void AddDate();
     void EditDate(QTreeWidgetItem* item);
     static void SetDateItem(QTreeWidgetItem* item, const std::string& stored);
+    void FitUnsizedColumns();
 
     ContactEditorContext context_;
     std::unique_ptr<TImageList> ownPictures_;
@@ -134,6 +136,9 @@ private:
     QToolButton* downButtons_[7] = {};
     StringList groups_;
     bool viewOnly_ = false;
+    // Entry lists with no stored column widths, fitted to their contents
+    // the first time they are seen.
+    std::vector<QTreeWidget*> unsized_;
 };
 
 // How every contact editor dials the selected number (the main window's

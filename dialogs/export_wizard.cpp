@@ -37,11 +37,6 @@ TExportWizardForm::TExportWizardForm(QWidget* owner, StringList additionNames)
     bold.setBold(true);
     StageLabel->setFont(bold);
     StageNoLabel = new QLabel(this);
-    BackBtn = new QPushButton(this);
-    BackBtn->setObjectName("BackBtn");
-    NextBtn = new QPushButton(this);
-    NextBtn->setObjectName("NextBtn");
-    NextBtn->setDefault(true);
     Notebook = new QStackedWidget(this);
     FieldsCheckListBox = new QListWidget(Notebook);
     FieldsCheckListBox->setObjectName("FieldsCheckListBox");
@@ -52,6 +47,12 @@ TExportWizardForm::TExportWizardForm(QWidget* owner, StringList additionNames)
     Notebook->addWidget(FieldsCheckListBox);
     Notebook->addWidget(AdditionFieldsListBox);
     Notebook->addWidget(OptionsCheckListBox);
+    // Made after the pages, so Tab goes from the page's list to the buttons.
+    BackBtn = new QPushButton(this);
+    BackBtn->setObjectName("BackBtn");
+    NextBtn = new QPushButton(this);
+    NextBtn->setObjectName("NextBtn");
+    NextBtn->setDefault(true);
 
     for (int f = 1; f <= kExcelFieldCount; ++f)
         AddCheckItem(FieldsCheckListBox, LoadStr(ExcelFieldCaption(f)), choice_.Field(f))->setData(Qt::UserRole, f);

@@ -73,6 +73,8 @@ THightlightersItemForm::THightlightersItemForm(QWidget* parent) : TZTDialog(pare
     RegExpLabel = new QLabel(this);
     RegExpEdit = new QLineEdit(this);
     RegExpEdit->setObjectName("RegExpEdit");
+    // Room for a pattern, and for the window's caption in its title bar.
+    RegExpEdit->setMinimumWidth(360);
     RegExpLabel->setBuddy(RegExpEdit);
 
     GroupBox1 = new QGroupBox(this);

@@ -230,7 +230,6 @@ void TImportTextFrm::showEvent(QShowEvent* e) {
 void TImportTextFrm::BuildPreview() {
     PreviewGrid->hide();
     model_->SetRows(SplitDelimitedText(bytes_, std::max(0, DelimiterCombo->currentIndex())));
-    PreviewGrid->horizontalHeader()->setMaximumSectionSize(std::max(30, PreviewGrid->width() - 50));
     const QFontMetrics metrics(PreviewGrid->horizontalHeader()->font());
     PreviewGrid->setColumnWidth(0, 2 * metrics.horizontalAdvance(S(Str::ImpTextLineColumn)));
     for (int j = 1; j <= model_->ValueColumns(); ++j) PreviewGrid->setColumnWidth(j, 200);
@@ -241,8 +240,12 @@ void TImportTextFrm::BuildPreview() {
         reject();
         return;
     }
-    FitColumns();
+    // The widths come from the grid's place in the window, which a grid
+    // never shown yet does not have.
     PreviewGrid->show();
+    layout()->activate();
+    PreviewGrid->horizontalHeader()->setMaximumSectionSize(std::max(30, PreviewGrid->width() - 50));
+    FitColumns();
     PreviewGrid->setFocus();
 }
 

@@ -12,6 +12,7 @@
 #include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <memory>
 
 #include "core/records.h"
@@ -19,6 +20,7 @@
 #include "kv_strings.h"
 #include "ui/image_strips.h"
 #include "ui/qstr.h"
+#include "ui/ui_utils.h"
 
 namespace kv {
 
@@ -77,12 +79,20 @@ TNearestDatesForm::TNearestDatesForm(IListWindowHost& host, QWidget* owner, bool
     DateTimePicker = new QDateEdit(ChangeDatePanel);
     DateTimePicker->setObjectName("DateTimePicker");
     DateTimePicker->setLocale(QLocale(QLocale::Russian, QLocale::Russia));
+    // The format was fixed from the process's locale when the box was made;
+    // the Russian short date goes with the Russian names.
+    DateTimePicker->setDisplayFormat(DateTimePicker->locale().dateFormat(QLocale::ShortFormat));
     DateTimePicker->setCalendarPopup(true);
     DtPickerLabel->setBuddy(DateTimePicker);
     InfoLabel = new QLabel(ChangeDatePanel);
     InfoLabel->setObjectName("InfoLabel");
     InfoLabel->setAlignment(Qt::AlignCenter);
     InfoLabel->setTextFormat(Qt::PlainText);
+    // Hidden in the day view, it keeps its place, so the date box stays by
+    // its caption instead of moving to the window's edge.
+    QSizePolicy infoPolicy = InfoLabel->sizePolicy();
+    infoPolicy.setRetainSizeWhenHidden(true);
+    InfoLabel->setSizePolicy(infoPolicy);
     InfoLabel->hide();
     auto* panel = new QHBoxLayout(ChangeDatePanel);
     panel->setContentsMargins(0, 0, 0, 0);
@@ -244,9 +254,21 @@ void TNearestDatesForm::SetBaseDate(TDateTime date) {
 void TNearestDatesForm::UpdateInfo() {
     InfoLabel->setVisible(ViewMode != DatesView::Day);
     InfoLabel->setText(ToQ(DatesInfoText(ViewMode, BaseDate)));
-    const Str fourth = ViewMode == DatesView::Day ? Str::NdColDaysLeft : Str::NdColDaysBefore;
-    EventsListView->setHeaderLabels({ToQ(LoadStr(Str::NdColDate)), ToQ(LoadStr(Str::NdColContact)),
-                                     ToQ(LoadStr(Str::NdColEvent)), ToQ(LoadStr(fourth))});
+    const auto setCaptions = [this](Str fourth) {
+        EventsListView->setHeaderLabels({ToQ(LoadStr(Str::NdColDate)), ToQ(LoadStr(Str::NdColContact)),
+                                         ToQ(LoadStr(Str::NdColEvent)), ToQ(LoadStr(fourth))});
+        return WidenColumnsToHeaders(EventsListView);
+    };
+    // The captions differ by view and language: no caption is cut, and the
+    // window opens wide enough for the columns of every view.
+    if (!isVisible()) {
+        const int columns = std::max(setCaptions(Str::NdColDaysLeft), setCaptions(Str::NdColDaysBefore));
+        const int frame = 2 * EventsListView->frameWidth() +
+                          EventsListView->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, EventsListView);
+        const QMargins margins = layout() ? layout()->contentsMargins() : QMargins();
+        resize(std::max(width(), columns + frame + margins.left() + margins.right()), height());
+    }
+    setCaptions(ViewMode == DatesView::Day ? Str::NdColDaysLeft : Str::NdColDaysBefore);
 }
 
 void TNearestDatesForm::UpdateCommands() { GotoRecItem->setEnabled(!EventsListView->selectedItems().isEmpty()); }

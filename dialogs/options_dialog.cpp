@@ -120,8 +120,18 @@ StringList NamesOf(const QListWidget* list) {
 }
 
 // Items with a picture: as tall as the larger of a line and the picture, plus 4.
-QSize PictureItemSize(const QWidget* list, int imageHeight) {
-    return QSize(0, std::max(QFontMetrics(list->font()).boundingRect(QStringLiteral("Xy")).height(), imageHeight) + 4);
+int PictureItemHeight(const QWidget* list, int imageHeight) {
+    return std::max(QFontMetrics(list->font()).boundingRect(QStringLiteral("Xy")).height(), imageHeight) + 4;
+}
+
+// A row of the window's own height that keeps the width its text and
+// picture need: with no width the list would not know an item is wider than
+// itself, cut the text short and offer no scroll bar.
+void SetItemHeight(QListWidgetItem* item, int height) {
+    QListWidget* list = item->listWidget();
+    item->setSizeHint(QSize());
+    const int width = list->sizeHintForIndex(list->model()->index(list->row(item), 0)).width();
+    item->setSizeHint(QSize(width, height));
 }
 
 QToolButton* NewArrowButton(QWidget* parent, const char* name) {
@@ -182,10 +192,16 @@ void TRadioGroup::SetItems(const QStringList& items) {
         delete b;
     }
     int id = 0;
+    // Tab reaches the items where the group stands, not after every other
+    // control of the window: they follow the control before the group.
+    QWidget* previous = previousInFocusChain();
+    while (previous != window() && previous->focusPolicy() == Qt::NoFocus) previous = previous->previousInFocusChain();
     for (const QString& text : items) {
         auto* b = new QRadioButton(text, this);
         group_->addButton(b, id++);
         layout()->addWidget(b);
+        if (previous != window()) setTabOrder(previous, b);
+        previous = b;
     }
 }
 
@@ -337,7 +353,7 @@ void TApplicationPropertiesDialog::BuildPages() {
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top, 1);
     layout->addLayout(buttons);
-    resize(640, 460);
+    resize(700, 570);
 
     connect(CategoryListView, &QTreeWidget::currentItemChanged, this, [this] {
         const int page = CategoryListView->indexOfTopLevelItem(CategoryListView->currentItem());
@@ -363,6 +379,14 @@ QWidget* TApplicationPropertiesDialog::BuildGeneralPage() {
     SampleListView->setColumnCount(3);
     SampleListView->setRootIsDecorated(false);
     SampleListView->setFocusPolicy(Qt::NoFocus);
+    // A still picture of a list: no scroll bars, the last column ends at
+    // its edge.
+    SampleListView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    SampleListView->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    SampleListView->header()->setStretchLastSection(true);
+    // A few rows show the font well enough; the page's height goes to the
+    // option list below, which then shows every option.
+    SampleListView->setMaximumHeight(7 * SampleListView->fontMetrics().lineSpacing());
     for (int i = 0; i < 8; ++i) new QTreeWidgetItem(SampleListView);
     auto* samplePanel = new QVBoxLayout(SampleBGPanel);
     samplePanel->setContentsMargins(0, 0, 0, 0);
@@ -631,6 +655,9 @@ QWidget* TApplicationPropertiesDialog::BuildLinksPage() {
         l->setProperty("tag", kSampleTag);
         l->setAutoFillBackground(true);
         l->installEventFilter(this);
+        // Its own buddy, so the caption's "&" underlines a letter instead of
+        // showing, and Alt with that letter acts as a click.
+        l->setBuddy(l);
         samples->addWidget(l);
     }
     WWWAdressColorSample->setObjectName("WWWAdressColorSample");
@@ -986,6 +1013,7 @@ void TApplicationPropertiesDialog::FillFromSettings() {
     for (int row = 0; row < 8; ++row)
         for (int col = 0; col < 3; ++col) SampleListView->topLevelItem(row)->setText(col, S(Str::PropSampleText));
     SampleListView->setHeaderLabels({S(Str::PropSampleText), S(Str::PropSampleText), S(Str::PropSampleText)});
+    FitSampleColumns();
     sampleColor_ = SampleListView->palette().color(QPalette::Base);
     secondColor_ = sampleColor_;
 }
@@ -1041,6 +1069,12 @@ QFont TApplicationPropertiesDialog::SampleFont() const { return SampleListView->
 void TApplicationPropertiesDialog::SetSampleFont(const QFont& f) {
     SampleListView->setFont(f);
     ApplyLook();
+    FitSampleColumns();
+}
+
+// The sample's columns follow its font, so the sample text is never cut.
+void TApplicationPropertiesDialog::FitSampleColumns() {
+    for (int col = 0; col < SampleListView->columnCount(); ++col) SampleListView->resizeColumnToContents(col);
 }
 
 QColor TApplicationPropertiesDialog::SampleLabelColor(const QLabel* label) {
@@ -1065,7 +1099,7 @@ void TApplicationPropertiesDialog::SetAdditionFields(const StringList& names) {
     AdditionFieldsList->clear();
     for (const auto& n : sorted) {
         auto* item = new QListWidgetItem(fieldImages_.Icon(1), ToQ(n), AdditionFieldsList);
-        item->setSizeHint(PictureItemSize(AdditionFieldsList, fieldImages_.Height()));
+        SetItemHeight(item, PictureItemHeight(AdditionFieldsList, fieldImages_.Height()));
     }
     UpdateFieldActions();
 }
@@ -1245,7 +1279,7 @@ void TApplicationPropertiesDialog::ApplyLook() {
         paint(l, false);
         const QSignalBlocker quiet(l);
         const int height = QFontMetrics(l->font()).boundingRect(QStringLiteral("Xy")).height() + 2;
-        for (int i = 0; i < l->count(); ++i) l->item(i)->setSizeHint(QSize(0, height));
+        for (int i = 0; i < l->count(); ++i) SetItemHeight(l->item(i), height);
     }
     for (QLabel* l : findChildren<QLabel*>()) {
         if (l->property("tag").toInt() != kSampleTag) continue;
@@ -1284,7 +1318,7 @@ void TApplicationPropertiesDialog::ColorSampleClick(QLabel* sample) {
 }
 
 bool TApplicationPropertiesDialog::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::MouseButtonRelease) {
+    if (event->type() == QEvent::MouseButtonRelease || event->type() == QEvent::Shortcut) {
         auto* label = qobject_cast<QLabel*>(watched);
         if (label && label->property("tag").toInt() == kSampleTag && label->isEnabled()) {
             ColorSampleClick(label);
@@ -1434,7 +1468,7 @@ void TApplicationPropertiesDialog::ShowColumnLists() {
             auto* item = new QListWidgetItem(fieldImages_.Icon(f.IsBuiltIn() ? 0 : 1), ToQ(f.GetCaption()), list);
             item->setData(kFieldRole, int(f.Kind()));
             item->setData(kFieldNameRole, ToQ(f.Name()));
-            item->setSizeHint(PictureItemSize(list, fieldImages_.Height()));
+            SetItemHeight(item, PictureItemHeight(list, fieldImages_.Height()));
         }
     };
     fill(VisibleFListBoxListBox, columns_.visible);
@@ -1490,13 +1524,12 @@ void TApplicationPropertiesDialog::FillToolbarLists() {
 }
 
 void TApplicationPropertiesDialog::ShowToolbarLists() {
-    const QSize itemSize = PictureItemSize(VisibleBtnsListBox, 16);
+    const int itemHeight = PictureItemHeight(VisibleBtnsListBox, 16);
     auto fill = [&](QListWidget* list, const StringList& names) {
         list->clear();
         for (const auto& name : names) {
             auto* item = new QListWidgetItem(list);
             item->setData(kActionRole, QString::fromStdString(name));
-            item->setSizeHint(itemSize);
             if (name == kToolbarSeparator) {
                 item->setText(S(Str::PropSeparator));
                 item->setForeground(kSeparatorColor);
@@ -1504,6 +1537,7 @@ void TApplicationPropertiesDialog::ShowToolbarLists() {
                 item->setText(WithoutAmpersands(a->text()));
                 item->setIcon(a->icon());
             }
+            SetItemHeight(item, itemHeight);
         }
     };
     fill(VisibleBtnsListBox, buttons_.visible);

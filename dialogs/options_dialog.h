@@ -333,6 +333,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void FitSampleColumns();
     void BuildPages();
     QWidget* BuildGeneralPage();
     QWidget* BuildPhonePage();

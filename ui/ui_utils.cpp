@@ -134,6 +134,18 @@ void FitListViewColumns(QTreeView* view, bool lastLoses4) {
     view->viewport()->update();
 }
 
+int WidenColumnsToHeaders(QTreeView* view) {
+    QHeaderView* header = view->header();
+    int total = 0;
+    for (int i = 0; i < header->count(); ++i) {
+        if (header->isSectionHidden(i)) continue;
+        const int need = header->sectionSizeHint(i);
+        if (header->sectionSize(i) < need) header->resizeSection(i, need);
+        total += header->sectionSize(i);
+    }
+    return total;
+}
+
 void ResetListViewHeaderImages(QTreeView* view) {
     QHeaderView* header = view->header();
     header->setVisible(true);

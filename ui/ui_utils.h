@@ -56,6 +56,9 @@ std::string ListViewColumnsToString(const QTreeView* view);
 void StringToListViewColumns(const std::string& s, QTreeView* view);
 // Spreads the columns over the visible width in their current proportions.
 void FitListViewColumns(QTreeView* view, bool lastLoses4 = false);
+// Widens every shown column that is narrower than its header's caption;
+// the columns' total width.
+int WidenColumnsToHeaders(QTreeView* view);
 // Shows the column headers and repaints them at once, so no header keeps a
 // picture of what the list showed before.
 void ResetListViewHeaderImages(QTreeView* view);

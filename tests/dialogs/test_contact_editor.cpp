@@ -118,6 +118,7 @@ private slots:
             QCOMPARE(dlg->DefaultAddrEdit->text(), QStringLiteral("Москва, ул. Ленина, 1"));
             QCOMPARE(dlg->DatesListView->topLevelItem(0)->text(0), QStringLiteral("17.05.1980"));
             QCOMPARE(dlg->ImageTrackBar->value(), 5);
+            QVERIFY(dlg->RemarkMemo->WordWrap());  // remarks scroll only down
             dlg->OKBtn->click();
         });
         QVERIFY(EditContactDialog(nullptr, {}, draft, options, {}));
