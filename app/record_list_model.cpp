@@ -4,7 +4,14 @@
 #include <QPalette>
 #include <algorithm>
 #include <array>
+#include <atomic>
+#include <exception>
+#include <mutex>
+#include <thread>
+#include <bit>
+#include <numeric>
 #include <string_view>
+#include <unordered_map>
 
 #include "core/contact_fields.h"
 #include "core/datetime.h"
@@ -43,11 +50,52 @@ uint16_t ApplyStyleAction(uint16_t style, int tag) {
 
 // --- base ----------------------------------------------------------------------
 
+namespace {
+
+// For rows already sorted one way, the order (old places, new first) that a
+// stable sort in the given direction gives, without comparing more than
+// neighbours: the same rows when they are sorted that way already, else each
+// run of equal rows keeps its inner order while the runs come in reverse.
+// `next(i)` compares row i with row i + 1.  False when the rows are not
+// sorted either way; `order` empty when nothing moves.
+template <class Next>
+bool OrderOfSortedRows(size_t n, bool descending, Next&& next, std::vector<uint32_t>& order) {
+    order.clear();
+    std::vector<uint32_t> runStarts{0};
+    bool up = false, down = false;
+    for (size_t i = 0; i + 1 < n; ++i) {
+        const int c = next(i);
+        if (c == 0) continue;
+        (c < 0 ? up : down) = true;
+        if (up && down) return false;
+        runStarts.push_back(static_cast<uint32_t>(i + 1));
+    }
+    if (!(descending ? up : down)) return true;
+    order.reserve(n);
+    uint32_t end = static_cast<uint32_t>(n);
+    for (auto start = runStarts.rbegin(); start != runStarts.rend(); ++start) {
+        for (uint32_t i = *start; i < end; ++i) order.push_back(i);
+        end = *start;
+    }
+    return true;
+}
+
+template <class T>
+void Permute(std::vector<T>& items, const std::vector<uint32_t>& order) {
+    std::vector<T> out;
+    out.reserve(order.size());
+    for (uint32_t i : order) out.push_back(items[i]);
+    items.swap(out);
+}
+
+}  // namespace
+
 RecordListModel::RecordListModel(QObject* parent) : QAbstractTableModel(parent) {}
 
 void RecordListModel::SetRecords(std::vector<TAbstractRecord*> rows) {
     beginResetModel();
     rows_ = std::move(rows);
+    RowsReplaced();
     SortRows();
     endResetModel();
 }
@@ -62,11 +110,17 @@ int RecordListModel::RowOf(const TAbstractRecord* record) const {
 }
 
 void RecordListModel::RecordChanged(const TAbstractRecord* record) {
+    RecordsMayHaveChanged();
     const int row = RowOf(record);
     if (row >= 0) emit dataChanged(index(row, 0), index(row, columnCount() - 1));
 }
 
 void RecordListModel::RecordsChanged() {
+    RecordsMayHaveChanged();
+    RepaintAll();
+}
+
+void RecordListModel::RepaintAll() {
     if (!rows_.empty()) emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
 }
 
@@ -74,6 +128,7 @@ void RecordListModel::AppendRecord(TAbstractRecord* record) {
     const int row = rowCount();
     beginInsertRows({}, row, row);
     rows_.push_back(record);
+    RowAppended();
     endInsertRows();
 }
 
@@ -81,6 +136,7 @@ void RecordListModel::RemoveRecord(const TAbstractRecord* record) {
     const int row = RowOf(record);
     if (row < 0) return;
     beginRemoveRows({}, row, row);
+    RowRemoving(row);
     rows_.erase(rows_.begin() + row);
     endRemoveRows();
 }
@@ -105,6 +161,12 @@ void RecordListModel::SortRows() { SortRowsByCompare(); }
 void RecordListModel::SortRowsByCompare() {
     if (sortColumn_ < 0 || sortColumn_ >= Columns()) return;  // an unknown column compares equal
     const int column = sortColumn_;
+    std::vector<uint32_t> order;
+    const auto next = [&](size_t i) { return Compare(*rows_[i], *rows_[i + 1], column); };
+    if (OrderOfSortedRows(rows_.size(), sortDescending_, next, order)) {
+        if (!order.empty()) Permute(rows_, order);
+        return;
+    }
     if (sortDescending_)
         std::stable_sort(rows_.begin(), rows_.end(), [&](const TAbstractRecord* a, const TAbstractRecord* b) {
             return Compare(*a, *b, column) > 0;
@@ -118,14 +180,27 @@ void RecordListModel::SortRowsByCompare() {
 void RecordListModel::Resort() {
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
     const QModelIndexList before = persistentIndexList();
-    std::vector<TAbstractRecord*> records;
+    std::vector<const TAbstractRecord*> records;
     records.reserve(static_cast<size_t>(before.size()));
     for (const QModelIndex& i : before) records.push_back(Record(i.row()));
     SortRows();
+    // A selection of many rows is kept as many indexes: one pass over the
+    // rows finds them all, where a search per index would be quadratic.
+    std::unordered_map<const TAbstractRecord*, int> rowOf;
+    constexpr size_t kFewIndexes = 8;
+    if (records.size() > kFewIndexes) {
+        rowOf.reserve(records.size());
+        for (const TAbstractRecord* r : records) rowOf.emplace(r, -1);
+        for (size_t row = 0; row < rows_.size(); ++row) {
+            const auto it = rowOf.find(rows_[row]);
+            if (it != rowOf.end() && it->second < 0) it->second = static_cast<int>(row);
+        }
+    }
     QModelIndexList after;
     after.reserve(before.size());
     for (int k = 0; k < before.size(); ++k) {
-        const int row = RowOf(records[static_cast<size_t>(k)]);
+        const TAbstractRecord* record = records[static_cast<size_t>(k)];
+        const int row = !record ? -1 : records.size() > kFewIndexes ? rowOf[record] : RowOf(record);
         after.append(row < 0 ? QModelIndex() : index(row, before[k].column()));
     }
     changePersistentIndexList(before, after);
@@ -135,7 +210,7 @@ void RecordListModel::Resort() {
 void RecordListModel::SetTwoColorMode(bool on, const QColor& color1) {
     twoColor_ = on;
     color1_ = color1;
-    RecordsChanged();
+    RepaintAll();
 }
 
 void RecordListModel::SetHeaderTexts(const QStringList& texts) {
@@ -187,12 +262,6 @@ QVariant RecordListModel::data(const QModelIndex& index, int role) const {
 
 // --- contacts --------------------------------------------------------------------
 
-void ContactListModel::SetFieldSet(const TContactFieldsSet* fields) {
-    beginResetModel();
-    fields_ = fields;
-    endResetModel();
-}
-
 int ContactListModel::Columns() const { return fields_ ? static_cast<int>(fields_->Count()) : 0; }
 
 QString ContactListModel::HeaderText(int column) const {
@@ -219,7 +288,7 @@ namespace {
 // The list columns compare texts byte by byte through a weight per byte,
 // then by length.  Ranking the 256 bytes by that comparison once gives keys
 // whose plain byte order is the same order; rank 0 is left free so that a
-// zero-padded head of eight ranks still sorts a shorter text first.
+// zero-padded head of ranks still sorts a shorter text first.
 struct CollationRanks {
     std::array<uint8_t, 256> rank{};
     bool usable = true;
@@ -243,83 +312,374 @@ const CollationRanks& Ranks() {
     return ranks;
 }
 
-// The value CompareRecords compares for a field: a text (compared with the
-// list columns' locale order) or a number.
-bool SortText(const TContactField& field, const TAddressRecord& r, std::string& out) {
+bool IsTextField(const TContactField& field) {
     switch (field.Kind()) {
-        case TContactField::kName: out = r.fio; return true;
-        case TContactField::kComment: out = r.comment; return true;
-        case TContactField::kMail: out = r.default_mail; return true;
-        case TContactField::kAddress: out = r.GetFirstAddress(); return true;
-        case TContactField::kPhone: out = r.default_dial; return true;
-        case TContactField::kWeb: out = r.default_web; return true;
-        case TContactField::kGroup: out = r.group; return true;
-        case TContactField::kAdditional: out = r.GetAdditionalField(field.Name()); return true;
+        case TContactField::kName:
+        case TContactField::kComment:
+        case TContactField::kMail:
+        case TContactField::kAddress:
+        case TContactField::kPhone:
+        case TContactField::kWeb:
+        case TContactField::kGroup:
+        case TContactField::kAdditional: return true;
         default: return false;
     }
 }
 
-bool SortNumber(const TContactField& field, const TAddressRecord& r, double& out) {
+bool IsNumberField(const TContactField& field) {
+    return field.Kind() == TContactField::kCreation || field.Kind() == TContactField::kModification ||
+           field.Kind() == TContactField::kNearestDate;
+}
+
+// The text CompareRecords compares for a text field, read in place where the
+// record holds it whole (`scratch` holds the others).
+std::string_view SortText(const TContactField& field, const TAddressRecord& r, std::string& scratch) {
     switch (field.Kind()) {
-        case TContactField::kCreation: out = r.creation; return true;
-        case TContactField::kModification: out = r.modification; return true;
-        case TContactField::kNearestDate: out = r.NearestDate(); return true;
-        default: return false;
+        case TContactField::kName: return r.fio;
+        case TContactField::kComment: return r.comment;
+        case TContactField::kMail: return r.default_mail;
+        case TContactField::kPhone: return r.default_dial;
+        case TContactField::kWeb: return r.default_web;
+        case TContactField::kGroup: return r.group;
+        case TContactField::kAddress: scratch = r.GetFirstAddress(); return scratch;
+        case TContactField::kAdditional: scratch = r.GetAdditionalField(field.Name()); return scratch;
+        default: return {};
     }
 }
 
-struct SortKey {
-    uint64_t head = 0;   // the first eight ranks, big-endian
-    uint32_t offset = 0; // all ranks in the arena
-    uint32_t length = 0;
-    double number = 0;
-    TAbstractRecord* record = nullptr;
+double SortNumber(const TContactField& field, const TAddressRecord& r) {
+    switch (field.Kind()) {
+        case TContactField::kCreation: return r.creation;
+        case TContactField::kModification: return r.modification;
+        default: return r.NearestDate();
+    }
+}
+
+// Where the value of a field lives in a record, for reading it ahead: the
+// string a text field reads in place, else the record's member it is taken from.
+const void* ValuePlace(const TContactField& field, const TAbstractRecord* record) {
+    const auto& r = static_cast<const TAddressRecord&>(*record);
+    switch (field.Kind()) {
+        case TContactField::kName: return &r.fio;
+        case TContactField::kComment: return &r.comment;
+        case TContactField::kMail: return &r.default_mail;
+        case TContactField::kPhone: return &r.default_dial;
+        case TContactField::kWeb: return &r.default_web;
+        case TContactField::kGroup: return &r.group;
+        case TContactField::kAddress: return &r.address;
+        case TContactField::kCreation: return &r.creation;
+        case TContactField::kModification: return &r.modification;
+        default: return &r.dates;
+    }
+}
+
+bool ValueInPlace(const TContactField& field) {
+    return IsTextField(field) && field.Kind() != TContactField::kAddress && field.Kind() != TContactField::kAdditional;
+}
+
+// Records lie all over the heap and their texts elsewhere again: asking for
+// the memory of the rows a few places ahead keeps the reads from waiting on
+// each other.
+class ReadAhead {
+public:
+    ReadAhead(const TContactField& field, const std::vector<TAbstractRecord*>& rows,
+              const std::vector<uint32_t>& order)
+        : field_(field), rows_(rows), order_(order), text_(ValueInPlace(field)) {}
+    void Before(size_t k) const {
+        if (k + kFar < order_.size()) __builtin_prefetch(ValuePlace(field_, rows_[order_[k + kFar]]));
+        if (text_ && k + kNear < order_.size())
+            __builtin_prefetch(static_cast<const std::string*>(ValuePlace(field_, rows_[order_[k + kNear]]))->data());
+    }
+
+private:
+    static constexpr size_t kFar = 16, kNear = 8;
+    const TContactField& field_;
+    const std::vector<TAbstractRecord*>& rows_;
+    const std::vector<uint32_t>& order_;
+    bool text_;
 };
 
+uint64_t TextCheck(std::string_view text) { return std::hash<std::string_view>{}(text); }
+uint64_t NumberCheck(double value) { return std::bit_cast<uint64_t>(value); }
+
+// A text as collation ranks: the first sixteen in two numbers, the rest in
+// an arena, so most comparisons are of numbers (phone numbers and names
+// often share their first eight).
+struct TextKey {
+    uint64_t head[2];
+    uint32_t tail;  // offset in its part's arena
+    uint32_t tailLength;
+    uint32_t id;
+    uint32_t part;
+};
+constexpr size_t kHeadRanks = 16;
+
 }  // namespace
+
+void ContactListModel::SetFieldSet(const TContactFieldsSet* fields) {
+    beginResetModel();
+    fields_ = fields;
+    // Keys follow their field, not its column: only fields that left the set
+    // lose theirs.
+    std::erase_if(keys_, [&](const FieldKeys& k) { return !fields_ || !fields_->Contains(k.field); });
+    endResetModel();
+}
+
+void ContactListModel::NewBase() {
+    base_.assign(rows_.begin(), rows_.end());
+    rowIds_.resize(rows_.size());
+    std::iota(rowIds_.begin(), rowIds_.end(), 0u);
+    keys_.clear();
+}
+
+void ContactListModel::RowsReplaced() {
+    // The fills hand in the records in list order: the rows of a group, a
+    // letter or the quick filter come in the order of a fill of all, so one
+    // walk finds them there and the keys taken for all serve them.
+    rowIds_.resize(rows_.size());
+    size_t j = 0;
+    for (size_t i = 0; i < rows_.size(); ++i) {
+        while (j < base_.size() && base_[j] != rows_[i]) ++j;
+        if (j == base_.size()) return NewBase();
+        rowIds_[i] = static_cast<uint32_t>(j++);
+    }
+}
+
+void ContactListModel::RowAppended() {
+    base_.push_back(rows_.back());
+    rowIds_.push_back(static_cast<uint32_t>(base_.size() - 1));
+    for (FieldKeys& k : keys_) {
+        k.rank.push_back(kNoRank);
+        k.check.push_back(0);
+    }
+}
+
+void ContactListModel::RowRemoving(int row) {
+    // The record may be freed and another made at its address.
+    base_[rowIds_[static_cast<size_t>(row)]] = nullptr;
+    rowIds_.erase(rowIds_.begin() + row);
+}
+
+std::vector<uint32_t> ContactListModel::RowsInBaseOrder() const {
+    std::vector<uint32_t> rowOfId(base_.size(), kNoRank);
+    for (size_t i = 0; i < rows_.size(); ++i) rowOfId[rowIds_[i]] = static_cast<uint32_t>(i);
+    std::vector<uint32_t> rows;
+    rows.reserve(rows_.size());
+    for (uint32_t row : rowOfId)
+        if (row != kNoRank) rows.push_back(row);
+    return rows;
+}
+
+namespace {
+
+// Reading the values of 100,000 records waits mostly on memory, so the rows
+// are read in parts on several threads: work(begin, end, part) for parts of
+// [0, n).  An exception in a part is raised again here.
+template <class Work>
+void InParts(size_t n, Work&& work) {
+    constexpr size_t kRowsPerPart = 25000;
+    const size_t parts = std::clamp<size_t>(n / kRowsPerPart, 1, std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
+    if (parts == 1) return work(size_t{0}, n, size_t{0});
+    std::vector<std::exception_ptr> errors(parts);
+    const auto run = [&](size_t part) {
+        try {
+            work(n * part / parts, n * (part + 1) / parts, part);
+        } catch (...) {
+            errors[part] = std::current_exception();
+        }
+    };
+    std::vector<std::thread> threads;
+    for (size_t part = 1; part < parts; ++part) threads.emplace_back(run, part);
+    run(0);
+    for (std::thread& t : threads) t.join();
+    for (const std::exception_ptr& e : errors)
+        if (e) std::rethrow_exception(e);
+}
+
+// Sorts items in the parts InParts makes, each on its thread, then merges
+// neighbouring parts, pairs of them at once.
+template <class T, class Less>
+void SortInParts(std::vector<T>& items, Less less) {
+    std::vector<size_t> bounds;
+    std::mutex boundsLock;
+    InParts(items.size(), [&](size_t begin, size_t end, size_t) {
+        std::sort(items.begin() + static_cast<ptrdiff_t>(begin), items.begin() + static_cast<ptrdiff_t>(end), less);
+        const std::lock_guard<std::mutex> hold(boundsLock);
+        bounds.push_back(begin);
+    });
+    std::sort(bounds.begin(), bounds.end());
+    bounds.push_back(items.size());
+    const auto at = [&](size_t i) { return items.begin() + static_cast<ptrdiff_t>(i); };
+    while (bounds.size() > 2) {
+        std::vector<size_t> merged;
+        std::vector<std::thread> threads;
+        for (size_t b = 0; b + 2 < bounds.size(); b += 2) {
+            threads.emplace_back([&, b] { std::inplace_merge(at(bounds[b]), at(bounds[b + 1]), at(bounds[b + 2]), less); });
+            merged.push_back(bounds[b]);
+        }
+        if (bounds.size() % 2 == 0) merged.push_back(bounds[bounds.size() - 2]);
+        merged.push_back(items.size());
+        for (std::thread& t : threads) t.join();
+        bounds.swap(merged);
+    }
+}
+
+}  // namespace
+
+bool ContactListModel::KeysHold(const FieldKeys& keys) const {
+    const bool text = IsTextField(keys.field);
+    const std::vector<uint32_t> visit = RowsInBaseOrder();
+    const ReadAhead ahead(keys.field, rows_, visit);
+    std::atomic<bool> hold = true;
+    InParts(visit.size(), [&](size_t begin, size_t end, size_t) {
+        std::string scratch;
+        for (size_t k = begin; k < end && hold.load(std::memory_order_relaxed); ++k) {
+            ahead.Before(k);
+            const uint32_t i = visit[k];
+            const uint32_t id = rowIds_[i];
+            const auto& r = static_cast<const TAddressRecord&>(*rows_[i]);
+            if (keys.rank[id] == kNoRank ||
+                (text ? TextCheck(SortText(keys.field, r, scratch)) : NumberCheck(SortNumber(keys.field, r))) !=
+                    keys.check[id])
+                hold = false;
+        }
+    });
+    return hold;
+}
+
+bool ContactListModel::TakeKeys(FieldKeys& keys) const {
+    const size_t n = rows_.size();
+    const std::vector<uint32_t> visit = RowsInBaseOrder();
+    const ReadAhead ahead(keys.field, rows_, visit);
+    keys.rank.assign(base_.size(), kNoRank);
+    keys.check.assign(base_.size(), 0);
+    keys.distinct = 0;
+    const auto rankRuns = [&](auto& items, auto&& equal) {
+        uint32_t r = 0;
+        for (size_t k = 0; k < items.size(); ++k) {
+            if (k > 0 && !equal(items[k - 1], items[k])) ++r;
+            keys.rank[items[k].id] = r;
+        }
+        keys.distinct = items.empty() ? 0 : r + 1;
+    };
+
+    if (IsNumberField(keys.field)) {
+        struct NumberKey {
+            double value;
+            uint32_t id;
+        };
+        std::vector<NumberKey> items(n);
+        std::atomic<bool> ordered = true;
+        InParts(n, [&](size_t begin, size_t end, size_t) {
+            for (size_t k = begin; k < end; ++k) {
+                ahead.Before(k);
+                const uint32_t i = visit[k];
+                const double v = SortNumber(keys.field, static_cast<const TAddressRecord&>(*rows_[i]));
+                if (v != v) ordered = false;  // no order with a NaN in it
+                items[k] = {v, rowIds_[i]};
+                keys.check[rowIds_[i]] = NumberCheck(v);
+            }
+        });
+        if (!ordered) return false;
+        SortInParts(items, [](const NumberKey& a, const NumberKey& b) { return a.value < b.value; });
+        rankRuns(items, [](const NumberKey& a, const NumberKey& b) { return a.value == b.value; });
+        return true;
+    }
+
+    const CollationRanks& ranks = Ranks();
+    if (!IsTextField(keys.field) || !ranks.usable) return false;
+    std::vector<TextKey> items(n);
+    std::vector<std::string> arenas(8);  // one per part
+    InParts(n, [&](size_t begin, size_t end, size_t part) {
+        std::string& arena = arenas[part];
+        std::string scratch;
+        for (size_t v = begin; v < end; ++v) {
+            ahead.Before(v);
+            const uint32_t i = visit[v];
+            const std::string_view text =
+                SortText(keys.field, static_cast<const TAddressRecord&>(*rows_[i]), scratch);
+            TextKey& k = items[v];
+            k.head[0] = k.head[1] = 0;
+            const size_t head = std::min(text.size(), kHeadRanks);
+            for (size_t j = 0; j < head; ++j)
+                k.head[j / 8] |= uint64_t(ranks.rank[uint8_t(text[j])]) << (8 * (7 - j % 8));
+            k.part = static_cast<uint32_t>(part);
+            k.tail = static_cast<uint32_t>(arena.size());
+            k.tailLength = static_cast<uint32_t>(text.size() - head);
+            if (k.tailLength) {
+                arena.resize(arena.size() + k.tailLength);
+                char* out = arena.data() + k.tail;
+                for (size_t j = head; j < text.size(); ++j) *out++ = char(ranks.rank[uint8_t(text[j])]);
+            }
+            k.id = rowIds_[i];
+            keys.check[k.id] = TextCheck(text);
+        }
+    });
+    const auto tail = [&](const TextKey& k) { return std::string_view(arenas[k.part]).substr(k.tail, k.tailLength); };
+    SortInParts(items, [&](const TextKey& a, const TextKey& b) {
+        if (a.head[0] != b.head[0]) return a.head[0] < b.head[0];
+        if (a.head[1] != b.head[1]) return a.head[1] < b.head[1];
+        return a.tailLength && b.tailLength ? tail(a) < tail(b) : a.tailLength < b.tailLength;
+    });
+    rankRuns(items, [&](const TextKey& a, const TextKey& b) {
+        return a.head[0] == b.head[0] && a.head[1] == b.head[1] && tail(a) == tail(b);
+    });
+    return true;
+}
+
+ContactListModel::FieldKeys* ContactListModel::KeysFor(const TContactField& field) {
+    auto it = std::find_if(keys_.begin(), keys_.end(), [&](const FieldKeys& k) { return k.field == field; });
+    if (it == keys_.end()) {
+        // A few fields' keys are kept: the columns clicked lately.
+        constexpr size_t kFieldsKept = 3;
+        if (keys_.size() >= kFieldsKept) keys_.pop_back();
+        keys_.insert(keys_.begin(), FieldKeys{field, {}, {}, 0});
+    } else {
+        std::rotate(keys_.begin(), it, it + 1);
+        if (KeysHold(keys_.front())) return &keys_.front();
+    }
+    if (TakeKeys(keys_.front())) return &keys_.front();
+    keys_.erase(keys_.begin());
+    return nullptr;
+}
 
 void ContactListModel::SortRows() {
     const int column = SortColumn();
     if (!fields_ || column < 0 || column >= Columns() || rows_.size() < 2) return SortRowsByCompare();
-    const TContactField& field = (*fields_)[static_cast<size_t>(column)];
-    const CollationRanks& ranks = Ranks();
-    std::string text;
-    double number = 0;
-    const bool byText = SortText(field, static_cast<const TAddressRecord&>(*rows_[0]), text);
-    const bool byNumber = !byText && SortNumber(field, static_cast<const TAddressRecord&>(*rows_[0]), number);
-    if ((byText && !ranks.usable) || (!byText && !byNumber)) return SortRowsByCompare();
-
-    std::vector<SortKey> keys(rows_.size());
-    std::string arena;
-    for (size_t i = 0; i < rows_.size(); ++i) {
-        const auto& r = static_cast<const TAddressRecord&>(*rows_[i]);
-        SortKey& k = keys[i];
-        k.record = rows_[i];
-        if (byNumber) {
-            SortNumber(field, r, k.number);
-            continue;
-        }
-        SortText(field, r, text);
-        k.offset = static_cast<uint32_t>(arena.size());
-        k.length = static_cast<uint32_t>(text.size());
-        for (size_t j = 0; j < text.size(); ++j) {
-            const uint8_t rank = ranks.rank[uint8_t(text[j])];
-            arena += char(rank);
-            if (j < 8) k.head |= uint64_t(rank) << (8 * (7 - j));
-        }
+    const FieldKeys* keys = KeysFor((*fields_)[static_cast<size_t>(column)]);
+    if (!keys) {
+        SortRowsByCompare();
+        return NewBase();
     }
-    const std::string_view all(arena);
-    const auto compare = [&](const SortKey& a, const SortKey& b) -> int {
-        if (byNumber) return a.number < b.number ? -1 : a.number > b.number ? 1 : 0;
-        if (a.head != b.head) return a.head < b.head ? -1 : 1;
-        const int c = all.substr(a.offset, a.length).compare(all.substr(b.offset, b.length));
-        return c < 0 ? -1 : c > 0 ? 1 : 0;
-    };
-    if (SortDescending())
-        std::stable_sort(keys.begin(), keys.end(), [&](const SortKey& a, const SortKey& b) { return compare(a, b) > 0; });
-    else
-        std::stable_sort(keys.begin(), keys.end(), [&](const SortKey& a, const SortKey& b) { return compare(a, b) < 0; });
-    for (size_t i = 0; i < keys.size(); ++i) rows_[i] = keys[i].record;
+    const size_t n = rows_.size();
+    std::vector<uint32_t> rank(n);
+    for (size_t i = 0; i < n; ++i) rank[i] = keys->rank[rowIds_[i]];
+
+    std::vector<uint32_t> order;
+    const auto next = [&](size_t i) { return rank[i] < rank[i + 1] ? -1 : rank[i] > rank[i + 1] ? 1 : 0; };
+    if (OrderOfSortedRows(n, SortDescending(), next, order)) {
+        if (order.empty()) return;
+    } else if (n < keys->distinct / 8) {
+        // A few rows among many values: counting would walk them all.
+        order.resize(n);
+        std::iota(order.begin(), order.end(), 0u);
+        if (SortDescending())
+            std::stable_sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) { return rank[a] > rank[b]; });
+        else
+            std::stable_sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) { return rank[a] < rank[b]; });
+    } else {
+        // Counting by rank: a stable sort in two passes.
+        const uint32_t distinct = keys->distinct;
+        if (SortDescending())
+            for (uint32_t& r : rank) r = distinct - 1 - r;
+        std::vector<uint32_t> start(distinct + 1, 0);
+        for (uint32_t r : rank) ++start[r + 1];
+        for (uint32_t r = 0; r < distinct; ++r) start[r + 1] += start[r];
+        order.resize(n);
+        for (size_t i = 0; i < n; ++i) order[start[rank[i]]++] = static_cast<uint32_t>(i);
+    }
+    Permute(rows_, order);
+    Permute(rowIds_, order);
 }
 
 void ResetContactColumns(TContactFieldsSet& fields) {

@@ -11,11 +11,12 @@
 #include <functional>
 #include <vector>
 
+#include "core/contact_fields.h"
+
 namespace kv {
 
 class TAbstractRecord;
 class TAddressRecord;
-class TContactFieldsSet;
 
 // The display style word of a record: low byte colour index (0 black, 1 red,
 // 2 green, 3 blue, other: the button-text colour), high byte effect (1
@@ -34,7 +35,8 @@ public:
 
     explicit RecordListModel(QObject* parent = nullptr);
 
-    // Replaces the rows and sorts them by the current sort state.
+    // Replaces the rows and sorts them by the current sort state: a stable
+    // sort of the rows in the order given.
     void SetRecords(std::vector<TAbstractRecord*> rows);
     const std::vector<TAbstractRecord*>& Records() const { return rows_; }
     TAbstractRecord* Record(int row) const;
@@ -48,7 +50,9 @@ public:
     void RemoveRecord(const TAbstractRecord* record);
 
     // Sorting: a click on the sort column reverses the order, a click on
-    // another column sorts ascending by it.
+    // another column sorts ascending by it.  Either gives exactly what a
+    // stable sort of the current rows by Compare gives, equal rows keeping
+    // their relative order.
     int SortColumn() const { return sortColumn_; }
     bool SortDescending() const { return sortDescending_; }
     void ColumnClick(int column);
@@ -87,11 +91,21 @@ protected:
     virtual void SortRows();
     void SortRowsByCompare();
     QIcon Icon(int index) const { return icons_ ? icons_(index) : QIcon(); }
+    // Told of every change to rows_ made here, so a subclass can keep data
+    // beside the rows: after SetRecords put new rows (before they are
+    // sorted), after a row was appended, before row `row` is removed, and
+    // when records may have changed.
+    virtual void RowsReplaced() {}
+    virtual void RowAppended() {}
+    virtual void RowRemoving(int /*row*/) {}
+    virtual void RecordsMayHaveChanged() {}
 
     std::vector<TAbstractRecord*> rows_;
     QStringList headers_;
 
 private:
+    void RepaintAll();
+
     int sortColumn_ = 0;
     bool sortDescending_ = false;
     bool twoColor_ = false;
@@ -119,12 +133,46 @@ protected:
     int Columns() const override;
     QString HeaderText(int column) const override;
     int ImageIndex(const TAbstractRecord& record) const override;
-    // Each row's sort value is computed once, not once per comparison: a
-    // text as its collation ranks, a date as its number.
+    // Sorts by each record's rank among the values of the column, kept per
+    // field while the records and their values stay: a click on a column
+    // seen before, a reverse and a refill of a subset of the rows cost a
+    // check of the values and a counting sort, not a sort by comparisons.
     void SortRows() override;
+    void RowsReplaced() override;
+    void RowAppended() override;
+    void RowRemoving(int row) override;
+    void RecordsMayHaveChanged() override { keys_.clear(); }
 
 private:
+    // The ranks of one field's values for the records of base_, by their
+    // place there: equal values share a rank, and rank order is Compare's
+    // order.  `check` holds a hash of the value each rank was taken from, so
+    // a value changed behind the model's back (or a record freed and another
+    // made at its address) is seen before its rank is used.
+    struct FieldKeys {
+        TContactField field;
+        std::vector<uint32_t> rank;  // kNoRank: not taken
+        std::vector<uint64_t> check;
+        uint32_t distinct = 0;
+    };
+    static constexpr uint32_t kNoRank = UINT32_MAX;
+    // The keys of a field, checked against or taken from the current rows;
+    // nullptr when the field's values cannot be ranked.
+    FieldKeys* KeysFor(const TContactField& field);
+    bool KeysHold(const FieldKeys& keys) const;
+    // The rows by their records' places in base_: records read in the order
+    // they were made are read mostly from memory near the last one.
+    std::vector<uint32_t> RowsInBaseOrder() const;
+    bool TakeKeys(FieldKeys& keys) const;
+    // Makes the current rows the records keys are kept for.
+    void NewBase();
+
     const TContactFieldsSet* fields_ = nullptr;
+    // The records keys are kept for; a removed record's place holds nullptr.
+    // Only compared, never followed: records may be gone.
+    std::vector<const TAbstractRecord*> base_;
+    std::vector<uint32_t> rowIds_;  // each row's place in base_
+    std::vector<FieldKeys> keys_;   // the most recently used first
 };
 
 // ResetContactColumns: exactly name, phone, e-mail, web, address.

@@ -5,6 +5,8 @@
 #include <QStyle>
 #include <QSignalSpy>
 #include <QtTest>
+#include <algorithm>
+#include <random>
 
 #include "app/record_lists.h"
 #include "core/contact_fields.h"
@@ -14,6 +16,7 @@
 #include "support/cp1251.h"
 #include "support/pixels.h"
 #include "support/record_data.h"
+#include "testdata/datagen.h"
 #include "ui/qstr.h"
 #include "ui/win_colors.h"
 
@@ -231,6 +234,143 @@ private slots:
                     return descending ? c > 0 : c < 0;
                 });
                 QVERIFY2(m->Records() == expected, qPrintable(QString("column %1 %2").arg(col).arg(descending)));
+            }
+        }
+    }
+
+    // Clicks, reverses and refills, with records changed in between (told to
+    // the model or not), removed and appended: after each step the rows are
+    // exactly what a stable sort of the rows before it gives by Compare.
+    void eachSortAgreesWithAStableSortOfTheRowsBefore() {
+        std::mt19937 rng(20261213);
+        const auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+        // Few letters, some equal but for case or Ё/Е, and lengths around
+        // eight: most values tie with others, some only after eight letters.
+        const std::string letters[] = {"a", "A", "b", W("е"), W("Е"), W("ё"), "-"};
+        const auto text = [&] {
+            std::string s;
+            for (int n = pick(11); n > 0; --n) s += letters[pick(7)];
+            return s;
+        };
+        const std::string job = W("Должность");
+        Data d;
+        const auto fillIn = [&](TAddressRecord* c) {
+            c->fio = text();
+            c->default_dial = text();
+            c->group = pick(2) ? "G" : "g";
+            c->creation = 40000 + pick(4);
+            c->additions.clear();
+            if (pick(3)) c->AddAdditionalField(job, text());
+        };
+        for (int i = 0; i < 300; ++i) fillIn(d.Contact("", ""));
+        TContactFieldsSet fields;
+        for (uint8_t kind : {TContactField::kName, TContactField::kPhone, TContactField::kCreation,
+                             TContactField::kGroup})
+            fields.Add(TContactField(kind));
+        fields.Add(TContactField(TContactField::kAdditional, job));
+
+        QWidget host;
+        RecordLists lists(&host);
+        lists.SetLists(d.Lists());
+        lists.SetFieldSet(&fields);
+        ContactListModel* m = lists.ContactModel();
+        // Every contact, or about one in `share`.
+        const auto inListOrder = [&](int share) {
+            std::vector<TAbstractRecord*> rows;
+            for (const auto& r : d.contacts)
+                if (pick(share) == 0) rows.push_back(r.get());
+            return rows;
+        };
+        const auto stableSort = [&](std::vector<TAbstractRecord*> rows) {
+            const int column = m->SortColumn();
+            const bool descending = m->SortDescending();
+            std::stable_sort(rows.begin(), rows.end(), [&](TAbstractRecord* a, TAbstractRecord* b) {
+                const int c = m->Compare(*a, *b, column);
+                return descending ? c > 0 : c < 0;
+            });
+            return rows;
+        };
+        m->SetRecords(inListOrder(1));
+
+        for (int step = 0; step < 600; ++step) {
+            std::vector<TAbstractRecord*> expected = m->Records();
+            const int action = pick(12);
+            QByteArray what = QByteArray::number(step) + " action " + QByteArray::number(action);
+            if (action < 5) {  // half of the clicks on the sort column: reverses
+                const int column = pick(2) ? m->SortColumn() : pick(m->columnCount());
+                m->ColumnClick(column);
+                expected = stableSort(expected);
+            } else if (action < 7) {  // a fill of all, or of a part as a group or a filter gives
+                const std::vector<TAbstractRecord*> rows = inListOrder(action == 5 ? 1 : pick(2) ? 2 : 20);
+                m->SetRecords(rows);
+                expected = stableSort(rows);
+            } else if (action < 9) {  // an edit, told or not: the next sort sees it
+                auto* c = static_cast<TAddressRecord*>(d.contacts[static_cast<size_t>(pick(300))]);
+                fillIn(c);
+                if (action == 7) m->RecordChanged(c);
+            } else if (action == 9) {
+                if (expected.empty()) continue;
+                const TAbstractRecord* gone = expected[static_cast<size_t>(pick(static_cast<int>(expected.size())))];
+                m->RemoveRecord(gone);
+                expected.erase(std::find(expected.begin(), expected.end(), gone));
+            } else if (action == 10) {  // a new contact goes to the end until the next sort
+                TAddressRecord* c = d.Contact("", "");
+                fillIn(c);
+                m->AppendRecord(c);
+                expected.push_back(c);
+            } else {  // another column order: the sort column stands for another field
+                fields.Move(static_cast<size_t>(pick(5)), static_cast<size_t>(pick(5)));
+                lists.SetFieldSet(&fields);
+            }
+            QVERIFY2(m->Records() == expected, what.constData());
+        }
+
+        // Many selected rows (each its own range) stay selected on their
+        // records through a sort.
+        m->SetRecords(inListOrder(1));
+        QItemSelectionModel* selection = lists.ContactsView()->selectionModel();
+        std::vector<TAbstractRecord*> chosen;
+        for (int row = 0; row < m->rowCount(); row += 3) {
+            selection->select(m->index(row, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+            chosen.push_back(m->Record(row));
+        }
+        m->ColumnClick(m->SortColumn() == 1 ? 0 : 1);
+        std::vector<TAbstractRecord*> selected = lists.SelectedRecords(lpContacts);
+        std::sort(selected.begin(), selected.end());
+        std::sort(chosen.begin(), chosen.end());
+        QVERIFY(selected == chosen);
+    }
+
+    // Lists long enough to have their values read and sorted in parts on
+    // several threads (an odd number of parts among them) order as a stable
+    // sort does.
+    void longListsSortAsAStableSortDoes() {
+        kv::DataFileContents data;
+        kvtestdata::DataGenerator gen;
+        gen.Fill(data, 80000);
+        TContactFieldsSet fields;
+        for (uint8_t kind : {TContactField::kName, TContactField::kPhone, TContactField::kCreation,
+                             TContactField::kGroup})
+            fields.Add(TContactField(kind));
+        QWidget host;
+        RecordLists lists(&host);
+        lists.SetLists({&data.contacts, &data.memos, &data.tasks});
+        lists.SetFieldSet(&fields);
+        ContactListModel* m = lists.ContactModel();
+        std::vector<TAbstractRecord*> all;
+        for (const auto& r : data.contacts) all.push_back(r.get());
+        for (int column = 0; column < 4; ++column) {
+            m->SetSort(column, false);
+            m->RecordsChanged();  // the values are read anew
+            m->SetRecords(all);
+            for (bool descending : {false, true}) {
+                std::vector<TAbstractRecord*> expected = all;
+                std::stable_sort(expected.begin(), expected.end(), [&](TAbstractRecord* a, TAbstractRecord* b) {
+                    const int c = m->Compare(*a, *b, column);
+                    return descending ? c > 0 : c < 0;
+                });
+                if (descending) m->ColumnClick(column);
+                QVERIFY2(m->Records() == expected, qPrintable(QString("column %1 %2").arg(column).arg(descending)));
             }
         }
     }
