@@ -6,7 +6,8 @@
 //   bench_datafile --write-file DIR 100000      (makes DIR/Zt.zt)
 //   /usr/bin/time -v bench_datafile --load-file DIR
 // The --load-file run also gives the time of that one load (a process that
-// starts with it, as the program does) and what stays resident after it.
+// starts with it, as the program does) and what stays resident after it;
+// --write-file gives the time of its save.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -190,7 +191,10 @@ int main(int argc, char** argv) {
         kvtestdata::DataGenerator gen;
         gen.Fill(data, std::stoul(argv[3]));
         bool backup = false;
+        const auto start = std::chrono::steady_clock::now();
         kv::SaveDataFile(argv[2], kKey, data, backup);
+        const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
+        std::printf("save %.1f ms\n", took.count());
         return 0;
     }
     if (argc == 3 && std::strcmp(argv[1], "--load-file") == 0) {

@@ -671,9 +671,10 @@ namespace {
 
 // Enciphering chains every block on the one before, so it cannot be shared
 // among cores.  It runs beside the serialising instead: pieces of the plain
-// stream come through a short queue, and each is enciphered and written as
-// soon as it arrives.  The bytes are those of the whole stream enciphered at
-// once; only a few pieces are ever held.
+// stream go through a short queue to a worker that enciphers them, and the
+// caller writes the enciphered pieces in order between pieces of its own, so
+// the cipher never waits for the file.  The bytes are those of the whole
+// stream enciphered at once; only a few pieces are ever held.
 class EncipheringWriter {
 public:
     EncipheringWriter(ByteSink& out, std::string_view keyText) : encryptor_(keyText), out_(out) {
@@ -690,15 +691,19 @@ public:
     EncipheringWriter(const EncipheringWriter&) = delete;
     EncipheringWriter& operator=(const EncipheringWriter&) = delete;
 
-    // Waits while the queue is full; raises what writing the file raised.
+    // Writes what is enciphered so far and waits while the queue is full;
+    // raises what writing the file raised.
     void Put(std::string piece) {
         if (!worker_.joinable()) {
             out_.Write(encryptor_.Update(std::move(piece)));
             return;
         }
         std::unique_lock lock(mutex_);
-        changed_.wait(lock, [this] { return queue_.size() < kQueued || error_; });
-        if (error_) std::rethrow_exception(error_);
+        for (;;) {
+            WriteEnciphered(lock);
+            if (queue_.size() < kQueued) break;
+            changed_.wait(lock, [this] { return queue_.size() < kQueued || !enciphered_.empty(); });
+        }
         queue_.push_back(std::move(piece));
         changed_.notify_all();
     }
@@ -706,8 +711,16 @@ public:
     // Everything written, the last partial block included.
     void Finish() {
         Close();
-        if (worker_.joinable()) worker_.join();
-        if (error_) std::rethrow_exception(error_);
+        if (worker_.joinable()) {
+            std::unique_lock lock(mutex_);
+            for (;;) {
+                WriteEnciphered(lock);
+                if (workerDone_) break;
+                changed_.wait(lock, [this] { return !enciphered_.empty() || workerDone_; });
+            }
+            lock.unlock();
+            worker_.join();
+        }
         out_.Write(encryptor_.Finish());
     }
 
@@ -720,26 +733,35 @@ private:
         changed_.notify_all();
     }
 
+    // The enciphered pieces waiting, in order, written with the lock let go.
+    void WriteEnciphered(std::unique_lock<std::mutex>& lock) {
+        while (!enciphered_.empty()) {
+            std::string piece = std::move(enciphered_.front());
+            enciphered_.pop_front();
+            lock.unlock();
+            out_.Write(piece);
+            lock.lock();
+        }
+    }
+
     void Run() {
         for (;;) {
             std::string piece;
             {
                 std::unique_lock lock(mutex_);
                 changed_.wait(lock, [this] { return !queue_.empty() || closed_; });
-                if (queue_.empty()) return;
+                if (queue_.empty()) {
+                    workerDone_ = true;
+                    changed_.notify_all();
+                    return;
+                }
                 piece = std::move(queue_.front());
                 queue_.pop_front();
-                changed_.notify_all();
             }
-            try {
-                out_.Write(encryptor_.Update(std::move(piece)));
-            } catch (...) {
-                std::lock_guard lock(mutex_);
-                error_ = std::current_exception();
-                queue_.clear();
-                changed_.notify_all();
-                return;
-            }
+            piece = encryptor_.Update(std::move(piece));
+            std::lock_guard lock(mutex_);
+            enciphered_.push_back(std::move(piece));
+            changed_.notify_all();
         }
     }
 
@@ -747,9 +769,10 @@ private:
     ByteSink& out_;
     std::mutex mutex_;
     std::condition_variable changed_;
-    std::deque<std::string> queue_;
+    std::deque<std::string> queue_;       // plain pieces for the worker
+    std::deque<std::string> enciphered_;  // for the caller to write
     bool closed_ = false;
-    std::exception_ptr error_;
+    bool workerDone_ = false;
     std::thread worker_;  // last: it starts once everything above exists
 };
 
@@ -760,8 +783,14 @@ void WriteEnciphered(ByteSink& out, std::string_view keyText, const DataFileCont
     plain.Reserve(kSavePiece + kSavePiece / 4);
     WriteDataStreamWith(plain, contents, [&] {
         if (plain.Size() < kSavePiece) return;
-        writer.Put(plain.TakeBytes());
+        // Whole blocks only, the last few bytes carried into the next piece:
+        // the cipher then never has to move a piece to join it to the last.
+        std::string piece = plain.TakeBytes();
         plain.Reserve(kSavePiece + kSavePiece / 4);
+        const std::size_t whole = piece.size() / kRC5BlockSize * kRC5BlockSize;
+        plain.Write(piece.data() + whole, piece.size() - whole);
+        piece.resize(whole);
+        writer.Put(std::move(piece));
     });
     writer.Put(plain.TakeBytes());
     writer.Finish();
