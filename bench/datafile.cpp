@@ -1,6 +1,7 @@
 // Data file speed: load (decipher + parse), save (serialise + encipher +
 // write), sort by name and look-up by identifier, at 10,000 and 100,000
-// contacts with a tenth as many memos and tasks.
+// contacts (load and save also at 1,000,000) with a tenth as many memos and
+// tasks.
 //
 // Peak memory of one load, to compare with the file's size:
 //   bench_datafile --write-file DIR 100000      (makes DIR/Zt.zt)
@@ -174,8 +175,8 @@ void BM_FindRecordById(benchmark::State& state) {
     }
 }
 
-BENCHMARK(BM_Load)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_Save)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Load)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Save)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Decipher)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ParseOneThread)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Encipher)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
