@@ -1,13 +1,18 @@
 // Data file speed: load (decipher + parse), save (serialise + encipher +
 // write), sort by name and look-up by identifier, at 10,000 and 100,000
-// contacts with a tenth as many memos and tasks.
+// contacts (load and save also at 1,000,000) with a tenth as many memos and
+// tasks.
 //
 // Peak memory of one load, to compare with the file's size:
 //   bench_datafile --write-file DIR 100000      (makes DIR/Zt.zt)
 //   /usr/bin/time -v bench_datafile --load-file DIR
+// The --load-file run also gives the time of that one load (a process that
+// starts with it, as the program does) and what stays resident after it;
+// --write-file gives the time of its save.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -52,6 +57,15 @@ Fixture& FixtureFor(std::size_t contacts) {
     auto& f = fixtures[contacts];
     if (!f) f = std::make_unique<Fixture>(contacts);
     return *f;
+}
+
+// VmRSS of this process in KiB, -1 where /proc does not tell.
+long ResidentKiB() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
+    return -1;
 }
 
 void SetFileCounters(benchmark::State& state, const Fixture& f) {
@@ -161,8 +175,8 @@ void BM_FindRecordById(benchmark::State& state) {
     }
 }
 
-BENCHMARK(BM_Load)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_Save)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Load)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Save)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Decipher)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ParseOneThread)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Encipher)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -178,14 +192,22 @@ int main(int argc, char** argv) {
         kvtestdata::DataGenerator gen;
         gen.Fill(data, std::stoul(argv[3]));
         bool backup = false;
+        const auto start = std::chrono::steady_clock::now();
         kv::SaveDataFile(argv[2], kKey, data, backup);
+        const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
+        std::printf("save %.1f ms\n", took.count());
         return 0;
     }
     if (argc == 3 && std::strcmp(argv[1], "--load-file") == 0) {
         kv::DataFileContents data;
+        const auto start = std::chrono::steady_clock::now();
         kv::LoadDataFile(argv[2], kKey, data);
+        const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
         const auto size = std::filesystem::file_size(std::filesystem::path(argv[2]) / kv::kDataFileName);
         kvbench::PrintLoadMemory(data.contacts.Count(), data.memos.Count(), data.tasks.Count(), size);
+        const long resident = ResidentKiB();
+        std::printf("load %.1f ms; resident after it %.1f MB (%.2fx the file)\n", took.count(),
+                    double(resident) * 1024 / 1e6, double(resident) * 1024 / double(size));
         return 0;
     }
     benchmark::Initialize(&argc, argv);

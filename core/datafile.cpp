@@ -10,6 +10,7 @@
 #include <mutex>
 #include <system_error>
 #include <fcntl.h>
+#include <malloc.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <thread>
@@ -39,13 +40,23 @@ std::size_t ReadCount(TMemoryStream& s) {
     return static_cast<std::size_t>(n);
 }
 
+// A new record for the reader to fill: a contact made for reading skips the
+// clock its constructor would read.
+template <class Record>
+std::unique_ptr<Record> NewRecordToRead() {
+    if constexpr (requires { Record(Record::kToBeRead); })
+        return std::make_unique<Record>(Record::kToBeRead);
+    else
+        return std::make_unique<Record>();
+}
+
 template <class Record, class List>
 void ReadRecords(TMemoryStream& s, int version, List& list) {
     list.Clear();
     const std::size_t count = ReadCount(s);
     list.Reserve(count);
     for (std::size_t i = 0; i < count; ++i) {
-        auto record = std::make_unique<Record>();
+        auto record = NewRecordToRead<Record>();
         record->LoadFromStream(s, version);
         list.Add(std::move(record));
     }
@@ -135,21 +146,34 @@ bool DecryptDataStream(const TMemoryStream& source, TMemoryStream& dest, std::st
 
 namespace {
 
-// Loading a large file builds its records on several threads.  A scan that
-// reads only lengths, counts and the few values that steer a layout (a task's
-// sound flag and kind) finds where every record starts and ends; each thread
-// then builds its share with the record classes' own readers.  The readers
-// stay the authority: when one does not end where the scan said, or the scan
-// fails, the file is read again on the plain serial path, which gives the
+// A large file is loaded by a pipeline over all cores.  Workers read and
+// decipher the file in pieces (CBC lets every block be deciphered from its
+// own and the previous ciphertext block, so the pieces need no order).  The
+// calling thread follows the deciphered bytes with a scan that reads only
+// lengths, counts and the few values that steer a layout (a task's sound
+// flag and kind), and cuts the records into batches of whole records of one
+// kind.  Workers build each batch with the record classes' own readers and
+// hand the batch's plain bytes back to the system at once, so the plain text
+// and the records built from it are never both held whole.
+//
+// The readers stay the authority: every batch must end exactly where the
+// scan said.  When one does not, or the scan fails, or the file cannot be
+// read, the file is read again on the plain serial path, which gives the
 // exact error and keeps the records read before it.
 constexpr std::size_t kParallelLoadMinBytes = 1024 * 1024;
-constexpr std::size_t kParseBatchBytes = 1024 * 1024;
+// A multiple of the cipher block and of the page size.
+constexpr std::size_t kDecipherPiece = 1024 * 1024;
+constexpr std::size_t kParseBatchBytes = 256 * 1024;
 
 struct ScanFailed {};
 
+// Reads the plain stream's layout; `ensure(end)` makes bytes [0, end)
+// readable (waiting for them to be deciphered) or raises ScanFailed.
+template <class Ensure>
 class LayoutScanner {
 public:
-    LayoutScanner(const std::uint8_t* data, std::size_t size) : p_(data), size_(size) {}
+    LayoutScanner(const std::uint8_t* data, std::size_t size, Ensure ensure)
+        : p_(data), size_(size), ensure_(ensure) {}
     std::size_t pos = 0;
 
     std::int32_t Int() {
@@ -216,19 +240,17 @@ public:
     }
 
 private:
-    void Need(std::size_t n) const {
+    void Need(std::size_t n) {
         if (n > size_ - pos) throw ScanFailed{};
+        if (pos + n > ready_) ready_ = ensure_(pos + n);
     }
     const std::uint8_t* p_;
     std::size_t size_;
+    Ensure ensure_;
+    std::size_t ready_ = 0;
 };
 
 enum class RecordKind : std::uint8_t { Contact, Memo, Task };
-
-struct RecordSpan {
-    std::size_t begin, end;
-    RecordKind kind;
-};
 
 // An anonymous mapping rather than a string: the parts already built into
 // records are handed back to the system while the rest is still being read.
@@ -245,7 +267,7 @@ public:
     PlainBuffer& operator=(const PlainBuffer&) = delete;
     std::uint8_t* data() const { return data_; }
     std::size_t size() const { return size_; }
-    // Drops the whole pages inside [begin, end).
+    // Gives back the whole pages inside [begin, end).
     void Release(std::size_t begin, std::size_t end) const {
         static const std::size_t page = std::size_t(::sysconf(_SC_PAGESIZE));
         begin = (begin + page - 1) / page * page;
@@ -258,131 +280,283 @@ private:
     std::size_t size_;
 };
 
+// Whole records of one kind, [from, to) of the plain stream; they become
+// records first .. first + count - 1 of their kind.
+struct Batch {
+    RecordKind kind;
+    std::size_t from, to, first, count;
+    const std::string* highestStamped = nullptr;  // see HighestStampedId
+};
+
+// The valid identifier with the highest stamp (creation or revision) among
+// the records, null when none is valid.  Stamps are upper-case base 36 of a
+// fixed width, so as texts they compare as the numbers they stand for.
+template <class It>
+const std::string* HighestStampedId(It first, It last) {
+    const std::string* best = nullptr;
+    std::string_view bestStamp;
+    for (; first != last; ++first) {
+        const std::string& id = (*first)->id;
+        if (!IsValidRecordID(id)) continue;
+        const std::string_view created = std::string_view(id).substr(0, 8);
+        const std::string_view stamp = std::max(created, std::string_view(id).substr(18, 8));
+        if (!best || stamp > bestStamp) {
+            best = &id;
+            bestStamp = stamp;
+        }
+    }
+    return best;
+}
+
+// A change made in this run must look newer than every copy saved before,
+// whatever the clock says now.
+void NoteStampsOf(const std::string* highestStampedId) {
+    if (highestStampedId) NoteRecordStamps(*highestStampedId);
+}
+
 std::unique_ptr<TAbstractRecord> NewRecord(RecordKind kind) {
     switch (kind) {
-        case RecordKind::Contact: return std::make_unique<TAddressRecord>();
-        case RecordKind::Memo: return std::make_unique<TMemosRecord>();
-        case RecordKind::Task: return std::make_unique<TReminderRecord>();
+        case RecordKind::Contact: return NewRecordToRead<TAddressRecord>();
+        case RecordKind::Memo: return NewRecordToRead<TMemosRecord>();
+        case RecordKind::Task: return NewRecordToRead<TReminderRecord>();
     }
     return nullptr;
 }
 
-// Builds records [first, last) in batches of about kParseBatchBytes.
-bool BuildRecords(const PlainBuffer& plain, const std::vector<RecordSpan>& spans, std::size_t first,
-                  std::size_t last, int version, std::vector<std::unique_ptr<TAbstractRecord>>& out,
-                  const std::atomic<bool>& failed) {
-    try {
-        while (first < last && !failed.load(std::memory_order_relaxed)) {
-            std::size_t batchEnd = first + 1;
-            while (batchEnd < last && spans[batchEnd].end - spans[first].begin < kParseBatchBytes) ++batchEnd;
-            const std::size_t from = spans[first].begin, to = spans[batchEnd - 1].end;
-            TMemoryStream s(std::string(reinterpret_cast<const char*>(plain.data()) + from, to - from));
-            for (std::size_t i = first; i < batchEnd; ++i) {
-                s.SetPosition(spans[i].begin - from);
-                auto record = NewRecord(spans[i].kind);
-                record->LoadFromStream(s, version);
-                if (s.Position() != spans[i].end - from) return false;
-                out[i] = std::move(record);
+class ParallelLoad {
+public:
+    ParallelLoad(int fd, std::size_t size, std::string_view keyText)
+        : fd_(fd), plain_(size), decryptor_(keyText), pieces_((size + kDecipherPiece - 1) / kDecipherPiece),
+          pieceState_(std::make_unique<std::atomic<int>[]>(pieces_)) {}
+
+    // False when the file is to be read on the serial path; `out` is then
+    // left for that path to clear.
+    bool Run(DataFileContents& out) {
+        if (!plain_.data()) return false;
+        const unsigned threads = std::max(1u, std::thread::hardware_concurrency());
+        std::vector<std::thread> workers;
+        workers.reserve(threads - 1);  // so only starting a thread can fail below
+        for (unsigned t = 1; t < threads; ++t) {
+            try {
+                workers.emplace_back([this] { Work(); });
+            } catch (const std::system_error&) {
+                break;  // fewer threads: the calling thread does the rest
             }
-            plain.Release(from, to);
-            first = batchEnd;
+        }
+        bool scanned = false;
+        try {
+            Scan(out);
+            scanned = true;
+        } catch (...) {
+            // Whatever went wrong, the serial path meets it again and reports it.
+        }
+        {
+            std::lock_guard lock(mutex_);
+            scanDone_ = true;
+            if (!scanned) failed_ = true;
+        }
+        queued_.notify_all();
+        Work();
+        for (auto& w : workers) w.join();
+        if (failed_) return false;
+
+        auto& [contacts, memos, tasks] = built_;
+        Take(out.contacts, contacts);
+        Take(out.memos, memos);
+        Take(out.tasks, tasks);
+        return true;
+    }
+
+    // After a Run that succeeded.
+    void NoteStamps() const {
+        for (const Batch& b : batches_) NoteStampsOf(b.highestStamped);
+    }
+
+private:
+    enum PieceState { kPending = 0, kDeciphered = 1, kUnreadable = 2 };
+
+    template <class List>
+    static void Take(List& list, std::vector<std::unique_ptr<TAbstractRecord>>& built) {
+        using Record = std::remove_pointer_t<decltype(list[0])>;
+        list.Reserve(built.size());
+        for (auto& record : built) list.Add(std::unique_ptr<Record>(static_cast<Record*>(record.release())));
+        built = std::vector<std::unique_ptr<TAbstractRecord>>();
+    }
+
+    // Reads and deciphers one piece.  The ciphertext block before it is read
+    // from the file, since the piece before may be deciphered already.
+    void DecipherPiece(std::size_t k) {
+        const std::size_t from = k * kDecipherPiece, size = std::min(kDecipherPiece, plain_.size() - from);
+        std::uint8_t before[kRC5BlockSize];
+        const bool ok = (from == 0 || ReadAt(before, kRC5BlockSize, from - kRC5BlockSize)) &&
+                        ReadAt(plain_.data() + from, size, from);
+        if (ok) decryptor_.Decrypt(plain_.data() + from, size, from == 0 ? nullptr : before);
+        pieceState_[k].store(ok ? kDeciphered : kUnreadable, std::memory_order_release);
+        pieceState_[k].notify_all();
+    }
+
+    bool ReadAt(std::uint8_t* to, std::size_t size, std::size_t offset) const {
+        for (std::size_t done = 0; done < size;) {
+            const ssize_t n = ::pread(fd_, to + done, size - done, off_t(offset + done));
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) return false;
+            done += std::size_t(n);
         }
         return true;
-    } catch (...) {
-        // Whatever went wrong, the serial path meets it again and reports it.
-        return false;
     }
-}
 
-template <class Record, class List>
-void TakeRecords(List& list, std::vector<std::unique_ptr<TAbstractRecord>>& built, std::size_t first,
-                 std::size_t last) {
-    list.Reserve(last - first);
-    for (std::size_t i = first; i < last; ++i)
-        list.Add(std::unique_ptr<Record>(static_cast<Record*>(built[i].release())));
-}
-
-// False when the parallel path cannot be taken or did not agree; `out` is
-// then to be filled by the serial path.
-bool LoadInParallel(int fd, std::size_t size, std::string_view keyText, DataFileContents& out) {
-    const unsigned threads = std::max(1u, std::thread::hardware_concurrency());
-    if (threads < 2 || size < kParallelLoadMinBytes) return false;
-    PlainBuffer plain(size);
-    if (!plain.data()) return false;
-    for (std::size_t done = 0; done < size;) {
-        const ssize_t n = ::pread(fd, plain.data() + done, size - done, off_t(done));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        done += std::size_t(n);
-    }
-    RC5DecryptBytes(plain.data(), size, keyText);
-
-    std::vector<RecordSpan> spans;
-    std::size_t counts[3];
-    int version;
-    std::size_t headerEnd;
-    try {
-        LayoutScanner scan(plain.data(), size);
-        version = scan.Int();
-        scan.Strs();
-        headerEnd = scan.pos;
-        const RecordKind kinds[3] = {RecordKind::Contact, RecordKind::Memo, RecordKind::Task};
-        for (int k = 0; k < 3; ++k) {
-            counts[k] = scan.Count(kMinRecordBytes);
-            spans.reserve(spans.size() + counts[k]);
-            for (std::size_t i = 0; i < counts[k]; ++i) {
-                const std::size_t begin = scan.pos;
-                switch (kinds[k]) {
-                    case RecordKind::Contact: scan.Contact(version); break;
-                    case RecordKind::Memo: scan.Memo(version); break;
-                    case RecordKind::Task: scan.Task(version); break;
+    // Bytes [0, end) deciphered; returns how far the deciphered bytes reach.
+    // While a piece is still missing, the scanning thread deciphers one that
+    // nobody has taken rather than wait idle.
+    std::size_t Ensure(std::size_t end) {
+        while (readyPieces_ * kDecipherPiece < end) {
+            std::atomic<int>& state = pieceState_[readyPieces_];
+            int now = state.load(std::memory_order_acquire);
+            if (now == kPending) {
+                const std::size_t k = nextPiece_.fetch_add(1);
+                if (k < pieces_) {
+                    DecipherPiece(k);
+                    continue;
                 }
-                spans.push_back({begin, scan.pos, kinds[k]});
+                state.wait(kPending, std::memory_order_acquire);
+                now = state.load(std::memory_order_acquire);
+            }
+            if (now == kUnreadable) throw ScanFailed{};
+            ++readyPieces_;
+        }
+        return std::min(readyPieces_ * kDecipherPiece, plain_.size());
+    }
+
+    void Scan(DataFileContents& out) {
+        auto ensure = [this](std::size_t end) { return Ensure(end); };
+        LayoutScanner<decltype(ensure)> scan(plain_.data(), plain_.size(), ensure);
+        const int version = scan.Int();
+        scan.Strs();
+        TMemoryStream header = TMemoryStream::Borrowing(
+            std::string_view(reinterpret_cast<const char*>(plain_.data()), scan.pos));
+        out.version = StreamReadInteger(header);
+        StreamReadStrings(out.settings, header);
+        if (header.Remaining() != 0) throw ScanFailed{};
+        version_ = version;
+
+        for (RecordKind kind : {RecordKind::Contact, RecordKind::Memo, RecordKind::Task}) {
+            std::size_t left = scan.Count(kMinRecordBytes);
+            // Sized here, before any batch of the kind is queued: the workers
+            // fill their own places and never change the vector's size.
+            built_[int(kind)].resize(left);
+            std::size_t next = 0;
+            while (left > 0) {
+                Batch batch{kind, scan.pos, 0, next, 0};
+                while (left > 0 && scan.pos - batch.from < kParseBatchBytes) {
+                    switch (kind) {
+                        case RecordKind::Contact: scan.Contact(version); break;
+                        case RecordKind::Memo: scan.Memo(version); break;
+                        case RecordKind::Task: scan.Task(version); break;
+                    }
+                    ++batch.count;
+                    --left;
+                }
+                next += batch.count;
+                batch.to = scan.pos;
+                Queue(std::move(batch));
             }
         }
-    } catch (const ScanFailed&) {
-        return false;
+        // The serial reader ignores bytes after the last task; so does this.
     }
 
-    TMemoryStream header(std::string(reinterpret_cast<const char*>(plain.data()), headerEnd));
-    out.version = StreamReadInteger(header);
-    StreamReadStrings(out.settings, header);
-
-    // Shares of about equal bytes, each a run of whole records.
-    std::vector<std::unique_ptr<TAbstractRecord>> built(spans.size());
-    std::vector<std::size_t> bounds{0};
-    const std::size_t recordBytes = spans.empty() ? 0 : spans.back().end - spans.front().begin;
-    for (unsigned t = 1; t < threads; ++t) {
-        const std::size_t target = spans.empty() ? 0 : spans.front().begin + recordBytes * t / threads;
-        std::size_t i = bounds.back();
-        while (i < spans.size() && spans[i].begin < target) ++i;
-        bounds.push_back(i);
+    void Queue(Batch batch) {
+        std::lock_guard lock(mutex_);
+        if (failed_) throw ScanFailed{};
+        batches_.push_back(std::move(batch));
+        pending_.push_back(&batches_.back());
+        queued_.notify_one();
     }
-    bounds.push_back(spans.size());
 
-    std::atomic<bool> failed{false};
-    std::vector<std::thread> workers;
-    auto work = [&](unsigned t) {
-        if (!BuildRecords(plain, spans, bounds[t], bounds[t + 1], version, built, failed))
-            failed.store(true, std::memory_order_relaxed);
-    };
-    for (unsigned t = 1; t < threads; ++t) {
-        try {
-            workers.emplace_back(work, t);
-        } catch (const std::system_error&) {
-            work(t);  // no thread to be had: do that share here
+    // Deciphers pieces while any are left, then builds batches until the
+    // scan is over and nothing is queued.
+    void Work() {
+        for (std::size_t k; !failed_ && (k = nextPiece_.fetch_add(1)) < pieces_;) DecipherPiece(k);
+        for (;;) {
+            Batch* batch;
+            {
+                std::unique_lock lock(mutex_);
+                queued_.wait(lock, [this] { return !pending_.empty() || scanDone_ || failed_; });
+                if (failed_ || pending_.empty()) return;
+                batch = pending_.front();
+                pending_.pop_front();
+            }
+            if (!Build(*batch)) {
+                std::lock_guard lock(mutex_);
+                failed_ = true;
+                queued_.notify_all();
+                return;
+            }
         }
     }
-    work(0);
-    for (auto& w : workers) w.join();
-    if (failed.load()) {
+
+    bool Build(Batch& batch) {
+        auto* records = built_[int(batch.kind)].data() + batch.first;
+        try {
+            TMemoryStream s = TMemoryStream::Borrowing(std::string_view(
+                reinterpret_cast<const char*>(plain_.data()) + batch.from, batch.to - batch.from));
+            for (std::size_t i = 0; i < batch.count; ++i) {
+                records[i] = NewRecord(batch.kind);
+                records[i]->LoadFromStream(s, version_);
+            }
+            if (s.Remaining() != 0) return false;
+        } catch (...) {
+            return false;
+        }
+        plain_.Release(batch.from, batch.to);
+        batch.highestStamped = HighestStampedId(records, records + batch.count);
+        return true;
+    }
+
+    const int fd_;
+    PlainBuffer plain_;
+    const RC5PieceDecryptor decryptor_;
+    const std::size_t pieces_;
+    std::unique_ptr<std::atomic<int>[]> pieceState_;
+    std::atomic<std::size_t> nextPiece_{0};
+    std::size_t readyPieces_ = 0;  // the scanning thread's own
+    int version_ = 0;              // set before the first batch is queued
+
+    std::mutex mutex_;
+    std::condition_variable queued_;
+    std::vector<std::unique_ptr<TAbstractRecord>> built_[3];  // contacts, memos, tasks
+    std::deque<Batch> batches_;  // in file order; a deque keeps their places
+    std::deque<Batch*> pending_;
+    bool scanDone_ = false;
+    std::atomic<bool> failed_{false};  // written under mutex_, read anywhere
+};
+
+// glibc gives every worker an arena of its own.  A new arena's first heap
+// holds the top pad; beyond it the heap grows a page at a time, each step a
+// change of protection that stalls the page faults of every other thread.
+// With a large pad while the workers make their arenas, each one starts big
+// enough for its share.  It is only address space until pages are used; the
+// usual pad comes back afterwards, so freed memory is trimmed as before.
+class LargeArenasWhileLoading {
+public:
+#ifdef M_TOP_PAD
+    LargeArenasWhileLoading() { ::mallopt(M_TOP_PAD, kLoadPad); }
+    ~LargeArenasWhileLoading() { ::mallopt(M_TOP_PAD, kUsualPad); }
+
+private:
+    static constexpr int kLoadPad = 64 << 20;    // glibc's largest heap
+    static constexpr int kUsualPad = 128 << 10;  // glibc's default
+#endif
+};
+
+bool LoadInParallel(int fd, std::size_t size, std::string_view keyText, DataFileContents& out, bool noteStamps) {
+    if (size < kParallelLoadMinBytes) return false;
+    const LargeArenasWhileLoading arenas;
+    ParallelLoad load(fd, size, keyText);
+    if (!load.Run(out)) {
         out.Clear();
         return false;
     }
-
-    TakeRecords<TAddressRecord>(out.contacts, built, 0, counts[0]);
-    TakeRecords<TMemosRecord>(out.memos, built, counts[0], counts[0] + counts[1]);
-    TakeRecords<TReminderRecord>(out.tasks, built, counts[0] + counts[1], spans.size());
+    if (noteStamps) load.NoteStamps();
     return true;
 }
 
@@ -390,7 +564,10 @@ bool LoadInParallel(int fd, std::size_t size, std::string_view keyText, DataFile
 
 namespace {
 
-void LoadDataFileAt(const std::filesystem::path& path, std::string_view keyText, DataFileContents& out) {
+// noteStamps: stamps handed out later in the run are to be above every stamp
+// the file holds.
+void LoadDataFileAt(const std::filesystem::path& path, std::string_view keyText, DataFileContents& out,
+                    bool noteStamps) {
     out.Clear();
     const auto cannotRead = [&] {
         return EReadError(LoadStr(Str::DfCannotReadFile) + "\"" + Utf8ToCp1251(path.string()) + "\".");
@@ -399,13 +576,18 @@ void LoadDataFileAt(const std::filesystem::path& path, std::string_view keyText,
     struct stat st {};
     if (fsop::Open(path, O_RDONLY, 0, fd) != 0 || ::fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode))
         throw cannotRead();
-    if (!LoadInParallel(fd.Get(), std::size_t(st.st_size), keyText, out)) {
+    if (!LoadInParallel(fd.Get(), std::size_t(st.st_size), keyText, out, noteStamps)) {
         std::string bytes;
         if (ReadWholeFile(path, bytes) != 0) throw cannotRead();
         // Deciphered in place: the file is the largest thing held while loading.
         RC5DecryptBuffer(bytes, keyText);
         TMemoryStream plain(std::move(bytes));
         ReadDataStream(plain, out);
+        if (noteStamps)
+            for (const TAbstractContainerList* list : {static_cast<const TAbstractContainerList*>(&out.contacts),
+                                                       static_cast<const TAbstractContainerList*>(&out.memos),
+                                                       static_cast<const TAbstractContainerList*>(&out.tasks)})
+                NoteStampsOf(HighestStampedId(list->begin(), list->end()));
     }
     const std::string pwd = GetValue(out.settings, dfkey::Pwd);
     out.clearPasswordOnDisk = !pwd.empty() && !LooksLikePasswordHash(pwd);
@@ -414,14 +596,7 @@ void LoadDataFileAt(const std::filesystem::path& path, std::string_view keyText,
 }  // namespace
 
 void LoadDataFile(const std::filesystem::path& folder, std::string_view keyText, DataFileContents& out) {
-    LoadDataFileAt(folder / kDataFileName, keyText, out);
-    // A change made in this run must look newer than every copy saved before,
-    // whatever the clock says now.
-    for (const TAbstractContainerList* list :
-         {static_cast<const TAbstractContainerList*>(&out.contacts), static_cast<const TAbstractContainerList*>(&out.memos),
-          static_cast<const TAbstractContainerList*>(&out.tasks)})
-        for (const auto& record : *list)
-            if (record->HasValidId()) NoteRecordStamps(record->GetId());
+    LoadDataFileAt(folder / kDataFileName, keyText, out, true);
 }
 
 namespace {
@@ -431,7 +606,7 @@ namespace {
 std::string BackupWithNewPassword(const std::filesystem::path& oldFile, std::string_view keyText,
                                   const DataFileContents& contents) {
     DataFileContents old;
-    LoadDataFileAt(oldFile, keyText, old);
+    LoadDataFileAt(oldFile, keyText, old, false);
     SetValue(old.settings, dfkey::Pwd, GetValue(contents.settings, dfkey::Pwd));
     TMemoryStream plain;
     WriteDataStream(plain, old);
@@ -496,9 +671,10 @@ namespace {
 
 // Enciphering chains every block on the one before, so it cannot be shared
 // among cores.  It runs beside the serialising instead: pieces of the plain
-// stream come through a short queue, and each is enciphered and written as
-// soon as it arrives.  The bytes are those of the whole stream enciphered at
-// once; only a few pieces are ever held.
+// stream go through a short queue to a worker that enciphers them, and the
+// caller writes the enciphered pieces in order between pieces of its own, so
+// the cipher never waits for the file.  The bytes are those of the whole
+// stream enciphered at once; only a few pieces are ever held.
 class EncipheringWriter {
 public:
     EncipheringWriter(ByteSink& out, std::string_view keyText) : encryptor_(keyText), out_(out) {
@@ -515,15 +691,19 @@ public:
     EncipheringWriter(const EncipheringWriter&) = delete;
     EncipheringWriter& operator=(const EncipheringWriter&) = delete;
 
-    // Waits while the queue is full; raises what writing the file raised.
+    // Writes what is enciphered so far and waits while the queue is full;
+    // raises what writing the file raised.
     void Put(std::string piece) {
         if (!worker_.joinable()) {
             out_.Write(encryptor_.Update(std::move(piece)));
             return;
         }
         std::unique_lock lock(mutex_);
-        changed_.wait(lock, [this] { return queue_.size() < kQueued || error_; });
-        if (error_) std::rethrow_exception(error_);
+        for (;;) {
+            WriteEnciphered(lock);
+            if (queue_.size() < kQueued) break;
+            changed_.wait(lock, [this] { return queue_.size() < kQueued || !enciphered_.empty(); });
+        }
         queue_.push_back(std::move(piece));
         changed_.notify_all();
     }
@@ -531,8 +711,16 @@ public:
     // Everything written, the last partial block included.
     void Finish() {
         Close();
-        if (worker_.joinable()) worker_.join();
-        if (error_) std::rethrow_exception(error_);
+        if (worker_.joinable()) {
+            std::unique_lock lock(mutex_);
+            for (;;) {
+                WriteEnciphered(lock);
+                if (workerDone_) break;
+                changed_.wait(lock, [this] { return !enciphered_.empty() || workerDone_; });
+            }
+            lock.unlock();
+            worker_.join();
+        }
         out_.Write(encryptor_.Finish());
     }
 
@@ -545,26 +733,35 @@ private:
         changed_.notify_all();
     }
 
+    // The enciphered pieces waiting, in order, written with the lock let go.
+    void WriteEnciphered(std::unique_lock<std::mutex>& lock) {
+        while (!enciphered_.empty()) {
+            std::string piece = std::move(enciphered_.front());
+            enciphered_.pop_front();
+            lock.unlock();
+            out_.Write(piece);
+            lock.lock();
+        }
+    }
+
     void Run() {
         for (;;) {
             std::string piece;
             {
                 std::unique_lock lock(mutex_);
                 changed_.wait(lock, [this] { return !queue_.empty() || closed_; });
-                if (queue_.empty()) return;
+                if (queue_.empty()) {
+                    workerDone_ = true;
+                    changed_.notify_all();
+                    return;
+                }
                 piece = std::move(queue_.front());
                 queue_.pop_front();
-                changed_.notify_all();
             }
-            try {
-                out_.Write(encryptor_.Update(std::move(piece)));
-            } catch (...) {
-                std::lock_guard lock(mutex_);
-                error_ = std::current_exception();
-                queue_.clear();
-                changed_.notify_all();
-                return;
-            }
+            piece = encryptor_.Update(std::move(piece));
+            std::lock_guard lock(mutex_);
+            enciphered_.push_back(std::move(piece));
+            changed_.notify_all();
         }
     }
 
@@ -572,9 +769,10 @@ private:
     ByteSink& out_;
     std::mutex mutex_;
     std::condition_variable changed_;
-    std::deque<std::string> queue_;
+    std::deque<std::string> queue_;       // plain pieces for the worker
+    std::deque<std::string> enciphered_;  // for the caller to write
     bool closed_ = false;
-    std::exception_ptr error_;
+    bool workerDone_ = false;
     std::thread worker_;  // last: it starts once everything above exists
 };
 
@@ -585,8 +783,14 @@ void WriteEnciphered(ByteSink& out, std::string_view keyText, const DataFileCont
     plain.Reserve(kSavePiece + kSavePiece / 4);
     WriteDataStreamWith(plain, contents, [&] {
         if (plain.Size() < kSavePiece) return;
-        writer.Put(plain.TakeBytes());
+        // Whole blocks only, the last few bytes carried into the next piece:
+        // the cipher then never has to move a piece to join it to the last.
+        std::string piece = plain.TakeBytes();
         plain.Reserve(kSavePiece + kSavePiece / 4);
+        const std::size_t whole = piece.size() / kRC5BlockSize * kRC5BlockSize;
+        plain.Write(piece.data() + whole, piece.size() - whole);
+        piece.resize(whole);
+        writer.Put(std::move(piece));
     });
     writer.Put(plain.TakeBytes());
     writer.Finish();

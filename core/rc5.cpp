@@ -1,6 +1,7 @@
 #include "core/rc5.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <string.h>  // explicit_bzero
 #include <system_error>
@@ -18,27 +19,21 @@ constexpr uint32_t kQ32 = 0x9E3779B9u;
 // Below this many blocks a thread costs more than it saves.
 constexpr size_t kMinBlocksPerThread = 8192;
 
-inline uint32_t Rotl(uint32_t x, uint32_t n) {
-    n &= 31;
-    return n ? (x << n) | (x >> (32 - n)) : x;
-}
-inline uint32_t Rotr(uint32_t x, uint32_t n) {
-    n &= 31;
-    return n ? (x >> n) | (x << (32 - n)) : x;
-}
+inline uint32_t Rotl(uint32_t x, uint32_t n) { return std::rotl(x, int(n & 31)); }
+inline uint32_t Rotr(uint32_t x, uint32_t n) { return std::rotr(x, int(n & 31)); }
 
+// The words are little-endian in the stream, as they are in memory here.
+static_assert(std::endian::native == std::endian::little, "blocks are copied as little-endian words");
 inline uint32_t LoadLE(const uint8_t* p) {
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+    uint32_t v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
 }
-inline void StoreLE(uint8_t* p, uint32_t v) {
-    p[0] = uint8_t(v);
-    p[1] = uint8_t(v >> 8);
-    p[2] = uint8_t(v >> 16);
-    p[3] = uint8_t(v >> 24);
-}
+inline void StoreLE(uint8_t* p, uint32_t v) { std::memcpy(p, &v, sizeof v); }
 
 inline void EncryptWords(const uint32_t* S, uint32_t& a, uint32_t& b) {
     uint32_t A = a + S[0], B = b + S[1];
+#pragma GCC unroll 12
     for (int i = 1; i <= kRC5Rounds; ++i) {
         A = Rotl(A ^ B, B) + S[2 * i];
         B = Rotl(B ^ A, A) + S[2 * i + 1];
@@ -69,10 +64,47 @@ void CounterTail(const RC5Context& ctx, uint8_t chain[kRC5BlockSize], uint8_t* d
     }
 }
 
+// Four blocks at once: in CBC decryption the blocks do not depend on each
+// other, so their rounds can overlap in the processor.
+inline void DecryptFour(const uint32_t* S, uint32_t* a, uint32_t* b) {
+#pragma GCC unroll 12
+    for (int i = kRC5Rounds; i >= 1; --i) {
+#pragma GCC unroll 4
+        for (int k = 0; k < 4; ++k) b[k] = Rotr(b[k] - S[2 * i + 1], a[k]) ^ a[k];
+#pragma GCC unroll 4
+        for (int k = 0; k < 4; ++k) a[k] = Rotr(a[k] - S[2 * i], b[k]) ^ b[k];
+    }
+#pragma GCC unroll 4
+    for (int k = 0; k < 4; ++k) {
+        a[k] -= S[0];
+        b[k] -= S[1];
+    }
+}
+
 // CBC decryption of blocks [first, last) given the ciphertext block before `first`.
 void DecryptRange(const RC5Context& ctx, uint8_t* data, size_t first, size_t last,
                   uint32_t prevA, uint32_t prevB) {
-    for (size_t i = first; i < last; ++i) {
+    size_t i = first;
+    for (; i + 4 <= last; i += 4) {
+        uint8_t* p = data + i * kRC5BlockSize;
+        uint32_t ca[4], cb[4], a[4], b[4];
+#pragma GCC unroll 4
+        for (int k = 0; k < 4; ++k) {
+            a[k] = ca[k] = LoadLE(p + 8 * k);
+            b[k] = cb[k] = LoadLE(p + 8 * k + 4);
+        }
+        DecryptFour(ctx.S, a, b);
+        StoreLE(p, a[0] ^ prevA);
+        StoreLE(p + 4, b[0] ^ prevB);
+#pragma GCC unroll 3
+        for (int k = 1; k < 4; ++k) {
+            StoreLE(p + 8 * k, a[k] ^ ca[k - 1]);
+            StoreLE(p + 8 * k + 4, b[k] ^ cb[k - 1]);
+        }
+        prevA = ca[3];
+        prevB = cb[3];
+    }
+    for (; i < last; ++i) {
         uint8_t* p = data + i * kRC5BlockSize;
         const uint32_t ca = LoadLE(p), cb = LoadLE(p + 4);
         uint32_t a = ca, b = cb;
@@ -217,45 +249,61 @@ void RC5DecryptBuffer(std::string& data, std::string_view keyText, unsigned thre
     RC5DecryptBytes(reinterpret_cast<uint8_t*>(data.data()), data.size(), keyText, threads);
 }
 
-void RC5DecryptBytes(uint8_t* p, size_t size, std::string_view keyText, unsigned threads) {
+RC5PieceDecryptor::RC5PieceDecryptor(std::string_view keyText) {
     KeyedContext k(keyText);
-    const size_t blocks = size / kRC5BlockSize;
+    ctx_ = k.ctx;
+}
 
+RC5PieceDecryptor::~RC5PieceDecryptor() { RC5Burn(ctx_); }
+
+void RC5PieceDecryptor::Decrypt(uint8_t* piece, size_t size, const uint8_t* before) const {
+    const size_t blocks = size / kRC5BlockSize;
+    if (!before) before = ctx_.iv;
     // The tail runs off the last full ciphertext block: keep it before the
     // blocks are deciphered in place.
     uint8_t tailChain[kRC5BlockSize];
-    std::memcpy(tailChain, blocks ? p + (blocks - 1) * kRC5BlockSize : k.ctx.iv, kRC5BlockSize);
+    std::memcpy(tailChain, blocks ? piece + (blocks - 1) * kRC5BlockSize : before, kRC5BlockSize);
+    DecryptRange(ctx_, piece, 0, blocks, LoadLE(before), LoadLE(before + 4));
+    CounterTail(ctx_, tailChain, piece + blocks * kRC5BlockSize, size % kRC5BlockSize);
+}
 
+void RC5DecryptBytes(uint8_t* p, size_t size, std::string_view keyText, unsigned threads) {
+    const RC5PieceDecryptor decryptor(keyText);
+    const size_t blocks = size / kRC5BlockSize;
     if (threads == 0) threads = std::max(1u, std::thread::hardware_concurrency());
     threads = unsigned(std::min<size_t>(threads, std::max<size_t>(1, blocks / kMinBlocksPerThread)));
 
-    // Each worker needs the ciphertext block just before its range; take them
-    // all before any worker overwrites its own.
-    std::vector<size_t> starts(threads + 1);
-    std::vector<uint32_t> prev(2 * threads);
-    for (unsigned t = 0; t <= threads; ++t) starts[t] = blocks * t / threads;
+    // Each worker needs the ciphertext block just before its share; take them
+    // all before any worker overwrites its own.  The last share has the tail.
+    struct Share {
+        uint8_t* begin;
+        size_t size;
+        uint8_t before[kRC5BlockSize];
+        bool first;
+    };
+    std::vector<Share> shares(threads);
     for (unsigned t = 0; t < threads; ++t) {
-        const uint8_t* before = starts[t] ? p + (starts[t] - 1) * kRC5BlockSize : k.ctx.iv;
-        prev[2 * t] = LoadLE(before);
-        prev[2 * t + 1] = LoadLE(before + 4);
+        const size_t from = blocks * t / threads, to = blocks * (t + 1) / threads;
+        Share& share = shares[t];
+        share.begin = p + from * kRC5BlockSize;
+        share.size = t + 1 < threads ? (to - from) * kRC5BlockSize : size - from * kRC5BlockSize;
+        share.first = from == 0;
+        if (!share.first) std::memcpy(share.before, share.begin - kRC5BlockSize, kRC5BlockSize);
     }
-    if (threads == 1) {
-        DecryptRange(k.ctx, p, 0, blocks, prev[0], prev[1]);
-    } else {
-        std::vector<std::thread> workers;
-        workers.reserve(threads - 1);
-        for (unsigned t = 1; t < threads; ++t) {
-            try {
-                workers.emplace_back(DecryptRange, std::cref(k.ctx), p, starts[t], starts[t + 1],
-                                     prev[2 * t], prev[2 * t + 1]);
-            } catch (const std::system_error&) {
-                DecryptRange(k.ctx, p, starts[t], starts[t + 1], prev[2 * t], prev[2 * t + 1]);
-            }
+    auto run = [&decryptor](const Share& share) {
+        decryptor.Decrypt(share.begin, share.size, share.first ? nullptr : share.before);
+    };
+    std::vector<std::thread> workers;
+    workers.reserve(threads - 1);
+    for (unsigned t = 1; t < threads; ++t) {
+        try {
+            workers.emplace_back(run, std::cref(shares[t]));
+        } catch (const std::system_error&) {
+            run(shares[t]);
         }
-        DecryptRange(k.ctx, p, starts[0], starts[1], prev[0], prev[1]);
-        for (auto& w : workers) w.join();
     }
-    CounterTail(k.ctx, tailChain, p + blocks * kRC5BlockSize, size % kRC5BlockSize);
+    run(shares[0]);
+    for (auto& w : workers) w.join();
 }
 
 namespace {

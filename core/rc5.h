@@ -51,6 +51,24 @@ void RC5EncryptBuffer(std::string& data, std::string_view keyText);
 void RC5DecryptBuffer(std::string& data, std::string_view keyText, unsigned threads = 0);
 void RC5DecryptBytes(std::uint8_t* data, std::size_t size, std::string_view keyText, unsigned threads = 0);
 
+// Deciphers a stream piece by piece, in any order and on any thread, to the
+// bytes RC5DecryptBuffer gives for the whole.  A piece starts on a block
+// boundary of the stream; `before` is the ciphertext block just before it
+// (null for the piece at the start).  Every piece but the last is whole
+// blocks; the last one holds the 1..7 tail bytes, if any.
+class RC5PieceDecryptor {
+public:
+    explicit RC5PieceDecryptor(std::string_view keyText);
+    ~RC5PieceDecryptor();
+    RC5PieceDecryptor(const RC5PieceDecryptor&) = delete;
+    RC5PieceDecryptor& operator=(const RC5PieceDecryptor&) = delete;
+
+    void Decrypt(std::uint8_t* piece, std::size_t size, const std::uint8_t* before) const;
+
+private:
+    RC5Context ctx_;
+};
+
 // Enciphers a stream handed over in pieces exactly as RC5EncryptBuffer enciphers
 // the pieces joined: each Update gives back the whole blocks that are ready
 // (up to 7 bytes wait for the next piece), Finish the last 0..7 bytes.

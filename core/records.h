@@ -84,6 +84,10 @@ class TAddressRecord : public TAbstractRecord {
 public:
     // spec, creation and modification are set to now.
     TAddressRecord();
+    // For a record about to be read from a stream, which sets every stored
+    // field: the clock is not read (a load makes one record per contact).
+    enum ToBeRead { kToBeRead };
+    explicit TAddressRecord(ToBeRead) {}
 
     std::int32_t icon = 0;
     std::string fio;

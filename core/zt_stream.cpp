@@ -13,8 +13,23 @@ static_assert(std::endian::native == std::endian::little,
 EReadError::EReadError() : Exception(LoadStr(Str::RecStreamReadError)) {}
 EReadError::EReadError(const std::string& message) : Exception(message) {}
 
+TMemoryStream TMemoryStream::Borrowing(std::string_view bytes) {
+    TMemoryStream s;
+    s.view_ = bytes;
+    s.borrowed_ = true;
+    return s;
+}
+
+void TMemoryStream::Own() const {
+    if (!borrowed_) return;
+    data_.assign(view_);
+    view_ = {};
+    borrowed_ = false;
+}
+
 void TMemoryStream::Write(const void* bytes, std::size_t count) {
     if (count == 0) return;
+    Own();
     if (pos_ == data_.size()) {
         data_.append(static_cast<const char*>(bytes), count);
     } else {
@@ -26,20 +41,45 @@ void TMemoryStream::Write(const void* bytes, std::size_t count) {
 
 void TMemoryStream::ReadBuffer(void* out, std::size_t count) {
     if (count > Remaining()) throw EReadError();
-    if (count) std::memcpy(out, data_.data() + pos_, count);
+    if (count) std::memcpy(out, Base() + pos_, count);
     pos_ += count;
 }
 
-std::string TMemoryStream::ReadBytes(std::size_t count) {
+std::string_view TMemoryStream::ReadView(std::size_t count) {
     if (count > Remaining()) throw EReadError();
-    std::string out = data_.substr(pos_, count);
+    const std::string_view out(Base() + pos_, count);
     pos_ += count;
     return out;
 }
 
-void TMemoryStream::SetPosition(std::size_t pos) { pos_ = pos > data_.size() ? data_.size() : pos; }
+std::string TMemoryStream::ReadBytes(std::size_t count) { return std::string(ReadView(count)); }
+
+void TMemoryStream::SetPosition(std::size_t pos) { pos_ = pos > Size() ? Size() : pos; }
+
+void TMemoryStream::Reserve(std::size_t capacity) {
+    Own();
+    data_.reserve(capacity);
+}
+
+void TMemoryStream::Clear() {
+    data_.clear();
+    view_ = {};
+    borrowed_ = false;
+    pos_ = 0;
+}
+
+const std::string& TMemoryStream::Bytes() const {
+    Own();
+    return data_;
+}
+
+std::string& TMemoryStream::Bytes() {
+    Own();
+    return data_;
+}
 
 std::string TMemoryStream::TakeBytes() {
+    Own();
     std::string out = std::move(data_);
     Clear();
     return out;
@@ -114,7 +154,10 @@ double StreamReadDouble(TMemoryStream& stream) {
 }
 
 void StreamReadString(TMemoryStream& stream, std::string& s) {
-    s = stream.ReadBytes(ReadSize(stream, 1));
+    // Built anew rather than assigned: assign() into a short string rounds
+    // the room up to twice the short-string size, and a loaded record's
+    // texts are to take only what they hold.
+    s = std::string(stream.ReadView(ReadSize(stream, 1)));
 }
 
 std::string StreamReadString(TMemoryStream& stream) {
@@ -128,7 +171,7 @@ void StreamReadStrings(StringList& list, TMemoryStream& stream) {
     // Each item takes at least its doubled length (8 bytes).
     const std::size_t count = ReadSize(stream, 8);
     list.reserve(count);
-    for (std::size_t i = 0; i < count; ++i) list.push_back(StreamReadString(stream));
+    for (std::size_t i = 0; i < count; ++i) list.emplace_back(stream.ReadView(ReadSize(stream, 1)));
 }
 
 void StreamWriteRaw(TMemoryStream& stream, std::string_view bytes) { stream.Write(bytes); }

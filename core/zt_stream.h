@@ -33,6 +33,9 @@ class TMemoryStream {
 public:
     TMemoryStream() = default;
     explicit TMemoryStream(std::string bytes) : data_(std::move(bytes)) {}
+    // Reads the bytes where they are, without a copy; they must outlive the
+    // stream.  The first change (or Bytes()) takes a copy of them.
+    static TMemoryStream Borrowing(std::string_view bytes);
 
     // Writes at the position, overwriting or extending; the position moves on.
     void Write(const void* bytes, std::size_t count);
@@ -40,20 +43,28 @@ public:
     // Reads exactly count bytes or raises EReadError (position unchanged then).
     void ReadBuffer(void* out, std::size_t count);
     std::string ReadBytes(std::size_t count);
+    // As ReadBytes, the bytes seen in place: valid until the stream changes.
+    std::string_view ReadView(std::size_t count);
 
     std::size_t Position() const { return pos_; }
     void SetPosition(std::size_t pos);  // clamped to the size
-    std::size_t Size() const { return data_.size(); }
-    std::size_t Remaining() const { return data_.size() - pos_; }
-    void Reserve(std::size_t capacity) { data_.reserve(capacity); }
-    void Clear() { data_.clear(); pos_ = 0; }
+    std::size_t Size() const { return borrowed_ ? view_.size() : data_.size(); }
+    std::size_t Remaining() const { return Size() - pos_; }
+    void Reserve(std::size_t capacity);
+    void Clear();
 
-    const std::string& Bytes() const { return data_; }
-    std::string& Bytes() { return data_; }  // for ciphers working in place
-    std::string TakeBytes();                // leaves the stream empty
+    const std::string& Bytes() const;
+    std::string& Bytes();     // for ciphers working in place
+    std::string TakeBytes();  // leaves the stream empty
 
 private:
-    std::string data_;
+    const char* Base() const { return borrowed_ ? view_.data() : data_.data(); }
+    void Own() const;
+
+    // A borrowed stream reads view_; data_ holds the bytes once owned.
+    mutable std::string data_;
+    mutable std::string_view view_;
+    mutable bool borrowed_ = false;
     std::size_t pos_ = 0;
 };
 

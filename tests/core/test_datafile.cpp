@@ -407,6 +407,59 @@ TEST(DataFile, LargeFileLoadsExactlyAsTheSerialReader) {
     EXPECT_EQ(loaded.contacts.Count(), 2001u);
 }
 
+// The parallel load reads and deciphers a file in pieces of a mebibyte and
+// builds its records in batches.  Files that end just past a piece boundary
+// (the last piece only a tail shorter than a block, or a block and a tail)
+// or exactly on one load as the serial reader reads them; a damaged last
+// record is reported with every record before it kept, and the stamps of a
+// record in the middle still count.
+TEST(DataFile, ParallelLoadAtPieceBoundariesAndWithADamagedTail) {
+    constexpr size_t kPiece = 1024 * 1024;
+    DataFileContents data;
+    kvtestdata::DataGenerator().Fill(data, 3000);
+    const std::string ahead = "00000001-00000002-" + IntToBase36(8, 2'000'000'000'000);
+    data.contacts[1500]->id = ahead;
+    TMemoryStream unpadded;
+    WriteDataStream(unpadded, data);
+    const size_t pieces = unpadded.Size() / kPiece + 1;
+    ASSERT_GE(pieces, 2u);
+
+    for (size_t extra : {size_t(0), size_t(3), size_t(13)}) {
+        SCOPED_TRACE(extra);
+        // A setting "Pad=xx..x" (doubled length, then the text) brings the
+        // stream to the size wanted; the records follow as they were.
+        TMemoryStream header, paddedHeader;
+        StreamWriteInteger(kDataFormatVersion, header);
+        StreamWriteStrings(data.settings, header);
+        StringList settings = data.settings;
+        settings.push_back("Pad=" + std::string(pieces * kPiece + extra - unpadded.Size() - 8 - 4, 'x'));
+        StreamWriteInteger(kDataFormatVersion, paddedHeader);
+        StreamWriteStrings(settings, paddedHeader);
+        const std::string whole = paddedHeader.Bytes() + unpadded.Bytes().substr(header.Size());
+        const size_t target = pieces * kPiece + extra;
+        ASSERT_EQ(whole.size(), target);
+
+        TempDir dir;
+        WriteEnciphered(dir.path(), whole);
+        ResetRecordStamps();
+        DataFileContents loaded;
+        ASSERT_EQ(LoadError(dir.path(), loaded), "(loaded)");
+        EXPECT_GT(RecordStampOfID(NewRecordID()), RecordStampOfID(ahead));
+        TMemoryStream again;
+        WriteDataStream(again, loaded);
+        EXPECT_TRUE(again.Bytes() == whole);
+
+        // The second copy of the last task's group length changed.
+        std::string damaged = whole;
+        damaged[damaged.size() - data.tasks[299]->group.size() - 4] ^= 0x01;
+        WriteEnciphered(dir.path(), damaged);
+        EXPECT_EQ(LoadError(dir.path(), loaded), LoadStr(Str::RecStreamReadError));
+        EXPECT_EQ(loaded.contacts.Count(), 3000u);
+        EXPECT_EQ(loaded.memos.Count(), 300u);
+        EXPECT_EQ(loaded.tasks.Count(), 299u);
+    }
+}
+
 TEST(DataFile, MissingFileNamesTheFile) {
     TempDir dir;
     DataFileContents out;

@@ -241,3 +241,38 @@ TEST(RC5, StreamEncryptorInPiecesMatchesTheWholeBuffer) {
         EXPECT_EQ(got, expected) << sizes.size() << " pieces, " << whole.size() << " bytes";
     }
 }
+
+// Pieces deciphered out of order, each from its own bytes and the ciphertext
+// block before it, give the whole buffer's plain text: cuts at block
+// boundaries, a last piece that is only the tail, and a stream with no whole
+// block at all.
+TEST(RC5, PieceDecryptorInAnyOrderMatchesTheWholeBuffer) {
+    struct Case {
+        size_t size;
+        std::vector<size_t> cuts;  // piece starts after the first, multiples of 8
+    };
+    const Case cases[] = {
+        {5, {}},
+        {8, {}},
+        {61, {8, 24, 56}},         // the last piece is the 5-byte tail alone
+        {64, {8, 16, 40}},         // no tail
+        {4096 * 8 + 3, {8 * 1001, 8 * 2048, 8 * 4095}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.size);
+        const std::string plain = Patterned(c.size);
+        std::string cipher;
+        ASSERT_TRUE(RC5EncryptStream(plain, cipher, kKeyText));
+
+        std::vector<size_t> starts{0};
+        starts.insert(starts.end(), c.cuts.begin(), c.cuts.end());
+        std::string buf = cipher;
+        const RC5PieceDecryptor decryptor(kKeyText);
+        for (size_t i = starts.size(); i-- > 0;) {  // last piece first
+            const size_t from = starts[i], to = i + 1 < starts.size() ? starts[i + 1] : c.size;
+            const uint8_t* before = from ? U8(cipher) + from - kRC5BlockSize : nullptr;
+            decryptor.Decrypt(reinterpret_cast<uint8_t*>(buf.data()) + from, to - from, before);
+        }
+        EXPECT_EQ(buf, plain);
+    }
+}

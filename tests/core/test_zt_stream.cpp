@@ -128,3 +128,27 @@ TEST(ZtStream, WritingInsideTheStreamOverwritesAndExtends) {
     EXPECT_EQ(s.TakeBytes(), "abcdXYZ");
     EXPECT_EQ(s.Size(), 0u);
 }
+
+// A borrowing stream reads the caller's bytes where they are; the first change
+// works on a copy, so the borrowed bytes are never written.
+TEST(ZtStream, BorrowingReadsInPlaceAndCopiesOnChange) {
+    TMemoryStream source;
+    StreamWriteInteger(42, source);
+    StreamWriteString(W("Иванов"), source);
+    const std::string bytes = source.Bytes();
+
+    TMemoryStream s = TMemoryStream::Borrowing(bytes);
+    EXPECT_EQ(s.Size(), bytes.size());
+    EXPECT_EQ(StreamReadInteger(s), 42);
+    const std::size_t textAt = s.Position() + 8;
+    EXPECT_EQ(StreamReadString(s), W("Иванов"));
+    EXPECT_THROW(StreamReadInteger(s), EReadError);
+    s.SetPosition(textAt);
+    EXPECT_EQ(s.ReadView(2).data(), bytes.data() + textAt);  // no copy
+
+    s.SetPosition(0);
+    s.Write("XY");
+    EXPECT_EQ(bytes, source.Bytes());
+    EXPECT_EQ(s.Bytes(), "XY" + bytes.substr(2));
+    EXPECT_EQ(s.Position(), 2u);
+}
