@@ -78,6 +78,7 @@
 #include "dialogs/sync_options_dialog.h"
 #include "dialogs/task_editor.h"
 #include "support/cp1251.h"
+#include "support/event_dates.h"
 #include "support/record_data.h"
 #include "support/temp_dir.h"
 #include "ui/image_strips.h"
@@ -381,12 +382,7 @@ QStringList LayoutFaults(QWidget* window) {
 const char* kLongName = "Константинопольская-Преображенская Александра Владиславовна";
 
 std::string Dated(int y, int m, int d, int mode, int before, const char* description) {
-    TEventDate e;
-    e.date = EncodeDate(y, m, d);
-    e.SetRemindMode(static_cast<std::uint8_t>(mode));
-    e.SetDaysBefore(static_cast<std::uint8_t>(before));
-    e.description = W(description);
-    return e.SaveToString();
+    return kvtest::StoredEventDate(y, m, d, mode, before, W(description));
 }
 
 ContactDraft LongContact() {

@@ -24,6 +24,7 @@
 #include "dialogs/select_image.h"
 #include "platform/shell_open.h"
 #include "support/cp1251.h"
+#include "support/event_dates.h"
 #include "support/temp_dir.h"
 #include "ui/ask.h"
 #include "ui/qstr.h"
@@ -56,12 +57,7 @@ void AnswerEntry(const QString& value, const QString& description = {}) {
 }
 
 std::string Stored(int y, int m, int d, int mode, int days, const std::string& desc) {
-    TEventDate e;
-    e.date = EncodeDate(y, m, d);
-    e.description = desc;
-    e.SetRemindMode(static_cast<std::uint8_t>(mode));
-    e.SetDaysBefore(static_cast<std::uint8_t>(days));
-    return e.SaveToString();
+    return kvtest::StoredEventDate(y, m, d, mode, days, desc);
 }
 
 ContactDraft FullDraft() {

@@ -16,6 +16,7 @@
 #include "platform/shell_open.h"
 #include "support/clock_at.h"
 #include "support/cp1251.h"
+#include "support/event_dates.h"
 #include "support/temp_dir.h"
 #include "ui/ask.h"
 #include "ui/qstr.h"
@@ -29,12 +30,7 @@ TDateTime D(int y, int m, int d) { return EncodeDate(y, m, d); }
 QString Q(const char* utf8) { return QString::fromUtf8(utf8); }
 
 std::string Stored(int y, int m, int d, int mode, int before, const char* description_utf8) {
-    TEventDate e;
-    e.date = D(y, m, d);
-    e.SetRemindMode(static_cast<std::uint8_t>(mode));
-    e.SetDaysBefore(static_cast<std::uint8_t>(before));
-    e.description = W(description_utf8);
-    return e.SaveToString();
+    return kvtest::StoredEventDate(y, m, d, mode, before, W(description_utf8));
 }
 
 TAddressRecord* AddContact(TAddressList& list, const char* name_utf8, StringList dates) {

@@ -16,6 +16,7 @@
 #include "core/reminder.h"
 #include "exchange/export_framework.h"
 #include "support/cp1251.h"
+#include "support/event_dates.h"
 #include "support/temp_dir.h"
 
 namespace kvtest {
@@ -25,11 +26,7 @@ inline kv::TDateTime At(int y, int mo, int d, int h = 0, int mi = 0, int s = 0) 
 }
 
 inline std::string EventItem(int y, int mo, int d, int mode, const std::string& description) {
-    kv::TEventDate e;
-    e.date = kv::EncodeDate(y, mo, d);
-    e.SetRemindMode(static_cast<std::uint8_t>(mode));
-    e.description = description;
-    return e.SaveToString();
+    return StoredEventDate(y, mo, d, mode, 0, description);
 }
 
 // The contact every reader check uses: Cyrillic, a comma, a semicolon, a
