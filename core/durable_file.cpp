@@ -245,6 +245,15 @@ void DurableFileWriter::Write(std::string_view bytes) {
     if (!fd_.Valid() || flushed_) Fail("Cannot write", EBADF);
     if (const int err = fsop::Write(fd_.Get(), temp_, bytes)) Fail("Cannot write", err);
     written_ += bytes.size();
+    // A large file is handed to the disk while the rest is still being
+    // made, so the flush at the end waits only for the last part.  Errors
+    // here are left to that flush, which reports them.
+    constexpr std::uint64_t kWritebackStep = 8u << 20;
+    if (written_ - handedToDisk_ >= kWritebackStep) {
+        ::sync_file_range(fd_.Get(), static_cast<off_t>(handedToDisk_), static_cast<off_t>(written_ - handedToDisk_),
+                          SYNC_FILE_RANGE_WRITE);
+        handedToDisk_ = written_;
+    }
 }
 
 void DurableFileWriter::Flush() {

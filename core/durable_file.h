@@ -103,7 +103,7 @@ private:
     void Fail(const char* step, int error);
     std::filesystem::path target_, temp_;
     FileHandle fd_;
-    std::uint64_t written_ = 0;
+    std::uint64_t written_ = 0, handedToDisk_ = 0;
     bool flushed_ = false, committed_ = false;
 };
 
