@@ -11,10 +11,10 @@ namespace kv {
 
 // Indexes of the records of `list` that answer `query` (MatchesQuery), in list
 // order.  Starts a new search first (PrepareSearch), so an expression that does
-// not compile raises ERegExpr before any record is tried.  With the plain
-// matcher the list is shared among `threads` workers (0: one per core); the
-// expression matcher keeps per-search state on the calling thread and runs
-// there alone.
+// not compile raises ERegExpr before any record is tried.  The list is shared
+// among `threads` workers (0: one per core); each thread keeps its own
+// compiled expressions.  A matcher other than the program's two runs on the
+// calling thread alone.
 std::vector<std::size_t> FindMatchingRecords(const TAbstractContainerList& list, std::string_view query,
                                              bool all_fields, unsigned threads = 0);
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -94,8 +95,15 @@ struct CachedTerm {
     int giveUps = 0;  // fields of the current search that exhausted the budget
 };
 
+// Each search thread keeps its own engines: they hold match state.  A new
+// search (PrepareSearch) or a cleared cache is told to every thread by this
+// count, which each thread's cache compares with the one it last saw.
+std::atomic<unsigned long long> gSearchGeneration{0};
+std::atomic<unsigned long long> gClearGeneration{0};
+
 struct RegexCache {
     std::vector<CachedTerm> terms;
+    unsigned long long searchSeen = 0, clearSeen = 0;
     unsigned long long clock = 0;
     std::string upper;  // the upper-cased text, reused between calls
 
@@ -134,7 +142,15 @@ struct RegexCache {
 };
 
 RegexCache& Cache() {
-    static RegexCache cache;
+    static thread_local RegexCache cache;
+    if (const auto cleared = gClearGeneration.load(std::memory_order_acquire); cache.clearSeen != cleared) {
+        cache.terms.clear();
+        cache.clearSeen = cleared;
+    }
+    if (const auto search = gSearchGeneration.load(std::memory_order_acquire); cache.searchSeen != search) {
+        for (auto& t : cache.terms) t.giveUps = 0;
+        cache.searchSeen = search;
+    }
     return cache;
 }
 
@@ -218,7 +234,7 @@ bool UseRegExpSearch() { return SearchMatcher == &RegexMatch; }
 
 void PrepareSearch(std::string_view query) {
     if (!UseRegExpSearch()) return;
-    for (auto& t : Cache().terms) t.giveUps = 0;  // a new search
+    gSearchGeneration.fetch_add(1, std::memory_order_acq_rel);  // a new search in every thread
     while (!query.empty()) {
         const size_t amp = query.find('&');
         const std::string term = Trim(query.substr(0, amp));
@@ -227,6 +243,6 @@ void PrepareSearch(std::string_view query) {
     }
 }
 
-void ClearSearchCache() { Cache().terms.clear(); }
+void ClearSearchCache() { gClearGeneration.fetch_add(1, std::memory_order_acq_rel); }
 
 }  // namespace kv

@@ -298,4 +298,21 @@ TEST_F(Search, WholeListSearchFindsWhatTheJoinedTextsFindInListOrder) {
                                        [&](const auto& r) { return r->MatchesQuery(query, false); })))
             << q;
     }
+    // Expressions run on every thread too, each with its own engines, and
+    // agree with one thread; a term that runs out of steps is given up by
+    // each thread on its own and still finds nothing.
+    kv::SetUseRegExpSearch(true);
+    kv::SetRegExprBudgetHook([](std::string_view, size_t) {});
+    const char* expressions[] = {"ив.н", "^ИВАН1", "\\d{4}$", "ЁЖ & поч.а", "петров & [5-7]$", "(.+)+(!|\\?)"};
+    for (const char* q : expressions) {
+        const std::string query = W(q);
+        const auto one = kv::FindMatchingRecords(list, query, true, 1);
+        EXPECT_EQ(kv::FindMatchingRecords(list, query, true, 4), one) << q;
+        EXPECT_EQ(kv::FindMatchingRecords(list, query, true, 0), one) << q;
+        if (std::string_view(q).front() == '(') EXPECT_TRUE(one.empty());
+        else EXPECT_FALSE(one.empty()) << q;
+    }
+    EXPECT_THROW(kv::FindMatchingRecords(list, W("ив & [а-"), true, 4), kv::ERegExpr);
+    kv::SetRegExprBudgetHook(nullptr);
+    kv::SetUseRegExpSearch(false);
 }
