@@ -75,8 +75,9 @@ private:
 
 }  // namespace
 
-void AppendContactLdif(const TAddressRecord& contact, std::string& out) {
-    if (!out.empty()) out += "\r\n";
+namespace {
+
+void AppendEntry(const TAddressRecord& contact, std::string& out) {
     // A reader refuses an empty attribute value in a DN, so the mail part is
     // there only when the contact has a default address.
     out += "dn:cn=" + LdifDnValue(contact.fio);
@@ -116,6 +117,13 @@ void AppendContactLdif(const TAddressRecord& contact, std::string& out) {
     lines.Plain("objectclass", "person");
 }
 
+}  // namespace
+
+void AppendContactLdif(const TAddressRecord& contact, std::string& out) {
+    if (!out.empty()) out += "\r\n";
+    AppendEntry(contact, out);
+}
+
 void WriteContactLdif(const TAddressRecord& contact, StringList& lines) {
     std::string text;
     AppendContactLdif(contact, text);
@@ -125,6 +133,16 @@ void WriteContactLdif(const TAddressRecord& contact, StringList& lines) {
 }
 
 void TLDIFExportClass::AddRecord(const TAbstractRecord& record) { AppendContactLdif(ContactOnly(record), text_); }
+
+void TLDIFExportClass::FormatPiece(const std::vector<const TAbstractRecord*>& all, std::size_t first,
+                                   std::size_t last, std::string& out) const {
+    // Every entry after the file's first is preceded by the empty line.
+    for (std::size_t i = first; i < last; ++i) {
+        const TAddressRecord& contact = ContactOnly(*all[i]);
+        if (i > 0) out += "\r\n";
+        AppendEntry(contact, out);
+    }
+}
 
 void TLDIFExportClass::SaveToFile(const std::filesystem::path& fileName) { WriteExportFile(fileName, text_); }
 
