@@ -1,6 +1,7 @@
 #include "exchange/vcard_export.h"
 
 #include <array>
+#include <ctime>
 
 #include "core/event_date.h"
 #include "core/format.h"
@@ -118,15 +119,36 @@ std::string FormatVCardTime(TDateTime time, bool appendZ) {
 
 // ----------------------------------------------------------------- UTC clock
 
+namespace {
+
+// The zone's offset from UTC at a local time (seconds as if it were UTC), or
+// kChangingDay when the time does not read back as itself (a clock change's
+// gap).  localtime_r reads the zone once per process and then only takes a
+// lock, where mktime looks for a changed zone on every call.
+long long OffsetAtLocal(long long local) {
+    std::tm tm{};
+    auto t = static_cast<time_t>(local);
+    if (!localtime_r(&t, &tm)) return kChangingDay;
+    for (int tries = 0; tries < 2; ++tries) {
+        const long long offset = tm.tm_gmtoff;
+        t = static_cast<time_t>(local - offset);
+        if (!localtime_r(&t, &tm)) return kChangingDay;
+        if (tm.tm_gmtoff == offset) return offset;
+    }
+    return kChangingDay;
+}
+
+}  // namespace
+
+TUtcClock::TUtcClock() { tzset(); }  // a zone set since the last export counts
+
 long long TUtcClock::ToUtcSeconds(TDateTime local) {
     const long long seconds = LocalSeconds(local);
     const long long day = seconds >= 0 ? seconds / kSecondsPerDay : -((-seconds + kSecondsPerDay - 1) / kSecondsPerDay);
     auto found = dayOffset_.find(day);
     if (found == dayOffset_.end()) {
-        const TDateTime start = static_cast<TDateTime>(day + kUnixEpochDay);
-        const long long atStart = day * kSecondsPerDay - DateTimeToUnix(start);
-        const long long atEnd = day * kSecondsPerDay + kSecondsPerDay - 1 -
-                                DateTimeToUnix(start + static_cast<TDateTime>(kSecondsPerDay - 1) / kSecondsPerDay);
+        const long long atStart = OffsetAtLocal(day * kSecondsPerDay);
+        const long long atEnd = OffsetAtLocal(day * kSecondsPerDay + kSecondsPerDay - 1);
         found = dayOffset_.emplace(day, atStart == atEnd ? atStart : kChangingDay).first;
     }
     if (found->second == kChangingDay) return DateTimeToUnix(local);

@@ -38,6 +38,7 @@ std::string FormatVCardTime(TDateTime time, bool appendZ);
 // time by time.
 class TUtcClock {
 public:
+    TUtcClock();
     // Seconds since 1970-01-01 UTC of a local time.
     long long ToUtcSeconds(TDateTime local);
     // "yyyymmddThhnnssZ" of a local time, appended.
