@@ -12,6 +12,7 @@
 #include "exchange/html_export.h"
 #include "exchange/ini_export.h"
 #include "exchange/ldif_export.h"
+#include "exchange/rtf_export.h"
 #include "exchange/text_export.h"
 #include "exchange/vcard_export.h"
 #include "export_fixture.h"
@@ -75,6 +76,7 @@ std::vector<FormatCase> Formats() {
         {"HTML list", [] { return std::make_unique<THTMLListExportClass>(); }, false, {}},
         {"HTML table", [] { return std::make_unique<THTMLTableExportClass>(); }, true, {}},
         {"INI", [] { return std::make_unique<TIniExportClass>(); }, true, {}},
+        {"RTF", [] { return std::make_unique<TRTFExportClass>(); }, false, {}},
     };
 }
 
@@ -135,7 +137,7 @@ TEST(ExportPieces, OnlyFormatsOfIndependentRecords) {
     TVCFExportClass split;
     split.SplitFiles = true;
     EXPECT_FALSE(split.WritesInPieces());
-    for (int format : {kExportHtmlFaq, kExportRtf, kExportBackup, kExportExcel})
+    for (int format : {kExportHtmlFaq, kExportBackup, kExportExcel})
         EXPECT_FALSE(CreateExportClass(format)->WritesInPieces()) << format;
 }
 
