@@ -266,14 +266,14 @@ void TVCFVCSAbstractExportClass::AppendServiceInfo(std::string& out, const std::
 
 void TVCFVCSAbstractExportClass::AddRecord(const TAbstractRecord& record) {
     MakeServiceLines();
-    LearnTimes(record);
+    PrepareRecord(record);
     TItemOutput out{items_, &itemEnds_};
     AppendItems(record, out);
 }
 
 std::string TVCFVCSAbstractExportClass::PiecesHead(const std::vector<const TAbstractRecord*>& all) {
     MakeServiceLines();
-    for (const TAbstractRecord* record : all) LearnTimes(*record);
+    for (const TAbstractRecord* record : all) PrepareRecord(*record);
     return FileHead();
 }
 
@@ -335,7 +335,7 @@ void TVCFExportClass::AppendItems(const TAbstractRecord& record, TItemOutput& ou
     out.EndItem();
 }
 
-void TVCFExportClass::LearnTimes(const TAbstractRecord& record) {
+void TVCFExportClass::PrepareRecord(const TAbstractRecord& record) {
     if (const auto* contact = dynamic_cast<const TAddressRecord*>(&record)) clock_.Learn(contact->modification);
 }
 
@@ -373,6 +373,11 @@ void TVCSExportClass::AppendItems(const TAbstractRecord& record, TItemOutput& ou
         AppendLine(text, "END:VEVENT");
         out.EndItem();
     }
+}
+
+void TVCSExportClass::PrepareRecord(const TAbstractRecord& record) {
+    const auto* contact = dynamic_cast<const TAddressRecord*>(&record);
+    if (contact && !contact->dates.empty()) contact->GetId();
 }
 
 std::string TVCSExportClass::FileHead() const {

@@ -102,10 +102,12 @@ protected:
             text += "\r\n";
         }
     };
-    // Appends the items of one record, each followed by an empty line; the
-    // times written go through clock_, which has learnt them first.
+    // Appends the items of one record, each followed by an empty line.
     virtual void AppendItems(const TAbstractRecord& record, TItemOutput& out) const = 0;
-    virtual void LearnTimes(const TAbstractRecord&) {}
+    // What AppendItems needs made once, in the list's order, before records
+    // are formatted apart: the times it writes learnt by clock_, an
+    // identifier made for a record that has none yet.
+    virtual void PrepareRecord(const TAbstractRecord&) {}
 
     void AppendProperty(std::string& out, std::string_view name, std::string_view text) const;
     void AppendPlain(std::string& out, std::string_view start, std::string_view text) const;
@@ -137,7 +139,7 @@ public:
 
 protected:
     void AppendItems(const TAbstractRecord& record, TItemOutput& out) const override;
-    void LearnTimes(const TAbstractRecord& record) override;
+    void PrepareRecord(const TAbstractRecord& record) override;
     std::string SplitFileText(std::string_view item) const override { return std::string(item); }
 
 private:
@@ -147,6 +149,7 @@ private:
 class TVCSExportClass : public TVCFVCSAbstractExportClass {
 protected:
     void AppendItems(const TAbstractRecord& record, TItemOutput& out) const override;
+    void PrepareRecord(const TAbstractRecord& record) override;
     std::string FileHead() const override;
     std::string FileTail() const override { return "END:VCALENDAR\r\n"; }
     std::string SplitFileText(std::string_view item) const override;
