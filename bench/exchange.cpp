@@ -129,6 +129,24 @@ BENCHMARK_CAPTURE(BM_Export, csv, "csv")->Unit(benchmark::kMillisecond)->Measure
 BENCHMARK_CAPTURE(BM_Export, vcard, "vcard")->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 BENCHMARK_CAPTURE(BM_Export, vcalendar, "vcalendar")->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 BENCHMARK_CAPTURE(BM_Export, rtf, "rtf")->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+BENCHMARK_CAPTURE(BM_Export, backup, "backup")->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+
+// The same into a file that does not exist yet: without the cost of freeing
+// the old file's blocks, which the replacing rename pays.
+void BM_ExportNewFile(benchmark::State& state, const char* name) {
+    Fixture& f = TheFixture();
+    const Target& target = *FindTarget(name);
+    const auto file = f.dir / (std::string("new.") + ExportFormatInfo(target.format).extension);
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::filesystem::remove(file);
+        state.ResumeTiming();
+        Export(target, f.data, file);
+    }
+    state.counters["file_MB"] = static_cast<double>(std::filesystem::file_size(file)) / 1e6;
+}
+BENCHMARK_CAPTURE(BM_ExportNewFile, ldif, "ldif")->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+BENCHMARK_CAPTURE(BM_ExportNewFile, vcard, "vcard")->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 
 void BM_ExportXlsx(benchmark::State& state) {
     Fixture& f = TheFixture();
