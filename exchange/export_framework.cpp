@@ -192,7 +192,7 @@ private:
 // nothing changes.
 class EarlyWriteback {
 public:
-    explicit EarlyWriteback(const std::filesystem::path& file) : fd_(::open(file.c_str(), O_RDONLY | O_CLOEXEC)) {}
+    explicit EarlyWriteback(const std::filesystem::path& file) : fd_(::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW)) {}
     ~EarlyWriteback() {
         if (fd_ >= 0) ::close(fd_);
     }

@@ -165,8 +165,9 @@ bool RunExportSequence(TAbstractExportClass& format, const TExportRequest& reque
 // "В процессе экспорта данных произошла ошибка." and the reason after two line breaks.
 std::string ExportFailureText(std::string_view reason);
 
-// Every export file goes to disk through this one function: whole or not at
-// all (a temporary file of mode 0600 in the same folder, flushed, renamed).
+// Every export file goes to disk through the durable file module, whole or
+// not at all (a temporary file of mode 0600 in the same folder, flushed,
+// renamed): through this function, or piece by piece through its writer.
 void WriteExportFile(const std::filesystem::path& fileName, std::string_view bytes);
 
 // The contact behind a record of a contacts-only format; any other kind fails
