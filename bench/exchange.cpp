@@ -1,7 +1,8 @@
 // Exports of 100,000 contacts with typical fields, each written to a file on
 // disk as the export command does, with the default options; and the vCard
 // and LDIF imports of those contacts as our own exports write them, from the
-// file to the contacts appended.  `--contacts=N` (before the benchmark
+// file to the contacts appended.  The exports' CPU time is the whole
+// process's, since they format on several threads.  `--contacts=N` (before the benchmark
 // options) takes N contacts in place of 100,000, to see how the costs grow.
 //
 // Any data folder can be exported as well, so the output can be read by
@@ -119,15 +120,33 @@ void BM_Export(benchmark::State& state, const char* name) {
     state.counters["file_MB"] = static_cast<double>(bytes) / 1e6;
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(bytes));
 }
-BENCHMARK_CAPTURE(BM_Export, text, "text")->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(BM_Export, texttable, "texttable")->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(BM_Export, html, "html")->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(BM_Export, ini, "ini")->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(BM_Export, ldif, "ldif")->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(BM_Export, csv, "csv")->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(BM_Export, vcard, "vcard")->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(BM_Export, vcalendar, "vcalendar")->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(BM_Export, rtf, "rtf")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_Export, text, "text")->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+BENCHMARK_CAPTURE(BM_Export, texttable, "texttable")->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+BENCHMARK_CAPTURE(BM_Export, html, "html")->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+BENCHMARK_CAPTURE(BM_Export, ini, "ini")->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+BENCHMARK_CAPTURE(BM_Export, ldif, "ldif")->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+BENCHMARK_CAPTURE(BM_Export, csv, "csv")->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+BENCHMARK_CAPTURE(BM_Export, vcard, "vcard")->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+BENCHMARK_CAPTURE(BM_Export, vcalendar, "vcalendar")->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+BENCHMARK_CAPTURE(BM_Export, rtf, "rtf")->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+BENCHMARK_CAPTURE(BM_Export, backup, "backup")->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+
+// The same into a file that does not exist yet: without the cost of freeing
+// the old file's blocks, which the replacing rename pays.
+void BM_ExportNewFile(benchmark::State& state, const char* name) {
+    Fixture& f = TheFixture();
+    const Target& target = *FindTarget(name);
+    const auto file = f.dir / (std::string("new.") + ExportFormatInfo(target.format).extension);
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::filesystem::remove(file);
+        state.ResumeTiming();
+        Export(target, f.data, file);
+    }
+    state.counters["file_MB"] = static_cast<double>(std::filesystem::file_size(file)) / 1e6;
+}
+BENCHMARK_CAPTURE(BM_ExportNewFile, ldif, "ldif")->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+BENCHMARK_CAPTURE(BM_ExportNewFile, vcard, "vcard")->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 
 void BM_ExportXlsx(benchmark::State& state) {
     Fixture& f = TheFixture();

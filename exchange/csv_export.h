@@ -16,6 +16,9 @@ public:
     void BeginExport() override { out_.clear(); }
     void AddRecord(const TAbstractRecord& record) override;
     void SaveToFile(const std::filesystem::path& fileName) override;
+    bool WritesInPieces() const override { return true; }
+    void FormatPiece(const std::vector<const TAbstractRecord*>& all, std::size_t first, std::size_t last,
+                     std::string& out) const override;
     const std::string& Bytes() const { return out_; }
 
 private:

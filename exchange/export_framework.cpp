@@ -1,5 +1,13 @@
 #include "exchange/export_framework.h"
 
+#include <algorithm>
+#include <condition_variable>
+#include <exception>
+#include <fcntl.h>
+#include <unistd.h>
+#include <mutex>
+#include <thread>
+
 #include "core/durable_file.h"
 #include "exchange/backup_file.h"
 #include "exchange/csv_export.h"
@@ -17,6 +25,13 @@ namespace kv {
 EInvalidExportFormat::EInvalidExportFormat() : Exception("Invalid export format") {}
 
 bool TAbstractExportClass::Prepare(TExportOwner&) { return true; }
+
+std::string TAbstractExportClass::PiecesHead(const std::vector<const TAbstractRecord*>&) { return {}; }
+
+void TAbstractExportClass::FormatPiece(const std::vector<const TAbstractRecord*>&, std::size_t, std::size_t,
+                                       std::string&) const {}
+
+std::string TAbstractExportClass::PiecesTail(const std::vector<const TAbstractRecord*>&) { return {}; }
 
 const TExportFormatInfo& ExportFormatInfo(int format) {
     static const TExportFormatInfo kFormats[kExportFormatCount] = {
@@ -79,11 +94,164 @@ private:
 
 }  // namespace
 
+namespace {
+
+// Pieces are formatted on worker threads, at most a few ahead of the one
+// being written, and handed to `write` in their order on the calling thread,
+// so memory holds a handful of pieces however long the list.  The first
+// failure (of a piece, in order, or of the writing) stops the workers and is
+// raised again once they are gone.
+class OrderedPieceFormatter {
+public:
+    using FormatFn = std::function<void(std::size_t piece, std::string& out)>;
+    using WriteFn = std::function<void(std::size_t piece, std::string_view text)>;
+
+    OrderedPieceFormatter(std::size_t pieces, std::size_t threads) : slots_(pieces), window_(threads * 2) {
+        threads_ = std::min(threads, pieces);
+    }
+
+    void Run(const FormatFn& format, const WriteFn& write) {
+        std::vector<std::thread> workers;
+        try {
+            for (std::size_t i = 0; i < threads_; ++i) workers.emplace_back([this, &format] { Work(format); });
+            for (std::size_t k = 0; k < slots_.size(); ++k) {
+                std::string text;
+                {
+                    std::unique_lock lock(mutex_);
+                    ready_.wait(lock, [&] { return slots_[k].done; });
+                    if (slots_[k].error) std::rethrow_exception(slots_[k].error);
+                    text = std::move(slots_[k].text);
+                }
+                write(k, text);
+                {
+                    std::lock_guard lock(mutex_);
+                    written_ = k + 1;
+                }
+                room_.notify_all();
+            }
+        } catch (...) {
+            Stop(workers);
+            throw;
+        }
+        Stop(workers);
+    }
+
+private:
+    struct Slot {
+        std::string text;
+        std::exception_ptr error;
+        bool done = false;
+    };
+
+    void Work(const FormatFn& format) {
+        for (;;) {
+            std::size_t k;
+            {
+                std::unique_lock lock(mutex_);
+                room_.wait(lock, [&] { return stop_ || next_ >= slots_.size() || next_ < written_ + window_; });
+                if (stop_ || next_ >= slots_.size()) return;
+                k = next_++;
+            }
+            std::string text;
+            std::exception_ptr error;
+            try {
+                format(k, text);
+            } catch (...) {
+                error = std::current_exception();
+            }
+            {
+                std::lock_guard lock(mutex_);
+                slots_[k].text = std::move(text);
+                slots_[k].error = error;
+                slots_[k].done = true;
+            }
+            ready_.notify_all();
+        }
+    }
+
+    void Stop(std::vector<std::thread>& workers) {
+        {
+            std::lock_guard lock(mutex_);
+            stop_ = true;
+        }
+        room_.notify_all();
+        for (std::thread& t : workers) t.join();
+    }
+
+    std::vector<Slot> slots_;
+    std::size_t window_, threads_ = 1;
+    std::mutex mutex_;
+    std::condition_variable ready_, room_;
+    std::size_t next_ = 0, written_ = 0;
+    bool stop_ = false;
+};
+
+// Asks the system to start writing out what the file has so far, while the
+// next pieces are formatted, so that the flush before the rename has little
+// left to wait for.  Only a hint: when the file cannot be opened for it,
+// nothing changes.
+class EarlyWriteback {
+public:
+    explicit EarlyWriteback(const std::filesystem::path& file) : fd_(::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW)) {}
+    ~EarlyWriteback() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    EarlyWriteback(const EarlyWriteback&) = delete;
+    EarlyWriteback& operator=(const EarlyWriteback&) = delete;
+    void Start() {
+        if (fd_ >= 0) ::sync_file_range(fd_, 0, 0, SYNC_FILE_RANGE_WRITE);
+    }
+
+private:
+    int fd_;
+};
+
+// Records per piece: a few pieces per thread so that an uneven piece does
+// not hold the others up, and none so small that handing it over costs more
+// than formatting it.
+std::size_t RecordsPerPiece(std::size_t total, std::size_t threads) {
+    constexpr std::size_t kMinRecords = 256;
+    return std::max(kMinRecords, total / (threads * 8) + 1);
+}
+
+void WriteInPieces(TAbstractExportClass& format, const TExportRequest& request, TExportProgress* progress,
+                   TExportPieces pieces) {
+    const std::vector<const TAbstractRecord*>& all = request.records;
+    const std::size_t total = all.size();
+    const std::size_t threads =
+        pieces.threads ? pieces.threads : std::max<std::size_t>(1, std::thread::hardware_concurrency());
+    const std::size_t perPiece = pieces.recordsPerPiece ? pieces.recordsPerPiece : RecordsPerPiece(total, threads);
+    const std::size_t count = (total + perPiece - 1) / perPiece;
+    DurableFileWriter file(request.fileName);
+    EarlyWriteback writeback(file.TempFile());
+    file.Write(format.PiecesHead(all));
+    OrderedPieceFormatter formatter(count, threads);
+    formatter.Run(
+        [&](std::size_t k, std::string& out) {
+            format.FormatPiece(all, k * perPiece, std::min(total, (k + 1) * perPiece), out);
+        },
+        [&](std::size_t k, std::string_view text) {
+            file.Write(text);
+            writeback.Start();
+            if (progress)
+                progress->SetProgress(static_cast<int>(std::min(total, (k + 1) * perPiece)), static_cast<int>(total));
+        });
+    format.EndExport();
+    file.Write(format.PiecesTail(all));
+    file.Commit();
+}
+
+}  // namespace
+
 bool RunExportSequence(TAbstractExportClass& format, const TExportRequest& request, TExportOwner& owner,
-                       TExportProgress* progress) {
+                       TExportProgress* progress, TExportPieces pieces) {
     if (!format.Prepare(owner)) return false;
     ProgressShown shown(progress);
     format.BeginExport();
+    if (!pieces.whole && format.WritesInPieces()) {
+        WriteInPieces(format, request, progress, pieces);
+        return true;
+    }
     const int total = static_cast<int>(request.records.size());
     for (int i = 0; i < total; ++i) {
         if (progress) progress->SetProgress(i + 1, total);
@@ -96,7 +264,7 @@ bool RunExportSequence(TAbstractExportClass& format, const TExportRequest& reque
 
 bool RunExport(const TExportRequest& request, TExportOwner& owner, TExportProgress* progress) {
     const std::unique_ptr<TAbstractExportClass> format = CreateExportClass(request.format);
-    return RunExportSequence(*format, request, owner, progress);
+    return RunExportSequence(*format, request, owner, progress, TExportPieces{});
 }
 
 std::string ExportFailureText(std::string_view reason) {

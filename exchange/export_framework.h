@@ -68,6 +68,31 @@ public:
     virtual void AddRecord(const TAbstractRecord& record) = 0;
     // Replaces the file whole; an old file stays as it was when this fails.
     virtual void SaveToFile(const std::filesystem::path& fileName) = 0;
+
+    // A format whose file is a head, each record's text made without looking
+    // at the other records, and a tail, may also be written in pieces: runs
+    // of records formatted on several threads at once and written in order
+    // as they are ready, never the whole file in memory.  The bytes are those
+    // AddRecord and SaveToFile write.  The driver asks after Prepare and
+    // BeginExport, calls PiecesHead once, FormatPiece for every run (from
+    // several threads; it changes nothing in the object), then EndExport and
+    // PiecesTail.  `all` is the whole record list, so a run knows where it
+    // stands in it.
+    virtual bool WritesInPieces() const { return false; }
+    virtual std::string PiecesHead(const std::vector<const TAbstractRecord*>& all);
+    virtual void FormatPiece(const std::vector<const TAbstractRecord*>& all, std::size_t first, std::size_t last,
+                             std::string& out) const;
+    virtual std::string PiecesTail(const std::vector<const TAbstractRecord*>& all);
+};
+
+// How the driver writes a format that can be written in pieces.
+struct TExportPieces {
+    std::size_t threads = 0;          // 0: one per core
+    std::size_t recordsPerPiece = 0;  // 0: chosen from the count and the threads
+    // AddRecord for every record, then SaveToFile: the one-piece form, which
+    // keeps what the format object made (tests read it back).
+    bool whole = false;
+    static TExportPieces Whole() { return {0, 0, true}; }
 };
 
 // The formats, numbered as the chooser lists them and as the page sets name
@@ -133,14 +158,16 @@ struct TExportRequest {
     std::filesystem::path fileName;  // empty for the Excel wizard
 };
 bool RunExport(const TExportRequest& request, TExportOwner& owner, TExportProgress* progress = nullptr);
-// The same sequence over an existing format object.
+// The same sequence over an existing format object; by default the
+// one-piece form, which leaves the format object holding what it wrote.
 bool RunExportSequence(TAbstractExportClass& format, const TExportRequest& request, TExportOwner& owner,
-                       TExportProgress* progress);
+                       TExportProgress* progress, TExportPieces pieces = TExportPieces::Whole());
 // "В процессе экспорта данных произошла ошибка." and the reason after two line breaks.
 std::string ExportFailureText(std::string_view reason);
 
-// Every export file goes to disk through this one function: whole or not at
-// all (a temporary file of mode 0600 in the same folder, flushed, renamed).
+// Every export file goes to disk through the durable file module, whole or
+// not at all (a temporary file of mode 0600 in the same folder, flushed,
+// renamed): through this function, or piece by piece through its writer.
 void WriteExportFile(const std::filesystem::path& fileName, std::string_view bytes);
 
 // The contact behind a record of a contacts-only format; any other kind fails

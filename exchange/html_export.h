@@ -4,6 +4,7 @@
 // Windows-1251 pages, as their META line says.
 #include <cstdint>
 #include <string>
+#include <utility>
 
 #include "exchange/export_framework.h"
 
@@ -15,6 +16,12 @@ public:
     void EndExport() override;
     void AddRecord(const TAbstractRecord& record) override;
     void SaveToFile(const std::filesystem::path& fileName) override;
+    bool WritesInPieces() const override { return true; }
+    void FormatPiece(const std::vector<const TAbstractRecord*>& all, std::size_t first, std::size_t last,
+                     std::string& out) const override;
+    // The page's head and tail, made by BeginExport and EndExport.
+    std::string PiecesHead(const std::vector<const TAbstractRecord*>&) override { return std::exchange(out_, {}); }
+    std::string PiecesTail(const std::vector<const TAbstractRecord*>&) override { return std::exchange(out_, {}); }
     const std::string& Bytes() const { return out_; }
 
 private:
@@ -40,6 +47,12 @@ public:
     void EndExport() override;
     void AddRecord(const TAbstractRecord& record) override;
     void SaveToFile(const std::filesystem::path& fileName) override;
+    bool WritesInPieces() const override { return true; }
+    void FormatPiece(const std::vector<const TAbstractRecord*>& all, std::size_t first, std::size_t last,
+                     std::string& out) const override;
+    // The page's head and tail, made by BeginExport and EndExport.
+    std::string PiecesHead(const std::vector<const TAbstractRecord*>&) override { return std::exchange(out_, {}); }
+    std::string PiecesTail(const std::vector<const TAbstractRecord*>&) override { return std::exchange(out_, {}); }
     const std::string& Bytes() const { return out_; }
 
 private:

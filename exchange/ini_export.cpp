@@ -37,10 +37,11 @@ void TIniExportClass::BeginExport() {
 
 void TIniExportClass::EndExport() { head_.WriteString(kHeadSection, "Count", IntToStr(count_)); }
 
-void TIniExportClass::AddRecord(const TAbstractRecord& record) {
-    const TAddressRecord& contact = ContactOnly(record);
-    ++count_;
-    const std::string section = Format("Kvarnel\\%d", {count_});
+namespace {
+
+// The section of the contact numbered `number`, made in `scratch`.
+void AppendSection(const TAddressRecord& contact, std::int32_t number, TMemIniFile& scratch, std::string& out) {
+    const std::string section = Format("Kvarnel\\%d", {number});
     std::string additions;
     for (std::size_t i = 0; i < contact.additions.size(); ++i) {
         if (i) additions += "\r\n";
@@ -58,10 +59,29 @@ void TIniExportClass::AddRecord(const TAbstractRecord& record) {
         {"All Webs", GetCommaText(contact.webs)},
         {"AdditionInfo", additions},
     };
-    section_.SetText("");
-    for (const auto& [key, value] : values) section_.WriteString(section, key, EscapeIniValue(value));
-    section_.WriteString(section, "Folder", "0");
-    records_ += section_.GetText();
+    scratch.SetText("");
+    for (const auto& [key, value] : values) scratch.WriteString(section, key, EscapeIniValue(value));
+    scratch.WriteString(section, "Folder", "0");
+    out += scratch.GetText();
+}
+
+}  // namespace
+
+void TIniExportClass::AddRecord(const TAbstractRecord& record) {
+    const TAddressRecord& contact = ContactOnly(record);
+    AppendSection(contact, ++count_, section_, records_);
+}
+
+std::string TIniExportClass::PiecesHead(const std::vector<const TAbstractRecord*>& all) {
+    head_.WriteString(kHeadSection, "Count", IntToStr(static_cast<std::int32_t>(all.size())));
+    return head_.GetText();
+}
+
+void TIniExportClass::FormatPiece(const std::vector<const TAbstractRecord*>& all, std::size_t first,
+                                  std::size_t last, std::string& out) const {
+    TMemIniFile scratch{std::filesystem::path()};
+    for (std::size_t i = first; i < last; ++i)
+        AppendSection(ContactOnly(*all[i]), static_cast<std::int32_t>(i + 1), scratch, out);
 }
 
 void TIniExportClass::SaveToFile(const std::filesystem::path& fileName) { WriteExportFile(fileName, Bytes()); }

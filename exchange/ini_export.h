@@ -22,6 +22,12 @@ public:
     void EndExport() override;
     void AddRecord(const TAbstractRecord& record) override;
     void SaveToFile(const std::filesystem::path& fileName) override;
+    // Every record is a contact (any other kind fails the export), so the
+    // count of the head is the list's length and section n is record n.
+    bool WritesInPieces() const override { return true; }
+    std::string PiecesHead(const std::vector<const TAbstractRecord*>& all) override;
+    void FormatPiece(const std::vector<const TAbstractRecord*>& all, std::size_t first, std::size_t last,
+                     std::string& out) const override;
     std::string Bytes() const { return head_.GetText() + records_; }
 
 private:

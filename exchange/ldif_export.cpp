@@ -16,19 +16,47 @@ constexpr std::size_t kLdifFoldWidth = 50;
 std::string Stamp(TDateTime time) { return FormatDateTime(LoadStr(Str::ExpLdifStampFormat), time); }
 }  // namespace
 
-std::string LdifEncodeValue(std::string_view text) {
-    const std::string value = Trim(text);
-    if (value.empty()) return {};
-    const std::string encoded =
-        (value.front() == ':' || HasControlChars(value)) ? ": " + Base64Encode(value) : " " + value;
-    if (encoded.size() <= kLdifFoldWidth) return encoded;
-    std::string folded;
-    folded.reserve(encoded.size() + encoded.size() / kLdifFoldWidth * 3);
-    for (std::size_t at = 0; at < encoded.size(); at += kLdifFoldWidth) {
-        if (at) folded += "\r\n ";
-        folded.append(encoded, at, kLdifFoldWidth);
+namespace {
+
+std::string_view Trimmed(std::string_view s) {
+    while (!s.empty() && static_cast<unsigned char>(s.front()) <= 0x20) s.remove_prefix(1);
+    while (!s.empty() && static_cast<unsigned char>(s.back()) <= 0x20) s.remove_suffix(1);
+    return s;
+}
+
+// LdifEncodeValue appended to out, without a string of its own per value.
+void AppendLdifValue(std::string& out, std::string_view text) {
+    const std::string_view value = Trimmed(text);
+    if (value.empty()) return;
+    std::string base64;
+    std::string_view separator = " ", body = value;
+    if (value.front() == ':' || HasControlChars(value)) {
+        base64 = Base64Encode(value);
+        separator = ": ";
+        body = base64;
     }
-    return folded;
+    const std::size_t size = separator.size() + body.size();
+    if (size <= kLdifFoldWidth) {
+        out += separator;
+        out += body;
+        return;
+    }
+    // The fold counts the separator as part of the value's first line.
+    out += separator;
+    std::size_t taken = kLdifFoldWidth - separator.size();
+    out += body.substr(0, taken);
+    for (; taken < body.size(); taken += kLdifFoldWidth) {
+        out += "\r\n ";
+        out += body.substr(taken, kLdifFoldWidth);
+    }
+}
+
+}  // namespace
+
+std::string LdifEncodeValue(std::string_view text) {
+    std::string encoded;
+    AppendLdifValue(encoded, text);
+    return encoded;
 }
 
 std::string LdifDnValue(std::string_view text) {
@@ -58,7 +86,7 @@ public:
     // name, then the encoded value (which brings its own blank or ": ").
     void Encoded(std::string_view name, std::string_view value) {
         out_ += name;
-        out_ += LdifEncodeValue(value);
+        AppendLdifValue(out_, value);
         out_ += "\r\n";
     }
     // name and the value after ": ", on one line, not encoded.
@@ -75,17 +103,24 @@ private:
 
 }  // namespace
 
-void AppendContactLdif(const TAddressRecord& contact, std::string& out) {
-    if (!out.empty()) out += "\r\n";
+namespace {
+
+void AppendEntry(const TAddressRecord& contact, std::string& out) {
     // A reader refuses an empty attribute value in a DN, so the mail part is
     // there only when the contact has a default address.
     out += "dn:cn=" + LdifDnValue(contact.fio);
     if (!Trim(contact.default_mail).empty()) out += ",mail=" + LdifDnValue(contact.default_mail);
     out += "\r\n";
     LdifLines lines(out);
-    static const std::string producer = LoadStr(Str::ExpProgramTitle) + " " + GetVersionString();
-    lines.Encoded("xVEZProducerInfo:", producer);
-    lines.Plain("xVEZCurrentFSVersion", std::to_string(kDataFormatVersion));
+    // The same two lines in every entry.
+    static const std::string kProducerLines = [] {
+        std::string text;
+        LdifLines producer(text);
+        producer.Encoded("xVEZProducerInfo:", LoadStr(Str::ExpProgramTitle) + " " + GetVersionString());
+        producer.Plain("xVEZCurrentFSVersion", std::to_string(kDataFormatVersion));
+        return text;
+    }();
+    out += kProducerLines;
     lines.Encoded("cn:", contact.fio);
     for (const std::string& item : contact.emails) {
         const std::string mail = OneLine(ItemValue(item));
@@ -116,6 +151,13 @@ void AppendContactLdif(const TAddressRecord& contact, std::string& out) {
     lines.Plain("objectclass", "person");
 }
 
+}  // namespace
+
+void AppendContactLdif(const TAddressRecord& contact, std::string& out) {
+    if (!out.empty()) out += "\r\n";
+    AppendEntry(contact, out);
+}
+
 void WriteContactLdif(const TAddressRecord& contact, StringList& lines) {
     std::string text;
     AppendContactLdif(contact, text);
@@ -125,6 +167,16 @@ void WriteContactLdif(const TAddressRecord& contact, StringList& lines) {
 }
 
 void TLDIFExportClass::AddRecord(const TAbstractRecord& record) { AppendContactLdif(ContactOnly(record), text_); }
+
+void TLDIFExportClass::FormatPiece(const std::vector<const TAbstractRecord*>& all, std::size_t first,
+                                   std::size_t last, std::string& out) const {
+    // Every entry after the file's first is preceded by the empty line.
+    for (std::size_t i = first; i < last; ++i) {
+        const TAddressRecord& contact = ContactOnly(*all[i]);
+        if (i > 0) out += "\r\n";
+        AppendEntry(contact, out);
+    }
+}
 
 void TLDIFExportClass::SaveToFile(const std::filesystem::path& fileName) { WriteExportFile(fileName, text_); }
 

@@ -30,6 +30,9 @@ class TLDIFExportClass : public TAbstractExportClass {
 public:
     void AddRecord(const TAbstractRecord& record) override;
     void SaveToFile(const std::filesystem::path& fileName) override;
+    bool WritesInPieces() const override { return true; }
+    void FormatPiece(const std::vector<const TAbstractRecord*>& all, std::size_t first, std::size_t last,
+                     std::string& out) const override;
     const std::string& Bytes() const { return text_; }
 
 private:

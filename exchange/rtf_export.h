@@ -14,14 +14,17 @@ public:
     void SaveToFile(const std::filesystem::path& fileName) override;
     std::string Bytes() const { return rtf_.Document(); }
 
-private:
-    void AddContact(const TAddressRecord& contact);
-    void AddMemo(const TMemosRecord& memo);
-    void AddSection(Str heading, const StringList& items);
-    void Line(std::string_view text, int size, TRtfStyle style);
+    // Each record's paragraphs state their whole format, so runs of records
+    // can be made apart; the opening and closing paragraphs are made by
+    // BeginExport and EndExport.
+    bool WritesInPieces() const override { return true; }
+    std::string PiecesHead(const std::vector<const TAbstractRecord*>&) override;
+    void FormatPiece(const std::vector<const TAbstractRecord*>& all, std::size_t first, std::size_t last,
+                     std::string& out) const override;
+    std::string PiecesTail(const std::vector<const TAbstractRecord*>&) override;
 
+private:
     TRtfWriter rtf_;
-    int indentPt_ = 0;
 };
 
 }  // namespace kv

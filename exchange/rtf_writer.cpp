@@ -1,5 +1,7 @@
 #include "exchange/rtf_writer.h"
 
+#include <utility>
+
 namespace kv {
 
 namespace {
@@ -70,10 +72,15 @@ void TRtfWriter::AddBlock(std::string_view text, const TRtfParagraph& format) {
     AddParagraph(escaped, format);
 }
 
-std::string TRtfWriter::Document() const {
+std::string TRtfWriter::DocumentStart() {
     return "{\\rtf1\\ansi\\ansicpg1251\\deff0{\\fonttbl{\\f0\\fswiss\\fcharset204 Arial;}}\r\n"
-           "\\viewkind4\\uc1\r\n" +
-           body_ + "}\r\n";
+           "\\viewkind4\\uc1\r\n";
 }
+
+std::string TRtfWriter::DocumentEnd() { return "}\r\n"; }
+
+std::string TRtfWriter::Document() const { return DocumentStart() + body_ + DocumentEnd(); }
+
+std::string TRtfWriter::TakeParagraphs() { return std::exchange(body_, {}); }
 
 }  // namespace kv

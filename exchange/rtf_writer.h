@@ -31,8 +31,12 @@ public:
     void AddLines(std::string_view text, const TRtfParagraph& format);
     // One paragraph holding every line of the text, joined by line breaks.
     void AddBlock(std::string_view text, const TRtfParagraph& format);
-    // The whole document.
+    // The whole document: the start, the paragraphs, the end.
     std::string Document() const;
+    static std::string DocumentStart();
+    static std::string DocumentEnd();
+    // The paragraphs made so far, handed over; the writer starts empty again.
+    std::string TakeParagraphs();
 
     static std::string Escaped(std::string_view text);
 

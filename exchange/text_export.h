@@ -11,6 +11,9 @@ class TTextListExportClass : public TAbstractExportClass {
 public:
     void AddRecord(const TAbstractRecord& record) override;
     void SaveToFile(const std::filesystem::path& fileName) override;
+    bool WritesInPieces() const override { return true; }
+    void FormatPiece(const std::vector<const TAbstractRecord*>& all, std::size_t first, std::size_t last,
+                     std::string& out) const override;
     const std::string& Bytes() const { return out_; }
 
 private:
@@ -21,6 +24,9 @@ class TTextTableExportClass : public TAbstractExportClass {
 public:
     void AddRecord(const TAbstractRecord& record) override;
     void SaveToFile(const std::filesystem::path& fileName) override;
+    bool WritesInPieces() const override { return true; }
+    void FormatPiece(const std::vector<const TAbstractRecord*>& all, std::size_t first, std::size_t last,
+                     std::string& out) const override;
     const std::string& Bytes() const { return out_; }
 
 private:

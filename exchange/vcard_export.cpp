@@ -1,6 +1,7 @@
 #include "exchange/vcard_export.h"
 
 #include <array>
+#include <ctime>
 
 #include "core/event_date.h"
 #include "core/format.h"
@@ -17,6 +18,7 @@ namespace {
 constexpr std::string_view kMappingSection = "vCard.export.mapping";
 constexpr long long kSecondsPerDay = 86400;
 constexpr long long kUnixEpochDay = 25569;  // 1970-01-01 as a day number
+constexpr long long kChangingDay = 1LL << 40;  // the offset of a day no single offset holds
 
 // Quoted-printable without soft line breaks: blanks, digits and Latin
 // letters stay, every other byte is "=XX".
@@ -117,23 +119,55 @@ std::string FormatVCardTime(TDateTime time, bool appendZ) {
 
 // ----------------------------------------------------------------- UTC clock
 
+namespace {
+
+// The zone's offset from UTC at a local time (seconds as if it were UTC), or
+// kChangingDay when the time does not read back as itself (a clock change's
+// gap).  localtime_r reads the zone once per process and then only takes a
+// lock, where mktime looks for a changed zone on every call.
+long long OffsetAtLocal(long long local) {
+    std::tm tm{};
+    auto t = static_cast<time_t>(local);
+    if (!localtime_r(&t, &tm)) return kChangingDay;
+    for (int tries = 0; tries < 2; ++tries) {
+        const long long offset = tm.tm_gmtoff;
+        t = static_cast<time_t>(local - offset);
+        if (!localtime_r(&t, &tm)) return kChangingDay;
+        if (tm.tm_gmtoff == offset) return offset;
+    }
+    return kChangingDay;
+}
+
+}  // namespace
+
+TUtcClock::TUtcClock() { tzset(); }  // a zone set since the last export counts
+
 long long TUtcClock::ToUtcSeconds(TDateTime local) {
     const long long seconds = LocalSeconds(local);
     const long long day = seconds >= 0 ? seconds / kSecondsPerDay : -((-seconds + kSecondsPerDay - 1) / kSecondsPerDay);
-    constexpr long long kChanging = 1LL << 40;  // no offset holds the whole day
     auto found = dayOffset_.find(day);
     if (found == dayOffset_.end()) {
-        const TDateTime start = static_cast<TDateTime>(day + kUnixEpochDay);
-        const long long atStart = day * kSecondsPerDay - DateTimeToUnix(start);
-        const long long atEnd = day * kSecondsPerDay + kSecondsPerDay - 1 -
-                                DateTimeToUnix(start + static_cast<TDateTime>(kSecondsPerDay - 1) / kSecondsPerDay);
-        found = dayOffset_.emplace(day, atStart == atEnd ? atStart : kChanging).first;
+        const long long atStart = OffsetAtLocal(day * kSecondsPerDay);
+        const long long atEnd = OffsetAtLocal(day * kSecondsPerDay + kSecondsPerDay - 1);
+        found = dayOffset_.emplace(day, atStart == atEnd ? atStart : kChangingDay).first;
     }
-    if (found->second == kChanging) return DateTimeToUnix(local);
+    if (found->second == kChangingDay) return DateTimeToUnix(local);
     return seconds - found->second;
 }
 
 void TUtcClock::AppendVCardTime(std::string& out, TDateTime local) { AppendUtcTime(out, ToUtcSeconds(local)); }
+
+long long TUtcClock::KnownToUtcSeconds(TDateTime local) const {
+    const long long seconds = LocalSeconds(local);
+    const long long day = seconds >= 0 ? seconds / kSecondsPerDay : -((-seconds + kSecondsPerDay - 1) / kSecondsPerDay);
+    const auto found = dayOffset_.find(day);
+    if (found == dayOffset_.end() || found->second == kChangingDay) return DateTimeToUnix(local);
+    return seconds - found->second;
+}
+
+void TUtcClock::AppendKnownVCardTime(std::string& out, TDateTime local) const {
+    AppendUtcTime(out, KnownToUtcSeconds(local));
+}
 
 // ------------------------------------------------------------ common part
 
@@ -181,47 +215,72 @@ TVCFVCSAbstractExportClass::TEncodedValue TVCFVCSAbstractExportClass::EncodeValu
     return encoded;
 }
 
-void TVCFVCSAbstractExportClass::AddProperty(std::string_view name, std::string_view text) {
-    items_ += name;
+void TVCFVCSAbstractExportClass::AppendProperty(std::string& out, std::string_view name,
+                                                std::string_view text) const {
+    out += name;
     if (Charset == kCharsetQuotedPrintable) {
         // The common case is written straight into the output.
-        items_ += ";CHARSET=WINDOWS-1251;QUOTED-PRINTABLE:";
-        AppendQuotedPrintable(items_, text);
+        out += ";CHARSET=WINDOWS-1251;QUOTED-PRINTABLE:";
+        AppendQuotedPrintable(out, text);
+    } else if (Charset == kCharsetNative) {
+        out += ':';
+        AppendWithoutLineBreaks(out, text);
     } else {
         const TEncodedValue encoded = EncodeValue(text);
-        items_ += encoded.params;
-        items_ += ':';
-        items_ += encoded.value;
+        out += encoded.params;
+        out += ':';
+        out += encoded.value;
     }
-    items_ += "\r\n";
+    out += "\r\n";
 }
 
-void TVCFVCSAbstractExportClass::AddPlain(std::string_view start, std::string_view text) {
-    items_ += start;
+void TVCFVCSAbstractExportClass::AppendPlain(std::string& out, std::string_view start, std::string_view text) const {
+    out += start;
     if (Charset == kCharsetUtf8) {
         std::string line;
         AppendWithoutLineBreaks(line, text);
-        items_ += Cp1251ToUtf8(line);
+        out += Cp1251ToUtf8(line);
     } else {
-        AppendWithoutLineBreaks(items_, text);
+        AppendWithoutLineBreaks(out, text);
     }
-    items_ += "\r\n";
+    out += "\r\n";
 }
 
-void TVCFVCSAbstractExportClass::AddLine(std::string_view line) {
-    items_ += line;
-    items_ += "\r\n";
+void TVCFVCSAbstractExportClass::AppendLine(std::string& out, std::string_view line) {
+    out += line;
+    out += "\r\n";
 }
 
-void TVCFVCSAbstractExportClass::AddServiceInfo(const std::string& group) {
+void TVCFVCSAbstractExportClass::MakeServiceLines() {
+    if (!ServiceInfo || !serviceLines_.empty()) return;
+    serviceLines_ = "X-SOURCE:ZT (" + GetVersionString() + ")\r\nX-ZT-TIMESTAMP:";
+    clock_.AppendVCardTime(serviceLines_, Now());
+    serviceLines_ += "\r\n";
+}
+
+void TVCFVCSAbstractExportClass::AppendServiceInfo(std::string& out, const std::string& group) const {
     if (!ServiceInfo) return;
-    if (serviceLines_.empty()) {
-        serviceLines_ = "X-SOURCE:ZT (" + GetVersionString() + ")\r\nX-ZT-TIMESTAMP:";
-        clock_.AppendVCardTime(serviceLines_, Now());
-        serviceLines_ += "\r\n";
-    }
-    items_ += serviceLines_;
-    AddProperty("X-ZT-GROUP", group);
+    out += serviceLines_;
+    AppendProperty(out, "X-ZT-GROUP", group);
+}
+
+void TVCFVCSAbstractExportClass::AddRecord(const TAbstractRecord& record) {
+    MakeServiceLines();
+    PrepareRecord(record);
+    TItemOutput out{items_, &itemEnds_};
+    AppendItems(record, out);
+}
+
+std::string TVCFVCSAbstractExportClass::PiecesHead(const std::vector<const TAbstractRecord*>& all) {
+    MakeServiceLines();
+    for (const TAbstractRecord* record : all) PrepareRecord(*record);
+    return FileHead();
+}
+
+void TVCFVCSAbstractExportClass::FormatPiece(const std::vector<const TAbstractRecord*>& all, std::size_t first,
+                                             std::size_t last, std::string& text) const {
+    TItemOutput out{text, nullptr};
+    for (std::size_t i = first; i < last; ++i) AppendItems(*all[i], out);
 }
 
 std::string_view TVCFVCSAbstractExportClass::Item(std::size_t i) const {
@@ -247,38 +306,45 @@ void TVCFVCSAbstractExportClass::SaveToFile(const std::filesystem::path& fileNam
 
 // ------------------------------------------------------------------- vCard
 
-void TVCFExportClass::AddRecord(const TAbstractRecord& record) {
+void TVCFExportClass::AppendItems(const TAbstractRecord& record, TItemOutput& out) const {
     const TAddressRecord& contact = ContactOnly(record);
-    AddLine("BEGIN:VCARD");
-    AddLine("VERSION:2.1");
-    AddProperty("N", contact.fio);
-    AddProperty("FN", contact.fio);
+    std::string& text = out.text;
+    AppendLine(text, "BEGIN:VCARD");
+    AppendLine(text, "VERSION:2.1");
+    AppendProperty(text, "N", contact.fio);
+    AppendProperty(text, "FN", contact.fio);
     static const char* const kPhones[] = {"TEL;PREF;HOME:", "TEL;PREF;WORK:"};
     for (std::size_t i = 0; i < contact.phones.size() && i < 2; ++i)
-        AddPlain(kPhones[i], ItemValue(contact.phones[i]));
+        AppendPlain(text, kPhones[i], ItemValue(contact.phones[i]));
     for (std::size_t i = 0; i < contact.emails.size(); ++i)
-        AddPlain(i == 0 ? "EMAIL;PREF;INTERNET:" : "EMAIL;INTERNET:", ItemValue(contact.emails[i]));
+        AppendPlain(text, i == 0 ? "EMAIL;PREF;INTERNET:" : "EMAIL;INTERNET:", ItemValue(contact.emails[i]));
     static const char* const kWebs[] = {"URL;HOME:", "URL;WORK:"};
-    for (std::size_t i = 0; i < contact.webs.size() && i < 2; ++i) AddPlain(kWebs[i], ItemValue(contact.webs[i]));
+    for (std::size_t i = 0; i < contact.webs.size() && i < 2; ++i)
+        AppendPlain(text, kWebs[i], ItemValue(contact.webs[i]));
     const std::string remark = Trim(contact.comment);
-    if (!remark.empty()) AddProperty("NOTE", remark);
+    if (!remark.empty()) AppendProperty(text, "NOTE", remark);
     for (const auto& [property, field] : mapping_) {
         const std::string value = contact.GetAdditionalField(field);
-        if (!value.empty()) AddProperty(property, value);
+        if (!value.empty()) AppendProperty(text, property, value);
     }
-    AddServiceInfo(contact.group);
-    items_ += "REV:";
-    clock_.AppendVCardTime(items_, contact.modification);
-    items_ += "\r\n";
-    AddLine("END:VCARD");
-    EndItem();
+    AppendServiceInfo(text, contact.group);
+    text += "REV:";
+    clock_.AppendKnownVCardTime(text, contact.modification);
+    text += "\r\n";
+    AppendLine(text, "END:VCARD");
+    out.EndItem();
+}
+
+void TVCFExportClass::PrepareRecord(const TAbstractRecord& record) {
+    if (const auto* contact = dynamic_cast<const TAddressRecord*>(&record)) clock_.Learn(contact->modification);
 }
 
 // --------------------------------------------------------------- vCalendar
 
-void TVCSExportClass::AddRecord(const TAbstractRecord& record) {
+void TVCSExportClass::AppendItems(const TAbstractRecord& record, TItemOutput& out) const {
     const auto* contact = dynamic_cast<const TAddressRecord*>(&record);
     if (!contact) return;
+    std::string& text = out.text;
     TEventDate event;
     for (std::size_t i = 0; i < contact->dates.size(); ++i) {
         try {
@@ -288,25 +354,30 @@ void TVCSExportClass::AddRecord(const TAbstractRecord& record) {
         }
         if (event.RemindMode() == TEventDate::kNoRemind) continue;
         const TDateTime day = DateOf(event.date);
-        AddLine("BEGIN:VEVENT");
-        AddLine("UID:" + contact->GetId() + "-" + std::to_string(i));
-        AddProperty("SUMMARY", contact->fio + ":" + event.description);
-        AddProperty("DESCRIPTION", contact->fio + "\r\n" + event.description);
+        AppendLine(text, "BEGIN:VEVENT");
+        AppendLine(text, "UID:" + contact->GetId() + "-" + std::to_string(i));
+        AppendProperty(text, "SUMMARY", contact->fio + ":" + event.description);
+        AppendProperty(text, "DESCRIPTION", contact->fio + "\r\n" + event.description);
         // The event spans its whole day: from 24:00 of the day before.
-        items_ += "DTSTART:";
-        AppendMidnightEnd(items_, day - 1);
-        items_ += "\r\nDTEND:";
-        AppendMidnightEnd(items_, day);
-        items_ += "\r\n";
+        text += "DTSTART:";
+        AppendMidnightEnd(text, day - 1);
+        text += "\r\nDTEND:";
+        AppendMidnightEnd(text, day);
+        text += "\r\n";
         if (event.RemindMode() == TEventDate::kRemindYearly) {
             int year, month, dayOfMonth;
             DecodeDate(day, year, month, dayOfMonth);
-            AddLine("RRULE:YM1 " + std::to_string(month) + " 20311231");
+            AppendLine(text, "RRULE:YM1 " + std::to_string(month) + " 20311231");
         }
-        AddServiceInfo(contact->group);
-        AddLine("END:VEVENT");
-        EndItem();
+        AppendServiceInfo(text, contact->group);
+        AppendLine(text, "END:VEVENT");
+        out.EndItem();
     }
+}
+
+void TVCSExportClass::PrepareRecord(const TAbstractRecord& record) {
+    const auto* contact = dynamic_cast<const TAddressRecord*>(&record);
+    if (contact && !contact->dates.empty()) contact->GetId();
 }
 
 std::string TVCSExportClass::FileHead() const {

@@ -38,10 +38,18 @@ std::string FormatVCardTime(TDateTime time, bool appendZ);
 // time by time.
 class TUtcClock {
 public:
+    TUtcClock();
     // Seconds since 1970-01-01 UTC of a local time.
     long long ToUtcSeconds(TDateTime local);
     // "yyyymmddThhnnssZ" of a local time, appended.
     void AppendVCardTime(std::string& out, TDateTime local);
+    // The same without learning: a day not learnt yet is converted time by
+    // time.  Several threads may share a clock this way, as long as none
+    // learns meanwhile (the system's conversion takes a lock of its own, so
+    // threads that each asked it would wait for one another).
+    void Learn(TDateTime local) { ToUtcSeconds(local); }
+    long long KnownToUtcSeconds(TDateTime local) const;
+    void AppendKnownVCardTime(std::string& out, TDateTime local) const;
 
 private:
     std::unordered_map<long long, long long> dayOffset_;
@@ -56,7 +64,15 @@ public:
     std::uint8_t Charset = kCharsetNative;
 
     bool Prepare(TExportOwner& owner) override;
+    void AddRecord(const TAbstractRecord& record) override;
     void SaveToFile(const std::filesystem::path& fileName) override;
+
+    // One file is written in pieces; split files go one by one.
+    bool WritesInPieces() const override { return !SplitFiles; }
+    std::string PiecesHead(const std::vector<const TAbstractRecord*>& all) override;
+    void FormatPiece(const std::vector<const TAbstractRecord*>& all, std::size_t first, std::size_t last,
+                     std::string& out) const override;
+    std::string PiecesTail(const std::vector<const TAbstractRecord*>&) override { return FileTail(); }
 
     struct TEncodedValue {
         std::string params;  // ";CHARSET=..." and the like, or empty
@@ -64,10 +80,10 @@ public:
     };
     TEncodedValue EncodeValue(std::string_view text) const;
     // Appends the line: name, the parameters, ':', the encoded text, CR LF.
-    void AddProperty(std::string_view name, std::string_view text);
+    void AddProperty(std::string_view name, std::string_view text) { AppendProperty(items_, name, text); }
     // Appends the line: the start and a value written without encoding (one
     // line, UTF-8 in mode 2), CR LF.
-    void AddPlain(std::string_view start, std::string_view text);
+    void AddPlain(std::string_view start, std::string_view text) { AppendPlain(items_, start, text); }
 
     // The items made so far, each the whole text of one card or event.
     std::size_t ItemCount() const { return itemEnds_.size(); }
@@ -76,32 +92,54 @@ public:
     std::string Bytes() const;
 
 protected:
-    void AddLine(std::string_view line);
-    void EndItem() {
-        itemEnds_.push_back(items_.size());
-        items_ += "\r\n";
-    }
-    void AddServiceInfo(const std::string& group);
+    // Where a record's items go: the text, and where item ends are noted
+    // (nowhere when written in pieces).
+    struct TItemOutput {
+        std::string& text;
+        std::vector<std::size_t>* ends;
+        void EndItem() {
+            if (ends) ends->push_back(text.size());
+            text += "\r\n";
+        }
+    };
+    // Appends the items of one record, each followed by an empty line.
+    virtual void AppendItems(const TAbstractRecord& record, TItemOutput& out) const = 0;
+    // What AppendItems needs made once, in the list's order, before records
+    // are formatted apart: the times it writes learnt by clock_, an
+    // identifier made for a record that has none yet.
+    virtual void PrepareRecord(const TAbstractRecord&) {}
+
+    void AppendProperty(std::string& out, std::string_view name, std::string_view text) const;
+    void AppendPlain(std::string& out, std::string_view start, std::string_view text) const;
+    static void AppendLine(std::string& out, std::string_view line);
+    void AppendServiceInfo(std::string& out, const std::string& group) const;
     virtual std::string FileHead() const { return {}; }
     virtual std::string FileTail() const { return {}; }
     // The text of an item's own file.
     virtual std::string SplitFileText(std::string_view item) const = 0;
 
-    // Every item, one after another; itemEnds_ marks where each ends.
-    std::string items_;
-    std::vector<std::size_t> itemEnds_;
+private:
+    // Made before the first item: the export's own time, the same in every
+    // item.
+    void MakeServiceLines();
+
+protected:
     TUtcClock clock_;
 
 private:
-    std::string serviceLines_;  // made at first use: the export's own time
+    // Every item, one after another; itemEnds_ marks where each ends.
+    std::string items_;
+    std::vector<std::size_t> itemEnds_;
+    std::string serviceLines_;
 };
 
 class TVCFExportClass : public TVCFVCSAbstractExportClass {
 public:
     explicit TVCFExportClass(TVCardMapping mapping = {}) : mapping_(std::move(mapping)) {}
-    void AddRecord(const TAbstractRecord& record) override;
 
 protected:
+    void AppendItems(const TAbstractRecord& record, TItemOutput& out) const override;
+    void PrepareRecord(const TAbstractRecord& record) override;
     std::string SplitFileText(std::string_view item) const override { return std::string(item); }
 
 private:
@@ -109,10 +147,9 @@ private:
 };
 
 class TVCSExportClass : public TVCFVCSAbstractExportClass {
-public:
-    void AddRecord(const TAbstractRecord& record) override;
-
 protected:
+    void AppendItems(const TAbstractRecord& record, TItemOutput& out) const override;
+    void PrepareRecord(const TAbstractRecord& record) override;
     std::string FileHead() const override;
     std::string FileTail() const override { return "END:VCALENDAR\r\n"; }
     std::string SplitFileText(std::string_view item) const override;

@@ -53,10 +53,15 @@ TEST(VCardExport, TimesInUtcWhenMarkedZ) {
         {At(2010, 3, 28, 1, 30, 0), "20100327T223000Z"}, {At(2010, 3, 28, 4, 0, 0), "20100328T000000Z"},
         {At(2010, 3, 28, 23, 0, 0), "20100328T190000Z"}, {At(1990, 7, 1, 23, 59, 59), "19900701T195959Z"},
     };
+    const TUtcClock unlearnt;  // converts time by time, as threads sharing it do
     for (const auto& c : cases) {
-        std::string out;
+        std::string out, known, unknown;
         clock.AppendVCardTime(out, c.local);
         EXPECT_EQ(out, c.utc);
+        clock.AppendKnownVCardTime(known, c.local);
+        EXPECT_EQ(known, c.utc);
+        unlearnt.AppendKnownVCardTime(unknown, c.local);
+        EXPECT_EQ(unknown, c.utc);
     }
 }
 
