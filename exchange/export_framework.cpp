@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <condition_variable>
 #include <exception>
-#include <fcntl.h>
-#include <unistd.h>
 #include <mutex>
 #include <thread>
 
@@ -186,26 +184,6 @@ private:
     bool stop_ = false;
 };
 
-// Asks the system to start writing out what the file has so far, while the
-// next pieces are formatted, so that the flush before the rename has little
-// left to wait for.  Only a hint: when the file cannot be opened for it,
-// nothing changes.
-class EarlyWriteback {
-public:
-    explicit EarlyWriteback(const std::filesystem::path& file) : fd_(::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW)) {}
-    ~EarlyWriteback() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    EarlyWriteback(const EarlyWriteback&) = delete;
-    EarlyWriteback& operator=(const EarlyWriteback&) = delete;
-    void Start() {
-        if (fd_ >= 0) ::sync_file_range(fd_, 0, 0, SYNC_FILE_RANGE_WRITE);
-    }
-
-private:
-    int fd_;
-};
-
 // Records per piece: a few pieces per thread so that an uneven piece does
 // not hold the others up, and none so small that handing it over costs more
 // than formatting it.
@@ -223,7 +201,6 @@ void WriteInPieces(TAbstractExportClass& format, const TExportRequest& request, 
     const std::size_t perPiece = pieces.recordsPerPiece ? pieces.recordsPerPiece : RecordsPerPiece(total, threads);
     const std::size_t count = (total + perPiece - 1) / perPiece;
     DurableFileWriter file(request.fileName);
-    EarlyWriteback writeback(file.TempFile());
     file.Write(format.PiecesHead(all));
     OrderedPieceFormatter formatter(count, threads);
     formatter.Run(
@@ -232,7 +209,6 @@ void WriteInPieces(TAbstractExportClass& format, const TExportRequest& request, 
         },
         [&](std::size_t k, std::string_view text) {
             file.Write(text);
-            writeback.Start();
             if (progress)
                 progress->SetProgress(static_cast<int>(std::min(total, (k + 1) * perPiece)), static_cast<int>(total));
         });
