@@ -24,6 +24,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "bench/load_folder_arg.h"
 #include "app/record_lists.h"
 #include "bench/peak_memory.h"
 #include "core/contact_fields.h"
@@ -179,11 +180,7 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     if (argc == 3 && std::strcmp(argv[1], "--memory") == 0) return ReportMemory(argv[2]);
-    if (argc >= 3 && std::strcmp(argv[1], "--load-file") == 0) {
-        gLoadFolder = argv[2];
-        for (int i = 3; i < argc; ++i) argv[i - 2] = argv[i];
-        argc -= 2;
-    }
+    gLoadFolder = kvbench::TakeLoadFolderArg(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/load_folder_arg.h"
 #include "core/datafile.h"
 #include "core/format.h"
 #include "core/record_search.h"
@@ -142,11 +143,7 @@ BENCHMARK(BM_MatcherOnlyRegExp)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc >= 3 && std::strcmp(argv[1], "--load-file") == 0) {
-        gLoadFolder = argv[2];
-        for (int i = 3; i < argc; ++i) argv[i - 2] = argv[i];
-        argc -= 2;
-    }
+    gLoadFolder = kvbench::TakeLoadFolderArg(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();

@@ -16,6 +16,7 @@
 #include "app/record_lists.h"
 #include "core/datafile.h"
 #include "support/cp1251.h"
+#include "support/when_modal.h"
 
 namespace kvtest {
 
@@ -75,20 +76,6 @@ inline int SelectRows(kv::TMainZtForm& w, int page, const QStringList& names = {
     return n;
 }
 
-// Runs `body` on the modal window of that class once it is up; another
-// window (or none) fails the test and is closed.
-template <class Dialog>
-void WhenModal(std::function<void(Dialog*)> body) {
-    QTimer::singleShot(0, [body] {
-        QWidget* modal = QApplication::activeModalWidget();
-        auto* dialog = qobject_cast<Dialog*>(modal);
-        if (!dialog) {
-            if (modal) modal->close();
-            QFAIL("the expected window is not up");
-        }
-        body(dialog);
-    });
-}
 
 inline QString Q(const char* utf8) { return QString::fromUtf8(utf8); }
 

@@ -9,6 +9,7 @@
 
 #include "desktop/virtual_desktop.h"
 #include "main_fixture.h"
+#include "support/owned_process.h"
 #include "support/temp_dir.h"
 
 using namespace kvtest;
@@ -16,15 +17,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class Proc : public QProcess {
-public:
-    ~Proc() override {
-        if (state() != QProcess::NotRunning) {
-            kill();
-            waitForFinished(5000);
-        }
-    }
-};
+using Proc = kvtest::OwnedProcess;
 
 // One user on the desktop: HOME, XDG folders and the data folder.
 class Session {

@@ -9,6 +9,7 @@
 
 #include "app/data_password.h"
 #include "main_fixture.h"
+#include "support/owned_process.h"
 #include "support/temp_dir.h"
 #include "testdata/datagen.h"
 
@@ -18,16 +19,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A started copy; one a failed check leaves running is stopped with it.
-class Proc : public QProcess {
-public:
-    ~Proc() override {
-        if (state() != QProcess::NotRunning) {
-            kill();
-            waitForFinished(5000);
-        }
-    }
-};
+using Proc = kvtest::OwnedProcess;
 
 // One user's world: HOME, XDG folders and a runtime folder of its own.
 class Sandbox {

@@ -26,6 +26,7 @@
 #include "support/cp1251.h"
 #include "support/event_dates.h"
 #include "support/temp_dir.h"
+#include "support/when_modal.h"
 #include "ui/ask.h"
 #include "ui/qstr.h"
 
@@ -35,14 +36,7 @@ using Dlg = TRecordsPropertiesDialog;
 
 namespace {
 
-template <class T>
-void WhenModal(std::function<void(T*)> fill) {
-    QTimer::singleShot(0, [fill] {
-        auto* dlg = qobject_cast<T*>(QApplication::activeModalWidget());
-        QVERIFY(dlg);
-        fill(dlg);
-    });
-}
+using kvtest::WhenModal;
 
 // Answers the next entry dialog with a value and a description.
 void AnswerEntry(const QString& value, const QString& description = {}) {

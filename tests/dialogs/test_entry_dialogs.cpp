@@ -19,6 +19,7 @@
 #include "dialogs/select_strings_dialog.h"
 #include "support/cp1251.h"
 #include "support/temp_dir.h"
+#include "support/when_modal.h"
 #include "ui/image_strips.h"
 #include "ui/qstr.h"
 
@@ -27,15 +28,7 @@ using kvtest::W;
 
 namespace {
 
-// Runs `fill` on the modal dialog of class T once it is open.
-template <class T>
-void WhenModal(std::function<void(T*)> fill) {
-    QTimer::singleShot(0, [fill] {
-        auto* dlg = qobject_cast<T*>(QApplication::activeModalWidget());
-        QVERIFY(dlg);
-        fill(dlg);
-    });
-}
+using kvtest::WhenModal;
 
 }  // namespace
 

@@ -19,6 +19,7 @@
 #include "dialogs/memo_text_edit.h"
 #include "support/cp1251.h"
 #include "support/temp_dir.h"
+#include "support/when_modal.h"
 #include "ui/ask.h"
 #include "ui/qstr.h"
 
@@ -27,14 +28,7 @@ using kvtest::W;
 
 namespace {
 
-template <class T>
-void WhenModal(std::function<void(T*)> fill) {
-    QTimer::singleShot(0, [fill] {
-        auto* dlg = qobject_cast<T*>(QApplication::activeModalWidget());
-        QVERIFY(dlg);
-        fill(dlg);
-    });
-}
+using kvtest::WhenModal;
 
 void Select(QPlainTextEdit& edit, int from, int to) {
     QTextCursor c = edit.textCursor();

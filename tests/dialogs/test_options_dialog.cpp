@@ -28,6 +28,7 @@
 #include "dialogs/select_strings_dialog.h"
 #include "support/cp1251.h"
 #include "support/temp_dir.h"
+#include "support/when_modal.h"
 #include "ui/ask.h"
 #include "ui/qstr.h"
 
@@ -37,14 +38,7 @@ using Dlg = TApplicationPropertiesDialog;
 
 namespace {
 
-template <class T>
-void WhenModal(std::function<void(T*)> act) {
-    QTimer::singleShot(0, [act] {
-        auto* dlg = qobject_cast<T*>(QApplication::activeModalWidget());
-        QVERIFY(dlg);
-        act(dlg);
-    });
-}
+using kvtest::WhenModal;
 
 QStringList Texts(const QListWidget* list) {
     QStringList out;

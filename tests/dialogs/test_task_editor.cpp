@@ -19,6 +19,7 @@
 #include "platform/sound_player.h"
 #include "support/cp1251.h"
 #include "support/temp_dir.h"
+#include "support/when_modal.h"
 #include "ui/ask.h"
 #include "ui/qstr.h"
 
@@ -32,19 +33,7 @@ TDateTime At(int y, int mo, int d, int h = 0, int mi = 0) { return EncodeDate(y,
 
 QString Q(const char* utf8) { return QString::fromUtf8(utf8); }
 
-// Runs `body` on the modal window once it is up.
-template <class Dialog>
-void WhenModal(std::function<void(Dialog*)> body) {
-    QTimer::singleShot(0, [body] {
-        QWidget* modal = QApplication::activeModalWidget();
-        auto* dialog = qobject_cast<Dialog*>(modal);
-        if (!dialog) {
-            if (modal) modal->close();
-            QFAIL("the expected window is not up");
-        }
-        body(dialog);
-    });
-}
+using kvtest::WhenModal;
 
 // A typed character, Cyrillic ones included.
 void Type(QWidget* widget, const QString& text) {
