@@ -71,6 +71,19 @@ struct Desk {
     QProcess xdotool;
 };
 
+// Both contacts of Work, selected in the list, dragged onto Home by mouse.
+void DragWorkContactsOntoHome(Desk& d) {
+    GroupTree& tree = d.w->Tree();
+    tree.expandAll();
+    tree.SelectNode(tree.FindGroupNode(TGroupKind::Contacts, "Work"));
+    RecordListView* list = d.w->Lists().ContactsView();
+    QTRY_COMPARE(list->ListModel()->rowCount(), 2);
+    list->selectAll();
+    d.Drag(d.OnScreen(list, list->ListModel()->index(0, 0)),
+           d.OnScreen(&tree, tree.FindGroupNode(TGroupKind::Contacts, "Home")));
+    QTRY_VERIFY_WITH_TIMEOUT(d.DragDone(), 10000);
+}
+
 }  // namespace
 
 class TestDragToTree : public QObject {
@@ -82,14 +95,9 @@ private slots:
         Desk d(true);
         QVERIFY(d.w);
         GroupTree& tree = d.w->Tree();
-        tree.expandAll();
-        tree.SelectNode(tree.FindGroupNode(TGroupKind::Contacts, "Work"));
         RecordListView* list = d.w->Lists().ContactsView();
-        QTRY_COMPARE(list->ListModel()->rowCount(), 2);
-        list->selectAll();
-        d.Drag(d.OnScreen(list, list->ListModel()->index(0, 0)),
-               d.OnScreen(&tree, tree.FindGroupNode(TGroupKind::Contacts, "Home")));
-        QTRY_VERIFY_WITH_TIMEOUT(d.DragDone(), 10000);
+        DragWorkContactsOntoHome(d);
+        if (QTest::currentTestFailed()) return;
         QTRY_COMPARE(d.GroupOf("Anna"), std::string("Home"));
         QCOMPARE(d.GroupOf("Boris"), std::string("Home"));
         QCOMPARE(list->ListModel()->rowCount(), 0);
@@ -105,15 +113,8 @@ private slots:
     void withoutTheSettingsNothingIsDragged() {
         Desk d(false);
         QVERIFY(d.w);
-        GroupTree& tree = d.w->Tree();
-        tree.expandAll();
-        tree.SelectNode(tree.FindGroupNode(TGroupKind::Contacts, "Work"));
-        RecordListView* list = d.w->Lists().ContactsView();
-        QTRY_COMPARE(list->ListModel()->rowCount(), 2);
-        list->selectAll();
-        d.Drag(d.OnScreen(list, list->ListModel()->index(0, 0)),
-               d.OnScreen(&tree, tree.FindGroupNode(TGroupKind::Contacts, "Home")));
-        QTRY_VERIFY_WITH_TIMEOUT(d.DragDone(), 10000);
+        DragWorkContactsOntoHome(d);
+        if (QTest::currentTestFailed()) return;
         QTest::qWait(300);
         QCOMPARE(d.GroupOf("Anna"), std::string("Work"));
         QCOMPARE(d.GroupOf("Boris"), std::string("Work"));
