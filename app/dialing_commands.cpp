@@ -228,7 +228,7 @@ private:
 
     // --- the drop-down menus ------------------------------------------------------------
 
-    static const StringList& EntriesOf(const TAddressRecord& c, EntryKind kind) {
+    static const PackedList& EntriesOf(const TAddressRecord& c, EntryKind kind) {
         return kind == EntryKind::Phones ? c.phones : kind == EntryKind::Emails ? c.emails : c.webs;
     }
 

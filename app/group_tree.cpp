@@ -138,6 +138,13 @@ int RenameGroupPath(std::string& group, std::string_view oldPath, std::string_vi
     return 1;
 }
 
+int RenameGroupPath(PackedText& group, std::string_view oldPath, std::string_view newPath) {
+    std::string text = group;
+    if (!RenameGroupPath(text, oldPath, newPath)) return 0;
+    group = text;
+    return 1;
+}
+
 int RenameGroupPaths(const TGroupTreeLists& lists, TGroupKind kind, std::string_view oldPath,
                      std::string_view newPath) {
     switch (kind) {

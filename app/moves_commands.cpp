@@ -25,11 +25,20 @@ namespace kv {
 namespace {
 
 // The group a record belongs to, whatever its kind.
-std::string* GroupOf(TAbstractRecord& record) {
-    if (auto* c = dynamic_cast<TAddressRecord*>(&record)) return &c->group;
-    if (auto* m = dynamic_cast<TMemosRecord*>(&record)) return &m->group;
-    if (auto* t = dynamic_cast<TReminderRecord*>(&record)) return &t->group;
-    return nullptr;
+std::optional<std::string> GroupOf(const TAbstractRecord& record) {
+    if (auto* c = dynamic_cast<const TAddressRecord*>(&record)) return c->group.str();
+    if (auto* m = dynamic_cast<const TMemosRecord*>(&record)) return m->group;
+    if (auto* t = dynamic_cast<const TReminderRecord*>(&record)) return t->group;
+    return std::nullopt;
+}
+
+void SetGroupOf(TAbstractRecord& record, const std::string& group) {
+    if (auto* c = dynamic_cast<TAddressRecord*>(&record))
+        c->group = group;
+    else if (auto* m = dynamic_cast<TMemosRecord*>(&record))
+        m->group = group;
+    else if (auto* t = dynamic_cast<TReminderRecord*>(&record))
+        t->group = group;
 }
 
 std::optional<TGroupKind> KindOfGroupImage(int image) {
@@ -182,7 +191,7 @@ private:
         std::string fullPath;
         if (TAbstractRecord* focused = lists.FocusedRecord(page)) {
             const QModelIndex roots[] = {tree.ContactsRoot(), tree.MemosRoot(), tree.TasksRoot()};
-            if (const std::string* group = GroupOf(*focused)) {
+            if (const auto group = GroupOf(*focused)) {
                 lists.SelectAfterFill = focused;
                 fullPath = tree.NodeText(roots[page]) + '\\' + *group;
             }
@@ -253,7 +262,7 @@ private:
     void MoveRecords(int page, const std::string& target) {
         RecordLists& lists = w_.Lists();
         for (TAbstractRecord* record : lists.SelectedRecords(page)) {
-            if (std::string* group = GroupOf(*record)) *group = target;
+            SetGroupOf(*record, target);
             record->RenewId();
         }
         lists.ClearListSelection(page);
@@ -269,7 +278,7 @@ private:
         if (page < lpContacts || page > lpTasks) return;
         std::string newPath, target;
         if (TAbstractRecord* focused = lists.FocusedRecord(page))
-            if (const std::string* group = GroupOf(*focused)) newPath = *group;
+            if (const auto group = GroupOf(*focused)) newPath = *group;
         if (!SelectTargetGroup(w_.Window(), Branch(kinds[page]), modes[page], w_.Tree().IconProvider(), newPath,
                                target))
             return;

@@ -111,7 +111,7 @@ std::vector<std::string> FieldTexts() {
     for (const auto& record : Contacts()) {
         const auto* c = static_cast<const TAddressRecord*>(record.get());
         texts.push_back(c->fio);
-        for (const StringList* list : {&c->phones, &c->emails, &c->webs, &c->additions})
+        for (const PackedList* list : {&c->phones, &c->emails, &c->webs, &c->additions})
             texts.push_back(GetText(*list));
         texts.push_back(c->address);
         texts.push_back(c->comment);

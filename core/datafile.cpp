@@ -55,6 +55,7 @@ void ReadRecords(TMemoryStream& s, int version, List& list) {
     list.Clear();
     const std::size_t count = ReadCount(s);
     list.Reserve(count);
+    const PackedArenaScope arena;
     for (std::size_t i = 0; i < count; ++i) {
         auto record = NewRecordToRead<Record>();
         record->LoadFromStream(s, version);
@@ -475,6 +476,7 @@ private:
     // Deciphers pieces while any are left, then builds batches until the
     // scan is over and nothing is queued.
     void Work() {
+        const PackedArenaScope arena;
         for (std::size_t k; !failed_ && (k = nextPiece_.fetch_add(1)) < pieces_;) DecipherPiece(k);
         for (;;) {
             Batch* batch;

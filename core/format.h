@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "core/errors.h"
+#include "core/packed_text.h"
 
 namespace kv {
 
@@ -26,6 +27,7 @@ public:
     FormatArg(const char* v) : kind_(Kind::String), s_(v ? v : "") {}
     FormatArg(std::string_view v) : kind_(Kind::String), s_(v) {}
     FormatArg(const std::string& v) : kind_(Kind::String), s_(v) {}
+    FormatArg(const PackedText& v) : kind_(Kind::String), s_(v.view()) {}
     Kind kind() const { return kind_; }
     int64_t i() const { return i_; }
     double d() const { return d_; }

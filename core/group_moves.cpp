@@ -22,6 +22,13 @@ bool MoveGroupPath(std::string& group, std::string_view oldPath, std::string_vie
     return true;
 }
 
+bool MoveGroupPath(PackedText& group, std::string_view oldPath, std::string_view newPath) {
+    std::string text = group;
+    if (!MoveGroupPath(text, oldPath, newPath)) return false;
+    group = text;
+    return true;
+}
+
 bool IsGroupImage(int image) {
     return image == node_image::ContactGroup || image == node_image::MemoGroup || image == node_image::TaskGroup;
 }

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/packed_text.h"
 #include "core/strlist.h"
 
 namespace kv {
@@ -22,6 +23,7 @@ std::string JoinGroupPath(std::string_view parent, std::string_view name);
 // A group equal to oldPath or below it (a backslash right after it; "Work2"
 // is not below "Work") gets newPath in place of oldPath.  True when changed.
 bool MoveGroupPath(std::string& group, std::string_view oldPath, std::string_view newPath);
+bool MoveGroupPath(PackedText& group, std::string_view oldPath, std::string_view newPath);
 
 // Rewrites the groups of every record of a list (any list whose records have
 // a `group`); `changed` is called with each new group.  True when any changed.

@@ -35,7 +35,7 @@ std::vector<NearestDateRow> CollectNearestDates(const TAddressList& contacts, Da
     std::vector<NearestDateRow> rows;
     for (std::size_t i = 0; i < contacts.Count(); ++i) {
         const TAddressRecord* contact = contacts[i];
-        for (const std::string& stored : contact->dates) {
+        for (std::string_view stored : contact->dates) {
             TEventDate event;
             try {
                 event.LoadFromString(stored);

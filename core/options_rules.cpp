@@ -98,7 +98,7 @@ StringList ImportableFieldNames(const TAddressList& contacts, const StringList& 
         return std::any_of(list.begin(), list.end(), [&](const std::string& n) { return AnsiSameText(n, name); });
     };
     for (size_t i = 0; i < contacts.Count(); ++i)
-        for (const std::string& entry : contacts[i]->additions) {
+        for (std::string_view entry : contacts[i]->additions) {
             const std::string name = Trim(entry.substr(0, entry.find('\t')));
             if (name.empty() || IsReservedFieldName(name) || known(existing, name) || known(names, name)) continue;
             InsertSorted(names, name);

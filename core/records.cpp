@@ -66,7 +66,7 @@ bool TAddressRecord::Matches(std::string_view term, bool all_fields) const {
     // text, built in one buffer per thread.
     const bool perItem = SearchMatcher == &SubstringMatch && term.find_first_of("\r\n") == std::string_view::npos;
     thread_local std::string joined;
-    auto listMatches = [&](const StringList& list) {
+    auto listMatches = [&](const PackedList& list) {
         if (perItem) {
             for (const auto& item : list)
                 if (SubstringMatch(item, term)) return true;
@@ -79,7 +79,7 @@ bool TAddressRecord::Matches(std::string_view term, bool all_fields) const {
         }
         return SearchMatcher(joined, term);
     };
-    for (const StringList* list : {&phones, &emails, &webs, &additions})
+    for (const PackedList* list : {&phones, &emails, &webs, &additions})
         if (listMatches(*list)) return true;
     if (SearchMatcher(address, term) || SearchMatcher(comment, term) || listMatches(dates)) return true;
     for (const auto& item : dates) {
@@ -195,8 +195,7 @@ void TAddressRecord::Touch() { modification = Now(); }
 std::string TAddressRecord::GetAdditionalField(std::string_view name) const {
     for (const auto& item : additions) {
         const auto tab = item.find('\t');
-        if (std::string_view(item).substr(0, tab) == name)
-            return tab == std::string::npos ? std::string{} : item.substr(tab + 1);
+        if (item.substr(0, tab) == name) return tab == std::string::npos ? std::string{} : std::string(item.substr(tab + 1));
     }
     return {};
 }
@@ -208,7 +207,8 @@ void TAddressRecord::AddAdditionalField(std::string_view name, std::string_view 
 
 namespace {
 
-void AddItem(StringList& list, std::string_view value, std::string_view description) {
+template <class List>
+void AddItem(List& list, std::string_view value, std::string_view description) {
     if (Trim(value).empty()) return;
     list.push_back(std::string(value) + '\t' + std::string(description));
 }

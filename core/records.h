@@ -11,6 +11,7 @@
 
 #include "core/datetime.h"
 #include "core/errors.h"
+#include "core/packed_text.h"
 #include "core/record_id.h"
 #include "core/strlist.h"
 #include "core/zt_stream.h"
@@ -90,22 +91,23 @@ public:
     explicit TAddressRecord(ToBeRead) {}
 
     std::int32_t icon = 0;
-    std::string fio;
-    std::string address;  // comma text; items "address TAB description"
-    StringList phones;    // "value TAB description"
-    StringList emails;
-    StringList webs;
-    std::string comment;
+    std::int32_t flag = 0;  // not stored in the data file
     TDateTime spec = 0;
     TDateTime creation = 0;
     TDateTime modification = 0;
-    StringList additions;  // "name TAB value"
-    StringList dates;      // TEventDate stored forms
-    std::string default_mail;
-    std::string default_dial;
-    std::string default_web;
-    std::int32_t flag = 0;  // not stored in the data file
-    std::string group;
+    // Packed: a contact is mostly these texts, and a file may hold a million.
+    PackedText fio;
+    PackedText address;  // comma text; items "address TAB description"
+    PackedList phones;   // "value TAB description"
+    PackedList emails;
+    PackedList webs;
+    PackedText comment;
+    PackedList additions;  // "name TAB value"
+    PackedList dates;      // TEventDate stored forms
+    PackedText default_mail;
+    PackedText default_dial;
+    PackedText default_web;
+    PackedText group;
 
     bool Matches(std::string_view term, bool all_fields) const override;
     void LoadFromStream(TMemoryStream& stream, int version) override;

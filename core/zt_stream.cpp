@@ -1,5 +1,7 @@
 #include "core/zt_stream.h"
 
+#include <vector>
+
 #include <bit>
 #include <cstring>
 
@@ -172,6 +174,23 @@ void StreamReadStrings(StringList& list, TMemoryStream& stream) {
     const std::size_t count = ReadSize(stream, 8);
     list.reserve(count);
     for (std::size_t i = 0; i < count; ++i) list.emplace_back(stream.ReadView(ReadSize(stream, 1)));
+}
+
+void StreamWriteStrings(const PackedList& list, TMemoryStream& stream) {
+    StreamWriteInteger(static_cast<std::int32_t>(list.size()), stream);
+    for (std::string_view s : list) StreamWriteString(s, stream);
+}
+
+void StreamReadString(TMemoryStream& stream, PackedText& s) { s = stream.ReadView(ReadSize(stream, 1)); }
+
+void StreamReadStrings(PackedList& list, TMemoryStream& stream) {
+    list.clear();
+    const std::size_t count = ReadSize(stream, 8);
+    // The views point into the stream, which stays put until the list is built.
+    thread_local std::vector<std::string_view> items;
+    items.clear();
+    for (std::size_t i = 0; i < count; ++i) items.push_back(stream.ReadView(ReadSize(stream, 1)));
+    list.Assign(items.data(), items.size());
 }
 
 void StreamWriteRaw(TMemoryStream& stream, std::string_view bytes) { stream.Write(bytes); }

@@ -17,6 +17,7 @@
 #include <string_view>
 
 #include "core/errors.h"
+#include "core/packed_text.h"
 #include "core/strlist.h"
 
 namespace kv {
@@ -73,6 +74,7 @@ void StreamWriteByte(std::uint8_t value, TMemoryStream& stream);
 void StreamWriteDouble(TMemoryStream& stream, double value);
 void StreamWriteString(std::string_view s, TMemoryStream& stream);
 void StreamWriteStrings(const StringList& list, TMemoryStream& stream);
+void StreamWriteStrings(const PackedList& list, TMemoryStream& stream);
 
 std::int32_t StreamReadInteger(TMemoryStream& stream);
 std::uint8_t StreamReadByte(TMemoryStream& stream);
@@ -81,6 +83,8 @@ void StreamReadString(TMemoryStream& stream, std::string& s);
 std::string StreamReadString(TMemoryStream& stream);
 // Empties the list first, then adds the items read.
 void StreamReadStrings(StringList& list, TMemoryStream& stream);
+void StreamReadString(TMemoryStream& stream, PackedText& s);
+void StreamReadStrings(PackedList& list, TMemoryStream& stream);
 
 // Raw, undoubled byte blocks.
 void StreamWriteRaw(TMemoryStream& stream, std::string_view bytes);

@@ -45,7 +45,7 @@ std::string RecordName(const FoundRecord& row) {
     return {};
 }
 
-const std::string& GroupOf(const FoundRecord& row) {
+std::string_view GroupOf(const FoundRecord& row) {
     switch (row.kind) {
         case FoundKind::Contact: return static_cast<const TAddressRecord*>(row.record)->group;
         case FoundKind::Memo: return static_cast<const TMemosRecord*>(row.record)->group;
@@ -82,7 +82,7 @@ std::string FilterCellText(int mode, const FoundRecord& row, int column) {
         return task->group;
     }
     if (column == 0) return RecordName(row);
-    if (column == 1) return GroupOf(row);
+    if (column == 1) return std::string(GroupOf(row));
     return KindText(row.kind);
 }
 

@@ -382,7 +382,7 @@ void TImportObject::Attribute(const std::string& tag, const std::string& name,
 
 void TImportObject::Text(const std::string& tag, const std::string& text) {
     if (!inRoot_) return;
-    static constexpr std::pair<std::string_view, StringList TAddressRecord::*> kContactLists[] = {
+    static constexpr std::pair<std::string_view, PackedList TAddressRecord::*> kContactLists[] = {
         {"phones", &TAddressRecord::phones},       {"emails", &TAddressRecord::emails},
         {"webs", &TAddressRecord::webs},           {"additions", &TAddressRecord::additions},
         {"dates", &TAddressRecord::dates},

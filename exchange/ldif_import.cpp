@@ -277,6 +277,13 @@ void RemoveDuplicateStrings(StringList& list) {
     list = std::move(kept);
 }
 
+void RemoveDuplicateStrings(PackedList& list) {
+    StringList items = list;
+    const std::size_t before = items.size();
+    RemoveDuplicateStrings(items);
+    if (items.size() != before) list = items;
+}
+
 void FinishLdifContact(TAddressRecord& contact) {
     RemoveDuplicateStrings(contact.phones);
     RemoveDuplicateStrings(contact.emails);

@@ -38,6 +38,7 @@ bool ParseLdifEntry(TAddressRecord& contact, const std::vector<std::string_view>
 // the first kept); the defaults become the first item of each list.
 void FinishLdifContact(TAddressRecord& contact);
 void RemoveDuplicateStrings(StringList& list);
+void RemoveDuplicateStrings(PackedList& list);
 
 // Whether the file was written by our own export.
 bool IsOwnLdifExport(std::string_view bytes);

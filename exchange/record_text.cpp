@@ -228,16 +228,20 @@ void WriteContactHtml(const TAddressRecord& contact, std::string& out) {
 void WriteContactHtmlRow(const TAddressRecord& contact, std::string& out) {
     out += "<TR><TD>" + HtmlEscaped(contact.fio) + "</TD>";
     const StringList addresses = AddressItems(contact);
-    for (const StringList* items : {&contact.phones, &contact.emails, &contact.webs, &addresses}) {
+    auto cell = [&](const auto& items) {
         out += "\t<TD>";
-        for (const std::string& item : *items) {
+        for (std::string_view item : items) {
             out += HtmlEscaped(ItemValue(item));
             const std::string description = ItemDescription(item);
             if (!description.empty()) out += " - " + HtmlEscaped(description);
             out += "<BR>";
         }
         out += " &nbsp; </TD>";
-    }
+    };
+    cell(contact.phones);
+    cell(contact.emails);
+    cell(contact.webs);
+    cell(addresses);
     out += "</TR>\r\n";
 }
 

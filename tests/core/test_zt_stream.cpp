@@ -37,7 +37,7 @@ TEST(ZtStream, ValuesRoundTripInTheDoubledLayout) {
     StreamWriteByte(200, s);
     StreamWriteDouble(s, 45000.75);
     StreamWriteString(W("Иванов"), s);
-    StreamWriteStrings({W("один"), "", "x"}, s);
+    StreamWriteStrings(StringList{W("один"), "", "x"}, s);
     StreamWriteRaw(s, std::string("\x01\x00\x01", 3));
 
     // Integer 8, byte 2, double 16, string 8+6, strings 8 + (8+4) + 8 + (8+1), raw 3.

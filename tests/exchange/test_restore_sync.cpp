@@ -16,17 +16,26 @@ namespace {
 std::string Id(int key, int stamp) { return IntToBase36(8, 1000) + "-" + IntToBase36(8, key) + "-" + IntToBase36(8, stamp); }
 
 // One field that tells the copies apart, for each kind.
-std::string& Mark(TAbstractRecord& r) {
-    if (auto* c = dynamic_cast<TAddressRecord*>(&r)) return c->fio;
-    if (auto* m = dynamic_cast<TMemosRecord*>(&r)) return m->name;
-    return static_cast<TReminderRecord&>(r).actiontext;
+std::string Mark(const TAbstractRecord& r) {
+    if (auto* c = dynamic_cast<const TAddressRecord*>(&r)) return c->fio;
+    if (auto* m = dynamic_cast<const TMemosRecord*>(&r)) return m->name;
+    return static_cast<const TReminderRecord&>(r).actiontext;
+}
+
+void SetMark(TAbstractRecord& r, std::string_view mark) {
+    if (auto* c = dynamic_cast<TAddressRecord*>(&r))
+        c->fio = mark;
+    else if (auto* m = dynamic_cast<TMemosRecord*>(&r))
+        m->name = mark;
+    else
+        static_cast<TReminderRecord&>(r).actiontext = mark;
 }
 
 template <class T, class List>
 T* AddRecord(List& list, int key, int stamp, const std::string& mark) {
     auto r = std::make_unique<T>();
     r->id = Id(key, stamp);
-    Mark(*r) = mark;
+    SetMark(*r, mark);
     return list.Add(std::move(r));
 }
 
