@@ -160,7 +160,18 @@ int RunProgram(int argc, char** argv) {
     splash.hide();
     if (!running) return 0;
 
-    QObject::connect(&window, &TMainZtForm::exitRequested, &app, &QApplication::quit, Qt::QueuedConnection);
+    // Ending is not a request the windows may turn down: a question or a
+    // reminder on the screen must not keep a copy alive that has saved and
+    // been told to go.  exit() ends every loop now running, a dialog's too,
+    // and any dialog opened on the way out returns at once.
+    bool ending = false;
+    QObject::connect(
+        &window, &TMainZtForm::exitRequested, &app,
+        [&ending] {
+            ending = true;
+            QCoreApplication::exit(0);
+        },
+        Qt::QueuedConnection);
     QObject::connect(&app, &QGuiApplication::commitDataRequest, &window, [&window] { window.QueryEndSession(); });
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &window, [&window, &channel] {
         channel.StopListening();
@@ -200,6 +211,8 @@ int RunProgram(int argc, char** argv) {
     });
 
     window.AfterStartCheck();
+    // An end asked for before the main loop ran would be forgotten by it.
+    if (ending) QMetaObject::invokeMethod(&app, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
     const int status = app.exec();
     // Everything is written and the data folder unlocked: the next start may
     // take over now, and the records need not be freed one by one.
