@@ -126,39 +126,20 @@ PackedArenaScope::~PackedArenaScope() {
 
 // ---- PackedText: [size][bytes]['\0']
 
-PackedText& PackedText::operator=(const PackedText& other) {
-    if (this != &other) {
-        const Block copy = other.Copy();
-        Release(block_);
-        block_ = copy;
-    }
-    return *this;
-}
-
-PackedText& PackedText::operator=(PackedText&& other) noexcept {
-    if (this != &other) {
-        Release(block_);
-        block_ = other.block_;
-        other.block_ = 0;
-    }
-    return *this;
-}
-
 PackedText& PackedText::operator+=(std::string_view text) {
     if (!text.empty()) Set(Join(view(), text));
     return *this;
 }
 
 std::string_view PackedText::view() const {
-    if (!block_) return {};
-    const char* p = Bytes(block_);
+    if (!block_.get()) return {};
+    const char* p = Bytes(block_.get());
     const std::size_t n = ReadSize(p);
     return {p, n};
 }
 
 void PackedText::clear() noexcept {
-    Release(block_);
-    block_ = 0;
+    block_.Reset();
 }
 
 std::string PackedText::Join(std::string_view a, std::string_view b) {
@@ -176,35 +157,16 @@ void PackedText::Set(std::string_view text) {
         std::memcpy(p, text.data(), text.size());
         p[text.size()] = '\0';
     }
-    Release(block_);
-    block_ = block;
+    block_.Reset(block);
 }
 
 Block PackedText::Copy() const {
-    if (!block_) return 0;
+    if (!block_.get()) return 0;
     const std::size_t n = size();
-    return Share(block_, SizeOfSize(n) + n + 1);
+    return Share(block_.get(), SizeOfSize(n) + n + 1);
 }
 
 // ---- PackedList: [count] then [size][bytes] per item
-
-PackedList& PackedList::operator=(const PackedList& other) {
-    if (this != &other) {
-        const Block copy = other.Copy();
-        Release(block_);
-        block_ = copy;
-    }
-    return *this;
-}
-
-PackedList& PackedList::operator=(PackedList&& other) noexcept {
-    if (this != &other) {
-        Release(block_);
-        block_ = other.block_;
-        other.block_ = 0;
-    }
-    return *this;
-}
 
 template <class It>
 void PackedList::Set(It first, It last) {
@@ -225,18 +187,17 @@ void PackedList::Set(It first, It last) {
             p += item.size();
         }
     }
-    Release(block_);
-    block_ = block;
+    block_.Reset(block);
 }
 template void PackedList::Set(StringList::const_iterator, StringList::const_iterator);
 template void PackedList::Set(const std::string_view*, const std::string_view*);
 
 const char* PackedList::Items(std::size_t& count) const {
-    if (!block_) {
+    if (!block_.get()) {
         count = 0;
         return nullptr;
     }
-    const char* p = Bytes(block_);
+    const char* p = Bytes(block_.get());
     count = ReadSize(p);
     return p;
 }
@@ -245,10 +206,10 @@ std::size_t PackedList::EncodedSize() const {
     std::size_t count = 0;
     const char* p = Items(count);
     for (std::size_t i = 0; i < count; ++i) p += ReadSize(p);
-    return block_ ? static_cast<std::size_t>(p - Bytes(block_)) : 0;
+    return block_.get() ? static_cast<std::size_t>(p - Bytes(block_.get())) : 0;
 }
 
-Block PackedList::Copy() const { return Share(block_, EncodedSize()); }
+Block PackedList::Copy() const { return Share(block_.get(), EncodedSize()); }
 
 StringList PackedList::ToList() const {
     StringList list;
@@ -281,26 +242,25 @@ PackedItem PackedList::at(size_type index) const {
 }
 
 void PackedList::clear() noexcept {
-    Release(block_);
-    block_ = 0;
+    block_.Reset();
 }
 
 void PackedList::push_back(std::string_view item) {
     std::size_t count = 0;
     const char* items = Items(count);
-    const std::size_t old_bytes = block_ ? EncodedSize() - static_cast<std::size_t>(items - Bytes(block_)) : 0;
+    const std::size_t old_bytes =
+        block_.get() ? EncodedSize() - static_cast<std::size_t>(items - Bytes(block_.get())) : 0;
     const Block block = Allocate(SizeOfSize(count + 1) + old_bytes + SizeOfSize(item.size()) + item.size());
     char* p = WriteSize(MutableBytes(block), count + 1);
     if (old_bytes) std::memcpy(p, items, old_bytes);
     p = WriteSize(p + old_bytes, item.size());
     std::memcpy(p, item.data(), item.size());
-    Release(block_);
-    block_ = block;
+    block_.Reset(block);
 }
 
 bool operator==(const PackedList& a, const PackedList& b) {
     const std::size_t n = a.EncodedSize();
-    return n == b.EncodedSize() && (n == 0 || std::memcmp(Bytes(a.block_), Bytes(b.block_), n) == 0);
+    return n == b.EncodedSize() && (n == 0 || std::memcmp(Bytes(a.block_.get()), Bytes(b.block_.get()), n) == 0);
 }
 
 bool operator==(const PackedList& a, const StringList& b) {

@@ -18,6 +18,7 @@
 #include <iterator>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "core/strlist.h"
 
@@ -37,6 +38,32 @@ inline char* MutableBytes(Block block) { return reinterpret_cast<char*>(block & 
 std::size_t ReadSize(const char*& p);
 char* WriteSize(char* p, std::size_t value);
 std::size_t SizeOfSize(std::size_t value);
+
+// One block and the duty to release it.
+class OwnedBlock {
+public:
+    OwnedBlock() noexcept = default;
+    explicit OwnedBlock(Block block) noexcept : block_(block) {}
+    OwnedBlock(OwnedBlock&& other) noexcept : block_(other.block_) { other.block_ = 0; }
+    OwnedBlock& operator=(OwnedBlock&& other) noexcept {
+        if (this != &other) {
+            Reset(other.block_);
+            other.block_ = 0;
+        }
+        return *this;
+    }
+    ~OwnedBlock() { Release(block_); }
+    // The new block is made before the old one goes: it may be made from it.
+    void Reset(Block block = 0) noexcept {
+        Release(block_);
+        block_ = block;
+    }
+    Block get() const { return block_; }
+    void swap(OwnedBlock& other) noexcept { std::swap(block_, other.block_); }
+
+private:
+    Block block_ = 0;
+};
 }  // namespace packed_detail
 
 // Cuts blocks from shared chunks on this thread while alive (nestable).
@@ -56,11 +83,13 @@ public:
     PackedText() noexcept = default;
     explicit PackedText(std::string_view text) { Set(text); }
     PackedText(const PackedText& other) : block_(other.Copy()) {}
-    PackedText(PackedText&& other) noexcept : block_(other.block_) { other.block_ = 0; }
-    ~PackedText() { packed_detail::Release(block_); }
+    PackedText(PackedText&& other) noexcept = default;
 
-    PackedText& operator=(const PackedText& other);
-    PackedText& operator=(PackedText&& other) noexcept;
+    PackedText& operator=(const PackedText& other) {
+        if (this != &other) block_.Reset(other.Copy());
+        return *this;
+    }
+    PackedText& operator=(PackedText&& other) noexcept = default;
     PackedText& operator=(std::string_view text) {
         Set(text);
         return *this;
@@ -75,7 +104,7 @@ public:
     operator std::string() const { return std::string(view()); }
     std::string str() const { return std::string(view()); }
 
-    bool empty() const { return block_ == 0; }
+    bool empty() const { return block_.get() == 0; }
     size_type size() const { return view().size(); }
     size_type length() const { return size(); }
     const char* data() const { return view().data(); }
@@ -86,7 +115,7 @@ public:
     char front() const { return view().front(); }
     char back() const { return view().back(); }
     void clear() noexcept;
-    void swap(PackedText& other) noexcept { std::swap(block_, other.block_); }
+    void swap(PackedText& other) noexcept { block_.swap(other.block_); }
 
     size_type find(std::string_view s, size_type pos = 0) const { return view().find(s, pos); }
     size_type find(char c, size_type pos = 0) const { return view().find(c, pos); }
@@ -127,7 +156,7 @@ private:
     void Set(std::string_view text);
     packed_detail::Block Copy() const;
 
-    packed_detail::Block block_ = 0;
+    packed_detail::OwnedBlock block_;
 };
 
 inline void swap(PackedText& a, PackedText& b) noexcept { a.swap(b); }
@@ -208,11 +237,13 @@ public:
     explicit PackedList(const StringList& items) { Set(items); }
     PackedList(std::initializer_list<std::string_view> items) { Set(items.begin(), items.end()); }
     PackedList(const PackedList& other) : block_(other.Copy()) {}
-    PackedList(PackedList&& other) noexcept : block_(other.block_) { other.block_ = 0; }
-    ~PackedList() { packed_detail::Release(block_); }
+    PackedList(PackedList&& other) noexcept = default;
 
-    PackedList& operator=(const PackedList& other);
-    PackedList& operator=(PackedList&& other) noexcept;
+    PackedList& operator=(const PackedList& other) {
+        if (this != &other) block_.Reset(other.Copy());
+        return *this;
+    }
+    PackedList& operator=(PackedList&& other) noexcept = default;
     PackedList& operator=(const StringList& items) {
         Set(items);
         return *this;
@@ -225,7 +256,7 @@ public:
     operator StringList() const { return ToList(); }
     StringList ToList() const;
 
-    bool empty() const { return block_ == 0; }
+    bool empty() const { return block_.get() == 0; }
     size_type size() const;
     const_iterator begin() const;
     const_iterator end() const { return const_iterator(); }
@@ -236,7 +267,7 @@ public:
 
     void clear() noexcept;
     void push_back(std::string_view item);
-    void swap(PackedList& other) noexcept { std::swap(block_, other.block_); }
+    void swap(PackedList& other) noexcept { block_.swap(other.block_); }
 
     friend bool operator==(const PackedList& a, const PackedList& b);
     friend bool operator==(const PackedList& a, const StringList& b);
@@ -253,7 +284,7 @@ private:
     std::size_t EncodedSize() const;
     packed_detail::Block Copy() const;
 
-    packed_detail::Block block_ = 0;
+    packed_detail::OwnedBlock block_;
 };
 
 inline void swap(PackedList& a, PackedList& b) noexcept { a.swap(b); }
