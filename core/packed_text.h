@@ -9,8 +9,9 @@
 //
 // While a PackedArenaScope is alive on a thread, new blocks are cut from
 // 64 KiB chunks shared by many fields, with no header per block; a chunk is
-// freed when the last block cut from it is gone.  The loader opens one
-// around each batch of records, which is where nearly all blocks are made.
+// freed when the last block cut from it is gone.  The data-file reader opens
+// one on each thread that builds records, which is where nearly all blocks
+// are made; a field assigned once wastes nothing there.
 #include <compare>
 #include <cstddef>
 #include <cstdint>
