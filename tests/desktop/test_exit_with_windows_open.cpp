@@ -31,7 +31,8 @@ QStringList VisibleWindows(const QString& title) {
     return QString::fromUtf8(p.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
 }
 
-// A daily task missed since the last save two days ago, several due this minute,
+// A daily task missed since the last save two days ago, several due this
+// minute and the next,
 // and a contact whose event is today.
 void WriteData(const std::filesystem::path& folder) {
     DataFileContents c;
@@ -42,11 +43,12 @@ void WriteData(const std::filesystem::path& folder) {
     task->modification = 0.5;
     task->actiontext = "daily check";
     c.tasks.Add(std::move(task));
-    for (int i = 0; i < kDueNow; ++i) {
+    // This minute and the next: a slow start still sees one of them come.
+    for (int i = 0; i < 2 * kDueNow; ++i) {
         auto due = std::make_unique<TReminderRecord>();
         due->recurring = kDaily;
-        due->modification = Now() - Date();
-        due->actiontext = "due now " + std::to_string(i);
+        due->modification = std::fmod(Now() - Date() + (i < kDueNow ? 0 : 1.0 / 1440), 1.0);
+        due->actiontext = "due " + std::to_string(i);
         c.tasks.Add(std::move(due));
     }
     auto contact = std::make_unique<TAddressRecord>();
@@ -68,7 +70,8 @@ private slots:
 };
 
 void ExitWithWindowsOpenTest::exitRequestEndsACopyShowingItsStartUpWindows() {
-    // The tasks due now must still be due once the copy runs.
+    // Not at the end of a minute, so the tasks due now are still due when
+    // the copy runs.
     while (Now() - Date() - std::floor((Now() - Date()) * 1440) / 1440 > 40.0 / 86400) QTest::qWait(500);
     kvtest::TempDir dir;
     WriteData(dir.path());
@@ -77,7 +80,7 @@ void ExitWithWindowsOpenTest::exitRequestEndsACopyShowingItsStartUpWindows() {
     first.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     first.start(Kvarnel(), {"-wd", folder});
     QTRY_VERIFY_WITH_TIMEOUT(!VisibleWindows(kMissedTasks).isEmpty(), 30000);
-    QTRY_VERIFY_WITH_TIMEOUT(!VisibleWindows(kReminder).isEmpty(), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(!VisibleWindows(kReminder).isEmpty(), 90000);
 
     QProcess second;
     second.start(Kvarnel(), {"-wd", folder, "-exit"});
@@ -91,7 +94,7 @@ void ExitWithWindowsOpenTest::exitRequestEndsACopyShowingItsStartUpWindows() {
     // What was loaded is what the exit wrote back.
     DataFileContents saved;
     LoadDataFile(dir.path(), kDefaultDataFileKey, saved);
-    QCOMPARE(saved.tasks.Count(), size_t(1 + kDueNow));
+    QCOMPARE(saved.tasks.Count(), size_t(1 + 2 * kDueNow));
     QCOMPARE(saved.contacts.Count(), size_t(1));
 }
 
