@@ -57,22 +57,11 @@ void WriteMemoCsv(const TMemosRecord& memo, std::string& out) {
     out += "\r\n";
 }
 
-namespace {
-void WriteRecordCsv(const TAbstractRecord& record, std::string& out) {
+void TCSVExportClass::WriteRecord(const TAbstractRecord& record, std::string& out) const {
     if (const auto* contact = dynamic_cast<const TAddressRecord*>(&record))
         WriteContactCsv(*contact, out);
     else if (const auto* memo = dynamic_cast<const TMemosRecord*>(&record))
         WriteMemoCsv(*memo, out);
 }
-}  // namespace
-
-void TCSVExportClass::AddRecord(const TAbstractRecord& record) { WriteRecordCsv(record, out_); }
-
-void TCSVExportClass::FormatPiece(const std::vector<const TAbstractRecord*>& all, std::size_t first,
-                                  std::size_t last, std::string& out) const {
-    for (std::size_t i = first; i < last; ++i) WriteRecordCsv(*all[i], out);
-}
-
-void TCSVExportClass::SaveToFile(const std::filesystem::path& fileName) { WriteExportFile(fileName, out_); }
 
 }  // namespace kv

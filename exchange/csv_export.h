@@ -11,18 +11,12 @@ namespace kv {
 void WriteContactCsv(const TAddressRecord& contact, std::string& out);
 void WriteMemoCsv(const TMemosRecord& memo, std::string& out);
 
-class TCSVExportClass : public TAbstractExportClass {
+class TCSVExportClass : public TRecordTextExportClass {
 public:
     void BeginExport() override { out_.clear(); }
-    void AddRecord(const TAbstractRecord& record) override;
-    void SaveToFile(const std::filesystem::path& fileName) override;
-    bool WritesInPieces() const override { return true; }
-    void FormatPiece(const std::vector<const TAbstractRecord*>& all, std::size_t first, std::size_t last,
-                     std::string& out) const override;
-    const std::string& Bytes() const { return out_; }
 
-private:
-    std::string out_;
+protected:
+    void WriteRecord(const TAbstractRecord& record, std::string& out) const override;
 };
 
 }  // namespace kv

@@ -5,6 +5,7 @@
 #include <exception>
 #include <mutex>
 #include <thread>
+#include <utility>
 
 #include "core/durable_file.h"
 #include "exchange/backup_file.h"
@@ -30,6 +31,21 @@ void TAbstractExportClass::FormatPiece(const std::vector<const TAbstractRecord*>
                                        std::string&) const {}
 
 std::string TAbstractExportClass::PiecesTail(const std::vector<const TAbstractRecord*>&) { return {}; }
+
+void TRecordTextExportClass::SaveToFile(const std::filesystem::path& fileName) { WriteExportFile(fileName, out_); }
+
+std::string TRecordTextExportClass::PiecesHead(const std::vector<const TAbstractRecord*>&) {
+    return std::exchange(out_, {});
+}
+
+void TRecordTextExportClass::FormatPiece(const std::vector<const TAbstractRecord*>& all, std::size_t first,
+                                         std::size_t last, std::string& out) const {
+    for (std::size_t i = first; i < last; ++i) WriteRecord(*all[i], out);
+}
+
+std::string TRecordTextExportClass::PiecesTail(const std::vector<const TAbstractRecord*>&) {
+    return std::exchange(out_, {});
+}
 
 const TExportFormatInfo& ExportFormatInfo(int format) {
     static const TExportFormatInfo kFormats[kExportFormatCount] = {

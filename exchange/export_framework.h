@@ -85,6 +85,25 @@ public:
     virtual std::string PiecesTail(const std::vector<const TAbstractRecord*>& all);
 };
 
+// A format kept as text until saved, each record's text made by WriteRecord
+// alone: the whole file and the pieces come from it the same way.  What
+// BeginExport and EndExport add to `out_` is the head and the tail.
+class TRecordTextExportClass : public TAbstractExportClass {
+public:
+    void AddRecord(const TAbstractRecord& record) final { WriteRecord(record, out_); }
+    void SaveToFile(const std::filesystem::path& fileName) final;
+    bool WritesInPieces() const final { return true; }
+    std::string PiecesHead(const std::vector<const TAbstractRecord*>& all) final;
+    void FormatPiece(const std::vector<const TAbstractRecord*>& all, std::size_t first, std::size_t last,
+                     std::string& out) const final;
+    std::string PiecesTail(const std::vector<const TAbstractRecord*>& all) final;
+    const std::string& Bytes() const { return out_; }
+
+protected:
+    virtual void WriteRecord(const TAbstractRecord& record, std::string& out) const = 0;
+    std::string out_;
+};
+
 // How the driver writes a format that can be written in pieces.
 struct TExportPieces {
     std::size_t threads = 0;          // 0: one per core

@@ -28,23 +28,12 @@ void THTMLListExportClass::BeginExport() { out_ += PageStart() + "\r\n"; }
 
 void THTMLListExportClass::EndExport() { out_ += "</BODY></HTML>"; }
 
-namespace {
-void WriteRecordHtml(const TAbstractRecord& record, std::string& out) {
+void THTMLListExportClass::WriteRecord(const TAbstractRecord& record, std::string& out) const {
     if (const auto* contact = dynamic_cast<const TAddressRecord*>(&record))
         WriteContactHtml(*contact, out);
     else if (const auto* memo = dynamic_cast<const TMemosRecord*>(&record))
         WriteMemoHtml(*memo, out);
 }
-}  // namespace
-
-void THTMLListExportClass::AddRecord(const TAbstractRecord& record) { WriteRecordHtml(record, out_); }
-
-void THTMLListExportClass::FormatPiece(const std::vector<const TAbstractRecord*>& all, std::size_t first,
-                                       std::size_t last, std::string& out) const {
-    for (std::size_t i = first; i < last; ++i) WriteRecordHtml(*all[i], out);
-}
-
-void THTMLListExportClass::SaveToFile(const std::filesystem::path& fileName) { WriteExportFile(fileName, out_); }
 
 void THTMLListFaqStyleExportClass::BeginExport() {
     out_ += FaqPageStart();
@@ -78,13 +67,8 @@ void THTMLTableExportClass::BeginExport() {
 
 void THTMLTableExportClass::EndExport() { out_ += "</TABLE></CENTER></BODY></HTML>"; }
 
-void THTMLTableExportClass::AddRecord(const TAbstractRecord& record) { WriteContactHtmlRow(ContactOnly(record), out_); }
-
-void THTMLTableExportClass::FormatPiece(const std::vector<const TAbstractRecord*>& all, std::size_t first,
-                                        std::size_t last, std::string& out) const {
-    for (std::size_t i = first; i < last; ++i) WriteContactHtmlRow(ContactOnly(*all[i]), out);
+void THTMLTableExportClass::WriteRecord(const TAbstractRecord& record, std::string& out) const {
+    WriteContactHtmlRow(ContactOnly(record), out);
 }
-
-void THTMLTableExportClass::SaveToFile(const std::filesystem::path& fileName) { WriteExportFile(fileName, out_); }
 
 }  // namespace kv

@@ -4,28 +4,18 @@
 // Windows-1251 pages, as their META line says.
 #include <cstdint>
 #include <string>
-#include <utility>
 
 #include "exchange/export_framework.h"
 
 namespace kv {
 
-class THTMLListExportClass : public TAbstractExportClass {
+class THTMLListExportClass : public TRecordTextExportClass {
 public:
     void BeginExport() override;
     void EndExport() override;
-    void AddRecord(const TAbstractRecord& record) override;
-    void SaveToFile(const std::filesystem::path& fileName) override;
-    bool WritesInPieces() const override { return true; }
-    void FormatPiece(const std::vector<const TAbstractRecord*>& all, std::size_t first, std::size_t last,
-                     std::string& out) const override;
-    // The page's head and tail, made by BeginExport and EndExport.
-    std::string PiecesHead(const std::vector<const TAbstractRecord*>&) override { return std::exchange(out_, {}); }
-    std::string PiecesTail(const std::vector<const TAbstractRecord*>&) override { return std::exchange(out_, {}); }
-    const std::string& Bytes() const { return out_; }
 
-private:
-    std::string out_;
+protected:
+    void WriteRecord(const TAbstractRecord& record, std::string& out) const override;
 };
 
 class THTMLListFaqStyleExportClass : public TAbstractExportClass {
@@ -41,22 +31,13 @@ private:
     std::int32_t counter_ = 0;
 };
 
-class THTMLTableExportClass : public TAbstractExportClass {
+class THTMLTableExportClass : public TRecordTextExportClass {
 public:
     void BeginExport() override;
     void EndExport() override;
-    void AddRecord(const TAbstractRecord& record) override;
-    void SaveToFile(const std::filesystem::path& fileName) override;
-    bool WritesInPieces() const override { return true; }
-    void FormatPiece(const std::vector<const TAbstractRecord*>& all, std::size_t first, std::size_t last,
-                     std::string& out) const override;
-    // The page's head and tail, made by BeginExport and EndExport.
-    std::string PiecesHead(const std::vector<const TAbstractRecord*>&) override { return std::exchange(out_, {}); }
-    std::string PiecesTail(const std::vector<const TAbstractRecord*>&) override { return std::exchange(out_, {}); }
-    const std::string& Bytes() const { return out_; }
 
-private:
-    std::string out_;
+protected:
+    void WriteRecord(const TAbstractRecord& record, std::string& out) const override;
 };
 
 }  // namespace kv

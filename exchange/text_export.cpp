@@ -4,8 +4,7 @@
 
 namespace kv {
 
-namespace {
-void WriteRecordText(const TAbstractRecord& record, std::string& out) {
+void TTextListExportClass::WriteRecord(const TAbstractRecord& record, std::string& out) const {
     if (const auto* contact = dynamic_cast<const TAddressRecord*>(&record))
         WriteContactText(*contact, out);
     else if (const auto* memo = dynamic_cast<const TMemosRecord*>(&record))
@@ -13,24 +12,9 @@ void WriteRecordText(const TAbstractRecord& record, std::string& out) {
     else if (const auto* task = dynamic_cast<const TReminderRecord*>(&record))
         WriteTaskText(*task, out);
 }
-}  // namespace
 
-void TTextListExportClass::AddRecord(const TAbstractRecord& record) { WriteRecordText(record, out_); }
-
-void TTextListExportClass::FormatPiece(const std::vector<const TAbstractRecord*>& all, std::size_t first,
-                                       std::size_t last, std::string& out) const {
-    for (std::size_t i = first; i < last; ++i) WriteRecordText(*all[i], out);
+void TTextTableExportClass::WriteRecord(const TAbstractRecord& record, std::string& out) const {
+    WriteContactTableRow(ContactOnly(record), out);
 }
-
-void TTextListExportClass::SaveToFile(const std::filesystem::path& fileName) { WriteExportFile(fileName, out_); }
-
-void TTextTableExportClass::AddRecord(const TAbstractRecord& record) { WriteContactTableRow(ContactOnly(record), out_); }
-
-void TTextTableExportClass::FormatPiece(const std::vector<const TAbstractRecord*>& all, std::size_t first,
-                                        std::size_t last, std::string& out) const {
-    for (std::size_t i = first; i < last; ++i) WriteContactTableRow(ContactOnly(*all[i]), out);
-}
-
-void TTextTableExportClass::SaveToFile(const std::filesystem::path& fileName) { WriteExportFile(fileName, out_); }
 
 }  // namespace kv

@@ -7,30 +7,14 @@
 
 namespace kv {
 
-class TTextListExportClass : public TAbstractExportClass {
-public:
-    void AddRecord(const TAbstractRecord& record) override;
-    void SaveToFile(const std::filesystem::path& fileName) override;
-    bool WritesInPieces() const override { return true; }
-    void FormatPiece(const std::vector<const TAbstractRecord*>& all, std::size_t first, std::size_t last,
-                     std::string& out) const override;
-    const std::string& Bytes() const { return out_; }
-
-private:
-    std::string out_;
+class TTextListExportClass : public TRecordTextExportClass {
+protected:
+    void WriteRecord(const TAbstractRecord& record, std::string& out) const override;
 };
 
-class TTextTableExportClass : public TAbstractExportClass {
-public:
-    void AddRecord(const TAbstractRecord& record) override;
-    void SaveToFile(const std::filesystem::path& fileName) override;
-    bool WritesInPieces() const override { return true; }
-    void FormatPiece(const std::vector<const TAbstractRecord*>& all, std::size_t first, std::size_t last,
-                     std::string& out) const override;
-    const std::string& Bytes() const { return out_; }
-
-private:
-    std::string out_;
+class TTextTableExportClass : public TRecordTextExportClass {
+protected:
+    void WriteRecord(const TAbstractRecord& record, std::string& out) const override;
 };
 
 }  // namespace kv
