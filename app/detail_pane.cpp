@@ -296,7 +296,7 @@ void DetailPane::ShowContactDetail(const TAddressRecord* record, int selectedCou
         if (o.PrintWebs) ListSection(w, Str::DetWebs, r.webs, nullptr, kBlack);
         if (o.PrintDates && !r.dates.empty()) {
             w.Line(LoadStr(Str::DetDates), 0, kBlack, true);
-            for (const std::string& stored : r.dates) {
+            for (std::string_view stored : r.dates) {
                 TEventDate ev;
                 try {
                     ev.LoadFromString(stored);
@@ -309,10 +309,9 @@ void DetailPane::ShowContactDetail(const TAddressRecord* record, int selectedCou
         }
         if (o.PrintAdditions) {
             StringList filled;
-            for (const std::string& item : r.additions) {
+            for (std::string_view item : r.additions) {
                 const size_t tab = item.find('\t');
-                if (tab != std::string::npos && !Trim(std::string_view(item).substr(tab + 1)).empty())
-                    filled.push_back(item);
+                if (tab != std::string::npos && !Trim(item.substr(tab + 1)).empty()) filled.emplace_back(item);
             }
             ListSection(w, Str::DetAdditions, filled, nullptr, kBlack);
         }

@@ -216,8 +216,8 @@ private:
         list.clear();
         for (const TAbstractRecord* r : w_.Lists().SelectedRecords(lpContacts)) {
             const auto* c = static_cast<const TAddressRecord*>(r);
-            for (const std::string& entry : c->emails) {
-                const std::string address = entry.substr(0, entry.find('\t'));
+            for (std::string_view entry : c->emails) {
+                const std::string address(entry.substr(0, entry.find('\t')));
                 list.push_back(Settings().ShowNickNameInMailTo ? MailRecipientText(c->fio, address) : address);
             }
         }

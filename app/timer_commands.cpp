@@ -254,7 +254,7 @@ private:
         const TDateTime today = Date();
         int count = 0;
         for (size_t i = 0; i < contents->contacts.Count(); ++i) {
-            for (const std::string& stored : contents->contacts[i]->dates) {
+            for (std::string_view stored : contents->contacts[i]->dates) {
                 TEventDate event;
                 int days = 0;
                 try {

@@ -159,8 +159,8 @@ StringList CollectMailAddresses(const std::vector<const TAbstractRecord*>& selec
     for (const TAbstractRecord* record : selected) {
         const auto* contact = dynamic_cast<const TAddressRecord*>(record);
         if (!contact) continue;
-        for (const std::string& entry : contact->emails) {
-            const std::string address = entry.substr(0, entry.find('\t'));
+        for (std::string_view entry : contact->emails) {
+            const std::string address(entry.substr(0, entry.find('\t')));
             out.push_back(nickNames ? MailRecipient(contact->fio, address) : address);
         }
     }

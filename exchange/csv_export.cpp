@@ -17,10 +17,10 @@ std::string LinesOf(const StringList& items, std::string_view tabBecomes) {
     return StringReplaceAll(cell, "\t", tabBecomes);
 }
 
-std::string EventLines(const StringList& dates) {
+std::string EventLines(const PackedList& dates) {
     std::string cell;
     TEventDate event;
-    for (const std::string& stored : dates) {
+    for (std::string_view stored : dates) {
         try {
             event.LoadFromString(stored);
         } catch (const EInvalidEventDate&) {

@@ -38,10 +38,10 @@ std::string JoinItems(const StringList& items, bool withDescriptions) {
     return out;
 }
 
-std::string JoinDates(const StringList& dates, bool withDescriptions) {
+std::string JoinDates(const PackedList& dates, bool withDescriptions) {
     std::string out;
     TEventDate event;
-    for (const std::string& stored : dates) {
+    for (std::string_view stored : dates) {
         try {
             event.LoadFromString(stored);
         } catch (const EInvalidEventDate&) {

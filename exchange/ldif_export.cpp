@@ -122,19 +122,19 @@ void AppendEntry(const TAddressRecord& contact, std::string& out) {
     }();
     out += kProducerLines;
     lines.Encoded("cn:", contact.fio);
-    for (const std::string& item : contact.emails) {
+    for (std::string_view item : contact.emails) {
         const std::string mail = OneLine(ItemValue(item));
         lines.Plain("mail", mail);
         lines.Plain("otherMailbox", mail);
     }
-    for (const std::string& item : contact.phones) {
+    for (std::string_view item : contact.phones) {
         const std::string phone = ItemValue(item);
         lines.Encoded("homePhone:", phone);
         lines.Encoded("telephonenumber:", phone);
     }
-    for (const std::string& item : contact.webs) lines.Encoded("homeurl:", ItemValue(item));
-    for (const std::string& item : contact.dates) lines.Encoded("xVEZDateItem:", item);
-    for (const std::string& item : contact.additions) lines.Encoded("xVEZField:", item);
+    for (std::string_view item : contact.webs) lines.Encoded("homeurl:", ItemValue(item));
+    for (std::string_view item : contact.dates) lines.Encoded("xVEZDateItem:", item);
+    for (std::string_view item : contact.additions) lines.Encoded("xVEZField:", item);
     for (const std::string& item : AddressItems(contact)) {
         const std::string address = ItemValue(item);
         lines.Encoded("streetaddress:", address);

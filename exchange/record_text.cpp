@@ -13,7 +13,7 @@ namespace {
 constexpr std::string_view kCrLf = "\r\n";
 
 // An event item that cannot be read is passed over, as the date lists do.
-bool ReadEvent(const std::string& stored, TEventDate& event) {
+bool ReadEvent(std::string_view stored, TEventDate& event) {
     try {
         event.LoadFromString(stored);
         return true;
@@ -158,7 +158,7 @@ void WriteContactText(const TAddressRecord& contact, std::string& out) {
     if (!contact.dates.empty()) {
         AppendLine(out, LoadStr(Str::ExpDates));
         TEventDate event;
-        for (const std::string& stored : contact.dates)
+        for (std::string_view stored : contact.dates)
             if (ReadEvent(stored, event)) AppendLine(out, DateToStr(event.date) + "\t" + event.description);
     }
     AppendTextSection(out, Str::ExpAdditions, contact.additions);
@@ -170,10 +170,10 @@ void WriteContactText(const TAddressRecord& contact, std::string& out) {
 void WriteContactTableRow(const TAddressRecord& contact, std::string& out) {
     std::string dates;
     TEventDate event;
-    for (const std::string& stored : contact.dates)
+    for (std::string_view stored : contact.dates)
         if (ReadEvent(stored, event)) dates += DateToStr(event.date) + " - " + event.description + "  ";
     std::string additions;
-    for (const std::string& item : contact.additions) {
+    for (std::string_view item : contact.additions) {
         additions += ItemValue(item);
         const std::string value = ItemDescription(item);
         if (!value.empty()) additions += " - " + value;

@@ -69,7 +69,7 @@ void RecordWriter::AddContact(const TAddressRecord& contact) {
     Line(OneLine(Format(LoadStr(Str::ExpGroupLine), {contact.group})), kBaseSize, TRtfStyle::Bold);
     StringList dates;
     TEventDate event;
-    for (const std::string& stored : contact.dates) {
+    for (std::string_view stored : contact.dates) {
         try {
             event.LoadFromString(stored);
         } catch (const EInvalidEventDate&) {
