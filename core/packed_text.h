@@ -170,7 +170,6 @@ public:
     PackedItem() = default;
     PackedItem(std::string_view view) : std::string_view(view) {}
     operator std::string() const { return std::string(data(), size()); }
-    std::string str() const { return std::string(data(), size()); }
 
     friend std::string operator+(PackedItem a, std::string_view b) { return Join(a, b); }
     friend std::string operator+(std::string_view a, PackedItem b) { return Join(a, b); }
