@@ -16,6 +16,7 @@
 #include <optional>
 
 #include "core/format.h"
+#include "core/group_moves.h"
 #include "core/records.h"
 #include "core/reminder.h"
 #include "core/text1251.h"
@@ -77,7 +78,7 @@ template <class List>
 int RenameIn(List* list, std::string_view oldPath, std::string_view newPath) {
     if (!list) return 0;
     int changed = 0;
-    for (size_t i = 0; i < list->Count(); ++i) changed += RenameGroupPath((*list)[i]->group, oldPath, newPath);
+    for (size_t i = 0; i < list->Count(); ++i) changed += MoveGroupPath((*list)[i]->group, oldPath, newPath) ? 1 : 0;
     return changed;
 }
 
@@ -130,19 +131,7 @@ bool SplitGroupsText(std::string_view text, StringList& contacts, StringList& me
 }
 
 int RenameGroupPath(std::string& group, std::string_view oldPath, std::string_view newPath) {
-    if (oldPath.empty()) return 0;
-    const bool below = group.size() > oldPath.size() && group.compare(0, oldPath.size(), oldPath) == 0 &&
-                       group[oldPath.size()] == '\\';
-    if (group != oldPath && !below) return 0;
-    group.replace(0, oldPath.size(), newPath);
-    return 1;
-}
-
-int RenameGroupPath(PackedText& group, std::string_view oldPath, std::string_view newPath) {
-    std::string text = group;
-    if (!RenameGroupPath(text, oldPath, newPath)) return 0;
-    group = text;
-    return 1;
+    return MoveGroupPath(group, oldPath, newPath) ? 1 : 0;
 }
 
 int RenameGroupPaths(const TGroupTreeLists& lists, TGroupKind kind, std::string_view oldPath,
@@ -452,7 +441,6 @@ std::optional<TGroupKind> KindOfImage(int image) {
         default: return std::nullopt;
     }
 }
-bool IsGroupImage(int image) { return image == tiContactGroup || image == tiMemoGroup || image == tiTaskGroup; }
 
 template <class List>
 bool PathInUse(const List* list, std::string_view path) {

@@ -11,7 +11,6 @@
 #include <string>
 #include <string_view>
 
-#include "core/packed_text.h"
 #include "core/strlist.h"
 
 class QMimeData;
@@ -54,7 +53,6 @@ bool SplitGroupsText(std::string_view text, StringList& contacts, StringList& me
 // Rewrites every group equal to oldPath or below it; "Work2" is not below
 // "Work".  Returns the number of records changed.
 int RenameGroupPath(std::string& group, std::string_view oldPath, std::string_view newPath);
-int RenameGroupPath(PackedText& group, std::string_view oldPath, std::string_view newPath);
 int RenameGroupPaths(const TGroupTreeLists& lists, TGroupKind kind, std::string_view oldPath,
                      std::string_view newPath);
 
