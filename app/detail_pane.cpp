@@ -4,6 +4,7 @@
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -76,14 +77,25 @@ public:
             f.setPointSize(std::max(size, 1));
             doc.setDefaultFont(f);
             block_.setLeftMargin(indent);
-            QList<QTextOption::Tab> tabs;
-            for (int t : {10, 200, 220, 240}) tabs.append(QTextOption::Tab(indent + t, QTextOption::LeftTab));
-            block_.setTabPositions(tabs);
+            block_.setTabPositions(Tabs(kDescriptionTab));
             cursor_.setBlockFormat(block_);
         } else {
             block_ = cursor_.blockFormat();
         }
     }
+
+    // The lines that follow put a value after the first tab and its
+    // description after the second: that one moves right of the widest
+    // value, so a long web address never runs into its description.
+    void AlignDescriptions(const StringList& items) {
+        QFont f = doc_.defaultFont();
+        f.setPointSize(std::max(size_, 1));
+        const QFontMetrics metrics(f);
+        int widest = 0;
+        for (std::string_view item : items) widest = std::max(widest, metrics.horizontalAdvance(ToQ(ItemValue(item))));
+        block_.setTabPositions(Tabs(std::max(kDescriptionTab, kValueTab + widest + metrics.horizontalAdvance("WW"))));
+    }
+    void ResetDescriptions() { block_.setTabPositions(Tabs(kDescriptionTab)); }
 
     int Position() const { return cursor_.position(); }
 
@@ -109,6 +121,16 @@ public:
     }
 
 private:
+    static constexpr int kValueTab = 10;
+    static constexpr int kDescriptionTab = 200;
+    QList<QTextOption::Tab> Tabs(int description) const {
+        QList<QTextOption::Tab> tabs;
+        const int indent = static_cast<int>(block_.leftMargin());
+        for (int t : {kValueTab, description, description + 20, description + 40})
+            tabs.append(QTextOption::Tab(indent + t, QTextOption::LeftTab));
+        return tabs;
+    }
+
     QTextDocument& doc_;
     QTextCursor cursor_;
     QTextBlockFormat block_;
@@ -213,6 +235,7 @@ namespace {
 // phone links.
 void ListSection(auto& w, Str heading, const StringList& items, StringList* valueSpans, const QColor& headColor) {
     if (items.empty()) return;
+    w.AlignDescriptions(items);
     w.Line(LoadStr(heading), 0, headColor, true);
     for (const std::string& item : items) {
         w.Text("\t");
@@ -223,6 +246,7 @@ void ListSection(auto& w, Str heading, const StringList& items, StringList* valu
             valueSpans->push_back(MakeLinkSpan(start, start + static_cast<int>(value.size()), value));
         }
     }
+    w.ResetDescriptions();
     w.Line("");
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numeric>
 
 #include "core/text1251.h"
 
@@ -33,6 +34,15 @@ const std::string& Cell(const std::vector<std::string>& row, std::size_t column)
     return column < row.size() ? row[column] : kEmpty;
 }
 
+// Where a cell's text starts inside its column: one "W"; the first column
+// of a list with pictures also leaves a "W" and a picture's width (a square
+// as high as a line of text) before it.
+int CellIndent(const PrintTable& table, std::size_t column, const IPrintMetrics& m) {
+    const int W = CharWidth(m, PrintFont::Text);
+    if (column != 0 || !table.images) return W;
+    return W + W + LineHeight(m, PrintFont::Text);
+}
+
 class Layouter {
 public:
     Layouter(const PrintTable& table, const PrintPage& page, const PrintTexts& texts, const IPrintMetrics& m)
@@ -57,7 +67,7 @@ public:
                 ColumnHeader();
                 page_starts = false;
             }
-            Row(table_.rows[i]);
+            Row(i);
             if (y_ >= page_.height - (page_.top + page_.bottom + 2 * row_gap)) {
                 NextPage();
                 page_starts = true;
@@ -147,21 +157,21 @@ private:
         if (texts_.grid_lines) VerticalLines(top, y_);
     }
 
-    // The cell's lines, or none when it fits on one line as it is.
-    std::vector<std::string> CellLines(const std::string& text, int width, bool& wrapped) const {
-        const int W = CharWidth(m_, PrintFont::Text);
-        wrapped = W + m_.TextWidth(PrintFont::Text, text + "WW") >= width;
-        if (!wrapped) return {text};
-        return WrapCellText(text, width / (W + 1));
+    // The cell's lines: the text as it is when it fits, else wrapped to
+    // the room between its indent and a "W" before the column's end.
+    std::vector<std::string> CellLines(const std::string& text, std::size_t column) const {
+        const int width = out_.column_widths[column];
+        const int indent = CellIndent(table_, column, m_);
+        if (indent + m_.TextWidth(PrintFont::Text, text + "WW") < width) return {text};
+        return WrapCellText(text, width - indent - CharWidth(m_, PrintFont::Text) - 2,
+                            [this](std::string_view t) { return m_.TextWidth(PrintFont::Text, t); });
     }
 
     int RowLineCount(const std::vector<std::string>& row) const {
         std::size_t lines = 1;
         for (std::size_t c = 0; c < out_.column_widths.size(); ++c) {
             const std::string& text = Cell(row, c);
-            if (text.empty()) continue;
-            bool wrapped = false;
-            lines = std::max(lines, CellLines(text, out_.column_widths[c], wrapped).size());
+            if (!text.empty()) lines = std::max(lines, CellLines(text, c).size());
         }
         return static_cast<int>(lines);
     }
@@ -171,18 +181,34 @@ private:
         return RowLineCount(row) * R + 2 + (texts_.grid_lines ? 2 : 0);
     }
 
-    void Row(const std::vector<std::string>& row) {
+    // The row's picture: a square as high as a line, ending a third of a
+    // line before the first column's text.
+    void Picture(std::size_t row, int x) {
+        const int H = LineHeight(m_, PrintFont::Text);
+        const int right = x + CellIndent(table_, 0, m_) - H / 3;
+        PrintCommand c;
+        c.op = PrintCommand::Op::Image;
+        c.x = right - (H - 2);
+        c.y = y_ + 2;
+        c.x2 = right;
+        c.y2 = c.y + H - 2;
+        c.row = static_cast<int>(row);
+        out_.commands.push_back(c);
+    }
+
+    void Row(std::size_t index) {
+        const std::vector<std::string>& row = table_.rows[index];
         const int R = LineHeight(m_, PrintFont::Text) + 4;
-        const int W = CharWidth(m_, PrintFont::Text);
         const int top = y_;
         int x = page_.left;
+        if (table_.images) Picture(index, x);
         for (std::size_t c = 0; c < out_.column_widths.size(); ++c) {
             const std::string& text = Cell(row, c);
             if (!text.empty()) {
-                bool wrapped = false;
-                const std::vector<std::string> lines = CellLines(text, out_.column_widths[c], wrapped);
+                const int indent = CellIndent(table_, c, m_);
+                const std::vector<std::string> lines = CellLines(text, c);
                 for (std::size_t k = 0; k < lines.size(); ++k)
-                    Text(PrintFont::Text, x + 2 + W, y_ + 2 + static_cast<int>(k) * R, lines[k]);
+                    Text(PrintFont::Text, x + 2 + indent, y_ + 2 + static_cast<int>(k) * R, lines[k]);
             }
             x += out_.column_widths[c];
         }
@@ -231,28 +257,65 @@ PrintPage PageWithMargins(int width, int height, const IPrintMetrics& metrics) {
 
 std::vector<int> PrintColumnWidths(const PrintTable& table, const PrintPage& page, const IPrintMetrics& metrics) {
     const int W = CharWidth(metrics, PrintFont::Text);
-    std::vector<double> natural;
-    double total = 0;
-    for (std::size_t c = 0; c < table.captions.size(); ++c) {
-        int width = metrics.TextWidth(PrintFont::Text, table.captions[c] + "WW");
+    const std::size_t columns = table.captions.size();
+    const auto measure = [&](std::string_view text) { return metrics.TextWidth(PrintFont::Text, text); };
+    // natural: the widest cell on one line; least: the widest word, below
+    // which a cell would be cut inside a word.
+    std::vector<int> natural(columns), least(columns);
+    for (std::size_t c = 0; c < columns; ++c) {
+        const int indent = c == 0 ? CellIndent(table, 0, metrics) : measure("W");
+        int width = measure(table.captions[c] + "WW"), word = 0;
         for (const auto& row : table.rows) {
-            if (c == 0)
-                width = std::max(width, W + metrics.TextWidth(PrintFont::Text, Cell(row, 0)));
-            else if (c < row.size())
-                width = std::max(width, metrics.TextWidth(PrintFont::Text, row[c] + "W"));
+            if (c >= row.size() && c > 0) continue;
+            const std::string& text = Cell(row, c);
+            width = std::max(width, indent + measure(text));
+            for (std::size_t i = 0; i <= text.size();) {
+                const std::size_t end = std::min(text.find_first_of(" \r\n", i), text.size());
+                word = std::max(word, measure(std::string_view(text).substr(i, end - i)));
+                i = end + 1;
+            }
         }
-        natural.push_back(width + 2.0 * W);
-        total += natural.back();
+        natural[c] = width + 2 * W;
+        least[c] = std::min(natural[c], indent + word + 2 * W);
     }
-    const double printable = page.width - page.left - page.right;
-    std::vector<int> widths;
-    for (double w : natural) widths.push_back(static_cast<int>(std::lround(w * printable / total)));
+    const int printable = page.width - page.left - page.right;
+    const auto sum = [](const std::vector<int>& v) { return std::accumulate(v.begin(), v.end(), 0LL); };
+    const auto scaled = [&](const std::vector<int>& v) {
+        const double total = std::max<double>(1, static_cast<double>(sum(v)));
+        std::vector<int> out;
+        for (int w : v) out.push_back(static_cast<int>(std::lround(w * printable / total)));
+        return out;
+    };
+    // Room for every column whole: each widened in proportion.  No room
+    // even for the widest words: each narrowed in proportion.
+    if (sum(natural) <= printable) return scaled(natural);
+    if (sum(least) >= printable) return scaled(least);
+    // Otherwise no column is cut below its widest word, and the columns
+    // that must give way are cut to one common width: a long remark wraps
+    // while phones and addresses beside it stay whole.
+    const auto capped = [&](int cap) {
+        std::vector<int> out(columns);
+        for (std::size_t c = 0; c < columns; ++c) out[c] = std::clamp(cap, least[c], natural[c]);
+        return out;
+    };
+    int low = 0, high = *std::max_element(natural.begin(), natural.end());
+    while (low < high) {
+        const int cap = low + (high - low + 1) / 2;
+        if (sum(capped(cap)) <= printable) low = cap;
+        else high = cap - 1;
+    }
+    std::vector<int> widths = capped(low);
+    // What the common width leaves over goes to the column cut the most.
+    std::size_t most = 0;
+    for (std::size_t c = 1; c < columns; ++c)
+        if (natural[c] - widths[c] > natural[most] - widths[most]) most = c;
+    widths[most] += printable - static_cast<int>(sum(widths));
     return widths;
 }
 
-std::vector<std::string> WrapCellText(std::string_view text, int max_chars) {
-    // A column narrower than one character still shows one a line.
-    const std::size_t limit = static_cast<std::size_t>(std::max(1, max_chars));
+std::vector<std::string> WrapCellText(std::string_view text, int max_width,
+                                      const std::function<int(std::string_view)>& width) {
+    const auto fits = [&](std::string_view line) { return width(line) <= max_width; };
     std::vector<std::string> lines;
     for (const std::string& paragraph : SplitLines(text)) {
         std::string line;
@@ -260,17 +323,21 @@ std::vector<std::string> WrapCellText(std::string_view text, int max_chars) {
         while (i <= paragraph.size()) {
             const std::size_t end = std::min(paragraph.find(' ', i), paragraph.size());
             std::string_view word(paragraph.data() + i, end - i);
-            if (!line.empty() && line.size() + 1 + word.size() > limit) {
+            if (!line.empty() && !fits(line + ' ' + std::string(word))) {
                 lines.push_back(std::move(line));
                 line.clear();
             }
-            while (word.size() > limit) {
+            // A word wider than a line goes in pieces; a column narrower
+            // than one character still shows one a line.
+            while (!word.empty() && !fits(word)) {
                 if (!line.empty()) {
                     lines.push_back(std::move(line));
                     line.clear();
                 }
-                lines.emplace_back(word.substr(0, limit));
-                word.remove_prefix(limit);
+                std::size_t n = 1;
+                while (n < word.size() && fits(word.substr(0, n + 1))) ++n;
+                lines.emplace_back(word.substr(0, n));
+                word.remove_prefix(n);
             }
             if (!word.empty()) {
                 if (!line.empty()) line += ' ';

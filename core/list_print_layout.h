@@ -6,6 +6,7 @@
 // a list of drawing commands over text measurements that the caller
 // supplies, so it is the same on any device; a painter then carries them
 // out.  All sizes are in the device's units.
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,6 +26,9 @@ public:
 struct PrintTable {
     std::vector<std::string> captions;            // one per column
     std::vector<std::vector<std::string>> rows;   // cells, column 0 first; may be short
+    // The list shows a small picture before each item: the first column
+    // makes room for it and every row draws its row's picture.
+    bool images = false;
 };
 
 struct PrintPage {
@@ -47,12 +51,13 @@ struct PrintTexts {
 };
 
 struct PrintCommand {
-    enum class Op { Text, Line, NewPage };
+    enum class Op { Text, Line, Image, NewPage };
     Op op = Op::Text;
     PrintFont font = PrintFont::Text;
     int x = 0, y = 0;    // text: top left; line: start
-    int x2 = 0, y2 = 0;  // line: end
+    int x2 = 0, y2 = 0;  // line: end; image: bottom right
     int pen = 1;         // line width
+    int row = -1;        // image: the row whose picture it is
     std::string text;
 };
 
@@ -62,11 +67,16 @@ struct PrintLayout {
     int pages = 1;
 };
 
-// Natural widths scaled to fill the printable width.
+// The columns fill the printable width.  When their natural widths (the
+// widest cell) fit, each is widened in proportion; when they do not, every
+// column that fits its fair share keeps its natural width, so numbers and
+// addresses stay on one line, and the rest share what is left in
+// proportion, wrapping their texts.
 std::vector<int> PrintColumnWidths(const PrintTable& table, const PrintPage& page, const IPrintMetrics& metrics);
-// The text cut into lines of at most max_chars characters at blanks; a
-// word longer than a line is broken inside it.
-std::vector<std::string> WrapCellText(std::string_view text, int max_chars);
+// The text cut at blanks into lines no wider than max_width as `width`
+// measures them; a word wider than a line is broken inside it.
+std::vector<std::string> WrapCellText(std::string_view text, int max_width,
+                                      const std::function<int(std::string_view)>& width);
 PrintLayout LayOutListPrint(const PrintTable& table, const PrintPage& page, const PrintTexts& texts,
                             const IPrintMetrics& metrics);
 

@@ -2,8 +2,10 @@
 
 #include <QAbstractItemModel>
 #include <QFontMetrics>
+#include <QIcon>
 #include <QPagedPaintDevice>
 #include <QPainter>
+#include <QPixmap>
 
 #include "core/datetime.h"
 #include "core/format.h"
@@ -46,6 +48,18 @@ TListViewPrint::TListViewPrint(const QAbstractItemModel* model, const QFont& lis
     if (!model) throw EListViewPrintError(LoadStr(Str::ListPrintNoList));
     textFont_.setBold(false);
     textFont_.setItalic(false);
+    // A list with pictures shows one before its items: print them too.
+    for (int r = 0, rows = model->rowCount(); r < rows && !ShowImages; ++r)
+        ShowImages = !Picture(r).isNull();
+}
+
+QPixmap TListViewPrint::Picture(int row) const {
+    const QVariant decoration = model_->data(model_->index(row, 0), Qt::DecorationRole);
+    if (decoration.canConvert<QIcon>()) {
+        const QIcon icon = decoration.value<QIcon>();
+        if (!icon.isNull()) return icon.pixmap(icon.availableSizes().value(0, QSize(16, 16)));
+    }
+    return decoration.value<QPixmap>();
 }
 
 void TListViewPrint::SetPrinter(QPagedPaintDevice* printer) { printer_ = printer; }
@@ -56,6 +70,7 @@ PrintTable TListViewPrint::Table() const {
     for (int c = 0; c < columns; ++c)
         table.captions.push_back(FromQ(model_->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString()));
     const int rows = model_->rowCount();
+    table.images = ShowImages;
     table.rows.reserve(static_cast<std::size_t>(rows));
     for (int r = 0; r < rows; ++r) {
         std::vector<std::string> cells;
@@ -97,6 +112,11 @@ int TListViewPrint::Print() {
                 painter.setPen(QPen(Qt::black, c.pen));
                 painter.drawLine(c.x, c.y, c.x2, c.y2);
                 break;
+            case PrintCommand::Op::Image: {
+                const QPixmap picture = Picture(c.row);
+                if (!picture.isNull()) painter.drawPixmap(QRect(QPoint(c.x, c.y), QPoint(c.x2, c.y2)), picture);
+                break;
+            }
             case PrintCommand::Op::NewPage:
                 printer_->newPage();
                 break;

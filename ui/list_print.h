@@ -11,6 +11,7 @@
 
 class QAbstractItemModel;
 class QPagedPaintDevice;
+class QPixmap;
 
 namespace kv {
 
@@ -36,6 +37,9 @@ public:
     std::string HeaderText;
     std::string FooterText;
     bool ShowPageNumbers = true;
+    // The items' pictures (column 0's decoration) before their texts; on
+    // when the model gives any item one.
+    bool ShowImages = false;
     bool GridLines = true;
     bool ShowColumnHeaders = true;
 
@@ -46,6 +50,7 @@ public:
 
 private:
     PrintTable Table() const;
+    QPixmap Picture(int row) const;
 
     const QAbstractItemModel* model_;
     QFont textFont_;

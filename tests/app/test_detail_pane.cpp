@@ -338,6 +338,37 @@ private slots:
         QVERIFY(out.contains("====="));
     }
 
+    // Descriptions line up right of the widest value in the printed detail,
+    // so a long web address never runs into its description.
+    void printedDescriptionsClearTheirValues() {
+        Fixture f;
+        auto* rec = f.Ivanov();
+        rec->AddWeb("http://www.example.com/a/rather/long/path/to/the/page.html", W("страница"));
+        kvtest::TempDir dir;
+        const QString pdf = QString::fromStdString((dir / "detail.pdf").string());
+        f.lists.ShowNode(tiContactsRoot, "");
+        f.lists.SelectRecord(lpContacts, rec);
+        QPrinter printer(QPrinter::ScreenResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf);
+        QVERIFY(f.pane.PrintSelectedTo(printer));
+        QProcess text;
+        text.start("pdftotext", {"-layout", pdf, "-"});
+        QVERIFY(text.waitForFinished(30000));
+        const QStringList lines = QString::fromUtf8(text.readAllStandardOutput()).split('\n');
+        const auto line = [&](const QString& part) {
+            for (const QString& l : lines)
+                if (l.contains(part)) return l;
+            return QString();
+        };
+        const QString longLine = line("page.html"), shortLine = line("www.ivanov.ru");
+        QVERIFY2(!longLine.isEmpty() && !shortLine.isEmpty(), qPrintable(lines.join('\n')));
+        const int longDescription = longLine.indexOf(QString::fromUtf8("страница"));
+        const int shortDescription = shortLine.indexOf(QString::fromUtf8("сайт"));
+        QVERIFY2(longDescription > longLine.indexOf("page.html") + 9, qPrintable(longLine));
+        QCOMPARE(longDescription, shortDescription);
+    }
+
     void hiddenPaneBuildsNothingAndListsShowHints() {
         Fixture f;
         auto* a = f.Ivanov();

@@ -74,9 +74,10 @@ TEST(ListPrintLayout, MarginsAndWidthsFillThePrintableWidth) {
 }
 
 TEST(ListPrintLayout, WrapBreaksAtBlanksAndInsideLongWords) {
+    const auto width = [](std::string_view t) { return kMetrics.TextWidth(PrintFont::Text, t); };
     struct Case {
         const char* text;
-        int max;
+        int max;  // in characters of the fixed metrics
         std::vector<std::string> lines;
     } cases[] = {
         {"one two three", 7, {"one two", "three"}},
@@ -87,8 +88,80 @@ TEST(ListPrintLayout, WrapBreaksAtBlanksAndInsideLongWords) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
-        EXPECT_EQ(WrapCellText(c.text, c.max), c.lines);
+        EXPECT_EQ(WrapCellText(c.text, 10 * c.max, width), c.lines);
     }
+}
+
+// Narrow letters: "i" 3 units, everything else 10.
+class NarrowMetrics : public IPrintMetrics {
+public:
+    int TextWidth(PrintFont, std::string_view text) const override {
+        int w = 0;
+        for (char c : text) w += c == 'i' ? 3 : 10;
+        return w;
+    }
+    int TextHeight(PrintFont, std::string_view) const override { return 20; }
+};
+
+TEST(ListPrintLayout, WrappedLinesFillTheirColumnAsMeasured) {
+    // Lines are cut by their printed width, not by a count of the widest
+    // letter, so a column of narrow text is not left mostly empty.
+    const NarrowMetrics m;
+    const auto lines = WrapCellText("iiii iiii iiii iiii", 60, [&](std::string_view t) { return m.TextWidth(PrintFont::Text, t); });
+    EXPECT_EQ(lines, (std::vector<std::string>{"iiii iiii iiii", "iiii"}));
+}
+
+TEST(ListPrintLayout, ALongRemarkLeavesPhonesAndAddressesWhole) {
+    PrintTable t;
+    t.captions = {"Name", "Phone", "E-mail", "Remarks"};
+    std::string remark;
+    for (int i = 0; i < 30; ++i) remark += "remark ";
+    t.rows = {{"Ann", "+7 (495) 123-45-67", "ann@example.com", remark}, {"Bob", "555", "bob@example.com", "short"}};
+    const PrintPage page = Page();
+    const std::vector<int> w = PrintColumnWidths(t, page, kMetrics);
+    ASSERT_EQ(w.size(), 4u);
+    EXPECT_NEAR(std::accumulate(w.begin(), w.end(), 0), 950, 1);
+    // Each narrow column keeps its natural width: its widest cell, a "W"
+    // and two more.
+    EXPECT_EQ(w[1], 10 * (18 + 1) + 20);
+    EXPECT_EQ(w[2], 10 * (15 + 1) + 20);
+    const PrintLayout l = LayOutListPrint(t, page, PrintTexts{}, kMetrics);
+    EXPECT_EQ(Texts(l, "+7 (495) 123-45-67").size(), 1u);
+    EXPECT_EQ(Texts(l, "ann@example.com").size(), 1u);
+    // The remark wraps inside what is left, every line within its column.
+    const int remarkLeft = page.left + w[0] + w[1] + w[2];
+    int remarkLines = 0;
+    for (const auto& c : l.commands)
+        if (c.op == PrintCommand::Op::Text && c.text.rfind("remark", 0) == 0) {
+            ++remarkLines;
+            EXPECT_LE(c.x + kMetrics.TextWidth(PrintFont::Text, c.text), remarkLeft + w[3]) << c.text;
+        }
+    EXPECT_GE(remarkLines, 2);
+}
+
+TEST(ListPrintLayout, PicturesBeforeTheFirstColumn) {
+    PrintTable t = Table(3);
+    t.images = true;
+    PrintTexts texts;
+    texts.grid_lines = false;
+    const PrintLayout l = LayOutListPrint(t, Page(), texts, kMetrics);
+    std::vector<const PrintCommand*> pictures;
+    for (const auto& c : l.commands)
+        if (c.op == PrintCommand::Op::Image) pictures.push_back(&c);
+    ASSERT_EQ(pictures.size(), 3u);
+    for (int r = 0; r < 3; ++r) {
+        const PrintCommand& p = *pictures[static_cast<std::size_t>(r)];
+        const PrintCommand& text = *Texts(l, "Row " + std::to_string(r))[0];
+        EXPECT_EQ(p.row, r);
+        EXPECT_EQ(p.y, text.y);  // on the row's first line
+        EXPECT_EQ(p.x2 - p.x, 20 - 2);  // a square a line high
+        EXPECT_EQ(p.y2 - p.y, 20 - 2);
+        EXPECT_GE(p.x, 40);  // inside the column
+        EXPECT_LT(p.x2, text.x);  // before the text
+    }
+    // The text moved right by the picture's room; other columns did not.
+    const PrintLayout plain = LayOutListPrint(Table(3), Page(), texts, kMetrics);
+    EXPECT_EQ(Texts(l, "Row 0")[0]->x - Texts(plain, "Row 0")[0]->x, 10 + 20);
 }
 
 TEST(ListPrintLayout, FirstPageWithTitleHeaderSummaryAndFooter) {

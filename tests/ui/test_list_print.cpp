@@ -1,5 +1,7 @@
 // Lists printed into real PDF files and read back with poppler's tools.
 #include <QFontMetrics>
+#include <QIcon>
+#include <QPixmap>
 #include <QPdfWriter>
 #include <QRegularExpression>
 #include <QProcess>
@@ -56,6 +58,7 @@ private slots:
     void exactlyFullFirstPageGivesASecondPage();
     void footerCarriesThePageNumberAfterThreeBlanks();
     void noModelIsRefused();
+    void picturesAndWholeNumbersInAContactList();
 
 private:
     int PrintToPdf(QStandardItemModel& model, const QString& file, int rows_for_summary);
@@ -155,6 +158,35 @@ void ListPrintTest::footerCarriesThePageNumberAfterThreeBlanks() {
 
 void ListPrintTest::noModelIsRefused() {
     QVERIFY_THROWS_EXCEPTION(EListViewPrintError, TListViewPrint(nullptr, QFont()));
+}
+
+// A contact list as the main window prints it: a picture before each name,
+// phones and addresses beside a long remark.
+void ListPrintTest::picturesAndWholeNumbersInAContactList() {
+    if (QStandardPaths::findExecutable("pdfimages").isEmpty()) QSKIP("pdfimages is not installed");
+    TempDir dir;
+    QStandardItemModel model;
+    model.setHorizontalHeaderLabels({Q("ФИО"), Q("Телефон"), Q("E-mail"), Q("Примечание")});
+    QPixmap picture(16, 16);
+    picture.fill(Qt::darkGreen);
+    const int rows = 6;
+    for (int r = 0; r < rows; ++r) {
+        auto* name = new QStandardItem(QIcon(picture), Q("Петрова Анна %1").arg(r));
+        model.appendRow({name, new QStandardItem("+7 (495) 123-45-67"), new QStandardItem("anna.petrova@example.com"),
+                         new QStandardItem(Q("очень длинное примечание, ").repeated(r == 2 ? 12 : 1))});
+    }
+    const QString file = qEnvironmentVariable("KV_KEEP_PRINT", QString::fromStdString((dir / "contacts.pdf").string()));
+    QCOMPARE(PrintToPdf(model, file, rows), 1);
+    // One picture a row.
+    const QStringList images = Run("pdfimages", {"-list", file}).split('\n', Qt::SkipEmptyParts);
+    QCOMPARE(images.size() - 2, rows);  // two heading lines
+    // Every name, phone and address is printed whole on its row's first line.
+    const QString text = PdfPageText(file, 1);
+    for (int r = 0; r < rows; ++r) {
+        const QRegularExpression line(Q("Петрова Анна %1\\s+\\+7 \\(495\\) 123-45-67\\s+anna\\.petrova@example\\.com").arg(r));
+        QVERIFY2(text.contains(line), qPrintable(text));
+    }
+    QCOMPARE(text.count(Q("примечание")), rows + 11);
 }
 
 QTEST_MAIN(ListPrintTest)
