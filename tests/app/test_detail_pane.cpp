@@ -62,6 +62,21 @@ struct Fixture {
         return contacts.Add(std::move(r));
     }
     QString Text() const { return pane.toPlainText(); }
+
+    // The selected records printed into a PDF, read back as laid-out text;
+    // empty when printing failed.
+    QString PrintedSelection() {
+        kvtest::TempDir dir;
+        const QString pdf = QString::fromStdString((dir / "out.pdf").string());
+        QPrinter printer(QPrinter::ScreenResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf);
+        if (!pane.PrintSelectedTo(printer)) return {};
+        QProcess text;
+        text.start("pdftotext", {"-layout", pdf, "-"});
+        text.waitForFinished(30000);
+        return QString::fromUtf8(text.readAllStandardOutput());
+    }
 };
 
 }  // namespace
@@ -318,20 +333,10 @@ private slots:
         QPrinter nothing(QPrinter::ScreenResolution);
         QVERIFY(!f.pane.PrintSelectedTo(nothing));  // nothing selected
 
-        kvtest::TempDir dir;
-        const QString pdf = QString::fromStdString((dir / "out.pdf").string());
         f.lists.SelectRecord(lpContacts, a);
         f.lists.ContactsView()->selectionModel()->select(f.lists.ContactModel()->index(f.lists.ContactModel()->RowOf(b), 0),
                                                          QItemSelectionModel::Select | QItemSelectionModel::Rows);
-        QPrinter printer(QPrinter::ScreenResolution);
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(pdf);
-        QVERIFY(f.pane.PrintSelectedTo(printer));
-
-        QProcess text;
-        text.start("pdftotext", {"-layout", pdf, "-"});
-        QVERIFY(text.waitForFinished(30000));
-        const QString out = QString::fromUtf8(text.readAllStandardOutput());
+        const QString out = f.PrintedSelection();
         QVERIFY2(out.contains(QString::fromUtf8("Иванов Иван")), qPrintable(out));
         QVERIFY(out.contains("Zorro Second"));
         QVERIFY(out.contains(QString::fromUtf8("Дата печати:")));
@@ -344,18 +349,9 @@ private slots:
         Fixture f;
         auto* rec = f.Ivanov();
         rec->AddWeb("http://www.example.com/a/rather/long/path/to/the/page.html", W("страница"));
-        kvtest::TempDir dir;
-        const QString pdf = QString::fromStdString((dir / "detail.pdf").string());
         f.lists.ShowNode(tiContactsRoot, "");
         f.lists.SelectRecord(lpContacts, rec);
-        QPrinter printer(QPrinter::ScreenResolution);
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(pdf);
-        QVERIFY(f.pane.PrintSelectedTo(printer));
-        QProcess text;
-        text.start("pdftotext", {"-layout", pdf, "-"});
-        QVERIFY(text.waitForFinished(30000));
-        const QStringList lines = QString::fromUtf8(text.readAllStandardOutput()).split('\n');
+        const QStringList lines = f.PrintedSelection().split('\n');
         const auto line = [&](const QString& part) {
             for (const QString& l : lines)
                 if (l.contains(part)) return l;
