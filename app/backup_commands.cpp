@@ -51,7 +51,7 @@ QString DialogFilter(Str filter) {
 
 fs::path ToPath(const QString& file) { return fs::path(file.toStdString()); }
 
-void WriteBackup(MainWindowParts& w, const fs::path& file, bool byUser) {
+void WriteBackup(FeatureContext& w, const fs::path& file, bool byUser) {
     DataFileContents* contents = w.Contents();
     if (!contents) return;
     ProgressCloser closer;
@@ -67,7 +67,7 @@ void WriteBackup(MainWindowParts& w, const fs::path& file, bool byUser) {
 // the lists' rows before the records under them change.
 class WindowSyncOptions : public TSyncOptionsWindow {
 public:
-    WindowSyncOptions(MainWindowParts& w, bool replacing)
+    WindowSyncOptions(FeatureContext& w, bool replacing)
         : TSyncOptionsWindow(w.Window()), w_(w), replacing_(replacing) {}
 
     bool Execute(TImportObject& loaded, TSyncMode mode, TSyncChoice& choice) override {
@@ -90,14 +90,14 @@ public:
     bool Changing() const { return changing_; }
 
 private:
-    MainWindowParts& w_;
+    FeatureContext& w_;
     bool replacing_;
     bool changing_ = false;
 };
 
 class BackupCommands : public QObject, public WindowFeature {
 public:
-    explicit BackupCommands(MainWindowParts& window) : WindowFeature(window) {
+    BackupCommands(FeatureContext& context, TimerActions& timers) : WindowFeature(context), timers_(timers) {
         Commands().Bind(Feature::Backup, Cmd::CreateBakcupAction, [this] { CreateBackupByUser(); });
         Commands().Bind(Feature::Backup, Cmd::RestoreBakcupAction, [this] { RestoreBackup(); });
         Commands().Bind(Feature::Backup, Cmd::SynchronizeBackupAction, [this] { SynchronizeBackup(); });
@@ -137,11 +137,12 @@ private:
     // Puts the window back on every way out of a restore or synchronisation:
     // the task timer on, the lists free and shown, the progress closed.
     struct Restorer {
-        MainWindowParts& w;
+        FeatureContext& w;
+        TimerActions& timers;
         ~Restorer() {
             w.SetListsBusy(false);
             w.MainPanel().show();
-            if (TimerActions* timers = w.Links().timers) timers->SetTaskTimerRunning(true);
+            timers.SetTaskTimerRunning(true);
             HideProgress();
             w.UpdateCommands();
         }
@@ -164,8 +165,8 @@ private:
         if (file.isEmpty()) return;
         DataFileContents* contents = w_.Contents();
         if (!contents) return;
-        if (TimerActions* timers = w_.Links().timers) timers->SetTaskTimerRunning(false);
-        Restorer restorer{w_};
+        timers_.SetTaskTimerRunning(false);
+        Restorer restorer{w_, timers_};
         LetWindowRepaint();
         ShowProgress(ToQ(LoadStr(Str::BkpCmdReading)));
         std::istringstream stream(ReadFile(file));
@@ -213,11 +214,13 @@ private:
                            if (counts.pausedTasks > 0) ShowInfo(w_.Window(), PausedTasksText(counts.pausedTasks));
                        });
     }
+
+    TimerActions& timers_;
 };
 
 }  // namespace
 
-void MakeDailyBackup(MainWindowParts& w) {
+void MakeDailyBackup(FeatureContext& w) {
     IniStore& ini = w.Ini();
     const TDateTime today = Date();
     const int day = DayOfYear(today);
@@ -228,8 +231,8 @@ void MakeDailyBackup(MainWindowParts& w) {
     WriteBackup(w, BackupFileName(w.Options().AutoBkpFolder, w.DataFolder(), today), false);
 }
 
-std::unique_ptr<WindowFeature> NewBackupCommands(MainWindowParts& window) {
-    return std::make_unique<BackupCommands>(window);
+std::unique_ptr<WindowFeature> NewBackupCommands(FeatureContext& context, TimerActions& timers) {
+    return std::make_unique<BackupCommands>(context, timers);
 }
 
 }  // namespace kv

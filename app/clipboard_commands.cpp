@@ -21,7 +21,7 @@ namespace {
 
 class ClipboardCommands : public QObject, public WindowFeature {
 public:
-    explicit ClipboardCommands(MainWindowParts& window) : WindowFeature(window) {
+    explicit ClipboardCommands(FeatureContext& window) : WindowFeature(window) {
         historyMenu_ = new QMenu(window.Window());
         historyMenu_->setObjectName("HistoryClpMenu");
         (*this)[Cmd::HistoryClpItem]->setMenu(historyMenu_);
@@ -104,7 +104,7 @@ private:
 
 }  // namespace
 
-std::unique_ptr<WindowFeature> NewClipboardCommands(MainWindowParts& window) {
+std::unique_ptr<WindowFeature> NewClipboardCommands(FeatureContext& window) {
     return std::make_unique<ClipboardCommands>(window);
 }
 

@@ -14,7 +14,7 @@ namespace {
 
 class DetailCommands : public QObject, public WindowFeature {
 public:
-    explicit DetailCommands(MainWindowParts& window) : WindowFeature(window) {
+    DetailCommands(FeatureContext& context, WindowSettingsHost& settings) : WindowFeature(context), settings_(settings) {
         DetailPane& pane = w_.Detail();
         QAction* toggle = (*this)[Cmd::ShowHideDetailWindow];
         toggle->setCheckable(true);
@@ -51,7 +51,7 @@ public:
         }
         QObject::connect(&pane, &DetailPane::fontStyleChosen, this, [this](int style) {
             w_.Options().DetailFontStyle = style;
-            w_.ApplyDetailSettings();
+            settings_.ApplyDetailSettings();
         });
     }
 
@@ -80,12 +80,14 @@ private:
         w_.Detail().SetPanelShown(shown);
         if (shown) w_.PostMessage(MainMsg::RestartDetailTimer);
     }
+
+    WindowSettingsHost& settings_;
 };
 
 }  // namespace
 
-std::unique_ptr<WindowFeature> NewDetailCommands(MainWindowParts& window) {
-    return std::make_unique<DetailCommands>(window);
+std::unique_ptr<WindowFeature> NewDetailCommands(FeatureContext& context, WindowSettingsHost& settings) {
+    return std::make_unique<DetailCommands>(context, settings);
 }
 
 }  // namespace kv

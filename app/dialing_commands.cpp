@@ -58,7 +58,7 @@ enum class EntryKind { Phones, Emails, Webs };
 
 class DialingCommands : public QObject, public WindowFeature {
 public:
-    explicit DialingCommands(MainWindowParts& window) : WindowFeature(window) {
+    explicit DialingCommands(FeatureContext& window) : WindowFeature(window) {
         const auto bind = [this](Cmd id, std::function<void()> handler) {
             Commands().Bind(Feature::Dialing, id, std::move(handler));
         };
@@ -347,7 +347,7 @@ private:
 
 }  // namespace
 
-std::unique_ptr<WindowFeature> NewDialingCommands(MainWindowParts& window) {
+std::unique_ptr<WindowFeature> NewDialingCommands(FeatureContext& window) {
     return std::make_unique<DialingCommands>(window);
 }
 

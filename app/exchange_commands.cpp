@@ -147,7 +147,7 @@ int PageOfNode(int image) {
 
 class ExchangeCommands : public QObject, public WindowFeature {
 public:
-    explicit ExchangeCommands(MainWindowParts& window) : WindowFeature(window) {
+    explicit ExchangeCommands(FeatureContext& window) : WindowFeature(window) {
         Commands().Bind(Feature::Exchange, Cmd::ExportDataAction, [this] { ExportDataActionExecute(); });
         Commands().Bind(Feature::Exchange, Cmd::ImportDataAction, [this] { ImportDataActionExecute(); });
         Commands().Bind(Feature::Exchange, Cmd::PrintCurrentGroupAction, [this] { PrintCurrentGroupActionExecute(); });
@@ -406,7 +406,7 @@ private:
 
 }  // namespace
 
-std::unique_ptr<WindowFeature> NewExchangeCommands(MainWindowParts& window) {
+std::unique_ptr<WindowFeature> NewExchangeCommands(FeatureContext& window) {
     return std::make_unique<ExchangeCommands>(window);
 }
 

@@ -14,7 +14,7 @@ namespace {
 
 class GroupCommands : public WindowFeature {
 public:
-    explicit GroupCommands(MainWindowParts& window) : WindowFeature(window) {
+    explicit GroupCommands(FeatureContext& window) : WindowFeature(window) {
         GroupTree& tree = w_.Tree();
         Commands().Bind(Feature::Groups, Cmd::AddGroupAction, [&tree] { tree.AddGroup(); });
         Commands().Bind(Feature::Groups, Cmd::DeleteGroupAction, [&tree] { tree.DeleteGroup(); });
@@ -75,7 +75,7 @@ private:
 
 }  // namespace
 
-std::unique_ptr<WindowFeature> NewGroupCommands(MainWindowParts& window) {
+std::unique_ptr<WindowFeature> NewGroupCommands(FeatureContext& window) {
     return std::make_unique<GroupCommands>(window);
 }
 

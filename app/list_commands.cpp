@@ -30,7 +30,7 @@ const std::pair<Cmd, int> kStyleCommands[] = {{Cmd::stDefaultAction, 1},   {Cmd:
 
 class ListCommands : public QObject, public WindowFeature {
 public:
-    explicit ListCommands(MainWindowParts& window) : WindowFeature(window) {
+    explicit ListCommands(FeatureContext& window) : WindowFeature(window) {
         RecordLists& lists = w_.Lists();
         for (const auto& [cmd, tag] : kStyleCommands)
             Commands().Bind(Feature::Lists, cmd, [&lists, tag = tag] { lists.ChangeDrawStyle(tag); });
@@ -161,7 +161,7 @@ private:
 
 }  // namespace
 
-std::unique_ptr<WindowFeature> NewListCommands(MainWindowParts& window) {
+std::unique_ptr<WindowFeature> NewListCommands(FeatureContext& window) {
     return std::make_unique<ListCommands>(window);
 }
 

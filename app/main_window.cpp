@@ -28,6 +28,7 @@
 #include "app/data_password.h"
 #include "app/group_tree.h"
 #include "app/record_lists.h"
+#include "app/record_viewer.h"
 #include "app/startup_recovery.h"
 #include "app/toolbar_layout.h"
 #include "app/window_placement.h"
@@ -311,22 +312,48 @@ void TMainZtForm::CreateStatusBar() {
 }
 
 void TMainZtForm::CreateFeatures() {
-    MainWindowParts& parts = *this;
-    features_.push_back(NewSessionCommands(parts));
-    features_.push_back(NewGroupCommands(parts));
-    features_.push_back(NewListCommands(parts));
-    features_.push_back(NewDetailCommands(parts));
-    features_.push_back(NewTimerCommands(parts));
-    features_.push_back(NewBackupCommands(parts));
-    features_.push_back(NewRecordCommands(parts));
-    features_.push_back(NewTaskCommands(parts));
-    features_.push_back(NewMovesCommands(parts));
-    features_.push_back(NewTrayCommands(parts, trayControl_));
-    features_.push_back(NewClipboardCommands(parts));
-    features_.push_back(NewExchangeCommands(parts));
-    features_.push_back(NewSearchCommands(parts));
-    features_.push_back(NewOptionsCommands(parts));
-    features_.push_back(NewDialingCommands(parts));
+    const WindowAreas areas{*toolBar_,        *statusBar_,     *statusHintPanel_, *detailBGPanel_,
+                            *mainPanel_,      *rightNoteBook_, *qFilterBGPanel_};
+    WindowShell& shell = *this;
+    DataAccess& data = *this;
+    context_ = std::make_unique<FeatureContext>(shell, data, *commands_, *groupTree_, *lists_, *detailEdit_, options_,
+                                                hooks_, areas);
+    FeatureContext& c = *context_;
+    WindowSettingsHost& settings = *this;
+    viewer_ = std::make_unique<RecordViewer>(c);
+
+    // Made in the order of what each calls of the others.
+    auto moves = NewMovesCommands(c);
+    auto search = NewSearchCommands(c, *moves, appLock_);
+    auto timers = NewTimerCommands(c, *moves, trayAdditions_);
+    auto backup = NewBackupCommands(c, *timers);
+    auto tasks = NewTaskCommands(c, *moves, *timers, *viewer_, trayAdditions_, appLock_);
+    auto records = NewRecordCommands(c, *moves, *search, *tasks, *viewer_, trayAdditions_);
+    auto tray = NewTrayCommands(c, settings, *records, *tasks, *timers, appLock_);
+    auto options = NewOptionsCommands(c, settings, *tray);
+    navigation_ = moves.get();
+    timers_ = timers.get();
+    startSteps_ = timers.get();
+    tasks_ = tasks.get();
+    records_ = records.get();
+    trayControl_ = tray.get();
+
+    // Kept in the order they take messages and enable their commands.
+    features_.push_back(NewSessionCommands(c));
+    features_.push_back(NewGroupCommands(c));
+    features_.push_back(NewListCommands(c));
+    features_.push_back(NewDetailCommands(c, settings));
+    features_.push_back(std::move(timers));
+    features_.push_back(std::move(backup));
+    features_.push_back(std::move(records));
+    features_.push_back(std::move(tasks));
+    features_.push_back(std::move(moves));
+    features_.push_back(std::move(tray));
+    features_.push_back(NewClipboardCommands(c));
+    features_.push_back(NewExchangeCommands(c));
+    features_.push_back(std::move(search));
+    features_.push_back(std::move(options));
+    features_.push_back(NewDialingCommands(c));
 }
 
 void TMainZtForm::DefaultToolbar() {
@@ -478,7 +505,7 @@ bool TMainZtForm::FormCreate() {
     LoadSettings();
     BuildGroupTree();
     ShowStartupFolder();
-    if (started_) started_();
+    startSteps_->Started();
     if (HasSwitchFind()) PostMessage(MainMsg::FindRequest);
     return true;
 }
@@ -938,13 +965,8 @@ void TMainZtForm::Dispatch(MainMsg msg, int wParam, const QString& text) {
 // ------------------------------------------------------------ the first show
 
 void TMainZtForm::AfterStartCheck() {
-    if (afterStartCheck_) afterStartCheck_();
-    else show();
+    startSteps_->AfterStartCheck(*trayControl_);
 }
-
-QWidget& TMainZtForm::MainPanel() { return *mainPanel_; }
-
-QWidget& TMainZtForm::ListsPanel() { return *rightNoteBook_; }
 
 const TImageList* TMainZtForm::RecordImages(int page) const {
     const TImageList* images[] = {contactImages_.get(), memoImages_.get(), remindImages_.get()};

@@ -44,7 +44,7 @@ class TImageList;
 // Whether a close really ends the program or only hides the window.
 bool CloseAllowed(bool closeFromTrayOnly, bool forceExit, bool minimizeToTray);
 
-class TMainZtForm : public TZTMainWindow, private MainWindowParts {
+class TMainZtForm : public TZTMainWindow, private WindowShell, private DataAccess, private WindowSettingsHost {
     Q_OBJECT
 public:
     // Asks the data password; true with the accepted text.  Replaced by tests.
@@ -77,42 +77,42 @@ public:
     // Moves the tree's selection round the three roots.
     void ShowHideTicker();
     // Throws what the data file throws; does nothing while saving is off.
-    void SaveDataFile();
+    void SaveDataFile() override;
     void QueryEndSession();
     void ExitActionExecute(bool ctrlDown);
-    void ShowTodayInStatus();
+    void ShowTodayInStatus() override;
     // Ctrl+Tab: tree -> the page's list -> the detail pane (or the tree).
     void FocusNextPane();
     void LoadToolbarSettings(const std::string& text);
 
     // The commands and the parts of the window.
-    CommandSet& Commands() override { return *commands_; }
+    CommandSet& Commands() { return *commands_; }
     QAction* Command(Cmd id) const { return (*commands_)[id]; }
     QMenu* Menu(MenuId id) const override { return menus_[static_cast<size_t>(id)]; }
-    kv::GroupTree& Tree() override { return *groupTree_; }
-    RecordLists& Lists() override { return *lists_; }
-    DetailPane& Detail() override { return *detailEdit_; }
-    QWidget& DetailPanel() override { return *detailBGPanel_; }
-    QWidget& QuickFilterPanel() override { return *qFilterBGPanel_; }
-    QToolBar& ToolBar() override { return *toolBar_; }
-    QStatusBar& StatusBar() override { return *statusBar_; }
+    kv::GroupTree& Tree() { return *groupTree_; }
+    RecordLists& Lists() { return *lists_; }
+    DetailPane& Detail() { return *detailEdit_; }
+    QWidget& DetailPanel() { return *detailBGPanel_; }
+    QWidget& QuickFilterPanel() { return *qFilterBGPanel_; }
+    QToolBar& ToolBar() { return *toolBar_; }
+    QStatusBar& StatusBar() { return *statusBar_; }
     QAbstractItemView* ContactsView() const;
-    // Going to records and the navigation history, for every part that shows
-    // records (search, reminders, record commands).
-    bool GoToRecord(const TAbstractRecord& record) override { return navigation_ && navigation_->GoToRecord(record); }
-    void AddToNavigationHistory(TAbstractRecord& record) override {
-        if (navigation_) navigation_->AddToNavigationHistory(record);
-    }
-    void SetNavigation(NavigationActions* navigation) override { navigation_ = navigation; }
+    // Going to records and the navigation history (the moves feature).
+    NavigationActions& Navigation() { return *navigation_; }
+    bool GoToRecord(const TAbstractRecord& record) { return navigation_->GoToRecord(record); }
 
     // State other parts of the program read and set.
-    const std::filesystem::path& DataFolder() const { return dataFolder_; }
-    MainSettings& Options() override { return options_; }
+    const std::filesystem::path& DataFolder() const override { return dataFolder_; }
+    MainSettings& Options() { return options_; }
     // The entry points of the record and task commands (the tray, the timer).
-    FeatureLinks& Links() override { return featureLinks_; }
+    RecordActions& Records() { return *records_; }
+    TaskActions& Tasks() { return *tasks_; }
+    TimerActions& Timers() { return *timers_; }
+    // Whether an editor opened from the tray menu is open now.
+    bool AddingFromTray() const { return trayAdditions_.Any(); }
     IMainData& Data() { return *data_; }
     bool DataSaveAllowed() const { return dataSaveAllowed_; }
-    bool DataModified() const { return dataModified_; }
+    bool DataModified() const override { return dataModified_; }
     // The first save of the run keeps the old file as "Zt.~zt".
     bool MakeBackupCopy() const { return makeBackupCopy_; }
     bool SettingsLoaded() const { return settingsLoaded_; }
@@ -120,7 +120,7 @@ public:
     bool LockHeld() const { return lock_.IsLocked(); }
     // Asks the password that unlocks the idle lock; replaced by tests.
     void SetUnlockPasswordAsker(PasswordAsker asker) { hooks_.askUnlockPassword = std::move(asker); }
-    TrayControl& Tray() override { return *trayControl_; }
+    TrayControl& Tray() { return *trayControl_; }
 
 signals:
     void exitRequested();
@@ -132,20 +132,11 @@ protected:
     void hideEvent(QHideEvent* e) override;
 
 private:
-    // MainWindowParts
+    // WindowShell
     QWidget* Window() override { return this; }
     bool TreeBuilt() const override { return treeBuilt_; }
     void UpdateCommands() override;
-    void ApplyDetailSettings() override;
     void CloseWindow(bool forceExit) override { ExitActionExecute(forceExit); }
-    const TImageList& ContactImages() const override { return *contactImages_; }
-    const TImageList& MemoImages() const override { return *memoImages_; }
-    void DropQuickFilter() override {
-        if (dropQuickFilter_) dropQuickFilter_();
-    }
-    void SetDropQuickFilter(std::function<void()> drop) override { dropQuickFilter_ = std::move(drop); }
-    // The moves feature's, for the features that hold a record pointer.
-    bool GoToRecord(TAbstractRecord* record) override { return record && GoToRecord(std::as_const(*record)); }
     const TImageList* RecordImages(int page) const override;
 
     QList<QRect> ScreenAreas() const;
@@ -206,14 +197,26 @@ private:
     bool terminating_ = false;
     class TimeChangeWatch* timeWatch_ = nullptr;
     PasswordAsker askPassword_;
-    std::function<bool()> trayHost_ = [this] { return trayControl_ && trayControl_->HostAvailable(); };
+    std::function<bool()> trayHost_ = [this] { return trayControl_->HostAvailable(); };
     std::map<int, std::function<void(int, const QString&)>> handlers_;
 
     std::unique_ptr<CommandSet> commands_;
     std::vector<QMenu*> menus_;
+    // What the features share, and the small state some of them share,
+    // made before the features and gone after them.
+    std::unique_ptr<FeatureContext> context_;
+    AppLock appLock_;
+    TrayAdditions trayAdditions_;
+    std::unique_ptr<RecordViewer> viewer_;
+    // In the order they take messages and enable their commands; the typed
+    // pointers below point into it and are set once, when they are made.
     std::vector<std::unique_ptr<WindowFeature>> features_;
-    FeatureLinks featureLinks_;
     NavigationActions* navigation_ = nullptr;
+    TimerActions* timers_ = nullptr;
+    StartSteps* startSteps_ = nullptr;
+    TaskActions* tasks_ = nullptr;
+    RecordActions* records_ = nullptr;
+    TrayControl* trayControl_ = nullptr;
 
     QToolBar* toolBar_ = nullptr;
     QStatusBar* statusBar_ = nullptr;
@@ -232,13 +235,13 @@ private:
 
     // Timers, the automatic save, backups and the start-up checks.
 public:
-    WindowHooks& Hooks() override { return hooks_; }
+    WindowHooks& Hooks() { return hooks_; }
     void SetDataModified(bool modified) override {
         dataModified_ = modified;
         if (modified) ++changes_;
     }
     StringList& DataFileSettings() override { return dataFileSettings_; }
-    bool ListsBusy() const override { return listsBusy_; }
+    bool ListsBusy() const { return context_->ListsBusy(); }
     // The window's first appearance after FormCreate (start switches, missed
     // tasks, event dates), in place of a plain show.
     void AfterStartCheck();
@@ -246,21 +249,10 @@ public:
 private:
     DataFileContents* Contents() override { return data_->Contents(); }
     IniStore& Ini() override { return *ini_; }
-    QLabel& StatusHintPanel() override { return *statusHintPanel_; }
-    QWidget& MainPanel() override;
-    QWidget& ListsPanel() override;
-    void SetListsBusy(bool busy) override { listsBusy_ = busy; }
-    void SetStartHooks(std::function<void()> started, std::function<void()> afterStartCheck) override {
-        started_ = std::move(started);
-        afterStartCheck_ = std::move(afterStartCheck);
-    }
     WindowHooks hooks_;
-    bool listsBusy_ = false;
-    std::function<void()> started_, afterStartCheck_;
-    TrayControl* trayControl_ = nullptr;
-    std::function<void()> dropQuickFilter_;
 
-    // The options window's driver.
+    // The options window's driver (WindowSettingsHost).
+    void ApplyDetailSettings() override;
     void SaveOptions() override { SaveSettings(); }
     TContactFieldsSet& ColumnSet() override { return contactFields_; }
     void CollectFeatureOptions() override {

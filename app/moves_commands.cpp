@@ -54,7 +54,7 @@ std::optional<TGroupKind> KindOfGroupImage(int image) {
 // follow the selection afterwards, however the search ends.
 class DetailHold {
 public:
-    explicit DetailHold(MainWindowParts& w) : w_(w) {
+    explicit DetailHold(FeatureContext& w) : w_(w) {
         w_.Detail().SetRefreshHeld(true);
         w_.Detail().setEnabled(false);
     }
@@ -67,12 +67,12 @@ public:
     DetailHold& operator=(const DetailHold&) = delete;
 
 private:
-    MainWindowParts& w_;
+    FeatureContext& w_;
 };
 
-class MovesCommands : public QObject, public WindowFeature, public NavigationActions {
+class MovesCommands : public QObject, public FeatureWith<NavigationActions> {
 public:
-    explicit MovesCommands(MainWindowParts& window) : WindowFeature(window) {
+    explicit MovesCommands(FeatureContext& context) : FeatureWith(context) {
         Commands().Bind(Feature::Moves, Cmd::MoveRecordAction, [this] { MoveRecordActionExecute(); });
         Commands().Bind(Feature::Moves, Cmd::MoveGroupAction, [this] { MoveGroupActionExecute(); });
         Commands().Bind(Feature::Moves, Cmd::GotoGurrentRecGroupAction, [this] { GotoCurrentRecGroup(); });
@@ -81,12 +81,10 @@ public:
         w_.Tree().DropHandler = [this](const QString& source, const QModelIndex& node, bool drop) {
             return TreeDrop(source, node, drop);
         };
-        w_.SetNavigation(this);
     }
 
     // Features go after the window's views (the tree among them), so the
     // tree's drop handler dies with the tree.
-    ~MovesCommands() override { w_.SetNavigation(nullptr); }
 
     void Update() override {
         const bool built = w_.TreeBuilt();
@@ -404,8 +402,8 @@ private:
 
 }  // namespace
 
-std::unique_ptr<WindowFeature> NewMovesCommands(MainWindowParts& window) {
-    return std::make_unique<MovesCommands>(window);
+std::unique_ptr<FeatureWith<NavigationActions>> NewMovesCommands(FeatureContext& context) {
+    return std::make_unique<MovesCommands>(context);
 }
 
 }  // namespace kv

@@ -131,7 +131,8 @@ void SetCheck(TApplicationPropertiesDialog& d, Checks list, int i, bool on) {
 
 class OptionsCommands : public WindowFeature {
 public:
-    explicit OptionsCommands(MainWindowParts& window) : WindowFeature(window) {
+    OptionsCommands(FeatureContext& context, WindowSettingsHost& settings, TrayControl& tray)
+        : WindowFeature(context), settings_(settings), tray_(tray) {
         Commands().Bind(Feature::Options, Cmd::ParametersAction, [this] { ParametersActionExecute(); });
     }
 
@@ -144,7 +145,7 @@ private:
         const std::string layout = SaveToolbarLayout(&w_.ToolBar());
         // The key must not hide the window under its own options, nor be
         // grabbed while a new one is being chosen.
-        TrayControl& tray = w_.Tray();
+        TrayControl& tray = tray_;
         tray.SetHotKeyEnabled(false);
         // Whatever is thrown, the window and the key come back (the
         // application's handler reports it).
@@ -157,7 +158,7 @@ private:
             }
         } restore{window, tray};
         // The options the features keep (grid lines, bars) are current.
-        w_.CollectFeatureOptions();
+        settings_.CollectFeatureOptions();
         TApplicationPropertiesDialog dialog(window);
         Fill(dialog, layout);
         if (dialog.exec() != QDialog::Accepted) return;
@@ -218,7 +219,7 @@ private:
         TApplicationPropertiesDialog::SetSampleLabelColor(d.WWWAdressColorSample, WinColorToQColor(o.HLWeb));
         TApplicationPropertiesDialog::SetSampleLabelColor(d.EMAILAdressColorSample, WinColorToQColor(o.HLEMail));
         TApplicationPropertiesDialog::SetSampleLabelColor(d.FileNamesColorSample, WinColorToQColor(o.HLFile));
-        d.SetVisibleFields(w_.ColumnSet().SaveToString());
+        d.SetVisibleFields(settings_.ColumnSet().SaveToString());
         d.LockIntervalUpDown->setValue(o.MinimizationLockTimeOut / 1000);
         d.HighlightersText = o.Highlighters;
     }
@@ -228,7 +229,7 @@ private:
         IniStore& ini = w_.Ini();
         StringList& data = w_.DataFileSettings();
 
-        if (d.ToolbarLayout != layout) w_.ReloadToolbar(d.ToolbarLayout);
+        if (d.ToolbarLayout != layout) settings_.ReloadToolbar(d.ToolbarLayout);
 
         o.UseSystemDialer = d.GetDialMethod();
         o.DialMethod = d.DialModeCB->currentIndex() == 0;
@@ -304,10 +305,10 @@ private:
 
         std::string columns;
         d.GetVisibleFields(columns);
-        if (columns != w_.ColumnSet().SaveToString()) {
+        if (columns != settings_.ColumnSet().SaveToString()) {
             // An empty set comes back as the default one.
-            w_.ColumnSet().LoadFromString(columns);
-            w_.Lists().SetFieldSet(&w_.ColumnSet());
+            settings_.ColumnSet().LoadFromString(columns);
+            w_.Lists().SetFieldSet(&settings_.ColumnSet());
             if (w_.TreeBuilt()) {
                 const QModelIndex node = w_.Tree().SelectedNode();
                 w_.Tree().SelectNode(QModelIndex());
@@ -317,11 +318,11 @@ private:
 
         o.MinimizationLockTimeOut = d.LockIntervalUpDown->value() * 1000;
         o.Highlighters = d.HighlightersText;
-        w_.ApplyFeatureOptions();
-        w_.SetListFont(d.SampleFont());
-        w_.ApplyDetailSettings();
+        settings_.ApplyFeatureOptions();
+        settings_.SetListFont(d.SampleFont());
+        settings_.ApplyDetailSettings();
         w_.UpdateCommands();
-        w_.SaveOptions();
+        settings_.SaveOptions();
     }
 
     // The guard keeps a hash of the password, never the password; a guard
@@ -343,12 +344,16 @@ private:
                                   GetValue(data, dfkey::Pwd);
         if (after != before) w_.SetDataModified(true);
     }
+
+    WindowSettingsHost& settings_;
+    TrayControl& tray_;
 };
 
 }  // namespace
 
-std::unique_ptr<WindowFeature> NewOptionsCommands(MainWindowParts& window) {
-    return std::make_unique<OptionsCommands>(window);
+std::unique_ptr<WindowFeature> NewOptionsCommands(FeatureContext& context, WindowSettingsHost& settings,
+                                                  TrayControl& tray) {
+    return std::make_unique<OptionsCommands>(context, settings, tray);
 }
 
 }  // namespace kv

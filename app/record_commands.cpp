@@ -16,6 +16,7 @@
 #include "app/group_tree.h"
 #include "app/record_groups.h"
 #include "app/record_lists.h"
+#include "app/record_viewer.h"
 #include "app/settings_io.h"
 #include "app/window_feature.h"
 #include "core/contact_draft.h"
@@ -39,13 +40,6 @@ namespace kv {
 
 namespace {
 
-// Sets a flag for the length of a scope.
-struct FlagScope {
-    explicit FlagScope(bool& f) : flag(f) { flag = true; }
-    ~FlagScope() { flag = false; }
-    bool& flag;
-};
-
 // Removes `record` from the list that owns it (found by identity) and frees it.
 template <class List>
 void FreeRecord(List& list, const TAbstractRecord* record) {
@@ -53,16 +47,16 @@ void FreeRecord(List& list, const TAbstractRecord* record) {
     if (index >= 0) list.Delete(static_cast<size_t>(index));
 }
 
-// A group path list with `group` in it: a record whose group the tree does
-// not hold (older data) is offered its own group and keeps it.
-StringList WithGroup(StringList groups, const std::string& group) {
-    if (!group.empty() && std::find(groups.begin(), groups.end(), group) == groups.end()) groups.push_back(group);
-    return groups;
-}
-
-class RecordCommands : public QObject, public WindowFeature, public RecordActions {
+class RecordCommands : public QObject, public FeatureWith<RecordActions> {
 public:
-    explicit RecordCommands(MainWindowParts& window) : WindowFeature(window) {
+    RecordCommands(FeatureContext& context, NavigationActions& navigation, QuickFilterControl& quickFilter,
+                   TaskActions& tasks, RecordViewer& viewer, TrayAdditions& trayAdditions)
+        : FeatureWith(context),
+          navigation_(navigation),
+          quickFilter_(quickFilter),
+          tasks_(tasks),
+          viewer_(viewer),
+          trayAdditions_(trayAdditions) {
         Bind(Cmd::AddNewRecAction, [this] { AddNewRec(); });
         Bind(Cmd::EditRecAction, [this] { EditRec(); });
         Bind(Cmd::DeleteRecAction, [this] { DeleteRec(); });
@@ -78,7 +72,6 @@ public:
         w_.Detail().AssociationName = [this](const TReminderRecord& task) {
             return GetAssociationName(task.association);
         };
-        w_.Links().records = this;
     }
 
     void Update() override {
@@ -103,30 +96,9 @@ public:
 
     // ---- RecordActions
 
-    void ViewRecordReadOnly(const TAbstractRecord& record) override {
-        if (const auto* contact = dynamic_cast<const TAddressRecord*>(&record)) {
-            ContactDraft draft = DraftFromContact(*contact);
-            ContactEditorOptions options;
-            options.groups = WithGroup(w_.Tree().GetContactGroupPaths(), contact->group);
-            options.viewOnly = true;
-            EditContactDialog(w_.Window(), Text(Str::RCmdViewCaption, contact->fio), draft, options, EditorContext());
-        } else if (const auto* memo = dynamic_cast<const TMemosRecord*>(&record)) {
-            MemoDraft draft{memo->name, memo->group, memo->text, false};
-            EditMemoDialog(ToQ(LoadStr(Str::RCmdMemoViewCaption)), draft, w_.Window(), true, false, false,
-                           WithGroup(w_.Tree().GetMemoGroupPaths(), memo->group), ListColor());
-        } else if (const auto* task = dynamic_cast<const TReminderRecord*>(&record)) {
-            TAddEditRemindDialog editor(w_.Window());
-            PrepareTaskEditor(editor);
-            SetTaskViewOnly(editor);
-            editor.setWindowTitle(ToQ(LoadStr(Str::TCmdViewCaption)));
-            ReminderToDialog(editor, *task, *Data().contacts, TaskBrowser(), *Data().memos);
-            editor.exec();
-        } else {
-            RaiseInternalError("{D5EC6893-BD55-483C-887C-BD78E15DE383}");
-        }
-    }
-
-    std::string GetAssociationName(const std::string& key) const override {
+    // The name of the contact, else the memo, of that key; "(неизвестно)"
+    // when neither list holds it.
+    std::string GetAssociationName(const std::string& key) const {
         const TGroupTreeLists& data = w_.Tree().Lists();
         if (!key.empty() && data.contacts)
             if (const TAddressRecord* contact = FindRecordById(key, *data.contacts)) return contact->fio;
@@ -136,18 +108,13 @@ public:
     }
 
     void NewContactFromTray() override {
-        FlagScope scope(addingContactFromTray_);
+        TrayAdditions::Scope adding(trayAdditions_);
         Guarded([this] { NewContact(nullptr); });
     }
 
     void NewMemoFromTray() override {
-        FlagScope scope(addingMemoFromTray_);
+        TrayAdditions::Scope adding(trayAdditions_);
         Guarded([this] { NewMemo(nullptr, false); });
-    }
-
-    bool AddingFromTray() const override {
-        const TaskActions* tasks = w_.Links().tasks;
-        return addingContactFromTray_ || addingMemoFromTray_ || (tasks && tasks->AddingTaskFromTray());
     }
 
 private:
@@ -167,8 +134,8 @@ private:
     RecordLists& Lists() { return w_.Lists(); }
     const RecordLists& Lists() const { return w_.Lists(); }
     const TGroupTreeLists& Data() { return w_.Tree().Lists(); }
-    TaskActions& Tasks() { return *w_.Links().tasks; }
-    QColor ListColor() { return WinColorToQColor(w_.Options().ListColor); }
+    TaskActions& Tasks() { return tasks_; }
+    QColor ListColor() { return viewer_.ListColor(); }
 
     static QString Text(Str id, const std::string& arg) { return ToQ(Format(LoadStr(id), {arg})); }
 
@@ -177,37 +144,12 @@ private:
         return selected.size() == 1 ? static_cast<TReminderRecord*>(selected.front()) : nullptr;
     }
 
-    ContactEditorContext EditorContext() {
-        MainSettings& o = w_.Options();
-        ContactEditorContext c;
-        c.phoneDescHistory = &o.PhoneDescHistory;
-        c.mailDescHistory = &o.MailDescHistory;
-        c.webDescHistory = &o.WebDescHistory;
-        c.addrDescHistory = &o.AddrDescHistory;
-        c.evtDescHistory = &o.EvtDescHistory;
-        c.additionFieldNames = o.AdditionFields;
-        c.pictures = &w_.ContactImages();
-        c.panelColor = ListColor();
-        return c;
-    }
-
-    TaskBrowseCallback TaskBrowser() {
-        return [this](TAddEditRemindDialog&, const TAbstractRecord& record) { ViewRecordReadOnly(record); };
-    }
-
-    void PrepareTaskEditor(TAddEditRemindDialog& editor) {
-        editor.SetFieldColour(ListColor());
-        editor.recordIcon = [this](const TAbstractRecord& record) {
-            if (const auto* contact = dynamic_cast<const TAddressRecord*>(&record))
-                return w_.ContactImages().Icon(contact->icon);
-            return w_.MemoImages().Icon(0);
-        };
-    }
+    ContactEditorContext EditorContext() { return viewer_.EditorContext(); }
 
     // ---- dispatch by page
 
     void AddNewRec() {
-        w_.DropQuickFilter();
+        quickFilter_.DropQuickFilter();
         switch (Lists().CurrentPage()) {
             case lpContacts: NewContact(nullptr); break;
             case lpMemos: NewMemo(nullptr, true); break;
@@ -217,7 +159,7 @@ private:
     }
 
     void DuplicateRec() {
-        w_.DropQuickFilter();
+        quickFilter_.DropQuickFilter();
         const int page = Lists().CurrentPage();
         const auto selected = Lists().SelectedRecords(page);
         if (selected.size() != 1) return;
@@ -230,7 +172,7 @@ private:
     }
 
     void EditRec() {
-        w_.DropQuickFilter();
+        quickFilter_.DropQuickFilter();
         const int page = Lists().CurrentPage();
         const auto selected = Lists().SelectedRecords(page);
         if (selected.size() != 1) return;
@@ -303,13 +245,13 @@ private:
         record->Touch();
         record->RenewId();
         TAddressRecord* added = Data().contacts->Add(std::move(record));
-        w_.AddToNavigationHistory(*added);
+        navigation_.AddToNavigationHistory(*added);
         ShowInGroup(w_, TGroupKind::Contacts, added->group, added);
         w_.PostMessage(MainMsg::FocusContacts);
     }
 
     void EditContact(TAddressRecord& contact) {
-        w_.AddToNavigationHistory(contact);
+        navigation_.AddToNavigationHistory(contact);
         ContactDraft draft = DraftFromContact(contact);
         ContactEditorOptions options;
         options.groups = WithGroup(w_.Tree().GetContactGroupPaths(), contact.group);
@@ -349,13 +291,13 @@ private:
         record->name = draft.name;
         record->RenewId();
         TMemosRecord* added = Data().memos->Add(std::move(record));
-        w_.AddToNavigationHistory(*added);
+        navigation_.AddToNavigationHistory(*added);
         ShowInGroup(w_, TGroupKind::Memos, added->group, added);
         Lists().MemosView()->setFocus();
     }
 
     void EditMemo(TMemosRecord& memo) {
-        w_.AddToNavigationHistory(memo);
+        navigation_.AddToNavigationHistory(memo);
         MemoDraft draft{memo.name, memo.group, memo.text, true};
         if (!EditMemoDialog(ToQ(LoadStr(Str::RCmdMemoEditCaption)), draft, w_.Window(), false, false, true,
                             WithGroup(w_.Tree().GetMemoGroupPaths(), memo.group), ListColor()))
@@ -466,14 +408,19 @@ private:
             w_.PostMessage(MainMsg::GotoAssociation, 0, ToQ(task->association));
     }
 
-    bool addingContactFromTray_ = false;
-    bool addingMemoFromTray_ = false;
+    NavigationActions& navigation_;
+    QuickFilterControl& quickFilter_;
+    TaskActions& tasks_;
+    RecordViewer& viewer_;
+    TrayAdditions& trayAdditions_;
 };
 
 }  // namespace
 
-std::unique_ptr<WindowFeature> NewRecordCommands(MainWindowParts& window) {
-    return std::make_unique<RecordCommands>(window);
+std::unique_ptr<FeatureWith<RecordActions>> NewRecordCommands(FeatureContext& context, NavigationActions& navigation,
+                                                              QuickFilterControl& quickFilter, TaskActions& tasks,
+                                                              RecordViewer& viewer, TrayAdditions& trayAdditions) {
+    return std::make_unique<RecordCommands>(context, navigation, quickFilter, tasks, viewer, trayAdditions);
 }
 
 }  // namespace kv

@@ -9,7 +9,7 @@
 
 namespace kv {
 
-void EnsureGroupOfKind(MainWindowParts& window, TGroupKind kind) {
+void EnsureGroupOfKind(FeatureContext& window, TGroupKind kind) {
     GroupTree& tree = window.Tree();
     if (!tree.GetGroupPaths(kind).empty()) return;
     const StringList group{Format(LoadStr(Str::TreeNewGroupName), {1})};
@@ -22,12 +22,12 @@ void EnsureGroupOfKind(MainWindowParts& window, TGroupKind kind) {
     window.UpdateCommands();
 }
 
-std::string SelectedGroupPath(MainWindowParts& window, int groupImage) {
+std::string SelectedGroupPath(FeatureContext& window, int groupImage) {
     GroupTree& tree = window.Tree();
     return tree.SelectedImage() == groupImage ? tree.NodePath(tree.SelectedNode()) : std::string();
 }
 
-void ShowInGroup(MainWindowParts& window, TGroupKind kind, const std::string& group, const TAbstractRecord* record) {
+void ShowInGroup(FeatureContext& window, TGroupKind kind, const std::string& group, const TAbstractRecord* record) {
     GroupTree& tree = window.Tree();
     RecordLists& lists = window.Lists();
     QModelIndex node = tree.FindGroupNode(kind, group);

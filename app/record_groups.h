@@ -7,16 +7,16 @@
 
 namespace kv {
 
-class MainWindowParts;
+class FeatureContext;
 class TAbstractRecord;
 
 // A new record needs a group of its kind: with none, one is made under the
 // kind's root, whatever node is selected.
-void EnsureGroupOfKind(MainWindowParts& window, TGroupKind kind);
+void EnsureGroupOfKind(FeatureContext& window, TGroupKind kind);
 // The path of the selected node when it is a group of that image, else empty.
-std::string SelectedGroupPath(MainWindowParts& window, int groupImage);
+std::string SelectedGroupPath(FeatureContext& window, int groupImage);
 // Selects the node of the group (the kind's root when the tree has no such
 // group, or for an empty path), fills its list and selects the record in it.
-void ShowInGroup(MainWindowParts& window, TGroupKind kind, const std::string& group, const TAbstractRecord* record);
+void ShowInGroup(FeatureContext& window, TGroupKind kind, const std::string& group, const TAbstractRecord* record);
 
 }  // namespace kv

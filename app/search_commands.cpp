@@ -28,10 +28,13 @@ namespace kv {
 
 namespace {
 
-class SearchCommands : public WindowFeature {
+class SearchCommands : public FeatureWith<QuickFilterControl> {
 public:
-    explicit SearchCommands(MainWindowParts& window)
-        : WindowFeature(window), filter_(new QuickFilter(window.QuickFilterPanel(), window.Tree(), window.Lists())) {
+    SearchCommands(FeatureContext& context, NavigationActions& navigation, const AppLock& lock)
+        : FeatureWith(context),
+          navigation_(navigation),
+          lock_(lock),
+          filter_(new QuickFilter(context.QuickFilterPanel(), context.Tree(), context.Lists())) {
         (*this)[Cmd::QuickFilterAction]->setCheckable(true);
         Commands().Bind(Feature::Search, Cmd::QuickFilterAction, [this] {
             if (filter_) filter_->SetQuickFilterVisible(!filter_->IsQuickFilterOn());
@@ -39,10 +42,11 @@ public:
         });
         Commands().Bind(Feature::Search, Cmd::FilterAction, [this] { FilterActionExecute(); });
         Commands().Bind(Feature::Search, Cmd::GlobalFilterAction, [this] { GlobalFilterActionExecute(); });
-        w_.SetDropQuickFilter([this] {
-            if (filter_) filter_->DropQuickFilter();
-            w_.UpdateCommands();
-        });
+    }
+
+    void DropQuickFilter() override {
+        if (filter_) filter_->DropQuickFilter();
+        w_.UpdateCommands();
     }
 
     void Update() override {
@@ -58,9 +62,9 @@ public:
     bool Handle(MainMsg msg, int, const QString&) override {
         if (msg != MainMsg::FindRequest) return false;
         // A locked window must be unlocked before the search may show records.
-        if (w_.Tray().AppLocked()) w_.SendMessage(MainMsg::Unlock);
+        if (lock_.Locked()) w_.SendMessage(MainMsg::Unlock);
         QAction* filter = (*this)[Cmd::FilterAction];
-        if (w_.Tray().AppLocked() || !filter->isEnabled()) QApplication::beep();
+        if (lock_.Locked() || !filter->isEnabled()) QApplication::beep();
         else filter->trigger();
         return true;
     }
@@ -118,7 +122,7 @@ private:
             dialog.SendMailToList = [](const StringList& recipients) { return kv::SendMailToList(recipients); };
             if (dialog.exec() == QDialog::Accepted) {
                 accepted = true;
-                if (TAbstractRecord* record = dialog.SelectedRecord()) wentThere = w_.GoToRecord(record);
+                if (TAbstractRecord* record = dialog.SelectedRecord()) wentThere = navigation_.GoToRecord(*record);
             }
         }
         if (accepted && !wentThere && mode == fmAllData) QApplication::beep();
@@ -162,14 +166,17 @@ private:
         }
     }
 
+    NavigationActions& navigation_;
+    const AppLock& lock_;
     // Owned by the bar, which may go before the feature when the window closes.
     QPointer<QuickFilter> filter_;
 };
 
 }  // namespace
 
-std::unique_ptr<WindowFeature> NewSearchCommands(MainWindowParts& window) {
-    return std::make_unique<SearchCommands>(window);
+std::unique_ptr<FeatureWith<QuickFilterControl>> NewSearchCommands(FeatureContext& context,
+                                                                   NavigationActions& navigation, const AppLock& lock) {
+    return std::make_unique<SearchCommands>(context, navigation, lock);
 }
 
 }  // namespace kv

@@ -16,7 +16,7 @@ namespace {
 
 class SessionCommands : public QObject, public WindowFeature {
 public:
-    explicit SessionCommands(MainWindowParts& window) : WindowFeature(window) {
+    explicit SessionCommands(FeatureContext& window) : WindowFeature(window) {
         (*this)[Cmd::ExitAction]->setEnabled(true);
         (*this)[Cmd::CloseAppFromTrayItem]->setEnabled(true);
         // Exit with Ctrl held is a real exit even when closing only hides.
@@ -47,7 +47,7 @@ private:
 
 }  // namespace
 
-std::unique_ptr<WindowFeature> NewSessionCommands(MainWindowParts& window) {
+std::unique_ptr<WindowFeature> NewSessionCommands(FeatureContext& window) {
     return std::make_unique<SessionCommands>(window);
 }
 

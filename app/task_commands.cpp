@@ -14,6 +14,7 @@
 #include "app/group_tree.h"
 #include "app/record_groups.h"
 #include "app/record_lists.h"
+#include "app/record_viewer.h"
 #include "app/settings_io.h"
 #include "app/window_feature.h"
 #include "core/format.h"
@@ -41,9 +42,16 @@ bool AllSelectedRunPrograms(const std::vector<TAbstractRecord*>& selected) {
 // A task that will never run again and is not merely paused.
 bool IsOldTask(const TReminderRecord& task) { return !task.paused && task.NextOccurrence() == kNoDate; }
 
-class TaskCommands : public QObject, public WindowFeature, public TaskActions {
+class TaskCommands : public QObject, public FeatureWith<TaskActions> {
 public:
-    explicit TaskCommands(MainWindowParts& window) : WindowFeature(window) {
+    TaskCommands(FeatureContext& context, NavigationActions& navigation, TimerActions& timers, RecordViewer& viewer,
+                 TrayAdditions& trayAdditions, const AppLock& lock)
+        : FeatureWith(context),
+          navigation_(navigation),
+          timers_(timers),
+          viewer_(viewer),
+          trayAdditions_(trayAdditions),
+          lock_(lock) {
         Bind(Cmd::ActiveSelectedTaskItem, [this] { ToggleActive(); });
         Bind(Cmd::CheckTaskItem, [this] { RunNow(); });
         Bind(Cmd::DeleteOldTasksItem, [this] { DeleteOldTasks(); });
@@ -71,7 +79,6 @@ public:
         QObject::connect(view, &QAbstractItemView::doubleClicked, this, [this] {
             DoubleClicked(QGuiApplication::queryKeyboardModifiers() & Qt::AltModifier);
         });
-        w_.Links().tasks = this;
     }
 
     void Update() override {
@@ -90,7 +97,7 @@ public:
         (*this)[Cmd::DeleteOldTasksItem]->setEnabled(anyOld);
         std::error_code ec;
         (*this)[Cmd::TasksHistoryAction]->setEnabled(std::filesystem::exists(TaskLogFileName(), ec));
-        (*this)[Cmd::CheckDatesAction]->setEnabled(w_.Contents() != nullptr && !w_.Tray().AppLocked());
+        (*this)[Cmd::CheckDatesAction]->setEnabled(w_.Contents() != nullptr && !lock_.Locked());
     }
 
     // ---- TaskActions
@@ -100,11 +107,7 @@ public:
     }
 
     void NewTaskFromTray() override {
-        struct Adding {
-            bool& flag;
-            explicit Adding(bool& f) : flag(f) { flag = true; }
-            ~Adding() { flag = false; }
-        } adding(addingFromTray_);
+        TrayAdditions::Scope adding(trayAdditions_);
         NewTaskIn(nullptr, nullptr, true);
     }
 
@@ -115,7 +118,7 @@ public:
         auto& task = *static_cast<TReminderRecord*>(selected.front());
         TAddEditRemindDialog editor(w_.Window());
         PrepareEditor(editor);
-        w_.AddToNavigationHistory(task);
+        navigation_.AddToNavigationHistory(task);
         editor.setWindowTitle(ToQ(LoadStr(Str::TCmdEditCaption)));
         editor.FillGroups(w_.Tree().GetTaskGroupPaths(), task.group);
         const TGroupTreeLists& data = w_.Tree().Lists();
@@ -144,10 +147,8 @@ public:
         for (auto it = selected.rbegin(); it != selected.rend(); ++it) RemoveTask(*it);
         w_.SetDataModified(true);
         lists.TasksView()->setFocus();
-        if (TimerActions* timers = w_.Links().timers) timers->RefreshTaskList();
+        timers_.RefreshTaskList();
     }
-
-    bool AddingTaskFromTray() const override { return addingFromTray_; }
 
 private:
     // With fromTray no group is preselected.
@@ -176,12 +177,12 @@ private:
             DialogToReminder(editor, *task);
             task->RenewId();
             TReminderRecord* added = data.tasks->Add(std::move(task));
-            w_.AddToNavigationHistory(*added);
+            navigation_.AddToNavigationHistory(*added);
             w_.Options().SoundFilesHistory = editor.SoundHistory();
             ShowInGroup(w_, TGroupKind::Tasks, added->group, added);
             if (w_.Lists().CurrentPage() == lpTasks) w_.Lists().TasksView()->setFocus();
         }
-        if (TimerActions* timers = w_.Links().timers) timers->RefreshTaskList();
+        timers_.RefreshTaskList();
     }
 
     void Bind(Cmd id, std::function<void()> handler) {
@@ -196,7 +197,7 @@ private:
 
     TaskBrowseCallback Browser() {
         return [this](TAddEditRemindDialog&, const TAbstractRecord& record) {
-            if (RecordActions* records = w_.Links().records) records->ViewRecordReadOnly(record);
+            viewer_.ViewRecordReadOnly(record);
         };
     }
 
@@ -286,14 +287,19 @@ private:
     }
 
     QMenu* popup_ = nullptr;
-    bool addingFromTray_ = false;
-
+    NavigationActions& navigation_;
+    TimerActions& timers_;
+    RecordViewer& viewer_;
+    TrayAdditions& trayAdditions_;
+    const AppLock& lock_;
 };
 
 }  // namespace
 
-std::unique_ptr<WindowFeature> NewTaskCommands(MainWindowParts& window) {
-    return std::make_unique<TaskCommands>(window);
+std::unique_ptr<FeatureWith<TaskActions>> NewTaskCommands(FeatureContext& context, NavigationActions& navigation,
+                                                          TimerActions& timers, RecordViewer& viewer,
+                                                          TrayAdditions& trayAdditions, const AppLock& lock) {
+    return std::make_unique<TaskCommands>(context, navigation, timers, viewer, trayAdditions, lock);
 }
 
 }  // namespace kv

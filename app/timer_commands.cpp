@@ -34,11 +34,11 @@ constexpr int kTaskTimerMs = 10000;
 // The dates and missed-tasks windows reach the main window through this.
 class ListWindowHost : public IListWindowHost {
 public:
-    explicit ListWindowHost(MainWindowParts& window) : w_(window) {}
+    ListWindowHost(FeatureContext& context, NavigationActions& navigation) : w_(context), navigation_(navigation) {}
     void Post(ListWindowMsg message) override { w_.PostMessage(static_cast<MainMsg>(static_cast<int>(message))); }
     void GoToContact(const std::string& key) override {
         DataFileContents* contents = w_.Contents();
-        if (TAddressRecord* c = contents ? FindRecordById(key, contents->contacts) : nullptr) w_.GoToRecord(c);
+        if (TAddressRecord* c = contents ? FindRecordById(key, contents->contacts) : nullptr) navigation_.GoToRecord(*c);
     }
     TReminderRecord* FindTask(const std::string& key) override {
         DataFileContents* contents = w_.Contents();
@@ -53,20 +53,24 @@ public:
     }
 
 private:
-    MainWindowParts& w_;
+    FeatureContext& w_;
+    NavigationActions& navigation_;
 };
 
-class TimerCommands : public QObject, public WindowFeature, public TimerActions, private IReminderPopupHost {
+class TimerCommands : public QObject, public FeatureWith<TimerActions, StartSteps>, private IReminderPopupHost {
 public:
-    explicit TimerCommands(MainWindowParts& window)
-        : WindowFeature(window), startTime_(Now()), lastDatesCheckDate_(Date()), refreshTime_(Now()) {
+    TimerCommands(FeatureContext& context, NavigationActions& navigation, const TrayAdditions& trayAdditions)
+        : FeatureWith(context),
+          trayAdditions_(trayAdditions),
+          listHost_(context, navigation),
+          startTime_(Now()),
+          lastDatesCheckDate_(Date()),
+          refreshTime_(Now()) {
         // The window's child, under the name its form has always given it.
         timer_ = new QTimer(w_.Window());
         timer_->setObjectName("timerCheckReminderRecord");
         timer_->setInterval(kTaskTimerMs);
         QObject::connect(timer_, &QTimer::timeout, this, [this] { Tick(); });
-        w_.Links().timers = this;
-        w_.SetStartHooks([this] { Started(); }, [this] { AfterStartCheck(); });
         w_.Hooks().checkDates = [this](bool manual) {
             DataFileContents* contents = w_.Contents();
             if (!contents) return true;
@@ -79,7 +83,6 @@ public:
     }
 
     ~TimerCommands() override {
-        if (w_.Links().timers == this) w_.Links().timers = nullptr;
         timer_->stop();
         FreeReminderPopup();
         SetReminderPopupHost(nullptr);
@@ -149,9 +152,10 @@ public:
         else timer_->stop();
     }
 
-private:
+    // ------------------------------------------------------------ StartSteps
+
     // The data file was accepted: firing tasks reach the desktop from now on.
-    void Started() {
+    void Started() override {
         AttachSoundPlayer(effects_, Player());
         effects_.show_popup = [this](const std::string& text, TReminderRecord& task, bool byTimer, TDateTime when) {
             ShowReminderPopup(text, w_.Options().ReminderTimeout, task, byTimer, when);
@@ -172,6 +176,26 @@ private:
         }
     }
 
+    void AfterStartCheck(TrayControl& tray) override {
+        QWidget* window = w_.Window();
+        if (w_.Terminating()) return;
+        if (!HasSwitchMin()) {
+            if (HasSwitchMax()) window->showMaximized();
+            else window->show();
+            return;
+        }
+        const MainSettings& o = w_.Options();
+        const int lost = static_cast<int>(LostTasks().size());
+        const int dates = CountDueDates();
+        const bool nothing = lost == 0 && dates == 0;
+        if (!nothing && o.RestoreOnRemindStartup) {
+            window->show();
+            return;
+        }
+        tray.StartMinimised(lost, dates, o.LostReminderTasksNotify || o.CheckDatesOnStart);
+    }
+
+private:
     ISoundPlayer& Player() {
         if (ISoundPlayer* p = w_.Hooks().soundPlayer) return *p;
         if (!ownPlayer_) ownPlayer_ = std::make_unique<QtSoundPlayer>();
@@ -268,25 +292,6 @@ private:
         return count;
     }
 
-    void AfterStartCheck() {
-        QWidget* window = w_.Window();
-        if (w_.Terminating()) return;
-        if (!HasSwitchMin()) {
-            if (HasSwitchMax()) window->showMaximized();
-            else window->show();
-            return;
-        }
-        const MainSettings& o = w_.Options();
-        const int lost = static_cast<int>(LostTasks().size());
-        const int dates = CountDueDates();
-        const bool nothing = lost == 0 && dates == 0;
-        if (!nothing && o.RestoreOnRemindStartup) {
-            window->show();
-            return;
-        }
-        w_.Tray().StartMinimised(lost, dates, o.LostReminderTasksNotify || o.CheckDatesOnStart);
-    }
-
     // ------------------------------------------------------------ the pop-up's host
 
     TReminderRecord* FindTask(const std::string& key) override {
@@ -303,18 +308,15 @@ private:
     }
 
     bool RemindLaterOption() override { return w_.Options().RemindLaterFlag; }
-    bool AddingFromTray() override {
-        const FeatureLinks& links = w_.Links();
-        return (links.records && links.records->AddingFromTray()) ||
-               (links.tasks && links.tasks->AddingTaskFromTray());
-    }
+    bool AddingFromTray() override { return trayAdditions_.Any(); }
     void Post(PopupMsg message, const std::string& key) override {
         w_.PostMessage(static_cast<MainMsg>(message), 0, QString::fromLatin1(key.c_str()));
     }
     void StopSound() override { Player().Stop(); }
     void DefaultBeep() override { Player().DefaultBeep(); }
 
-    ListWindowHost listHost_{w_};
+    const TrayAdditions& trayAdditions_;
+    ListWindowHost listHost_;
     QtTaskEffects effects_;
     std::unique_ptr<QtSoundPlayer> ownPlayer_;
     const TDateTime startTime_;
@@ -329,8 +331,10 @@ private:
 
 }  // namespace
 
-std::unique_ptr<WindowFeature> NewTimerCommands(MainWindowParts& window) {
-    return std::make_unique<TimerCommands>(window);
+std::unique_ptr<FeatureWith<TimerActions, StartSteps>> NewTimerCommands(FeatureContext& context,
+                                                                        NavigationActions& navigation,
+                                                                        const TrayAdditions& trayAdditions) {
+    return std::make_unique<TimerCommands>(context, navigation, trayAdditions);
 }
 
 }  // namespace kv

@@ -51,10 +51,18 @@ int64_t SteadyMs() {
     return clock.elapsed();
 }
 
-class TrayCommands : public QObject, public WindowFeature, public TrayControl {
+class TrayCommands : public QObject, public FeatureWith<TrayControl> {
 public:
-    explicit TrayCommands(MainWindowParts& window)
-        : WindowFeature(window), desktop_(TrayDesktopForNewWindows()), window_(window.Window()) {
+    TrayCommands(FeatureContext& context, WindowSettingsHost& settings, RecordActions& records, TaskActions& tasks,
+                 TimerActions& timers, AppLock& lock)
+        : FeatureWith(context),
+          settings_(settings),
+          records_(records),
+          tasks_(tasks),
+          timers_(timers),
+          lock_(lock),
+          desktop_(TrayDesktopForNewWindows()),
+          window_(context.Window()) {
         if (!desktop_.clockMs) desktop_.clockMs = SteadyMs;
         CreateTrayIcon();
         CreateHotKey();
@@ -65,13 +73,13 @@ public:
         Commands().Bind(Feature::Tray, Cmd::ShowMainWndFromTray, [this] { ShowMainWndFromTrayClick(); });
         (*this)[Cmd::ShowMainWndFromTray]->setEnabled(true);
         Commands().Bind(Feature::Tray, Cmd::AddContactRecFromTrayItem, [this] {
-            if (RecordActions* records = w_.Links().records) records->NewContactFromTray();
+            records_.NewContactFromTray();
         });
         Commands().Bind(Feature::Tray, Cmd::AddMemoFromTrayItem, [this] {
-            if (RecordActions* records = w_.Links().records) records->NewMemoFromTray();
+            records_.NewMemoFromTray();
         });
         Commands().Bind(Feature::Tray, Cmd::AddRemindFromTrayItem, [this] {
-            if (TaskActions* tasks = w_.Links().tasks) tasks->NewTaskFromTray();
+            tasks_.NewTaskFromTray();
         });
 
         lockTimer_.setSingleShot(true);
@@ -91,8 +99,8 @@ public:
     void Update() override {
         const bool data = w_.Contents() != nullptr;
         for (Cmd c : {Cmd::AddContactRecFromTrayItem, Cmd::AddMemoFromTrayItem})
-            (*this)[c]->setEnabled(data && w_.Links().records);
-        (*this)[Cmd::AddRemindFromTrayItem]->setEnabled(data && w_.Links().tasks);
+            (*this)[c]->setEnabled(data);
+        (*this)[Cmd::AddRemindFromTrayItem]->setEnabled(data);
     }
 
     bool Handle(MainMsg msg, int, const QString&) override {
@@ -159,10 +167,10 @@ public:
         tray_->Refresh();
     }
 
-    bool AppLocked() const override { return locked_; }
+    bool AppLocked() const override { return lock_.Locked(); }
 
     void SetAppLocked(bool locked) override {
-        locked_ = locked;
+        lock_.Set(locked);
         for (QWidget* part : {static_cast<QWidget*>(&w_.Tree()), &w_.ListsPanel(), static_cast<QWidget*>(&w_.Detail())})
             part->setVisible(!locked);
     }
@@ -293,7 +301,7 @@ private:
         s.active = window_->isActiveWindow();
         s.reminderShowing = ReminderPopupShowing();
         s.addingFromTray = false;
-        s.locked = locked_;
+        s.locked = lock_.Locked();
         s.modalOpen = QApplication::activeModalWidget() != nullptr;
         return s;
     }
@@ -320,14 +328,12 @@ private:
         }
         // A window put away may stay away for long: what was changed goes
         // to disk now.  A failure is reported, and the window still goes.
-        if (TimerActions* timers = w_.Links().timers) {
-            try {
-                timers->AutoSave();
-            } catch (const std::exception& e) {
-                AppException(e, __builtin_return_address(0));
-            }
+        try {
+            timers_.AutoSave();
+        } catch (const std::exception& e) {
+            AppException(e, __builtin_return_address(0));
         }
-        w_.SaveListColumns();
+        settings_.SaveListColumns();
     }
 
     void ApplicationLockTimerTimer() {
@@ -456,6 +462,11 @@ private:
         snapping_ = false;
     }
 
+    WindowSettingsHost& settings_;
+    RecordActions& records_;
+    TaskActions& tasks_;
+    TimerActions& timers_;
+    AppLock& lock_;
     TrayDesktop desktop_;
     QWidget* window_;
     std::unique_ptr<TTrayIcon> tray_;
@@ -470,7 +481,6 @@ private:
     bool away_ = false;
     bool restorePosted_ = false;
     bool unlocking_ = false;
-    bool locked_ = false;
     bool snap_ = false;
     bool snapping_ = false;
     int snapDistance_ = 0;
@@ -478,10 +488,10 @@ private:
 
 }  // namespace
 
-std::unique_ptr<WindowFeature> NewTrayCommands(MainWindowParts& window, TrayControl*& control) {
-    auto feature = std::make_unique<TrayCommands>(window);
-    control = feature.get();
-    return feature;
+std::unique_ptr<FeatureWith<TrayControl>> NewTrayCommands(FeatureContext& context, WindowSettingsHost& settings,
+                                                          RecordActions& records, TaskActions& tasks,
+                                                          TimerActions& timers, AppLock& lock) {
+    return std::make_unique<TrayCommands>(context, settings, records, tasks, timers, lock);
 }
 
 }  // namespace kv

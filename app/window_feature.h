@@ -28,8 +28,8 @@ class TContactFieldsSet;
 class GroupTree;
 class TrayControl;
 class RecordLists;
+class RecordViewer;
 class TAbstractRecord;
-struct FeatureLinks;
 class TImageList;
 struct MainSettings;
 struct DataFileContents;
@@ -61,32 +61,36 @@ struct WindowHooks {
     std::function<bool(const std::function<bool(const QString&)>& check, QString& entered)> askUnlockPassword;
 };
 
-class TAbstractRecord;
-class NavigationActions;
-
-class MainWindowParts {
+// The window's own services a feature may call.  The main window implements
+// them; a test may give a feature a fake of just this.
+class WindowShell {
 public:
+    // The parent of the feature's dialogs.
     virtual QWidget* Window() = 0;
-    virtual CommandSet& Commands() = 0;
     virtual QMenu* Menu(MenuId id) const = 0;
-    virtual GroupTree& Tree() = 0;
-    // Whether the tree was built from the loaded data (group commands need it).
-    virtual bool TreeBuilt() const = 0;
-    virtual RecordLists& Lists() = 0;
-    virtual DetailPane& Detail() = 0;
-    virtual QWidget& DetailPanel() = 0;
-    virtual QToolBar& ToolBar() = 0;
-    virtual QStatusBar& StatusBar() = 0;
-    virtual MainSettings& Options() = 0;
+    // A post runs later, from the event loop; a send runs at once.
     virtual void PostMessage(MainMsg msg, int wParam = 0, const QString& text = {}) = 0;
+    virtual void SendMessage(MainMsg msg, int wParam = 0, const QString& text = {}) = 0;
     // Enables every feature's commands anew.
     virtual void UpdateCommands() = 0;
-    // The detail pane's settings taken from the options again.
-    virtual void ApplyDetailSettings() = 0;
+    // Whether the tree was built from the loaded data (most commands need it).
+    virtual bool TreeBuilt() const = 0;
+    // The pictures of the contact, memo and task lists (by page); null
+    // before the window loaded them.
+    virtual const TImageList* RecordImages(int page) const = 0;
     // Closes the window; forceExit makes the close a real exit.
     virtual void CloseWindow(bool forceExit) = 0;
-    // The data set, its saving and the window's state around it.
+    virtual void ShowTodayInStatus() = 0;
+
+protected:
+    ~WindowShell() = default;
+};
+
+// The loaded data set and its saving, as the window keeps them.
+class DataAccess {
+public:
     virtual const std::filesystem::path& DataFolder() const = 0;
+    // Null before a data set was loaded or begun.
     virtual DataFileContents* Contents() = 0;
     virtual std::vector<std::string>& DataFileSettings() = 0;
     virtual IniStore& Ini() = 0;
@@ -94,81 +98,106 @@ public:
     virtual void SetDataModified(bool modified) = 0;
     // Throws what the data file throws; does nothing while saving is off.
     virtual void SaveDataFile() = 0;
+    // The run is ending: nothing new should start.
     virtual bool Terminating() const = 0;
-    virtual void ShowTodayInStatus() = 0;
-    // The first panel of the status bar.
-    virtual QLabel& StatusHintPanel() = 0;
-    // The tree, the lists and the detail pane (hidden while lists are replaced).
-    virtual QWidget& MainPanel() = 0;
-    virtual bool ListsBusy() const = 0;
-    virtual void SetListsBusy(bool busy) = 0;
-    virtual WindowHooks& Hooks() = 0;
-    // Run once the data was accepted and the tree built, at the end of the
-    // window's creation; and how the window first shows itself.
-    virtual void SetStartHooks(std::function<void()> started, std::function<void()> afterStartCheck) = 0;
-    // The pictures of contacts and memos.
-    virtual const TImageList& ContactImages() const = 0;
-    virtual const TImageList& MemoImages() const = 0;
-    // What the features offer one another.
-    virtual FeatureLinks& Links() = 0;
-    // Hooks for the quick filter and the navigation history: a quick filter
-    // is dropped before a record is made or opened for editing, and a record
-    // made or opened joins the history.
-    virtual void AddToNavigationHistory(TAbstractRecord&) {}
-    // Shows a record in the root list of its kind and selects it; false when
-    // that list does not show it (the quick filter hides it).
-    virtual bool GoToRecord(const TAbstractRecord& record) = 0;
-    // The feature behind the two above; null while there is none.
-    virtual void SetNavigation(NavigationActions* navigation) = 0;
-    // The pages of the three lists (hidden with the tree and the detail
-    // pane while the program is locked).
-    virtual QWidget& ListsPanel() = 0;
-    // The tray icon, the minimising and the lock.
-    virtual TrayControl& Tray() = 0;
-    // The quick filter's bar (with its label) above or below the lists.
-    virtual QWidget& QuickFilterPanel() = 0;
-    // Record commands call it first, so they work on the group's whole list;
-    // the search feature installs what it does.
-    virtual void DropQuickFilter() = 0;
-    virtual void SetDropQuickFilter(std::function<void()> drop) = 0;
-    // Shows the record in the root list of its kind and selects it; false
-    // when that list does not show it.
-    virtual bool GoToRecord(TAbstractRecord* record) = 0;
-    // The pictures of the contact, memo and task lists (by page).
-    virtual const TImageList* RecordImages(int page) const = 0;
-    // A message handled at once (Unlock asks the password).
-    virtual void SendMessage(MainMsg msg, int wParam = 0, const QString& text = {}) = 0;
-    // The options window's driver: the settings saved now, the list column
-    // set, the features' state taken into the options and the options acting
-    // on every feature and on the tool bar's pictures, the font of the lists,
-    // the tree and the detail pane, the tool bar laid out from its stored
-    // text.
-    virtual void SaveOptions() = 0;
-    virtual TContactFieldsSet& ColumnSet() = 0;
-    virtual void CollectFeatureOptions() = 0;
-    virtual void ApplyFeatureOptions() = 0;
-    virtual void SetListFont(const QFont& font) = 0;
-    virtual void ReloadToolbar(const std::string& layout) = 0;
-    // The lists' column widths taken into the options.
-    virtual void SaveListColumns() = 0;
 
 protected:
-    ~MainWindowParts() = default;
+    ~DataAccess() = default;
 };
 
-// Going to records and the navigation history (the moves feature).
-class NavigationActions {
-public:
-    virtual bool GoToRecord(const TAbstractRecord& record) = 0;
-    virtual void AddToNavigationHistory(TAbstractRecord& record) = 0;
+// The areas of the window some features show, hide or write into.
+struct WindowAreas {
+    QToolBar& toolBar;
+    QStatusBar& statusBar;
+    // The first panel of the status bar.
+    QLabel& statusHint;
+    QWidget& detailPanel;
+    // The tree, the lists and the detail pane (hidden while lists are replaced).
+    QWidget& mainPanel;
+    // The pages of the three lists (hidden with the tree and the detail pane
+    // while the program is locked).
+    QWidget& listsPanel;
+    // The quick filter's bar (with its label) above or below the lists.
+    QWidget& quickFilterPanel;
+};
 
-protected:
-    ~NavigationActions() = default;
+// What every feature shares: the window's services, the data, the commands,
+// the tree, the lists, the detail pane, the options and the hooks.  The
+// window makes one before its features and keeps it for as long as they live.
+class FeatureContext {
+public:
+    FeatureContext(WindowShell& shell, DataAccess& data, CommandSet& commands, GroupTree& tree, RecordLists& lists,
+                   DetailPane& detail, MainSettings& options, WindowHooks& hooks, const WindowAreas& areas)
+        : shell_(shell), data_(data), commands_(commands), tree_(tree), lists_(lists), detail_(detail),
+          options_(options), hooks_(hooks), areas_(areas) {}
+    FeatureContext(const FeatureContext&) = delete;
+    FeatureContext& operator=(const FeatureContext&) = delete;
+
+    WindowShell& Shell() { return shell_; }
+    DataAccess& Data() { return data_; }
+    CommandSet& Commands() { return commands_; }
+    GroupTree& Tree() { return tree_; }
+    const GroupTree& Tree() const { return tree_; }
+    RecordLists& Lists() { return lists_; }
+    const RecordLists& Lists() const { return lists_; }
+    DetailPane& Detail() { return detail_; }
+    MainSettings& Options() { return options_; }
+    WindowHooks& Hooks() { return hooks_; }
+
+    // The window's services.
+    QWidget* Window() { return shell_.Window(); }
+    QMenu* Menu(MenuId id) const { return shell_.Menu(id); }
+    void PostMessage(MainMsg msg, int wParam = 0, const QString& text = {}) { shell_.PostMessage(msg, wParam, text); }
+    void SendMessage(MainMsg msg, int wParam = 0, const QString& text = {}) { shell_.SendMessage(msg, wParam, text); }
+    void UpdateCommands() { shell_.UpdateCommands(); }
+    bool TreeBuilt() const { return shell_.TreeBuilt(); }
+    const TImageList* RecordImages(int page) const { return shell_.RecordImages(page); }
+    void CloseWindow(bool forceExit) { shell_.CloseWindow(forceExit); }
+    void ShowTodayInStatus() { shell_.ShowTodayInStatus(); }
+    // The pictures of contacts and memos (loaded before any feature runs a command).
+    const TImageList& ContactImages() const { return *shell_.RecordImages(0); }
+    const TImageList& MemoImages() const { return *shell_.RecordImages(1); }
+
+    // The data.
+    const std::filesystem::path& DataFolder() const { return data_.DataFolder(); }
+    DataFileContents* Contents() { return data_.Contents(); }
+    std::vector<std::string>& DataFileSettings() { return data_.DataFileSettings(); }
+    IniStore& Ini() { return data_.Ini(); }
+    bool DataModified() const { return data_.DataModified(); }
+    void SetDataModified(bool modified) { data_.SetDataModified(modified); }
+    void SaveDataFile() { data_.SaveDataFile(); }
+    bool Terminating() const { return data_.Terminating(); }
+
+    // The areas.
+    QToolBar& ToolBar() { return areas_.toolBar; }
+    QStatusBar& StatusBar() { return areas_.statusBar; }
+    QLabel& StatusHintPanel() { return areas_.statusHint; }
+    QWidget& DetailPanel() { return areas_.detailPanel; }
+    QWidget& MainPanel() { return areas_.mainPanel; }
+    QWidget& ListsPanel() { return areas_.listsPanel; }
+    QWidget& QuickFilterPanel() { return areas_.quickFilterPanel; }
+
+    // The lists are being replaced (a restore or synchronisation): commands
+    // that read them wait.
+    bool ListsBusy() const { return listsBusy_; }
+    void SetListsBusy(bool busy) { listsBusy_ = busy; }
+
+private:
+    WindowShell& shell_;
+    DataAccess& data_;
+    CommandSet& commands_;
+    GroupTree& tree_;
+    RecordLists& lists_;
+    DetailPane& detail_;
+    MainSettings& options_;
+    WindowHooks& hooks_;
+    WindowAreas areas_;
+    bool listsBusy_ = false;
 };
 
 class WindowFeature {
 public:
-    explicit WindowFeature(MainWindowParts& window) : w_(window) {}
+    explicit WindowFeature(FeatureContext& context) : w_(context) {}
     virtual ~WindowFeature() = default;
     WindowFeature(const WindowFeature&) = delete;
     WindowFeature& operator=(const WindowFeature&) = delete;
@@ -185,23 +214,99 @@ public:
 protected:
     CommandSet& Commands() { return w_.Commands(); }
     QAction* operator[](Cmd id) { return w_.Commands()[id]; }
-    MainWindowParts& w_;
+    FeatureContext& w_;
 };
 
-// The record commands other features call: the search dialog and the task
-// editor show records read-only, the task detail and the reminder names a
-// task's record, the tray adds records.
+// A feature together with what it offers the others: the window keeps the
+// feature and hands the interfaces on to the features made after it.
+template <class... Offers>
+class FeatureWith : public WindowFeature, public Offers... {
+public:
+    using WindowFeature::WindowFeature;
+};
+
+// The window's side of the options window: the settings saved now, the list
+// column set, the features' state taken into the options and the options
+// acting on every feature and on the tool bar's pictures, the font of the
+// lists, the tree and the detail pane, the tool bar laid out from its
+// stored text, the lists' column widths and the detail pane's settings
+// taken from the options again.
+class WindowSettingsHost {
+public:
+    virtual void SaveOptions() = 0;
+    virtual TContactFieldsSet& ColumnSet() = 0;
+    virtual void CollectFeatureOptions() = 0;
+    virtual void ApplyFeatureOptions() = 0;
+    virtual void SetListFont(const QFont& font) = 0;
+    virtual void ReloadToolbar(const std::string& layout) = 0;
+    virtual void SaveListColumns() = 0;
+    virtual void ApplyDetailSettings() = 0;
+
+protected:
+    ~WindowSettingsHost() = default;
+};
+
+// Whether the idle lock is on.  The tray feature locks and unlocks; the
+// search and the dates check, made before it, only ask.
+class AppLock {
+public:
+    bool Locked() const { return locked_; }
+    void Set(bool locked) { locked_ = locked; }
+
+private:
+    bool locked_ = false;
+};
+
+// Editors opened from the tray menu (contact, memo or task).  While one is
+// open a reminder must not pull the window to its association.  The record
+// and task commands mark them; the reminder pop-up asks.
+class TrayAdditions {
+public:
+    bool Any() const { return open_ > 0; }
+    // Marks one such editor for the length of a scope.
+    class Scope {
+    public:
+        explicit Scope(TrayAdditions& a) : a_(a) { ++a_.open_; }
+        ~Scope() { --a_.open_; }
+        Scope(const Scope&) = delete;
+        Scope& operator=(const Scope&) = delete;
+
+    private:
+        TrayAdditions& a_;
+    };
+
+private:
+    int open_ = 0;
+};
+
+// Going to records and the navigation history (the moves feature).
+class NavigationActions {
+public:
+    // Shows a record in the root list of its kind and selects it; false when
+    // that list does not show it (the quick filter hides it).
+    virtual bool GoToRecord(const TAbstractRecord& record) = 0;
+    // A record made or opened for editing joins the history.
+    virtual void AddToNavigationHistory(TAbstractRecord& record) = 0;
+
+protected:
+    ~NavigationActions() = default;
+};
+
+// The quick filter (the search feature): record commands drop it first, so
+// they work on the group's whole list.
+class QuickFilterControl {
+public:
+    virtual void DropQuickFilter() = 0;
+
+protected:
+    ~QuickFilterControl() = default;
+};
+
+// The record commands the tray calls to add records.
 class RecordActions {
 public:
-    virtual void ViewRecordReadOnly(const TAbstractRecord& record) = 0;
-    // The name of the contact, else the memo, of that key; "(неизвестно)"
-    // when neither list holds it.
-    virtual std::string GetAssociationName(const std::string& key) const = 0;
     virtual void NewContactFromTray() = 0;
     virtual void NewMemoFromTray() = 0;
-    // True while an editor started from the tray is open (contact, memo or
-    // task).
-    virtual bool AddingFromTray() const = 0;
 
 protected:
     ~RecordActions() = default;
@@ -218,7 +323,6 @@ public:
     virtual void NewTaskFromTray() = 0;
     virtual void EditTask() = 0;
     virtual void DeleteTasks() = 0;
-    virtual bool AddingTaskFromTray() const = 0;
 
 protected:
     ~TaskActions() = default;
@@ -239,31 +343,6 @@ public:
 protected:
     ~TimerActions() = default;
 };
-
-// Set by the feature that offers them when it is made.
-struct FeatureLinks {
-    RecordActions* records = nullptr;
-    TaskActions* tasks = nullptr;
-    TimerActions* timers = nullptr;
-};
-
-// The features, each in its own file.
-std::unique_ptr<WindowFeature> NewSessionCommands(MainWindowParts& window);
-std::unique_ptr<WindowFeature> NewGroupCommands(MainWindowParts& window);
-std::unique_ptr<WindowFeature> NewListCommands(MainWindowParts& window);
-std::unique_ptr<WindowFeature> NewDetailCommands(MainWindowParts& window);
-std::unique_ptr<WindowFeature> NewTimerCommands(MainWindowParts& window);
-std::unique_ptr<WindowFeature> NewBackupCommands(MainWindowParts& window);
-std::unique_ptr<WindowFeature> NewExchangeCommands(MainWindowParts& window);
-std::unique_ptr<WindowFeature> NewOptionsCommands(MainWindowParts& window);
-// The automatic backup: at most once per day of the year (app/backup_commands.cpp).
-void MakeDailyBackup(MainWindowParts& window);
-std::unique_ptr<WindowFeature> NewRecordCommands(MainWindowParts& window);
-std::unique_ptr<WindowFeature> NewTaskCommands(MainWindowParts& window);
-std::unique_ptr<WindowFeature> NewMovesCommands(MainWindowParts& window);
-// The tray feature also answers for the tray to the other features.
-std::unique_ptr<WindowFeature> NewTrayCommands(MainWindowParts& window, TrayControl*& control);
-std::unique_ptr<WindowFeature> NewClipboardCommands(MainWindowParts& window);
 
 // What other features ask of the tray.
 class TrayControl {
@@ -291,8 +370,49 @@ public:
 protected:
     ~TrayControl() = default;
 };
-std::unique_ptr<WindowFeature> NewSearchCommands(MainWindowParts& window);
-std::unique_ptr<WindowFeature> NewDialingCommands(MainWindowParts& window);
+
+// The window's steps at the start that the timer feature takes: the data
+// file was accepted (firing tasks reach the desktop from now on), and the
+// window's first appearance (start switches, missed tasks, event dates).
+class StartSteps {
+public:
+    virtual void Started() = 0;
+    virtual void AfterStartCheck(TrayControl& tray) = 0;
+
+protected:
+    ~StartSteps() = default;
+};
+
+// The features, each in its own file.  Each takes the shared context and the
+// interfaces of the features it calls, so a feature can only be made after
+// those: the compiler holds the window to that order.
+std::unique_ptr<WindowFeature> NewSessionCommands(FeatureContext& context);
+std::unique_ptr<WindowFeature> NewGroupCommands(FeatureContext& context);
+std::unique_ptr<WindowFeature> NewListCommands(FeatureContext& context);
+std::unique_ptr<WindowFeature> NewDetailCommands(FeatureContext& context, WindowSettingsHost& settings);
+std::unique_ptr<FeatureWith<NavigationActions>> NewMovesCommands(FeatureContext& context);
+std::unique_ptr<FeatureWith<QuickFilterControl>> NewSearchCommands(FeatureContext& context,
+                                                                   NavigationActions& navigation, const AppLock& lock);
+std::unique_ptr<FeatureWith<TimerActions, StartSteps>> NewTimerCommands(FeatureContext& context,
+                                                                        NavigationActions& navigation,
+                                                                        const TrayAdditions& trayAdditions);
+std::unique_ptr<WindowFeature> NewBackupCommands(FeatureContext& context, TimerActions& timers);
+// The automatic backup: at most once per day of the year (app/backup_commands.cpp).
+void MakeDailyBackup(FeatureContext& context);
+std::unique_ptr<FeatureWith<TaskActions>> NewTaskCommands(FeatureContext& context, NavigationActions& navigation,
+                                                          TimerActions& timers, RecordViewer& viewer,
+                                                          TrayAdditions& trayAdditions, const AppLock& lock);
+std::unique_ptr<FeatureWith<RecordActions>> NewRecordCommands(FeatureContext& context, NavigationActions& navigation,
+                                                              QuickFilterControl& quickFilter, TaskActions& tasks,
+                                                              RecordViewer& viewer, TrayAdditions& trayAdditions);
+std::unique_ptr<FeatureWith<TrayControl>> NewTrayCommands(FeatureContext& context, WindowSettingsHost& settings,
+                                                          RecordActions& records, TaskActions& tasks,
+                                                          TimerActions& timers, AppLock& lock);
+std::unique_ptr<WindowFeature> NewClipboardCommands(FeatureContext& context);
+std::unique_ptr<WindowFeature> NewExchangeCommands(FeatureContext& context);
+std::unique_ptr<WindowFeature> NewOptionsCommands(FeatureContext& context, WindowSettingsHost& settings,
+                                                  TrayControl& tray);
+std::unique_ptr<WindowFeature> NewDialingCommands(FeatureContext& context);
 // The dialing options of the main window's settings (app/dialing_commands.cpp).
 struct DialOptions DialingOptions(const MainSettings& settings);
 

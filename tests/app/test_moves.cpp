@@ -233,9 +233,9 @@ void MovesTest::goToRecordShowsTheRootListOfItsKind() {
 void MovesTest::historyStepsBackAndForwardOverOpenedRecords() {
     Window win;
     QVERIFY(win.w);
-    for (const char* name : {"Anna", "Boris"}) win.w->AddToNavigationHistory(*win.Contact(name));
-    win.w->AddToNavigationHistory(*win.Memo("Plan"));
-    win.w->AddToNavigationHistory(*win.Contact("Vera"));
+    for (const char* name : {"Anna", "Boris"}) win.w->Navigation().AddToNavigationHistory(*win.Contact(name));
+    win.w->Navigation().AddToNavigationHistory(*win.Memo("Plan"));
+    win.w->Navigation().AddToNavigationHistory(*win.Contact("Vera"));
     win.Run(Cmd::NavigationHistoryGotoPriorAction);
     QCOMPARE(win.Selected(lpMemos), QStringList{"Plan"});
     // Boris is deleted (as the delete command does): it is stepped over.

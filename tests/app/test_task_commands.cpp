@@ -237,34 +237,34 @@ void TaskCommandsTest::trayAddsRecordsWithoutPreselectedGroup() {
     SaveRecords(dir.path(), c);
     auto w = StartedWindow(dir.path());
     QVERIFY(w);
-    RecordActions& records = *w->Links().records;
-    TaskActions& tasks = *w->Links().tasks;
+    RecordActions& records = w->Records();
+    TaskActions& tasks = w->Tasks();
     // The selected group is no matter: the tray starts from the first one.
     w->Tree().SelectNode(w->Tree().FindGroupNode(TGroupKind::Tasks, W("Я")));
     QString group;
     bool addingWhileOpen = false;
     WhenModal<TAddEditRemindDialog>([&](TAddEditRemindDialog* d) {
         group = d->GroupComboBox->currentText();
-        addingWhileOpen = records.AddingFromTray() && tasks.AddingTaskFromTray();
+        addingWhileOpen = w->AddingFromTray();
         d->MessageEdit->setPlainText(Q("Из трея"));
         d->OkBtn->click();
     });
     tasks.NewTaskFromTray();
     QCOMPARE(group, Q("А"));
     QVERIFY(addingWhileOpen);
-    QVERIFY(!records.AddingFromTray());
+    QVERIFY(!w->AddingFromTray());
     QCOMPARE(w->Tree().Lists().tasks->Count(), size_t(3));
     QCOMPARE((*w->Tree().Lists().tasks)[2]->group, W("А"));
 
     addingWhileOpen = false;
     WhenModal<TRecordsPropertiesDialog>([&](TRecordsPropertiesDialog* d) {
-        addingWhileOpen = records.AddingFromTray();
+        addingWhileOpen = w->AddingFromTray();
         d->FIOEdit->setText(Q("Новиков"));
         d->OKBtn->click();
     });
     records.NewContactFromTray();
     QVERIFY(addingWhileOpen);
-    QVERIFY(!records.AddingFromTray());
+    QVERIFY(!w->AddingFromTray());
     QCOMPARE(w->Tree().Lists().contacts->Count(), size_t(2));
     QVERIFY(w->DataModified());
 }

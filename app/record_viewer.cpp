@@ -1,0 +1,78 @@
+#include "app/record_viewer.h"
+
+#include <algorithm>
+
+#include "app/group_tree.h"
+#include "app/settings_io.h"
+#include "app/window_feature.h"
+#include "core/contact_draft.h"
+#include "core/format.h"
+#include "core/records.h"
+#include "core/reminder.h"
+#include "core/utils.h"
+#include "dialogs/memo_editor.h"
+#include "kv_strings.h"
+#include "ui/image_strips.h"
+#include "ui/qstr.h"
+#include "ui/win_colors.h"
+
+namespace kv {
+
+StringList WithGroup(StringList groups, const std::string& group) {
+    if (!group.empty() && std::find(groups.begin(), groups.end(), group) == groups.end()) groups.push_back(group);
+    return groups;
+}
+
+void RecordViewer::ViewRecordReadOnly(const TAbstractRecord& record) {
+    if (const auto* contact = dynamic_cast<const TAddressRecord*>(&record)) {
+        ContactDraft draft = DraftFromContact(*contact);
+        ContactEditorOptions options;
+        options.groups = WithGroup(w_.Tree().GetContactGroupPaths(), contact->group);
+        options.viewOnly = true;
+        EditContactDialog(w_.Window(), ToQ(Format(LoadStr(Str::RCmdViewCaption), {contact->fio})), draft, options,
+                          EditorContext());
+    } else if (const auto* memo = dynamic_cast<const TMemosRecord*>(&record)) {
+        MemoDraft draft{memo->name, memo->group, memo->text, false};
+        EditMemoDialog(ToQ(LoadStr(Str::RCmdMemoViewCaption)), draft, w_.Window(), true, false, false,
+                       WithGroup(w_.Tree().GetMemoGroupPaths(), memo->group), ListColor());
+    } else if (const auto* task = dynamic_cast<const TReminderRecord*>(&record)) {
+        TAddEditRemindDialog editor(w_.Window());
+        PrepareTaskEditor(editor);
+        SetTaskViewOnly(editor);
+        editor.setWindowTitle(ToQ(LoadStr(Str::TCmdViewCaption)));
+        const TGroupTreeLists& data = w_.Tree().Lists();
+        ReminderToDialog(
+            editor, *task, *data.contacts,
+            [this](TAddEditRemindDialog&, const TAbstractRecord& shown) { ViewRecordReadOnly(shown); }, *data.memos);
+        editor.exec();
+    } else {
+        RaiseInternalError("{D5EC6893-BD55-483C-887C-BD78E15DE383}");
+    }
+}
+
+ContactEditorContext RecordViewer::EditorContext() {
+    MainSettings& o = w_.Options();
+    ContactEditorContext c;
+    c.phoneDescHistory = &o.PhoneDescHistory;
+    c.mailDescHistory = &o.MailDescHistory;
+    c.webDescHistory = &o.WebDescHistory;
+    c.addrDescHistory = &o.AddrDescHistory;
+    c.evtDescHistory = &o.EvtDescHistory;
+    c.additionFieldNames = o.AdditionFields;
+    c.pictures = &w_.ContactImages();
+    c.panelColor = ListColor();
+    return c;
+}
+
+QColor RecordViewer::ListColor() { return WinColorToQColor(w_.Options().ListColor); }
+
+void RecordViewer::PrepareTaskEditor(TAddEditRemindDialog& editor) {
+    editor.SetFieldColour(ListColor());
+    editor.recordIcon = [this](const TAbstractRecord& record) {
+        if (const auto* contact = dynamic_cast<const TAddressRecord*>(&record))
+            return w_.ContactImages().Icon(contact->icon);
+        return w_.MemoImages().Icon(0);
+    };
+}
+
+}  // namespace kv
