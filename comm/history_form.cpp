@@ -273,8 +273,11 @@ void THistoryForm::FitColumns() {
     const int client = HistoryListView->viewport()->width();
     if (mode_ == HistoryMode::Clipboard) {
         const int scrollBar = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
-        HistoryListView->setColumnWidth(kDateColumn, 150);
-        HistoryListView->setColumnWidth(kValueColumn, std::max(40, client - 150 - scrollBar - 4));
+        // 150 pixels, or what the dates need in this font: a date is never cut.
+        HistoryListView->resizeColumnToContents(kDateColumn);
+        const int date = std::max(150, HistoryListView->columnWidth(kDateColumn));
+        HistoryListView->setColumnWidth(kDateColumn, date);
+        HistoryListView->setColumnWidth(kValueColumn, std::max(40, client - date - scrollBar - 4));
     } else {
         for (int c = 0; c < HistoryListView->columnCount(); ++c) HistoryListView->resizeColumnToContents(c);
     }
