@@ -9,6 +9,7 @@
 #include <QPrinter>
 #include <QTableView>
 #include <algorithm>
+#include <new>
 #include <numeric>
 
 #include "app/group_tree.h"
@@ -314,10 +315,12 @@ private:
             switch (format) {
                 case kImportText: imported = ImportText(file, group, contacts); break;
                 case kImportLdif:
-                    imported = ImportFile(file, group, contacts, Str::ExchImportLdifTitle, ImportLdif);
+                    imported = ImportFile(file, group, contacts, Str::ExchImportLdifTitle, ImportLdif,
+                                          HoldsLdifEntry, Str::ImpNoLdifEntries);
                     break;
                 case kImportVCard:
-                    imported = ImportFile(file, group, contacts, Str::ExchImportVCardTitle, ImportVCard);
+                    imported = ImportFile(file, group, contacts, Str::ExchImportVCardTitle, ImportVCard, HoldsVCard,
+                                          Str::ImpNoVCards);
                     break;
                 default: throw Exception(LoadStr(Str::ExchGeneralError));
             }
@@ -329,7 +332,9 @@ private:
                 w_.Tree().BuildGroupTree();
                 w_.SetDataModified(true);
             }
-            ShowError(w_.Window(), LoadStr(Str::ExchImportFailed) + "\r\n\r\n" + e.what());
+            const bool outOfMemory = dynamic_cast<const std::bad_alloc*>(&e) != nullptr;
+            ShowError(w_.Window(),
+                      LoadStr(Str::ExchImportFailed) + "\r\n\r\n" + (outOfMemory ? ImportOutOfMemoryText() : e.what()));
             return false;
         }
     }
@@ -339,7 +344,8 @@ private:
     }
 
     bool ImportFile(const QString& file, const std::string& group, TAddressList& contacts, Str title,
-                    int (*import)(std::string_view, std::string_view, TAddressList&)) {
+                    int (*import)(std::string_view, std::string_view, TAddressList&),
+                    bool (*holdsEntries)(std::string_view), Str holdsNone) {
         const std::string bytes = ReadImportFile(ToPath(file));
         int count = 0;
         {
@@ -347,7 +353,10 @@ private:
             ShowProgress(ToQ(LoadStr(title)));
             count = import(bytes, group, contacts);
         }
-        ReportImported(count);
+        // A file of another kind (a picture, a calendar) holds no entry at
+        // all, which "0 records imported" would not tell.
+        if (count == 0 && !holdsEntries(bytes)) ShowInfo(w_.Window(), LoadStr(holdsNone));
+        else ReportImported(count);
         return count > 0;
     }
 

@@ -5,6 +5,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <mutex>
 #include <random>
 #include <vector>
@@ -15,7 +16,9 @@
 #include <unistd.h>
 
 #include "core/debug_log.h"
+#include "core/format.h"
 #include "core/text1251.h"
+#include "kv_strings.h"
 
 namespace kv {
 
@@ -101,6 +104,88 @@ fs::path ResolveTarget(const fs::path& target) {
     return resolved;
 }
 
+[[noreturn]] void RefuseLink(const fs::path& target, const fs::path& link) {
+    const EFileError e("Cannot follow the link", target, EACCES,
+                       Format(LoadStr(Str::FileForeignLink),
+                              {Utf8ToCp1251(target.string()), Utf8ToCp1251(link.string())}));
+    Note(e.what());
+    throw e;
+}
+
+// The file a write to a place the user chose replaces.  Every link along the
+// path is followed by hand, so each can be judged where it lies: in a folder
+// everyone may write to, only a link of the user's own is trusted.  (The
+// kernel's protected-symlinks rule says the same for sticky folders, but it
+// may be switched off, and a folder without the sticky bit is no safer.)
+fs::path ResolveUserTarget(const fs::path& target) {
+    constexpr int kMaxLinks = 40;  // as the kernel counts
+    std::error_code ec;
+    const fs::path absolute = fs::absolute(target, ec);
+    if (ec) {
+        const EFileError e("Cannot follow the link", target, ec.value());
+        Note(e.what());
+        throw e;
+    }
+    std::deque<std::string> rest;
+    for (const fs::path& part : absolute.relative_path()) rest.push_back(part.string());
+    fs::path done = absolute.root_path();
+    int links = 0;
+    bool finalViaLink = false;  // the last name came from a link
+    while (!rest.empty()) {
+        const std::string part = rest.front();
+        rest.pop_front();
+        if (part.empty() || part == ".") continue;
+        if (part == "..") {
+            done = done.parent_path();
+            continue;
+        }
+        const fs::path next = done / part;
+        struct stat st {};
+        if (::lstat(next.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
+            done = next;
+            continue;
+        }
+        struct stat folder {};
+        if (::stat(done.c_str(), &folder) == 0 && (folder.st_mode & S_IWOTH) && st.st_uid != ::geteuid())
+            RefuseLink(target, next);
+        if (++links > kMaxLinks) {
+            const EFileError e("Cannot follow the link", target, ELOOP);
+            Note(e.what());
+            throw e;
+        }
+        std::string to(std::size_t(PATH_MAX), '\0');
+        const ssize_t n = ::readlink(next.c_str(), to.data(), to.size());
+        if (n < 0) {
+            const EFileError e("Cannot follow the link", target, errno);
+            Note(e.what());
+            throw e;
+        }
+        to.resize(std::size_t(n));
+        if (rest.empty()) finalViaLink = true;
+        const fs::path linked(to);
+        std::deque<std::string> parts;
+        for (const fs::path& p : linked.relative_path()) parts.push_back(p.string());
+        rest.insert(rest.begin(), parts.begin(), parts.end());
+        if (linked.is_absolute()) done = linked.root_path();
+    }
+    // As for the own files: a link that points nowhere is refused.
+    struct stat st {};
+    if (finalViaLink && ::lstat(done.c_str(), &st) != 0 && errno == ENOENT) {
+        const EFileError e("Cannot follow the link", target, ENOENT);
+        Note(e.what());
+        throw e;
+    }
+    return done;
+}
+
+// Holds an exclusive flock on the open temporary file through a second
+// descriptor of it, so the lock outlives the close before the rename.
+FileHandle HoldLock(int fd) {
+    FileHandle hold(::fcntl(fd, F_DUPFD_CLOEXEC, 0));
+    if (hold.Valid()) ::flock(hold.Get(), LOCK_EX | LOCK_NB);
+    return hold;
+}
+
 }  // namespace
 
 // --------------------------------------------------------------- EFileError
@@ -110,6 +195,9 @@ EFileError::EFileError(std::string step, fs::path file, int error)
       step_(std::move(step)),
       file_(std::move(file)),
       error_(error) {}
+
+EFileError::EFileError(std::string step, fs::path file, int error, const std::string& message)
+    : Exception(message), step_(std::move(step)), file_(std::move(file)), error_(error) {}
 
 // --------------------------------------------------------------- FileHandle
 
@@ -209,6 +297,18 @@ int SyncFolder(const fs::path& folder) {
 
 DurableFileWriter::DurableFileWriter(const fs::path& target, bool followLink)
     : target_(followLink ? ResolveTarget(target) : target) {
+    CreateTemporary(0600);
+}
+
+DurableFileWriter::DurableFileWriter(const fs::path& target, UserChosenPlace) : target_(ResolveUserTarget(target)) {
+    // A file others were meant to read stays readable to them; a new one is
+    // the user's alone.
+    struct stat st {};
+    const bool replaces = ::stat(target_.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    CreateTemporary(replaces ? (st.st_mode & 0777) : 0600);
+}
+
+void DurableFileWriter::CreateTemporary(mode_t mode) {
     const fs::path folder = target_.has_parent_path() ? target_.parent_path() : fs::path(".");
     const std::string name = target_.filename().string();
     for (int attempt = 0;; ++attempt) {
@@ -221,13 +321,15 @@ DurableFileWriter::DurableFileWriter(const fs::path& target, bool followLink)
             Fail("Cannot create", err);
         }
     }
-    // The umask may only take rights away; make sure none were added.
-    ::fchmod(fd_.Get(), 0600);
+    lockHold_ = HoldLock(fd_.Get());
+    // The umask may only take rights away; set exactly the ones meant.
+    ::fchmod(fd_.Get(), mode);
 }
 
 DurableFileWriter::~DurableFileWriter() {
     fd_.Reset();
     if (!committed_ && !temp_.empty()) ::unlink(temp_.c_str());
+    lockHold_.Reset();
 }
 
 void DurableFileWriter::Fail(const char* step, int error) {
@@ -236,6 +338,7 @@ void DurableFileWriter::Fail(const char* step, int error) {
         ::unlink(temp_.c_str());
         temp_.clear();
     }
+    lockHold_.Reset();
     const EFileError e(step, target_, error);
     Note(e.what());
     throw e;
@@ -270,6 +373,7 @@ void DurableFileWriter::Commit() {
     Flush();
     if (const int err = fsop::Rename(temp_, target_)) Fail("Cannot replace", err);
     committed_ = true;
+    lockHold_.Reset();
     // The new file is in place; a folder that cannot be flushed is worth a
     // note, but the old bytes are gone and saying "not saved" would be false.
     const fs::path folder = target_.has_parent_path() ? target_.parent_path() : fs::path(".");
@@ -285,6 +389,12 @@ void WriteWholeFile(const fs::path& target, std::string_view bytes) {
 void WriteWholeFile(const fs::path& target, const FileWriterFn& writer) {
     DurableFileWriter w(target);
     writer(w);
+    w.Commit();
+}
+
+void WriteUserFile(const fs::path& target, std::string_view bytes) {
+    DurableFileWriter w(target, kUserChosenPlace);
+    w.Write(bytes);
     w.Commit();
 }
 
@@ -318,7 +428,8 @@ void CopyWholeFile(const fs::path& source, const fs::path& target) {
 int ReadWholeFile(const fs::path& file, std::string& out, std::uint64_t maxSize) {
     out.clear();
     FileHandle fd;
-    if (const int err = fsop::Open(file, O_RDONLY, 0, fd)) return err;
+    // Without O_NONBLOCK a FIFO would hold the open until someone writes.
+    if (const int err = fsop::Open(file, O_RDONLY | O_NONBLOCK, 0, fd)) return err;
     struct stat st {};
     if (::fstat(fd.Get(), &st) != 0) return errno;
     if (!S_ISREG(st.st_mode)) return S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
@@ -343,9 +454,14 @@ int ReadWholeFile(const fs::path& file, std::string& out, std::uint64_t maxSize)
 void RemoveLeftoverTemporaries(const fs::path& folder) {
     std::error_code ec;
     for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-        const std::string name = it->path().filename().string();
-        if (!IsTemporaryName(name) || !it->is_regular_file(ec)) continue;
-        if (::unlink(it->path().c_str()) == 0) Note("removed the leftover " + Utf8ToCp1251(it->path().string()));
+        const fs::path& file = it->path();
+        if (!IsTemporaryName(file.filename().string())) continue;
+        FileHandle fd(::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+        struct stat st {};
+        if (!fd.Valid() || ::fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) continue;
+        // A writer holds its temporary file locked until the rename.
+        if (::flock(fd.Get(), LOCK_EX | LOCK_NB) != 0) continue;
+        if (::unlink(file.c_str()) == 0) Note("removed the leftover " + Utf8ToCp1251(file.string()));
     }
 }
 

@@ -14,6 +14,17 @@
 // points at, so the link stays a link and its target gets the new bytes.  A
 // link that points nowhere is refused.
 //
+// A place the user chose (an export, a backup folder) may be shared with
+// other users, so there a write is more careful: a link met on the way that
+// lies in a folder everyone may write to is followed only when it is the
+// user's own (anyone could have planted another one to make the write land
+// on a file of the user's), a replaced file keeps its mode, and the stale
+// temporary files of killed writes are swept before the next export there.
+//
+// While a temporary file is being written its descriptor holds an exclusive
+// flock on it; the sweep leaves alone every file that is locked, so it never
+// removes a write in progress (of this process or of another one).
+//
 // Logs are appended to under an exclusive flock, so several processes add
 // whole lines.
 #include <cstdint>
@@ -21,6 +32,8 @@
 #include <functional>
 #include <string>
 #include <string_view>
+
+#include <sys/types.h>
 
 #include "core/errors.h"
 
@@ -33,6 +46,8 @@ class EFileError : public Exception {
 public:
     EFileError(std::string step, std::filesystem::path file, int error);
     const std::string& Step() const { return step_; }
+    // The same failure told in the user's words (Windows-1251).
+    EFileError(std::string step, std::filesystem::path file, int error, const std::string& message);
     const std::filesystem::path& File() const { return file_; }
     int Error() const { return error_; }  // errno
 
@@ -76,6 +91,10 @@ public:
 };
 using FileWriterFn = std::function<void(ByteSink&)>;
 
+// Marks a write to a place the user chose (see the top of this file).
+struct UserChosenPlace {};
+inline constexpr UserChosenPlace kUserChosenPlace{};
+
 // One whole-file write in steps, for callers that must act between the
 // flush and the rename (the data file keeps the old file as its backup copy
 // there).  Destroying it before Commit removes the temporary file and leaves
@@ -85,6 +104,10 @@ public:
     // Resolves a link at `target` (unless followLink is false: the link
     // itself is then replaced) and creates the temporary file.
     explicit DurableFileWriter(const std::filesystem::path& target, bool followLink = true);
+    // A write to a place the user chose: a link in a folder everyone may
+    // write to is followed only when the user owns it (else EFileError with
+    // EACCES), and the file replaced keeps its mode.
+    DurableFileWriter(const std::filesystem::path& target, UserChosenPlace);
     ~DurableFileWriter() override;
     DurableFileWriter(const DurableFileWriter&) = delete;
     DurableFileWriter& operator=(const DurableFileWriter&) = delete;
@@ -100,9 +123,11 @@ public:
     void Commit();
 
 private:
+    void CreateTemporary(mode_t mode);
     void Fail(const char* step, int error);
     std::filesystem::path target_, temp_;
     FileHandle fd_;
+    FileHandle lockHold_;  // keeps the flock from creation to the rename
     std::uint64_t written_ = 0, handedToDisk_ = 0;
     bool flushed_ = false, committed_ = false;
 };
@@ -112,6 +137,8 @@ private:
 // removed; the target is then untouched.
 void WriteWholeFile(const std::filesystem::path& target, std::string_view bytes);
 void WriteWholeFile(const std::filesystem::path& target, const FileWriterFn& writer);
+// The same to a place the user chose.
+void WriteUserFile(const std::filesystem::path& target, std::string_view bytes);
 // The same with the bytes of `source` (which may be a link).
 void CopyWholeFile(const std::filesystem::path& source, const std::filesystem::path& target);
 
@@ -120,8 +147,9 @@ void CopyWholeFile(const std::filesystem::path& source, const std::filesystem::p
 int ReadWholeFile(const std::filesystem::path& file, std::string& out,
                   std::uint64_t maxSize = UINT64_MAX);
 
-// Removes the temporary files a killed write left in `folder` (the caller
-// must be the only writer there, e.g. by holding the folder's lock).
+// Removes the temporary files killed writes left in `folder`: only names of
+// this module's own pattern (".NAME.tmpXXXXXX"), only regular files of this
+// user, and only those no writer holds locked.
 void RemoveLeftoverTemporaries(const std::filesystem::path& folder);
 
 // Appends one line to a log under an exclusive flock on the file, created

@@ -170,7 +170,7 @@ void WriteTransportableFile(const TAddressList* contacts, const TMemosList* memo
 }
 
 void SaveTransportableFile(const std::filesystem::path& file, std::string_view bytes) {
-    WriteWholeFile(file, bytes);
+    WriteUserFile(file, bytes);
 }
 
 std::string DailyBackupFileName(TDateTime day) {

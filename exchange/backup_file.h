@@ -65,8 +65,9 @@ void WriteTransportableFile(const TAddressList* contacts, const TMemosList* memo
                             const TReminderList* tasks, TBackupProgress* progress, std::string& out,
                             const StringList* additionFieldNames);
 
-// Writes the bytes as the file, whole or not at all: a temporary file of mode
-// 0600 in the same folder, flushed to disk and renamed over the target.
+// Writes the bytes as the file, whole or not at all: a temporary file in the
+// same folder, flushed to disk and renamed over the target, as a write to a
+// place the user chose (core/durable_file.h).
 // Raises kv::Exception when the file cannot be written; an old file is then
 // left as it was.
 void SaveTransportableFile(const std::filesystem::path& file, std::string_view bytes);

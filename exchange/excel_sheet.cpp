@@ -4,15 +4,22 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cerrno>
+#include <cstring>
+#include <pwd.h>
 #include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
 
 #include "core/event_date.h"
+#include "core/format.h"
 #include "core/text1251.h"
 #include "exchange/export_framework.h"
 #include "exchange/record_text.h"
+#include "kv_strings.h"
 
 namespace kv {
 
@@ -259,20 +266,65 @@ void WriteXlsxFile(const TExcelSheet& sheet, const std::filesystem::path& fileNa
     WriteExportFile(fileName, bytes);
 }
 
+namespace {
+
+std::string FolderText(const std::filesystem::path& folder) { return Utf8ToCp1251(folder.string()); }
+
+// HOME, or the home the user database gives when it is unset; never a
+// shared folder in its place.
+std::filesystem::path HomeFolder() {
+    if (const char* home = std::getenv("HOME"); home && *home && std::filesystem::path(home).is_absolute()) return home;
+    std::vector<char> buffer(16384);
+    passwd entry {};
+    passwd* found = nullptr;
+    if (::getpwuid_r(::geteuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found && found->pw_dir &&
+        *found->pw_dir)
+        return found->pw_dir;
+    return {};
+}
+
+// Creates the folder (0700 whatever the umask) unless it is there.
+void MakeFolder(const std::filesystem::path& folder) {
+    if (::mkdir(folder.c_str(), 0700) == 0 || errno == EEXIST) return;
+    throw Exception(Format(LoadStr(Str::ExcelFolderFailed), {FolderText(folder), std::strerror(errno)}));
+}
+
+// A folder only the user may enter: one found there must be a real folder
+// (no link) of the user's own; its rights are then narrowed to the owner's.
+void MakePrivateFolder(const std::filesystem::path& folder) {
+    MakeFolder(folder);
+    struct stat st {};
+    if (::lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid())
+        throw Exception(Format(LoadStr(Str::ExcelFolderForeign), {FolderText(folder)}));
+    if ((st.st_mode & 07777) != 0700 && ::chmod(folder.c_str(), 0700) != 0)
+        throw Exception(Format(LoadStr(Str::ExcelFolderFailed), {FolderText(folder), std::strerror(errno)}));
+}
+
+}  // namespace
+
+std::filesystem::path ExcelCacheBase() {
+    if (const char* cache = std::getenv("XDG_CACHE_HOME"); cache && *cache && std::filesystem::path(cache).is_absolute())
+        return cache;
+    const std::filesystem::path home = HomeFolder();
+    return home.empty() ? home : home / ".cache";
+}
+
 std::filesystem::path ExcelCacheFolder() {
-    const char* cache = std::getenv("XDG_CACHE_HOME");
-    std::filesystem::path base;
-    if (cache && *cache && std::filesystem::path(cache).is_absolute()) {
-        base = cache;
-    } else {
-        const char* home = std::getenv("HOME");
-        base = std::filesystem::path(home && *home ? home : "/tmp") / ".cache";
+    const std::filesystem::path base = ExcelCacheBase();
+    if (base.empty()) throw Exception(LoadStr(Str::ExcelNoHome));
+    // The cache base and the folders above it are made as the user's own
+    // when missing; one everyone may write to is no place for the workbooks.
+    std::filesystem::path walked;
+    for (const std::filesystem::path& part : base) {
+        walked /= part;
+        if (walked != walked.root_path()) MakeFolder(walked);
     }
+    struct stat st {};
+    if (::stat(base.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || (st.st_mode & S_IWOTH))
+        throw Exception(Format(LoadStr(Str::ExcelFolderForeign), {FolderText(base)}));
     const std::filesystem::path folder = base / "kvarnel" / "excel";
-    std::error_code ec;
-    std::filesystem::create_directories(folder, ec);
-    if (ec || ::chmod(folder.c_str(), 0700) != 0)
-        throw Exception("Cannot create the folder " + Utf8ToCp1251(folder.string()));
+    MakePrivateFolder(folder.parent_path());
+    MakePrivateFolder(folder);
     return folder;
 }
 

@@ -99,9 +99,15 @@ double ExcelColumnWidth(std::size_t longestLine);
 void WriteXlsxFile(const TExcelSheet& sheet, const std::filesystem::path& fileName);
 
 // Workbooks handed to the desktop's spreadsheet program live in
-// $XDG_CACHE_HOME/kvarnel/excel (~/.cache when unset), a folder of the
-// user's own (0700), until they are a week old.
+// $XDG_CACHE_HOME/kvarnel/excel (~/.cache when unset, the home from the user
+// database when HOME is unset too), until they are a week old.  The two
+// folders are the user's own: created 0700 whatever the umask, and when found
+// they must be real folders of this user (their rights are narrowed to
+// 0700).  A cache base everyone may write to, or another user's folder, is
+// refused with a message (kv::Exception) rather than used.
 std::filesystem::path ExcelCacheFolder();
+// The cache base that folder lies in (nothing is created); empty when no home is known.
+std::filesystem::path ExcelCacheBase();
 // A new file name there from the sheet's title and the time.
 std::filesystem::path ExcelCacheFileName(const std::filesystem::path& folder, std::string_view title, TDateTime now);
 // Removes the workbooks older than `days` days; returns how many.

@@ -216,7 +216,7 @@ void WriteInPieces(TAbstractExportClass& format, const TExportRequest& request, 
         pieces.threads ? pieces.threads : std::max<std::size_t>(1, std::thread::hardware_concurrency());
     const std::size_t perPiece = pieces.recordsPerPiece ? pieces.recordsPerPiece : RecordsPerPiece(total, threads);
     const std::size_t count = (total + perPiece - 1) / perPiece;
-    DurableFileWriter file(request.fileName);
+    DurableFileWriter file(request.fileName, kUserChosenPlace);
     file.Write(format.PiecesHead(all));
     OrderedPieceFormatter formatter(count, threads);
     formatter.Run(
@@ -238,6 +238,10 @@ void WriteInPieces(TAbstractExportClass& format, const TExportRequest& request, 
 bool RunExportSequence(TAbstractExportClass& format, const TExportRequest& request, TExportOwner& owner,
                        TExportProgress* progress, TExportPieces pieces) {
     if (!format.Prepare(owner)) return false;
+    if (!request.fileName.empty()) {
+        const std::filesystem::path folder = request.fileName.parent_path();
+        RemoveLeftoverTemporaries(folder.empty() ? std::filesystem::path(".") : folder);
+    }
     ProgressShown shown(progress);
     format.BeginExport();
     if (!pieces.whole && format.WritesInPieces()) {
@@ -264,7 +268,7 @@ std::string ExportFailureText(std::string_view reason) {
 }
 
 void WriteExportFile(const std::filesystem::path& fileName, std::string_view bytes) {
-    WriteWholeFile(fileName, bytes);
+    WriteUserFile(fileName, bytes);
 }
 
 const TAddressRecord& ContactOnly(const TAbstractRecord& record) {

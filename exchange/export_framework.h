@@ -8,6 +8,7 @@
 // export on any other kind; the others pass over kinds they do not write.
 #include <cstdint>
 #include <filesystem>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -133,13 +134,24 @@ enum TExportFormat : int {
     kExportFormatCount = 13,
 };
 
-// Formats offered on each page of the main window.
-inline constexpr std::uint16_t kContactPageExportFormats = 0x1FF7;
-inline constexpr std::uint16_t kMemoPageExportFormats = 0x0E0D;
-inline constexpr std::uint16_t kTaskPageExportFormats = 0x0A01;
+// A set of formats (bit n = format n), as the chooser takes it.
+constexpr std::uint16_t ExportFormatSet(std::initializer_list<TExportFormat> formats) {
+    std::uint16_t set = 0;
+    for (TExportFormat f : formats) set = static_cast<std::uint16_t>(set | (1u << f));
+    return set;
+}
+inline constexpr std::uint16_t kAllExportFormats = (1u << kExportFormatCount) - 1;
+
+// Formats offered on each page of the main window: on the contacts page all
+// but the FAQ page, which is made of memos.
+inline constexpr std::uint16_t kContactPageExportFormats =
+    kAllExportFormats & ~ExportFormatSet({kExportHtmlFaq});
+inline constexpr std::uint16_t kMemoPageExportFormats =
+    ExportFormatSet({kExportTextList, kExportHtmlList, kExportHtmlFaq, kExportRtf, kExportCsv, kExportBackup});
+inline constexpr std::uint16_t kTaskPageExportFormats = ExportFormatSet({kExportTextList, kExportRtf, kExportBackup});
 // The formats this build can write; the driver masks the page sets with it so
 // the chooser shows the others disabled.
-inline constexpr std::uint16_t kBuiltExportFormats = 0x1FFF;
+inline constexpr std::uint16_t kBuiltExportFormats = kAllExportFormats;
 
 // Import formats, in the import chooser's order.
 enum TImportFormat : int { kImportText = 0, kImportLdif = 1, kImportVCard = 2, kImportFormatCount = 3 };
@@ -185,8 +197,10 @@ bool RunExportSequence(TAbstractExportClass& format, const TExportRequest& reque
 std::string ExportFailureText(std::string_view reason);
 
 // Every export file goes to disk through the durable file module, whole or
-// not at all (a temporary file of mode 0600 in the same folder, flushed,
-// renamed): through this function, or piece by piece through its writer.
+// not at all (a temporary file in the same folder, flushed, renamed), as a
+// write to a place the user chose: through this function, or piece by piece
+// through its writer.  The driver first sweeps the export folder of the
+// temporary files killed exports left there.
 void WriteExportFile(const std::filesystem::path& fileName, std::string_view bytes);
 
 // The contact behind a record of a contacts-only format; any other kind fails

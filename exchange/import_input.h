@@ -7,14 +7,32 @@
 // Windows-1251, so UTF-8 is converted on the way in.  Plain ASCII reads the
 // same either way.
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
 
 namespace kv {
 
-// The whole file; raises kv::Exception when it cannot be read.
+// The whole file, as UTF-8 with its mark when it was UTF-16 with a mark.
+// Raises kv::Exception with a message naming the file when it is no regular
+// file (a device or a FIFO would never end), cannot be read, or is larger
+// than the import can hold in the memory the system has available (about
+// three times its size: the bytes, their Windows-1251 text and the records).
+// An import that runs out of memory all the same says so (ImportOutOfMemoryText).
 std::string ReadImportFile(const std::filesystem::path& file);
+std::string ReadImportFile(const std::filesystem::path& file, std::uint64_t availableMemory);
+// The memory that the system reports as available (MemAvailable of
+// /proc/meminfo), in bytes; 0 when it does not tell.
+std::uint64_t AvailableMemory();
+std::uint64_t ParseMemAvailable(std::string_view meminfo);
+// What an import says when an allocation failed.
+std::string ImportOutOfMemoryText();
+
+// UTF-16 text (LE or BE, told by its byte-order mark, which is dropped) as
+// UTF-8; a lone surrogate becomes U+FFFD.
+bool HasUtf16Bom(std::string_view bytes);
+std::string Utf16ToUtf8(std::string_view bytes);
 
 bool HasUtf8Bom(std::string_view bytes);
 // Well-formed UTF-8 (shortest forms, no surrogates, at most U+10FFFF).

@@ -50,10 +50,11 @@ constexpr LdifAttribute kAttributes[] = {
     {"xVEZRecordGroup", LdifTarget::Group},
 };
 
-// The contact pictures (0..15), list colours (0..3) and font effects (0..2)
-// the program has; a number outside them would index nothing.
+// The contact pictures (0..15) the program has; a number outside them would
+// index nothing.  A display style is any 16-bit number: the list draws an
+// unknown colour or font effect as plain text.
 constexpr int kLastContactIcon = 15;
-bool IsKnownStyle(long style) { return style >= 0 && (style & 0xFF) <= 3 && (style >> 8) <= 2; }
+bool IsDisplayStyle(long style) { return style >= 0 && style <= 0xFFFF; }
 
 long ToLong(std::string_view text) {
     const std::string s(Trim(text));
@@ -135,7 +136,7 @@ void ApplyLdifLine(TAddressRecord& contact, std::string_view line, bool ownExpor
         }
         case LdifTarget::Style: {
             const long style = ToLong(value);
-            contact.display_style = IsKnownStyle(style) ? static_cast<std::uint16_t>(style) : 0;
+            contact.display_style = IsDisplayStyle(style) ? static_cast<std::uint16_t>(style) : 0;
             break;
         }
         case LdifTarget::Date: contact.dates.push_back(std::move(value)); break;
@@ -301,6 +302,13 @@ void FinishLdifContact(TAddressRecord& contact) {
 bool IsOwnLdifExport(std::string_view bytes) {
     constexpr std::string_view kMark = "xVEZProducerInfo:";
     return bytes.substr(0, kMark.size()) == kMark || bytes.find("\nxVEZProducerInfo:") != std::string_view::npos;
+}
+
+bool HoldsLdifEntry(std::string_view bytes) {
+    TLineReader lines(bytes);
+    while (!lines.AtEnd())
+        if (SameTextView(LdifAttributeName(lines.Next()), "objectclass")) return true;
+    return false;
 }
 
 namespace {

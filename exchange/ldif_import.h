@@ -42,6 +42,10 @@ void RemoveDuplicateStrings(PackedList& list);
 
 // Whether the file was written by our own export.
 bool IsOwnLdifExport(std::string_view bytes);
+// Whether the file holds any LDIF entry at all (a line naming an object
+// class), so that a file of another kind is told apart from one whose
+// entries are no persons.
+bool HoldsLdifEntry(std::string_view bytes);
 
 // Every person of the file as a new contact in the group (and a subgroup of
 // it that an entry names); returns how many were appended.  A large file is

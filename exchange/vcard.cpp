@@ -339,6 +339,13 @@ bool IsQuotedPrintable(std::string_view line) {
 
 bool TrimsTo(std::string_view line, std::string_view text) { return SameTextView(TrimView(line), text); }
 
+// A quoted-printable line that ends in "=" goes on in the next line; blanks
+// after the "=" are transport padding (RFC 2045), which writers may add.
+bool EndsWithSoftBreak(std::string_view line) {
+    while (!line.empty() && (line.back() == ' ' || line.back() == '\t')) line.remove_suffix(1);
+    return !line.empty() && line.back() == '=';
+}
+
 }  // namespace
 
 std::string DecodeQuotedPrintable(std::string_view input) {
@@ -366,7 +373,11 @@ void DecodeQuotedPrintableInto(std::string_view input, std::string& out) {
         int value = 0, digits = 0;
         for (int d; digits < 2 && i < n && (d = HexDigit(input[i])) >= 0; ++i, ++digits) value = value * 16 + d;
         if (digits == 0) {
-            dropLineBreaks();  // a soft line break
+            // A soft line break, perhaps with padding before the line end.
+            std::size_t j = i;
+            while (j < n && (input[j] == ' ' || input[j] == '\t')) ++j;
+            if (j == n || input[j] == '\r' || input[j] == '\n') i = j;
+            dropLineBreaks();
         } else if (value == ' ' && i < n && (input[i] == '\r' || input[i] == '\n')) {
             *o++ = ' ';
             *o++ = '\r';
@@ -453,7 +464,7 @@ bool TVEZVCard::LoadFromLines(const std::vector<std::string_view>& lines) {
     for (std::size_t i = begin + 1; i < end; ++i) {
         const std::string_view line = lines[i];
         if (line.empty()) continue;
-        if (have && quotedPrintable && !logical.empty() && logical.back() == '=') {
+        if (have && quotedPrintable && EndsWithSoftBreak(logical)) {
             append("\r\n", line);
         } else if (have && (line.front() == ' ' || line.front() == '\t')) {
             append({}, v3 ? line.substr(1) : line);

@@ -76,7 +76,47 @@ bool IsWebAddress(std::string_view text) {
     }
 }
 
+// The scheme of a URI (RFC 3986: a letter, then letters, digits, "+", "-",
+// "."), or empty when the text does not start with one and a colon.
+std::string_view UriScheme(std::string_view text) {
+    const std::size_t colon = text.find(':');
+    if (colon == std::string_view::npos || colon == 0) return {};
+    auto letter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+    if (!letter(text[0])) return {};
+    for (std::size_t i = 1; i < colon; ++i) {
+        const char c = text[i];
+        if (!letter(c) && !(c >= '0' && c <= '9') && c != '+' && c != '-' && c != '.') return {};
+    }
+    return text.substr(0, colon);
+}
+
+// Schemes whose links have no "//" after the colon.
+bool IsKnownOpaqueScheme(std::string_view scheme) {
+    for (std::string_view known : {"mailto", "tel", "callto", "sip", "sips", "xmpp", "news", "urn", "skype", "geo"})
+        if (SameTextView(scheme, known)) return true;
+    return false;
+}
+
 }  // namespace
+
+void SplitCardWebAddress(const std::string& url, std::string& link, std::string& description) {
+    link = url;
+    description.clear();
+    const std::size_t colon = url.find(':');
+    if (colon == std::string::npos) return;
+    const std::string_view scheme = UriScheme(url);
+    if (!scheme.empty() && (url.compare(colon + 1, 2, "//") == 0 || IsKnownOpaqueScheme(scheme))) return;
+    if (IsWebAddress(url)) return;
+    description = url.substr(0, colon);
+    link = url.substr(colon + 1);
+}
+
+bool HoldsVCard(std::string_view bytes) {
+    TLineReader lines(bytes);
+    while (!lines.AtEnd())
+        if (SameTextView(TrimView(lines.Next()), "BEGIN:VCARD")) return true;
+    return false;
+}
 
 bool ReadVCardEntry(TLineReader& lines, std::vector<std::string_view>& entry) {
     entry.clear();
@@ -104,13 +144,8 @@ void CopyVCardToContact(const TVEZVCard& card, TAddressRecord& contact) {
     for (const TVEZCardAddressItem& address : card.Addresses)
         contact.AddAddress(AddressText(address), AttributeTextOnce(address.AddressAttributes, kAddressDescriptions));
     for (const std::string& url : card.URLs) {
-        std::string link = url, description;
-        const std::size_t colon = url.find(':');
-        // A text that is no web address but holds a colon is "description:link".
-        if (colon != std::string::npos && !IsWebAddress(url)) {
-            description = url.substr(0, colon);
-            link = url.substr(colon + 1);
-        }
+        std::string link, description;
+        SplitCardWebAddress(url, link, description);
         if (contact.webs.empty() && contact.default_web.empty()) contact.default_web = link;
         contact.AddWeb(link, description);
     }

@@ -23,6 +23,16 @@ bool ParseVCardEntry(TAddressRecord& contact, const std::vector<std::string_view
 // The copy itself.
 void CopyVCardToContact(const TVEZVCard& card, TAddressRecord& contact);
 
+// Whether the file holds any card at all (a line "BEGIN:VCARD"), so that a
+// file of another kind is told apart from one whose cards could not be read.
+bool HoldsVCard(std::string_view bytes);
+
+// A web address of a card is a link whole when it is one (a scheme followed
+// by "//", or a scheme that takes no "//" such as mailto:); otherwise the
+// text before its first ':' describes the link after it, as our own and older
+// exports wrote "description:link".
+void SplitCardWebAddress(const std::string& url, std::string& link, std::string& description);
+
 // Every card of the file as a new contact in the group; returns how many.
 // A large file is read on several cores, with the same result.
 int ImportVCard(std::string_view bytes, std::string_view group, TAddressList& contacts);

@@ -428,15 +428,33 @@ void ExchangeCommandsTest::importReportsAndGuardsTheLists() {
     const int groups = run.Tree().GetContactGroupPaths().size();
 
     {
-        // No card in the file: 0 reported, nothing changed.
+        // No card in the file: said so, nothing changed.  A file with
+        // entries that are no persons still reports its 0 records.
         ScriptedPrompts prompts;
         WriteBytes(run.dir / "empty.vcf", "BEGIN:VCALENDAR\r\nEND:VCALENDAR\r\n");
         import(kImportVCard, run.dir / "empty.vcf");
-        QCOMPARE(prompts.asked().size(), size_t(1));
-        QCOMPARE(prompts.asked()[0].text, QString("Импорт данных завершен.\r\nИмпортировано 0 записей."));
+        WriteBytes(run.dir / "picture.ldif", std::string("\xFF\xD8\xFF\xE0\0\x10JFIF\0\r\n", 13));
+        import(kImportLdif, run.dir / "picture.ldif");
+        WriteBytes(run.dir / "units.ldif", "dn: ou=a\r\nobjectclass: organizationalUnit\r\n\r\n");
+        import(kImportLdif, run.dir / "units.ldif");
+        QCOMPARE(prompts.asked().size(), size_t(3));
+        QCOMPARE(prompts.asked()[0].text, QString("В файле нет ни одной карточки vCard (BEGIN:VCARD ... END:VCARD). "
+                                                  "Возможно, это файл другого вида."));
+        QCOMPARE(prompts.asked()[1].text, QString("В файле нет ни одной записи LDIF (objectclass: ...). "
+                                                  "Возможно, это файл другого вида."));
+        QCOMPARE(prompts.asked()[2].text, QString("Импорт данных завершен.\r\nИмпортировано 0 записей."));
         QVERIFY(!run.w->DataModified());
         QCOMPARE(run.Data().contacts.Count(), count);
         QCOMPARE(int(run.Tree().GetContactGroupPaths().size()), groups);
+    }
+    {
+        // A device is no file: refused by name before anything is read.
+        ScriptedPrompts prompts;
+        import(kImportVCard, "/dev/zero");
+        QCOMPARE(prompts.asked().size(), size_t(1));
+        QCOMPARE(prompts.asked()[0].kind, PromptKind::Error);
+        QVERIFY2(prompts.asked()[0].text.contains("\"/dev/zero\" не обычный файл"), qPrintable(prompts.asked()[0].text));
+        QVERIFY(!run.w->DataModified());
     }
     {
         // A file that cannot be read: the import's own error.

@@ -5,17 +5,22 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <pwd.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
 #include "core/debug_log.h"
 #include "core/durable_file.h"
 #include "support/cp1251.h"
+#include "kv_strings.h"
 #include "support/temp_dir.h"
 
 using namespace kv;
 using kvtest::ReadFileBytes;
+using kvtest::U;
 using kvtest::TempDir;
 namespace fs = std::filesystem;
 
@@ -229,6 +234,123 @@ TEST(DurableFile, LeftoverTemporariesAreRemovedAndNothingElse) {
     auto names = Names(dir.path());
     EXPECT_EQ(names.size(), 5u);
     for (const auto& n : names) EXPECT_NE(n, ".Zt.zt.tmpAbC123");
+}
+
+// Another user on the same machine: the one a shared folder holds links of.
+uid_t OtherUser() {
+    const passwd* nobody = ::getpwnam("nobody");
+    return nobody ? nobody->pw_uid : 65534;
+}
+
+// Makes the link `link` -> `to` as the other user, from a child process that
+// changes to that user.  Only root can do it; false elsewhere.
+bool PlantLinkAsOtherUser(const fs::path& to, const fs::path& link) {
+    if (::geteuid() != 0) return false;
+    const uid_t uid = OtherUser();
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        if (::setgid(uid) != 0 || ::setuid(uid) != 0) ::_exit(2);
+        ::_exit(::symlink(to.c_str(), link.c_str()) == 0 ? 0 : 3);
+    }
+    int status = 0;
+    if (pid < 0 || ::waitpid(pid, &status, 0) != pid) return false;
+    struct stat st {};
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0 && ::lstat(link.c_str(), &st) == 0 && st.st_uid == uid;
+}
+
+// An export into a shared folder such as /tmp: a link another user left
+// under the file's name must not turn the export into a write over a file
+// of the user's own, while the user's own links, and links in folders only
+// their owner may change, are followed as before.
+TEST(UserChosenPlace, ALinkOfAnotherUserInASharedFolderIsNotFollowed) {
+    if (::geteuid() != 0) GTEST_SKIP() << "planting a link as another user needs root (to change user)";
+    TempDir dir;
+    const fs::path shared = dir / "shared", home = dir / "home", held = dir / "held";
+    fs::create_directories(shared);
+    fs::create_directories(home);
+    fs::create_directories(held);
+    ::chmod(shared.c_str(), 01777);  // like /tmp
+    ::chmod(held.c_str(), 01777);
+    const fs::path precious = home / "precious.txt";
+    WriteBytes(precious, "keep me");
+
+    ASSERT_TRUE(PlantLinkAsOtherUser(precious, shared / "export.txt"));
+    ASSERT_TRUE(PlantLinkAsOtherUser(home, shared / "folder"));
+    ASSERT_TRUE(PlantLinkAsOtherUser(precious, held / "export.txt"));
+    ::chmod(held.c_str(), 0755);  // the same link in a folder no one else may change
+    fs::create_symlink(precious, shared / "mine.txt");
+
+    const struct {
+        const char* what;
+        fs::path target;
+        bool refused;
+    } cases[] = {
+        {"other user's link to the file", shared / "export.txt", true},
+        {"other user's link to a folder on the way", shared / "folder" / "precious.txt", true},
+        {"own link in the shared folder", shared / "mine.txt", false},
+        {"other user's link in a closed folder", held / "export.txt", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteBytes(precious, "keep me");
+        try {
+            WriteUserFile(c.target, "exported");
+            EXPECT_FALSE(c.refused) << "written through the link";
+            EXPECT_EQ(ReadFileBytes(precious), "exported");
+        } catch (const EFileError& e) {
+            EXPECT_TRUE(c.refused) << e.what();
+            EXPECT_EQ(e.Error(), EACCES);
+            EXPECT_NE(U(e.what()).find("символическую ссылку"), std::string::npos) << U(e.what());
+            EXPECT_EQ(ReadFileBytes(precious), "keep me");
+        }
+        EXPECT_TRUE(fs::is_symlink(shared / "export.txt"));
+    }
+    EXPECT_EQ(Names(home), std::vector<std::string>{"precious.txt"}) << "a temporary file was left";
+}
+
+TEST(UserChosenPlace, AReplacedFileKeepsItsModeANewOneIsOwnerOnly) {
+    TempDir dir;
+    const mode_t umaskWas = ::umask(0);
+    for (mode_t mode : {0644u, 0640u, 0600u, 0664u}) {
+        SCOPED_TRACE(mode);
+        const fs::path file = dir / "shared.txt";
+        WriteBytes(file, "old");
+        ::chmod(file.c_str(), mode);
+        WriteUserFile(file, "new");
+        EXPECT_EQ(ModeOf(file), mode);
+        EXPECT_EQ(ReadFileBytes(file), "new");
+    }
+    WriteUserFile(dir / "fresh.txt", "new");
+    EXPECT_EQ(ModeOf(dir / "fresh.txt"), 0600u);
+    // The program's own files stay the user's alone whatever they were.
+    ::chmod((dir / "shared.txt").c_str(), 0644);
+    WriteWholeFile(dir / "shared.txt", std::string_view("own"));
+    EXPECT_EQ(ModeOf(dir / "shared.txt"), 0600u);
+    ::umask(umaskWas);
+}
+
+// What a killed export leaves is swept, but never a write still going on,
+// another user's file, a link or a name not of our pattern.
+TEST(DurableFile, TheSweepLeavesWritesInProgressAndOthersFilesAlone) {
+    TempDir dir;
+    const std::string stale = ".list.txt.tmpAbC123", foreign = ".list.txt.tmpXyZ789", link = ".list.txt.tmpLnK000";
+    WriteBytes(dir / stale, "half");
+    WriteBytes(dir / foreign, "theirs");
+    fs::create_symlink(dir / "list.txt", dir / link);
+    const bool root = ::geteuid() == 0;
+    if (root) ::chown((dir / foreign).c_str(), OtherUser(), OtherUser());
+    DurableFileWriter inProgress(dir / "list.txt");
+    inProgress.Write("going on");
+    inProgress.Flush();  // closed, not yet renamed: still being written
+    RemoveLeftoverTemporaries(dir.path());
+    const auto names = Names(dir.path());
+    auto has = [&](const std::string& n) { return std::find(names.begin(), names.end(), n) != names.end(); };
+    EXPECT_FALSE(has(stale));
+    EXPECT_TRUE(has(inProgress.TempFile().filename().string()));
+    EXPECT_TRUE(has(link));
+    if (root) EXPECT_TRUE(has(foreign)) << "another user's file was removed";
+    inProgress.Commit();
+    EXPECT_EQ(ReadFileBytes(dir / "list.txt"), "going on");
 }
 
 TEST(LockedAppend, ALinkInPlaceOfTheLogIsRefused) {

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <pwd.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "exchange/excel_export.h"
 #include "exchange/excel_sheet.h"
@@ -207,6 +210,97 @@ print(list(ws.iter_rows(values_only=True)))
     std::filesystem::create_directory(cancelled.folder);
     EXPECT_FALSE(RunExportSequence(cancelled, request, owner, nullptr));
     EXPECT_TRUE(std::filesystem::is_empty(cancelled.folder));
+}
+
+// Sets an environment variable for the life of the object.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const char* value) : name_(name) {
+        const char* was = std::getenv(name);
+        had_ = was != nullptr;
+        if (had_) was_ = was;
+        if (value) ::setenv(name, value, 1);
+        else ::unsetenv(name);
+    }
+    ~ScopedEnv() {
+        if (had_) ::setenv(name_, was_.c_str(), 1);
+        else ::unsetenv(name_);
+    }
+
+private:
+    const char* name_;
+    bool had_;
+    std::string was_;
+};
+
+mode_t FolderMode(const std::filesystem::path& folder) {
+    struct stat st {};
+    return ::lstat(folder.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
+}
+
+// The workbooks may hold every contact: the folders they lie in are the
+// user's alone, even under a umask that lets everyone in, and never a folder
+// someone else made or one everyone may write to.
+TEST(ExcelExport, CacheFolderIsTheUsersOwn) {
+    TempDir dir;
+    const mode_t umaskWas = ::umask(0);
+    {
+        const auto base = dir / "new" / "cache";
+        ScopedEnv cache("XDG_CACHE_HOME", base.c_str());
+        EXPECT_EQ(ExcelCacheFolder(), base / "kvarnel" / "excel");
+        for (const auto& folder : {dir / "new", base, base / "kvarnel", base / "kvarnel" / "excel"})
+            EXPECT_EQ(FolderMode(folder), 0700u) << folder;
+    }
+    {
+        // A folder of ours left open to others is narrowed.
+        const auto base = dir / "open";
+        std::filesystem::create_directories(base / "kvarnel" / "excel");
+        ::chmod((base / "kvarnel" / "excel").c_str(), 0777);
+        ScopedEnv cache("XDG_CACHE_HOME", base.c_str());
+        EXPECT_EQ(ExcelCacheFolder(), base / "kvarnel" / "excel");
+        EXPECT_EQ(FolderMode(base / "kvarnel" / "excel"), 0700u);
+    }
+    ::umask(umaskWas);
+    auto refused = [](const std::filesystem::path& base, const char* what) {
+        SCOPED_TRACE(what);
+        ScopedEnv cache("XDG_CACHE_HOME", base.c_str());
+        try {
+            ExcelCacheFolder();
+            ADD_FAILURE() << "the folder was used";
+        } catch (const Exception& e) {
+            EXPECT_NE(U(e.what()).find("для книг Excel"), std::string::npos) << U(e.what());
+        }
+    };
+    {
+        const auto base = dir / "shared";
+        std::filesystem::create_directories(base);
+        ::chmod(base.c_str(), 01777);  // like /tmp
+        refused(base, "a cache base everyone may write to");
+        EXPECT_FALSE(std::filesystem::exists(base / "kvarnel"));
+    }
+    {
+        const auto base = dir / "linked";
+        std::filesystem::create_directories(base / "elsewhere");
+        std::filesystem::create_symlink(base / "elsewhere", base / "kvarnel");
+        refused(base, "a link in place of the folder");
+    }
+    if (::geteuid() == 0) {
+        // Root may change the mode of any folder, which would not make it ours.
+        const auto base = dir / "foreign";
+        std::filesystem::create_directories(base / "kvarnel" / "excel");
+        ::chown((base / "kvarnel" / "excel").c_str(), 65534, 65534);
+        ::chmod((base / "kvarnel" / "excel").c_str(), 0777);
+        refused(base, "another user's folder");
+        EXPECT_EQ(FolderMode(base / "kvarnel" / "excel"), 0777u);
+    }
+    {
+        // No HOME: the user's home from the user database, not a shared folder.
+        ScopedEnv cache("XDG_CACHE_HOME", nullptr);
+        ScopedEnv home("HOME", nullptr);
+        const passwd* me = ::getpwuid(::geteuid());
+        ASSERT_NE(me, nullptr);
+        EXPECT_EQ(ExcelCacheBase(), std::filesystem::path(me->pw_dir) / ".cache");
+    }
 }
 
 TEST(ExcelExport, CacheFolderNamesAndCleaning) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -33,6 +34,14 @@ TEST(ExportFormats, TableOfTextsAndExtensions) {
         EXPECT_EQ(U(LoadStr(ExportFormatInfo(c.format).chooserText)), c.text);
         EXPECT_STREQ(ExportFormatInfo(c.format).extension, c.extension);
     }
+}
+
+// The page sets as the chooser has always taken them.
+TEST(ExportFormats, PageSets) {
+    EXPECT_EQ(kContactPageExportFormats, 0x1FF7);
+    EXPECT_EQ(kMemoPageExportFormats, 0x0E0D);
+    EXPECT_EQ(kTaskPageExportFormats, 0x0A01);
+    EXPECT_EQ(kBuiltExportFormats, 0x1FFF);
 }
 
 TEST(ExportFormats, NumberOutOfRangeIsInvalid) {
@@ -148,18 +157,49 @@ TEST(ExportSequence, FailureHidesProgressAndSavesNothing) {
     EXPECT_EQ(progress.calls.back(), "Hide");
 }
 
-TEST(ExportFiles, WrittenOwnerOnlyAndReplaced) {
+// A new export file is the user's alone; a file replaced keeps the mode the
+// user gave it (a list shared with others stays readable to them), whether
+// the format is written whole or in pieces.
+TEST(ExportFiles, NewFileOwnerOnlyReplacedFileKeepsItsMode) {
     TempDir dir;
-    const auto file = dir / "list.txt";
-    WriteCp1251File(file, "old");
+    const auto c = PlainContact("A");
+    for (const bool whole : {true, false}) {
+        SCOPED_TRACE(whole ? "whole" : "in pieces");
+        const auto fresh = dir / "fresh.txt", shared = dir / "shared.txt";
+        std::filesystem::remove(fresh);
+        WriteCp1251File(shared, "old");
+        ::chmod(shared.c_str(), 0644);
+        for (const auto& file : {fresh, shared}) {
+            TTextListExportClass format;
+            FakeOwner owner;
+            ASSERT_TRUE(RunExportSequence(format, {kExportTextList, {c.get()}, file}, owner, nullptr,
+                                          whole ? TExportPieces::Whole() : TExportPieces{}));
+        }
+        struct stat st {};
+        ASSERT_EQ(::stat(fresh.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0600u);
+        ASSERT_EQ(::stat(shared.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0644u);
+        EXPECT_NE(ReadFileBytes(shared), "old");
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 2) << "a temporary file was left";
+    }
+}
+
+// A killed export leaves its temporary file beside the target; the next
+// export into that folder removes it, and only what is this program's own.
+TEST(ExportFiles, TheNextExportSweepsWhatAKilledOneLeft) {
+    TempDir dir;
+    const std::string killed = ".list.txt.tmpQw3rTy", otherName = ".other.vcf.tmp0A1b2C";
+    WriteCp1251File(dir / killed, std::string(4096, 'x'));
+    WriteCp1251File(dir / otherName, "half");
+    for (const char* keep : {"notes.tmp", ".list.txt.tmp", "list.txt.tmpQw3rTy"}) WriteCp1251File(dir / keep, "x");
     const auto c = PlainContact("A");
     TTextListExportClass format;
-    ASSERT_TRUE(Export(format, {c.get()}, file));
-    struct stat st {};
-    ASSERT_EQ(::stat(file.c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 0777, 0600u);
-    EXPECT_EQ(ReadFileBytes(file), format.Bytes());
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1) << "a temporary file was left";
+    ASSERT_TRUE(Export(format, {c.get()}, dir / "new.txt"));
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(dir.path())) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{".list.txt.tmp", "list.txt.tmpQw3rTy", "new.txt", "notes.tmp"}));
 }
 
 // The old file stays whole when the new one cannot be written: in a folder

@@ -95,16 +95,37 @@ TEST(LdifImport, MapsTheAttributesOntoTheContact) {
     EXPECT_EQ(c.group, "G\\Sub");
 }
 
-TEST(LdifImport, NumbersOutsideTheirRangeBecomeZero) {
-    for (const char* lines : {"xVEZImagenum: 99\r\nxVEZstyle: 4\r\n", "xVEZImagenum: -1\r\nxVEZstyle: 768\r\n",
-                              "xVEZImagenum: x\r\nxVEZstyle: 70000\r\n"}) {
-        SCOPED_TRACE(lines);
+// A picture number must index one of the 16 pictures; a display style is any
+// 16-bit number (colour in the low byte, font effect in the high one), as our
+// own export writes it.
+TEST(LdifImport, PictureAndStyleNumbers) {
+    const struct {
+        const char* icon;
+        int iconWanted;
+        const char* style;
+        int styleWanted;
+    } cases[] = {
+        {"3", 3, "4", 4},          {"15", 15, "260", 260},    {"99", 0, "768", 768},
+        {"-1", 0, "65535", 65535}, {"x", 0, "65536", 0},      {"", 0, "-1", 0},
+        {"0", 0, "x", 0},          {"1", 1, "2 extra", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.icon) + " / " + c.style);
         TAddressList contacts;
-        const auto got = Import(std::string(kPerson) + lines, contacts, 1);
+        const auto got = Import(std::string(kPerson) + "xVEZImagenum: " + c.icon + "\r\nxVEZstyle: " + c.style + "\r\n",
+                                contacts, 1);
         ASSERT_EQ(got.size(), 1u);
-        EXPECT_EQ(got[0]->icon, 0);
-        EXPECT_EQ(got[0]->display_style, 0);
+        EXPECT_EQ(got[0]->icon, c.iconWanted);
+        EXPECT_EQ(got[0]->display_style, c.styleWanted);
     }
+}
+
+TEST(LdifImport, TellsAFileWithoutEntries) {
+    EXPECT_TRUE(HoldsLdifEntry("dn: ou=x\r\nobjectClass: organizationalUnit\r\n"));
+    EXPECT_TRUE(HoldsLdifEntry(std::string("version: 1\n\n") + kPerson));
+    EXPECT_FALSE(HoldsLdifEntry(std::string("\xFF\xD8\xFF\xE0\0\x10JFIF", 10)));
+    EXPECT_FALSE(HoldsLdifEntry("BEGIN:VCARD\r\nFN:x\r\nEND:VCARD\r\n"));
+    EXPECT_FALSE(HoldsLdifEntry(""));
 }
 
 TEST(LdifImport, OwnExportIsReadAsWindows1251) {

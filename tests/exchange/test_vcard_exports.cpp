@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <ctime>
 #include <fstream>
+#include <optional>
 
 #include "core/settings_pool.h"
 #include "core/utils.h"
@@ -11,6 +14,27 @@ using namespace kv;
 using namespace kvtest;
 
 namespace {
+
+// The times below are worked out for Moscow: the test says so itself rather
+// than relying on the environment it was started in.
+class MoscowTime {
+public:
+    MoscowTime() {
+        if (const char* tz = std::getenv("TZ")) was_ = tz;
+        ::setenv("TZ", "Europe/Moscow", 1);
+        ::tzset();
+    }
+    ~MoscowTime() {
+        if (was_) ::setenv("TZ", was_->c_str(), 1);
+        else ::unsetenv("TZ");
+        ::tzset();
+    }
+    MoscowTime(const MoscowTime&) = delete;
+    MoscowTime& operator=(const MoscowTime&) = delete;
+
+private:
+    std::optional<std::string> was_;
+};
 
 TEST(VCardExport, EncodedValuesByCharset) {
     const struct {
@@ -38,7 +62,7 @@ TEST(VCardExport, EncodedValuesByCharset) {
 }
 
 TEST(VCardExport, TimesInUtcWhenMarkedZ) {
-    // The tests run in Moscow time, three hours ahead of UTC.
+    const MoscowTime moscow;  // three hours ahead of UTC
     EXPECT_EQ(FormatVCardTime(At(2024, 12, 31, 23, 59, 0), false), "20241231T235900");
     EXPECT_EQ(FormatVCardTime(At(2024, 12, 31, 23, 59, 0), true), "20241231T205900Z");
     EXPECT_EQ(FormatVCardTime(At(2025, 1, 1, 1, 2, 3), true), "20241231T220203Z");
@@ -97,6 +121,7 @@ TEST(VCardExport, OptionsAskedAndTaken) {
 }
 
 TEST(VCardExport, CardLayout) {
+    const MoscowTime moscow;
     SetClockOverride(At(2025, 6, 1, 12, 0, 0));
     auto c = RichContact();
     c->AddEmail("a.b@x.ru", "");

@@ -55,6 +55,9 @@ TEST(QuotedPrintable, DecodesPairsAndBreaks) {
         {"x=3d=3D  \t", "x=="},        // case of the digits; trailing blanks go
         {"end=", "end"},
         {"p=\nq", "pq"},
+        {"ab= \t\r\ncd", "abcd"},     // a soft break padded with blanks
+        {"ab=  \ncd", "abcd"},
+        {"a= b", "a b"},               // a lone "=" inside a line is dropped
     };
     for (const auto& [in, out] : cases) EXPECT_EQ(DecodeQuotedPrintable(in), out) << in;
 }
@@ -144,6 +147,50 @@ TEST(VCardModel, Version21QuotedPrintableAndCharsets) {
     EXPECT_TRUE(card.EMailAddresses[0].Preferred);
 }
 
+// Writers may pad a line after its soft break (RFC 2045); the note goes on
+// in the next line rather than ending there.
+TEST(VCardModel, QuotedPrintableSoftBreakWithPadding) {
+    const TVEZVCard card = Card(
+        "VERSION:2.1\r\n"
+        "NOTE;ENCODING=QUOTED-PRINTABLE;CHARSET=WINDOWS-1251:=CF=E5=F0=E2=E0=FF =F7=E0=F1=F2=FC =  \r\n"
+        "=E8 =E2=F2=EE=F0=E0=FF=\t\r\n"
+        " =F7=E0=F1=F2=FC\r\n"
+        "TEL:1\r\n");
+    ASSERT_EQ(card.Comments.size(), 1u);
+    EXPECT_EQ(card.Comments[0], W("Первая часть и вторая часть"));
+    ASSERT_EQ(card.Telephones.size(), 1u);
+}
+
+// A link with a scheme is taken whole, however unusual its host or query;
+// "description:link" of our own and older exports still splits.
+TEST(VCardImport, WebAddressesWithASchemeStayWhole) {
+    const struct {
+        const char* url;
+        const char* link;
+        const char* description;
+    } cases[] = {
+        {"https://пример.рф/страница", "https://пример.рф/страница", ""},
+        {"http://example.com:8080/a?x=1,2&y=[3]", "http://example.com:8080/a?x=1,2&y=[3]", ""},
+        {"ftp://user:secret@files.example.org/pub", "ftp://user:secret@files.example.org/pub", ""},
+        {"mailto:ann@example.com", "mailto:ann@example.com", ""},
+        {"HTTPS://Example.COM", "HTTPS://Example.COM", ""},
+        {"Blog:x.org/b", "x.org/b", "Blog"},
+        {"Дом:http://home.example", "http://home.example", "Дом"},
+        {"Work:www.example.com", "www.example.com", "Work"},
+        {"plain.example", "plain.example", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.url);
+        std::string link, description;
+        SplitCardWebAddress(W(c.url), link, description);
+        EXPECT_EQ(link, W(c.link));
+        EXPECT_EQ(description, W(c.description));
+    }
+    const auto owned = ImportOne("VERSION:3.0\r\nFN:A\r\nURL:https://example.com/a?b=1,2\r\n");
+    EXPECT_EQ(owned->webs, StringList{"https://example.com/a?b=1,2\t"});
+    EXPECT_EQ(owned->default_web, "https://example.com/a?b=1,2");
+}
+
 TEST(VCardImport, CopiesTheCardsParts) {
     const auto owned = ImportOne(
         "VERSION:2.1\r\nFN:Ann\r\nTEL;HOME:1 \r\nTEL;WORK;FAX:2\r\nEMAIL:a@x\r\nEMAIL:b@x\r\n"
@@ -187,6 +234,13 @@ TEST(VCardImport, LinesOutsideCardsImportNothing) {
     ASSERT_EQ(contacts.Count(), 2u);
     EXPECT_EQ(contacts[0]->fio, "a");
     EXPECT_EQ(contacts[1]->fio, "c");
+}
+
+TEST(VCardImport, TellsAFileWithoutCards) {
+    EXPECT_TRUE(HoldsVCard("junk\r\n  begin:vcard \nFN:a\n"));
+    EXPECT_FALSE(HoldsVCard("BEGIN:VCALENDAR\r\nEND:VCALENDAR\r\n"));
+    EXPECT_FALSE(HoldsVCard(std::string("\xFF\xD8\xFF\xE0\0\x10JFIF", 10)));
+    EXPECT_FALSE(HoldsVCard(""));
 }
 
 TEST(VCardImport, Version40Card) {
