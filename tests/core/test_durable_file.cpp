@@ -310,7 +310,10 @@ TEST(UserChosenPlace, ALinkOfAnotherUserInASharedFolderIsNotFollowed) {
 
 TEST(UserChosenPlace, AReplacedFileKeepsItsModeANewOneIsOwnerOnly) {
     TempDir dir;
-    const mode_t umaskWas = ::umask(0);
+    struct Umask {
+        mode_t was = ::umask(0);
+        ~Umask() { ::umask(was); }
+    } anyUmask;
     for (mode_t mode : {0644u, 0640u, 0600u, 0664u}) {
         SCOPED_TRACE(mode);
         const fs::path file = dir / "shared.txt";
@@ -326,7 +329,6 @@ TEST(UserChosenPlace, AReplacedFileKeepsItsModeANewOneIsOwnerOnly) {
     ::chmod((dir / "shared.txt").c_str(), 0644);
     WriteWholeFile(dir / "shared.txt", std::string_view("own"));
     EXPECT_EQ(ModeOf(dir / "shared.txt"), 0600u);
-    ::umask(umaskWas);
 }
 
 // What a killed export leaves is swept, but never a write still going on,
@@ -348,7 +350,9 @@ TEST(DurableFile, TheSweepLeavesWritesInProgressAndOthersFilesAlone) {
     EXPECT_FALSE(has(stale));
     EXPECT_TRUE(has(inProgress.TempFile().filename().string()));
     EXPECT_TRUE(has(link));
-    if (root) EXPECT_TRUE(has(foreign)) << "another user's file was removed";
+    if (root) {
+        EXPECT_TRUE(has(foreign)) << "another user's file was removed";
+    }
     inProgress.Commit();
     EXPECT_EQ(ReadFileBytes(dir / "list.txt"), "going on");
 }

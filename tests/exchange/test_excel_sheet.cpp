@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <optional>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -233,6 +234,16 @@ private:
     std::string was_;
 };
 
+// A umask for the life of the object.
+class ScopedUmask {
+public:
+    explicit ScopedUmask(mode_t mask) : was_(::umask(mask)) {}
+    ~ScopedUmask() { ::umask(was_); }
+
+private:
+    mode_t was_;
+};
+
 mode_t FolderMode(const std::filesystem::path& folder) {
     struct stat st {};
     return ::lstat(folder.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
@@ -243,7 +254,7 @@ mode_t FolderMode(const std::filesystem::path& folder) {
 // someone else made or one everyone may write to.
 TEST(ExcelExport, CacheFolderIsTheUsersOwn) {
     TempDir dir;
-    const mode_t umaskWas = ::umask(0);
+    std::optional<ScopedUmask> open(std::in_place, 0);
     {
         const auto base = dir / "new" / "cache";
         ScopedEnv cache("XDG_CACHE_HOME", base.c_str());
@@ -255,12 +266,13 @@ TEST(ExcelExport, CacheFolderIsTheUsersOwn) {
         // A folder of ours left open to others is narrowed.
         const auto base = dir / "open";
         std::filesystem::create_directories(base / "kvarnel" / "excel");
+        ::chmod(base.c_str(), 0755);
         ::chmod((base / "kvarnel" / "excel").c_str(), 0777);
         ScopedEnv cache("XDG_CACHE_HOME", base.c_str());
         EXPECT_EQ(ExcelCacheFolder(), base / "kvarnel" / "excel");
         EXPECT_EQ(FolderMode(base / "kvarnel" / "excel"), 0700u);
     }
-    ::umask(umaskWas);
+    open.reset();
     auto refused = [](const std::filesystem::path& base, const char* what) {
         SCOPED_TRACE(what);
         ScopedEnv cache("XDG_CACHE_HOME", base.c_str());
