@@ -4,7 +4,10 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "exchange/import_input.h"
 #include "exchange/vcard_import.h"
@@ -61,6 +64,37 @@ TEST(ImportInput, AFileTheMemoryCannotHoldIsRefusedFirst) {
                                           "а свободно 8 МБ.");
     EXPECT_EQ(Refusal(file, 9u << 20), "");
     EXPECT_EQ(ReadImportFile(file, 0).size(), 3u << 20);  // 0: the system did not tell
+}
+
+// When the system promised more than it gives, the allocation fails: the
+// user reads why in Russian, not "std::bad_alloc".
+TEST(ImportInput, RunningOutOfMemorySaysSo) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer needs more address space than the limit leaves";
+#else
+    TempDir dir;
+    const auto file = dir / "big.vcf";
+    WriteBytes(file, std::string(256u << 20, 'x'));
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        const rlimit limit{192u << 20, 192u << 20};
+        if (::setrlimit(RLIMIT_AS, &limit) != 0) ::_exit(2);
+        try {
+            ReadImportFile(file, 0);  // 0: the system told nothing, so nothing is refused first
+            ::_exit(3);
+        } catch (const Exception& e) {
+            ::_exit(std::string(e.what()) == ImportOutOfMemoryText() ? 0 : 4);
+        } catch (...) {
+            ::_exit(5);
+        }
+    }
+    int status = -1;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "2: no limit, 3: read whole, 4: another message, 5: another exception";
+    EXPECT_EQ(U(ImportOutOfMemoryText()),
+              "Для импорта не хватило памяти. Закройте другие программы или разделите файл на части.");
+#endif
 }
 
 TEST(ImportInput, AvailableMemoryIsWhatTheSystemReports) {
