@@ -10,6 +10,7 @@
 
 #include "app/settings_io.h"
 #include "app/window_feature.h"
+#include "comm/history_form.h"
 #include "core/clipboard_history.h"
 #include "kv_strings.h"
 #include "platform/clipboard_hook.h"
@@ -28,6 +29,7 @@ public:
         QObject::connect(historyMenu_, &QMenu::aboutToShow, this, [this] { FillTrayHistoryList(); });
         // Reached by the program rather than a menu, the item still opens its list.
         Commands().Bind(Feature::Clipboard, Cmd::HistoryClpItem, [this] { historyMenu_->popup(QCursor::pos()); });
+        Commands().Bind(Feature::Clipboard, Cmd::ClipboardHistoryAction, [this] { ClipboardHistoryActionExecute(); });
     }
 
     ~ClipboardCommands() override { StopClipboardMonitor(); }
@@ -36,6 +38,8 @@ public:
         // The item only carries the sub-menu; the history window comes with
         // the action histories.
         (*this)[Cmd::HistoryClpItem]->setEnabled(hook_ != nullptr);
+        (*this)[Cmd::ClipboardHistoryAction]->setEnabled(!w_.Terminating() && w_.Options().MonitorClipboardChanges &&
+                                                        history_ && !history_->Empty());
     }
 
     void ApplySettings(const MainSettings& s) override {
@@ -61,7 +65,20 @@ private:
 
     void AddClipboardHistoryItem(const std::string& text) {
         if (w_.Terminating() || !w_.Options().MonitorClipboardChanges || !history_) return;
+        const bool wasEmpty = history_->Empty();
         history_->Add(text, Now());
+        // The first entry makes the history window worth opening.
+        if (wasEmpty) Update();
+    }
+
+    void ClipboardHistoryActionExecute() {
+        if (!history_) return;
+        std::vector<ClipboardEntry> entries;
+        entries.reserve(history_->Size());
+        for (const TClipboardHistoryItem& item : history_->Items()) entries.push_back({item.Stamp, item.Text});
+        // The window's answer 3 is the user's wish to forget them all.
+        if (ShowClipboardHistory(w_.Window(), entries) == kHistoryClearResult && history_) history_->Clear();
+        Update();
     }
 
     int LastTrayItem() const {

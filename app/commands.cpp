@@ -131,6 +131,8 @@ void CommandSet::Bind(Feature by, Cmd id, std::function<void()> handler) {
         std::abort();
     }
     QAction* a = (*this)[id];
+    // Marked for the check that every command of the table can act.
+    a->setProperty("bound", true);
     QObject::connect(a, &QAction::triggered, a, [a, handler = std::move(handler)] {
         // A disabled command does nothing, whichever way it was reached.
         if (a->isEnabled()) handler();
@@ -138,7 +140,10 @@ void CommandSet::Bind(Feature by, Cmd id, std::function<void()> handler) {
 }
 
 void CommandSet::UnbindAll() {
-    for (QAction* a : actions_) QObject::disconnect(a, &QAction::triggered, nullptr, nullptr);
+    for (QAction* a : actions_) {
+        QObject::disconnect(a, &QAction::triggered, nullptr, nullptr);
+        a->setProperty("bound", false);
+    }
 }
 
 void CommandSet::ApplyCaptions() {

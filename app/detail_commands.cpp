@@ -38,16 +38,25 @@ public:
             {Cmd::DialDetailNumberAction, pane.DialAction},
             {Cmd::PrintDetailAction, pane.PrintAction},
         };
+        // The menu shows the commands in their place, so what the user
+        // picks there is the command (with its shortcut and picture).
+        QMenu* menu = pane.PopupMenu();
         for (const auto& [cmd, item] : popup) {
             QAction* command = (*this)[cmd];
-            Commands().Bind(Feature::Detail, cmd, [item = item] { item->trigger(); });
             const auto follow = [command, item = item] {
                 command->setEnabled(item->isEnabled() && item->isVisible());
+                command->setVisible(item->isVisible());
                 command->setChecked(item->isChecked());
             };
+            Commands().Bind(Feature::Detail, cmd, [item = item, follow] {
+                item->trigger();
+                follow();
+            });
             command->setCheckable(item->isCheckable());
             QObject::connect(item, &QAction::changed, this, follow);
             follow();
+            menu->insertAction(item, command);
+            menu->removeAction(item);
         }
         QObject::connect(&pane, &DetailPane::fontStyleChosen, this, [this](int style) {
             w_.Options().DetailFontStyle = style;

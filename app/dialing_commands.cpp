@@ -18,6 +18,7 @@
 #include "comm/dial_and_mail.h"
 #include "comm/history_form.h"
 #include "comm/manual_dial.h"
+#include "core/action_history.h"
 #include "core/contact_actions.h"
 #include "core/format.h"
 #include "core/mail_message.h"
@@ -88,6 +89,11 @@ public:
             if (altDoubleClick_) AltDoubleClick();
         });
 
+        // A call, message or link from anywhere (the lists, the detail pane,
+        // an editor) makes its history command available at once.
+        histories_ = &Histories();
+        histories_->entryAdded = [this] { w_.UpdateCommands(); };
+
         SetDialMainWindow(w_.Window());
         DetailPane& pane = w_.Detail();
         pane.MailHandler = [](const std::string& address) { SendMailTo(address, ""); };
@@ -102,7 +108,10 @@ public:
         });
     }
 
-    ~DialingCommands() override { SetContactEditorDialer(nullptr); }
+    ~DialingCommands() override {
+        SetContactEditorDialer(nullptr);
+        if (&Histories() == histories_) histories_->entryAdded = nullptr;
+    }
 
     void Update() override {
         SyncMailOptions();
@@ -135,6 +144,7 @@ protected:
 
 private:
     bool altDoubleClick_ = false;
+    ActionHistories* histories_ = nullptr;
 
     const MainSettings& Settings() { return w_.Options(); }
     DialOptions Options() { return DialingOptions(w_.Options()); }

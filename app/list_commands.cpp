@@ -11,6 +11,7 @@
 #include <QStatusBar>
 #include <QToolBar>
 #include <QWheelEvent>
+#include <optional>
 
 #include "app/detail_pane.h"
 #include "app/group_tree.h"
@@ -27,6 +28,22 @@ namespace {
 const std::pair<Cmd, int> kStyleCommands[] = {{Cmd::stDefaultAction, 1},   {Cmd::stRedAction, 3},
                                               {Cmd::stGreenAction, 4},     {Cmd::stBlueAction, 5},
                                               {Cmd::stUnderlineAction, 7}, {Cmd::stStrikeoutAction, 8}};
+
+// The pop-up menus of the contacts and memos lists: the record commands that
+// apply to the page; none marks a separator.
+const std::optional<Cmd> kContactsPopup[] = {
+    Cmd::AddNewRecAction,   Cmd::EditRecAction,         Cmd::DeleteRecAction,
+    Cmd::DuplicateRecordAction, Cmd::CopyToClipboardAction, std::nullopt,
+    Cmd::MoveRecordAction,  Cmd::GotoGurrentRecGroupAction, std::nullopt,
+    Cmd::DialAction,        Cmd::MailAction,            Cmd::GoToWebAction,
+    std::nullopt,           Cmd::CreateReminderForCMAction, Cmd::ChangePictureAction,
+    std::nullopt,           Cmd::PrintAction,           Cmd::MailSelectedItemAction};
+const std::optional<Cmd> kMemosPopup[] = {
+    Cmd::AddNewRecAction,   Cmd::EditRecAction,         Cmd::DeleteRecAction,
+    Cmd::DuplicateRecordAction, Cmd::CopyToClipboardAction, std::nullopt,
+    Cmd::MoveRecordAction,  Cmd::GotoGurrentRecGroupAction, std::nullopt,
+    Cmd::CreateReminderForCMAction, std::nullopt,       Cmd::PrintAction,
+    Cmd::MailSelectedItemAction};
 
 class ListCommands : public QObject, public WindowFeature {
 public:
@@ -49,6 +66,8 @@ public:
                          [this] { (*this)[Cmd::DisplayGridItem]->setChecked(gridLines_); });
 
         for (int page = lpContacts; page <= lpTasks; ++page) lists.View(page)->installEventFilter(this);
+        AddPopupMenu(lpContacts, "RecordsPopupMenu", kContactsPopup);
+        AddPopupMenu(lpMemos, "MemosPopupMenu", kMemosPopup);
         // The wheel moves the tree, the lists and the detail pane one line
         // per notch.
         for (QAbstractScrollArea* area : ScrollAreas()) area->viewport()->installEventFilter(this);
@@ -136,6 +155,25 @@ protected:
     }
 
 private:
+    template <size_t N>
+    void AddPopupMenu(int page, const char* name, const std::optional<Cmd> (&items)[N]) {
+        RecordListView* view = w_.Lists().View(page);
+        QMenu* menu = NewCommandMenu(view);
+        menu->setObjectName(name);
+        for (const auto& item : items) {
+            if (item) menu->addAction((*this)[*item]);
+            else menu->addSeparator();
+        }
+        view->setContextMenuPolicy(Qt::CustomContextMenu);
+        QObject::connect(view, &QWidget::customContextMenuRequested, this, [this, view, menu](const QPoint& pos) {
+            // RecordsPopupMenuPopup, MemosPopupMenuPopup: the list is the
+            // active control first, so the commands enable for its records.
+            view->setFocus(Qt::PopupFocusReason);
+            w_.UpdateCommands();
+            menu->popup(view->viewport()->mapToGlobal(pos));
+        });
+    }
+
     std::vector<QAbstractScrollArea*> ScrollAreas() {
         RecordLists& lists = w_.Lists();
         return {&w_.Tree(), lists.ContactsView(), lists.MemosView(), lists.TasksView(), &w_.Detail()};

@@ -93,7 +93,7 @@ const MenuDef kMenuBar[] = {
       C(Cmd::ChangePictureAction)}},
     {MenuId::ViewMenu,
      {C(Cmd::ToolBarItem), C(Cmd::StatusLineItem), C(Cmd::DisplayGridItem), C(Cmd::ShowHideDetailWindow), kSep,
-      C(Cmd::FontGroupItem), C(Cmd::QuickFilterAction), C(Cmd::UpdateTreeAction)}},
+      C(Cmd::QuickFilterAction), C(Cmd::UpdateTreeAction)}},
     {MenuId::ServiceMenu,
      {C(Cmd::FilterAction), C(Cmd::GlobalFilterAction), kSep, C(Cmd::DialAction), C(Cmd::ManualDial),
       C(Cmd::MailAction), C(Cmd::GoToWebAction), kSep, C(Cmd::CheckDatesAction), C(Cmd::CreateReminderForCMAction),
@@ -262,8 +262,10 @@ void TMainZtForm::CreateAreas() {
     detailEdit_->SetSettings(&detailSettings_);
     detailEdit_->SetRules(&highlighters_);
     detailLayout->addWidget(detailEdit_);
-    rightPanel_->setStretchFactor(0, 3);
-    rightPanel_->setStretchFactor(1, 1);
+    // The detail pane keeps the height the user gave it; a change of the
+    // window's size goes to the lists.
+    rightPanel_->setStretchFactor(0, 1);
+    rightPanel_->setStretchFactor(1, 0);
     mainPanel_->setStretchFactor(1, 1);
     setCentralWidget(mainPanel_);
 
@@ -329,7 +331,7 @@ void TMainZtForm::CreateFeatures() {
     auto backup = NewBackupCommands(c, *timers);
     auto tasks = NewTaskCommands(c, *moves, *timers, *viewer_, trayAdditions_, appLock_);
     auto records = NewRecordCommands(c, *moves, *search, *tasks, *viewer_, trayAdditions_);
-    auto tray = NewTrayCommands(c, settings, *records, *tasks, *timers, appLock_);
+    auto tray = NewTrayCommands(c, settings, *records, *tasks, *timers, appLock_, trayAdditions_);
     auto options = NewOptionsCommands(c, settings, *tray);
     navigation_ = moves.get();
     timers_ = timers.get();
@@ -704,6 +706,7 @@ void TMainZtForm::ApplyLoadedSettings() {
         connect(timeWatch_, &TimeChangeWatch::timeChanged, this, [this] { PostMessage(MainMsg::RefreshTasks); });
     }
     if (options_.Maximized) setWindowState(windowState() | Qt::WindowMaximized);
+    shownMaximized_ = options_.Maximized;
     FontSpec spec = FontSpecFromQFont(ContactsView()->font(), FormCharset());
     StringToFont(options_.Font, spec);
     QFont font = ContactsView()->font();
@@ -711,7 +714,9 @@ void TMainZtForm::ApplyLoadedSettings() {
     SetListFont(font);
     LoadListColumns();
     mainPanel_->setSizes({options_.TreePanelWidth, std::max(100, options_.Width - options_.TreePanelWidth)});
-    rightPanel_->setSizes({std::max(100, options_.Height - options_.DetailPanelHeigth), options_.DetailPanelHeigth});
+    // Only the pane's own height counts: the lists take whatever the
+    // splitter has beside it, now and whenever the window changes size.
+    rightPanel_->setSizes({std::max(100, rightPanel_->height() - options_.DetailPanelHeigth), options_.DetailPanelHeigth});
     if (auto* box = qobject_cast<QVBoxLayout*>(qFilterBGPanel_->parentWidget()->layout())) {
         box->removeWidget(qFilterBGPanel_);
         box->insertWidget(options_.QFilterPanelPos ? 0 : box->count(), qFilterBGPanel_);
@@ -767,7 +772,8 @@ void TMainZtForm::CollectWidgetSettings() {
         options_.Width = width();
         options_.Height = height();
     }
-    options_.Maximized = windowState() & Qt::WindowMaximized;
+    // Hidden or minimised, the window keeps the state it will come back in.
+    options_.Maximized = isVisible() && !isMinimized() ? bool(windowState() & Qt::WindowMaximized) : shownMaximized_;
     for (auto& f : features_) f->CollectSettings(options_);
     if (treeAndTickPanel_->width() > 0 && isVisible()) options_.TreePanelWidth = treeAndTickPanel_->width();
     if (detailBGPanel_->height() > 0 && isVisible()) options_.DetailPanelHeigth = detailBGPanel_->height();
@@ -902,7 +908,16 @@ void TMainZtForm::hideEvent(QHideEvent* e) {
     QMainWindow::hideEvent(e);
 }
 
+void TMainZtForm::showEvent(QShowEvent* e) {
+    // Shown again after the tray or the hot key hid it: as it was.
+    if (shownMaximized_ && !(windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)))
+        setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowMaximized);
+    TZTMainWindow::showEvent(e);
+}
+
 void TMainZtForm::changeEvent(QEvent* e) {
+    if (e->type() == QEvent::WindowStateChange && isVisible() && !isMinimized())
+        shownMaximized_ = windowState() & Qt::WindowMaximized;
     if (e->type() == QEvent::ActivationChange && isActiveWindow()) {
         if (firstActivation_) {
             firstActivation_ = false;

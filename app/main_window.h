@@ -130,6 +130,7 @@ protected:
     void closeEvent(QCloseEvent* e) override;
     void changeEvent(QEvent* e) override;
     void hideEvent(QHideEvent* e) override;
+    void showEvent(QShowEvent* e) override;
 
 private:
     // WindowShell
@@ -195,6 +196,9 @@ private:
     std::uint64_t changes_ = 0;
     std::optional<std::uint64_t> savedForExitAt_;
     bool terminating_ = false;
+    // Whether the window was maximised when last shown: a desktop forgets
+    // the state of a window it no longer shows (hidden in the tray).
+    bool shownMaximized_ = false;
     class TimeChangeWatch* timeWatch_ = nullptr;
     PasswordAsker askPassword_;
     std::function<bool()> trayHost_ = [this] { return trayControl_->HostAvailable(); };

@@ -1,14 +1,15 @@
 // The window's own commands: exit, the tray menu's close item and help.
 #include <QAction>
 #include <QApplication>
-#include <QDesktopServices>
 #include <QMenu>
-#include <QUrl>
-#include <system_error>
+#include <optional>
 
+#include "app/help_tip.h"
 #include "app/window_feature.h"
+#include "core/help_file.h"
 #include "core/settings_pool.h"
 #include "dialogs/about_box.h"
+#include "platform/shell_open.h"
 
 namespace kv {
 
@@ -25,12 +26,16 @@ public:
         });
         Commands().Bind(Feature::Session, Cmd::CloseAppFromTrayItem, [this] { w_.CloseWindow(true); });
         Commands().Bind(Feature::Session, Cmd::HelpAction, [] {
-            QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(GetHelpFileName().string())));
+            const auto help = HelpFile();
+            if (!help || !ShellOpen().OpenFile(QString::fromStdString(help->string()))) QApplication::beep();
         });
+        (*this)[Cmd::HelpTipAction]->setEnabled(true);
+        Commands().Bind(Feature::Session, Cmd::HelpTipAction, [] { ShowFocusedHint(); });
         (*this)[Cmd::AboutAction]->setEnabled(true);
         Commands().Bind(Feature::Session, Cmd::AboutAction, [this] {
             TAboutBox box(w_.Window());
             box.Loaded();
+            box.SetDataFolder(QString::fromStdString(w_.DataFolder().string()));
             box.exec();
         });
         QObject::connect(w_.Menu(MenuId::HelpMenu), &QMenu::aboutToShow, this, [this] { UpdateHelp(); });
@@ -39,9 +44,10 @@ public:
 
 private:
     // Help only while the help file is there.
-    void UpdateHelp() {
-        std::error_code ec;
-        (*this)[Cmd::HelpAction]->setEnabled(std::filesystem::exists(GetHelpFileName(), ec));
+    void UpdateHelp() { (*this)[Cmd::HelpAction]->setEnabled(HelpFile().has_value()); }
+
+    static std::optional<std::filesystem::path> HelpFile() {
+        return FindHelpFile(GetHelpFileName().parent_path(), qEnvironmentVariable("XDG_DATA_DIRS").toStdString());
     }
 };
 

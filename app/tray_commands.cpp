@@ -54,13 +54,14 @@ int64_t SteadyMs() {
 class TrayCommands : public QObject, public FeatureWith<TrayControl> {
 public:
     TrayCommands(FeatureContext& context, WindowSettingsHost& settings, RecordActions& records, TaskActions& tasks,
-                 TimerActions& timers, AppLock& lock)
+                 TimerActions& timers, AppLock& lock, const TrayAdditions& trayAdditions)
         : FeatureWith(context),
           settings_(settings),
           records_(records),
           tasks_(tasks),
           timers_(timers),
           lock_(lock),
+          trayAdditions_(trayAdditions),
           desktop_(TrayDesktopForNewWindows()),
           window_(context.Window()) {
         if (!desktop_.clockMs) desktop_.clockMs = SteadyMs;
@@ -256,8 +257,11 @@ private:
         const TrayMenuState m =
             TrayMenuRules(State(), w_.Options().ShowHistoryInTray, w_.Options().MonitorClipboardChanges);
         appendDelimiter_->setVisible(m.addItemsVisible);
-        for (Cmd c : {Cmd::AddContactRecFromTrayItem, Cmd::AddMemoFromTrayItem, Cmd::AddRemindFromTrayItem})
+        for (Cmd c : {Cmd::AddContactRecFromTrayItem, Cmd::AddMemoFromTrayItem, Cmd::AddRemindFromTrayItem}) {
             (*this)[c]->setVisible(m.addItemsVisible);
+            // Update enabled what the data allows; one editor from the tray at a time.
+            if (!m.addItemsEnabled) (*this)[c]->setEnabled(false);
+        }
         (*this)[Cmd::ShowMainWndFromTray]->setEnabled(m.showEnabled);
         (*this)[Cmd::HistoryClpItem]->setVisible(m.historyVisible);
         historyDelimiter_->setVisible(m.historyVisible);
@@ -300,7 +304,7 @@ private:
         s.iconic = IsIconic();
         s.active = window_->isActiveWindow();
         s.reminderShowing = ReminderPopupShowing();
-        s.addingFromTray = false;
+        s.addingFromTray = trayAdditions_.Any();
         s.locked = lock_.Locked();
         s.modalOpen = QApplication::activeModalWidget() != nullptr;
         return s;
@@ -387,7 +391,11 @@ private:
         if (unlocking_) return;
         switch (DecideShowFromTray(State())) {
         case ShowFromTray::Minimise: MinimiseApplication(); return;
-        case ShowFromTray::BringToFront: BringToFront(); return;
+        case ShowFromTray::BringToFront:
+            // An editor opened from the tray comes forward; the window stays away.
+            if (IsIconic() && State().addingFromTray) QApplication::beep();
+            BringToFront();
+            return;
         case ShowFromTray::Unlock:
             if (!Unlock()) {
                 QApplication::beep();
@@ -432,9 +440,26 @@ private:
         else BringToFront();
     }
 
+    // The window and, over it, a dialog of the program still waiting for
+    // the user: the dialog holds the input, so it must not stay behind.
     void BringToFront() {
-        window_->raise();
-        window_->activateWindow();
+        if (window_->isVisible()) {
+            window_->raise();
+            window_->activateWindow();
+        }
+        BringModalBack();
+    }
+
+    // A dialog went away with the window (the desktop minimises a window's
+    // dialogs with it).  It is shown again, never hidden: hiding would end
+    // it and drop what the user typed there.
+    static void BringModalBack() {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal) return;
+        if (modal->isMinimized()) modal->setWindowState(modal->windowState() & ~Qt::WindowMinimized);
+        if (!modal->isVisible()) modal->show();
+        modal->raise();
+        modal->activateWindow();
     }
 
     // 0x909: the window and the icon in line with the options again.
@@ -467,6 +492,9 @@ private:
     TaskActions& tasks_;
     TimerActions& timers_;
     AppLock& lock_;
+    // Editors opened from the tray menu: while one is open the tray offers
+    // no second one and the window stays away.
+    const TrayAdditions& trayAdditions_;
     TrayDesktop desktop_;
     QWidget* window_;
     std::unique_ptr<TTrayIcon> tray_;
@@ -490,8 +518,9 @@ private:
 
 std::unique_ptr<FeatureWith<TrayControl>> NewTrayCommands(FeatureContext& context, WindowSettingsHost& settings,
                                                           RecordActions& records, TaskActions& tasks,
-                                                          TimerActions& timers, AppLock& lock) {
-    return std::make_unique<TrayCommands>(context, settings, records, tasks, timers, lock);
+                                                          TimerActions& timers, AppLock& lock,
+                                                          const TrayAdditions& trayAdditions) {
+    return std::make_unique<TrayCommands>(context, settings, records, tasks, timers, lock, trayAdditions);
 }
 
 }  // namespace kv

@@ -407,7 +407,8 @@ std::unique_ptr<FeatureWith<RecordActions>> NewRecordCommands(FeatureContext& co
                                                               RecordViewer& viewer, TrayAdditions& trayAdditions);
 std::unique_ptr<FeatureWith<TrayControl>> NewTrayCommands(FeatureContext& context, WindowSettingsHost& settings,
                                                           RecordActions& records, TaskActions& tasks,
-                                                          TimerActions& timers, AppLock& lock);
+                                                          TimerActions& timers, AppLock& lock,
+                                                          const TrayAdditions& trayAdditions);
 std::unique_ptr<WindowFeature> NewClipboardCommands(FeatureContext& context);
 std::unique_ptr<WindowFeature> NewExchangeCommands(FeatureContext& context);
 std::unique_ptr<WindowFeature> NewOptionsCommands(FeatureContext& context, WindowSettingsHost& settings,

@@ -56,13 +56,21 @@ void AddHistoryEntry(StringList& list, std::string_view value, std::string_view 
     TrimHistory(list);
 }
 
+namespace {
+void AddAndTell(StringList ActionHistories::*list, std::string_view value, std::string_view note) {
+    ActionHistories& h = Histories();
+    AddHistoryEntry(h.*list, value, note);
+    if (h.entryAdded) h.entryAdded();
+}
+}  // namespace
+
 void AddCallToHistory(std::string_view number, std::string_view contactName) {
-    AddHistoryEntry(Histories().calls, number, contactName);
+    AddAndTell(&ActionHistories::calls, number, contactName);
 }
 void AddMailToHistory(std::string_view address, std::string_view name) {
-    AddHistoryEntry(Histories().mails, address, name);
+    AddAndTell(&ActionHistories::mails, address, name);
 }
-void AddWebToHistory(std::string_view link) { AddHistoryEntry(Histories().webs, link, ""); }
+void AddWebToHistory(std::string_view link) { AddAndTell(&ActionHistories::webs, link, ""); }
 
 void RememberManualNumber(StringList& list, std::string_view number) {
     list.erase(std::remove(list.begin(), list.end(), number), list.end());

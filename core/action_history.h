@@ -5,6 +5,7 @@
 // file (DataFileHistories); the seven input lists of the settings file are
 // the main window's.
 #include <array>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,6 +26,9 @@ struct ActionHistories {
     StringList mails;          // time, address, name
     StringList webs;           // time, link, ""
     StringList manualNumbers;  // most recent first
+    // Told after an entry joined one of the three histories, so the commands
+    // that open them can follow at once.
+    std::function<void()> entryAdded;
 
     void Load(const DataFileHistories& stored);
     DataFileHistories Stored() const;

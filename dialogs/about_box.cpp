@@ -125,6 +125,11 @@ void TAboutBox::ApplyLanguage() {
     }
 }
 
+void TAboutBox::SetDataFolder(const QString& folder) {
+    VersionLabel->setToolTip(folder);
+    VersionLabel->setStatusTip(folder);
+}
+
 void TAboutBox::showEvent(QShowEvent* e) {
     TZTDialog::showEvent(e);
     VersionLabel->setText(ToQ(Format(LoadStr(Str::AboutVersion), {GetVersionString()})));

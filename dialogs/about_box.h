@@ -22,6 +22,9 @@ class TAboutBox : public TZTDialog {
 public:
     explicit TAboutBox(QWidget* parent = nullptr);
     void ApplyLanguage() override;
+    // The data folder as the hint of the version label: where this copy of
+    // the program keeps its data, for the user who asks.
+    void SetDataFolder(const QString& folder);
 
     QLabel* LogoImage;
     QLabel* ProductName;

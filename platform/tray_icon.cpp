@@ -4,10 +4,30 @@
 #include <QMenu>
 #include <QWidget>
 #include <QSystemTrayIcon>
+#include <QWindow>
 
 namespace kv {
 
 namespace {
+
+// An icon embedded in an X11 tray is a window of the program, and a modal
+// dialog blocks the input of every other window: the icon would not answer
+// while an editor waits, though it is the one way back to a window hidden in
+// the tray.  A window whose transient parent is the dialog is not blocked by
+// it, so the icon's window takes the blocking dialog as its parent.
+class ModalPassThrough : public QObject {
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        if (e->type() != QEvent::WindowBlocked || !watched->isWidgetType() ||
+            qstrcmp(watched->metaObject()->className(), "QSystemTrayIconSys") != 0)
+            return false;
+        QWindow* icon = static_cast<QWidget*>(watched)->windowHandle();
+        QWidget* modal = QApplication::activeModalWidget();
+        if (icon && modal && modal->windowHandle() && icon->transientParent() != modal->windowHandle())
+            icon->setTransientParent(modal->windowHandle());
+        return false;
+    }
+};
 
 class SystemTrayBackend : public ITrayBackend {
 public:
@@ -16,6 +36,10 @@ public:
             if (why == QSystemTrayIcon::Trigger && onClick) onClick();
             if (why == QSystemTrayIcon::DoubleClick && onDoubleClick) onDoubleClick();
         });
+        if (qApp) qApp->installEventFilter(&passThrough_);
+    }
+    ~SystemTrayBackend() override {
+        if (qApp) qApp->removeEventFilter(&passThrough_);
     }
     bool Available() const override { return QSystemTrayIcon::isSystemTrayAvailable(); }
     // An icon embedded in an X11 tray is a window of its own and gets every
@@ -38,6 +62,7 @@ public:
     }
 
 private:
+    ModalPassThrough passThrough_;
     QSystemTrayIcon icon_;
 };
 

@@ -344,12 +344,16 @@ void DialingCommandsTest::historiesAndManualDialDialAgain() {
     TempDir dir;
     auto w = StartedWindow(dir.path(), "[PhoheSettings]\r\nUseSystemDialer=3\r\n[MailSettings]\r\nUseMAPI=0\r\n");
     QVERIFY(w);
+    // A new entry makes its history command available with nothing else done.
+    QVERIFY(!w->Command(Cmd::DialHistoryAction)->isEnabled());
     AddCallToHistory("444", W("Борисов"));
+    QVERIFY(w->Command(Cmd::DialHistoryAction)->isEnabled());
+    QVERIFY(!w->Command(Cmd::MailHistoryAction)->isEnabled());
     AddMailToHistory("h@x", W("Борисов"));
-    SelectContacts(*w, {0});  // the commands are enabled anew
     QVERIFY(w->Command(Cmd::DialHistoryAction)->isEnabled());
     QVERIFY(w->Command(Cmd::MailHistoryAction)->isEnabled());
     QVERIFY(!w->Command(Cmd::WebHistoryAction)->isEnabled());
+    SelectContacts(*w, {0});  // the list has the keys
 
     // The history window: the first entry chosen and confirmed.
     const auto confirmFirst = [] {

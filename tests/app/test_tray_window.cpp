@@ -5,6 +5,8 @@
 #include <QClipboard>
 #include <QMenu>
 #include <QScreen>
+#include <QLineEdit>
+#include <QTreeWidget>
 #include <QtTest>
 
 #include "app/data_password.h"
@@ -12,11 +14,15 @@
 #include "app/main_data.h"
 #include "app/main_window.h"
 #include "app/tray_commands.h"
+#include "comm/history_form.h"
+#include "dialogs/contact_editor.h"
+#include "dialogs/memo_editor.h"
 #include "core/records.h"
 #include "core/settings_pool.h"
 #include "main_fixture.h"
 #include "tray_fixture.h"
 #include "support/temp_dir.h"
+#include "support/when_modal.h"
 
 using namespace kv;
 using namespace kvtest;
@@ -71,6 +77,79 @@ private slots:
         QVERIFY(!w->isVisible());
         desk.tray->onDoubleClick();
         QTRY_VERIFY(Shown(w.get()));
+        w->FormDestroy();
+    }
+
+    // While a memo editor opened from the tray is up, the tray offers no
+    // second one and no main window, and a double click leaves the window
+    // away; afterwards all is as before.
+    void anEditorFromTheTrayHoldsTheTray() {
+        FakeDesktop desk;
+        TempDir dir;
+        WriteDataFile(dir.path(), {});
+        auto w = Started(dir.path(), "MinimizeToTray=1\r\n");
+        QVERIFY(w);
+        ShowActive(w.get());
+        auto* menu = w->findChild<QMenu*>("TrayMenu");
+        const Cmd adds[] = {Cmd::AddContactRecFromTrayItem, Cmd::AddMemoFromTrayItem, Cmd::AddRemindFromTrayItem};
+        auto offered = [&] {
+            emit menu->aboutToShow();
+            QStringList on;
+            for (Cmd c : adds)
+                if (w->Command(c)->isVisible() && w->Command(c)->isEnabled()) on << CommandInfo(c).name;
+            if (w->Command(Cmd::ShowMainWndFromTray)->isEnabled()) on << "ShowMainWndFromTray";
+            return on;
+        };
+        const QStringList all{"AddContactRecFromTrayItem", "AddMemoFromTrayItem", "AddRemindFromTrayItem",
+                              "ShowMainWndFromTray"};
+        QCOMPARE(offered(), all);
+
+        QStringList whileOpen;
+        bool stayedAway = false;
+        WhenModal<TStickWindowEditDlg>([&](TStickWindowEditDlg* editor) {
+            whileOpen = offered();
+            w->showMinimized();
+            QTRY_VERIFY(!w->isVisible());
+            desk.tray->onDoubleClick();
+            QTest::qWait(50);
+            stayedAway = !w->isVisible() && editor->isVisible();
+            editor->reject();
+        });
+        w->Command(Cmd::AddMemoFromTrayItem)->trigger();
+        QCOMPARE(whileOpen, QStringList{});
+        QVERIFY(stayedAway);
+        desk.tray->onDoubleClick();
+        QTRY_VERIFY(Shown(w.get()));
+        QCOMPARE(offered(), all);
+        w->FormDestroy();
+    }
+
+    // A dialog the desktop minimised with the window comes back over it when
+    // the tray brings the window back, still open with what was typed.
+    void theOpenDialogComesBackWithTheWindow() {
+        FakeDesktop desk;
+        TempDir dir;
+        WriteDataFile(dir.path(), {});
+        auto w = Started(dir.path(), "MinimizeToTray=1\r\n");
+        QVERIFY(w);
+        ShowActive(w.get());
+        QString typed;
+        bool backOnTop = false;
+        WhenModal<TRecordsPropertiesDialog>([&](TRecordsPropertiesDialog* editor) {
+            editor->FIOEdit->setText("typed before minimising");
+            editor->showMinimized();
+            w->showMinimized();
+            QTRY_VERIFY(!w->isVisible());
+            desk.tray->onDoubleClick();
+            QTRY_VERIFY(Shown(w.get()));
+            QTRY_VERIFY(editor->isVisible() && !editor->isMinimized());
+            backOnTop = QApplication::activeModalWidget() == editor;
+            typed = editor->FIOEdit->text();
+            editor->reject();
+        });
+        w->Command(Cmd::AddNewRecAction)->trigger();
+        QVERIFY(backOnTop);
+        QCOMPARE(typed, QString("typed before minimising"));
         w->FormDestroy();
     }
 
@@ -301,6 +380,8 @@ private slots:
         emit history->aboutToShow();
         QCOMPARE(itemTexts(), QStringList{QString::fromUtf8("(нет)")});
         QVERIFY(!history->actions().front()->isEnabled());
+        QAction* historyWindow = w->Command(Cmd::ClipboardHistoryAction);
+        QVERIFY(!historyWindow->isEnabled());
 
         QClipboard* clipboard = QGuiApplication::clipboard();
         for (const char* text : {"abc", "first\ttext", "Tom & Jerry", "third text"}) {
@@ -317,12 +398,27 @@ private slots:
         emit history->aboutToShow();
         QCOMPARE(itemTexts(), (QStringList{"first text", "third text", "Tom && Jerry"}));
 
+        // The history window lists the same entries; its clear answer
+        // empties the history, and the command waits for the next copy.
+        QVERIFY(historyWindow->isEnabled());
+        int listed = -1;
+        WhenModal<THistoryForm>([&listed](THistoryForm* form) {
+            listed = form->HistoryListView->topLevelItemCount();
+            form->done(kHistoryClearResult);
+        });
+        historyWindow->trigger();
+        QCOMPARE(listed, 3);
+        QVERIFY(!historyWindow->isEnabled());
+        emit history->aboutToShow();
+        QCOMPARE(itemTexts(), QStringList{QString::fromUtf8("(нет)")});
+        clipboard->setText("copied after clearing");
+        QCoreApplication::processEvents();
+        QVERIFY(historyWindow->isEnabled());
+
         // Locked, the menu keeps the history to itself.
         w->Tray().SetAppLocked(true);
         emit menu->aboutToShow();
         QVERIFY(!w->Command(Cmd::HistoryClpItem)->isVisible());
-        // The history window comes with the action histories.
-        QVERIFY(!w->Command(Cmd::ClipboardHistoryAction)->isEnabled());
         w->FormDestroy();
     }
 

@@ -6,6 +6,9 @@
 #include <QAction>
 #include <QClipboard>
 #include <QMenu>
+#include <QLineEdit>
+#include <QScreen>
+#include <QTimer>
 #include <QElapsedTimer>
 #include <functional>
 #include <QFile>
@@ -22,6 +25,7 @@
 #include "core/datafile.h"
 #include "core/records.h"
 #include "core/settings_pool.h"
+#include "dialogs/contact_editor.h"
 #include "platform/hot_key.h"
 #include "support/desktop_input.h"
 #include "support/temp_dir.h"
@@ -61,6 +65,39 @@ QList<QRect> TrayIcons(const QString& panel) {
     return icons;
 }
 
+// trayer as the desktop's tray host, in a panel at the bottom right.
+struct TrayHost {
+    bool Start() {
+        trayer.start("trayer", {"--edge", "bottom", "--align", "right", "--widthtype", "request", "--height", "32",
+                                "--SetDockType", "true"});
+        if (!trayer.waitForStarted()) return false;
+        QElapsedTimer waited;
+        waited.start();
+        while (waited.elapsed() < 10000 &&
+               (!QSystemTrayIcon::isSystemTrayAvailable() ||
+                (panel = Tool("xdotool", {"search", "--name", "^panel$"}).trimmed()).isEmpty()))
+            QTest::qWait(100);
+        return !panel.isEmpty() && QSystemTrayIcon::isSystemTrayAvailable();
+    }
+    ~TrayHost() {
+        trayer.terminate();
+        trayer.waitForFinished(5000);
+    }
+    // The icon the host embedded beyond the `before` it had: the largest one.
+    QRect NewIcon(int before) {
+        QList<QRect> icons;
+        QElapsedTimer waited;
+        waited.start();
+        while ((icons = TrayIcons(panel)).size() <= before && waited.elapsed() < 10000) QTest::qWait(100);
+        if (icons.size() <= before) return {};
+        return *std::max_element(icons.begin(), icons.end(), [](const QRect& a, const QRect& b) {
+            return a.width() * a.height() < b.width() * b.height();
+        });
+    }
+    QProcess trayer;
+    QString panel;
+};
+
 void WriteIni(const fs::path& folder, const std::string& text) {
     std::ofstream(folder / "kvarnel.ini", std::ios::binary) << "[MainWindow]\r\n" << text;
 }
@@ -75,6 +112,11 @@ std::unique_ptr<TMainZtForm> Started(const fs::path& folder) {
 }
 
 bool Shown(QWidget* w) { return w->isVisible() && !w->isMinimized(); }
+
+void SaveShot(const QString& name) {
+    const QString folder = qEnvironmentVariable("KV_SCREENSHOT_DIR");
+    if (!folder.isEmpty()) kvtest::Screenshot().save(folder + "/" + name + ".png");
+}
 
 // Asks the window manager to minimise the window until `done` holds.  A
 // window manager starved of time may drop an iconify request that comes
@@ -207,6 +249,73 @@ private slots:
         w.reset();
         trayer.terminate();
         trayer.waitForFinished(5000);
+    }
+
+    // Minimised with the contact editor open, the window hides in the tray
+    // with the editor; the icon still answers (its menu opens inside the
+    // screen), and a double click brings back the window with the editor on
+    // top of it, still holding what was typed.
+    void anEditorOpenWhileMinimisingComesBackFromTheTray() {
+        TrayHost host;
+        QVERIFY(host.Start());
+        const int before = TrayIcons(host.panel).size();
+        kvtest::TempDir dir;
+        WriteIni(dir.path(), "MinimizeToTray=1\r\n");
+        auto w = Started(dir.path());
+        QVERIFY(w);
+        const QRect icon = host.NewIcon(before);
+        QVERIFY(icon.isValid());
+        const WId id = w->winId();
+        auto* trayMenu = w->findChild<QMenu*>("TrayMenu");
+        QVERIFY(trayMenu);
+
+        QString typed;
+        bool menuOpened = false, menuInside = false, editorBack = false, editorOnTop = false;
+        QTimer::singleShot(0, [&] {
+            auto* editor = qobject_cast<TRecordsPropertiesDialog*>(QApplication::activeModalWidget());
+            if (!editor) return;
+            auto step = [&] {
+                editor->FIOEdit->setText("typed before minimising");
+                QTRY_VERIFY(Mapped(editor->winId()));
+                QVERIFY(kvtest::XDoTool({"windowminimize", QString::number(id)}));
+                QTRY_VERIFY_WITH_TIMEOUT(!Mapped(id), 10000);
+                SaveShot("modal-minimised");
+
+                // A right click on the icon opens its menu while the editor waits.
+                const QPoint centre = icon.center();
+                QVERIFY(kvtest::XDoTool({"mousemove", "--sync", QString::number(centre.x()),
+                                         QString::number(centre.y()), "click", "3"}));
+                QElapsedTimer waited;
+                waited.start();
+                while (!trayMenu->isVisible() && waited.elapsed() < 5000) QTest::qWait(50);
+                menuOpened = trayMenu->isVisible();
+                if (menuOpened) {
+                    QTest::qWait(200);
+                    SaveShot("tray-menu-with-modal");
+                    menuInside = w->screen()->geometry().contains(trayMenu->frameGeometry());
+                    kvtest::XDoTool({"key", "Escape"});
+                    QTRY_VERIFY(!trayMenu->isVisible());
+                }
+                QVERIFY(kvtest::XDoTool({"click", "--repeat", "2", "--delay", "80", "1"}));
+                QTRY_VERIFY_WITH_TIMEOUT(Mapped(id) && Shown(w.get()), 10000);
+                QTRY_VERIFY_WITH_TIMEOUT(Mapped(editor->winId()) && editor->isVisible() && !editor->isMinimized(),
+                                         10000);
+                editorBack = true;
+                QTRY_VERIFY_WITH_TIMEOUT(editor->isActiveWindow(), 10000);
+                editorOnTop = QApplication::activeModalWidget() == editor;
+                SaveShot("modal-restored");
+                typed = editor->FIOEdit->text();
+            };
+            step();
+            editor->reject();
+        });
+        w->Command(Cmd::AddNewRecAction)->trigger();
+        QVERIFY2(menuOpened, "the tray icon did not answer while the editor was open");
+        QVERIFY2(menuInside, "the tray menu runs off the screen");
+        QVERIFY(editorBack);
+        QVERIFY(editorOnTop);
+        QCOMPARE(typed, QString("typed before minimising"));
+        w->FormDestroy();
     }
 
     void textsCopiedByAnotherProgramEnterTheHistory() {

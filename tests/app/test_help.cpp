@@ -1,0 +1,138 @@
+// Help: the page is found where the program is installed and opened by the
+// desktop; "Что это такое?" shows the focused control's hint; the about box
+// names the data folder in its hint.
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QMenu>
+#include <QStatusBar>
+#include <QtTest>
+#include <fstream>
+
+#include "app/detail_pane.h"
+#include "app/help_tip.h"
+#include "app/main_data.h"
+#include "app/main_window.h"
+#include "core/settings_pool.h"
+#include "dialogs/about_box.h"
+#include "platform/shell_open.h"
+#include "support/temp_dir.h"
+#include "support/when_modal.h"
+#include "tray_fixture.h"
+
+using namespace kv;
+using namespace kvtest;
+namespace fs = std::filesystem;
+
+namespace {
+
+QWidget* ShownWhatsThis() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && qstrcmp(w->metaObject()->className(), "QWhatsThat") == 0) return w;
+    return nullptr;
+}
+
+}  // namespace
+
+class HelpTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { SetShellOpen(&shell_); }
+    void cleanup() {
+        SetShellOpen(nullptr);
+        shell_ = FakeShellOpen{};
+        qunsetenv("XDG_DATA_DIRS");
+        IniPool().Clear();
+    }
+
+    void helpOpensTheInstalledPageAndIsOffWithoutOne() {
+        FakeDesktop desk;
+        TempDir dir;
+        const fs::path share = dir.path() / "share";
+        qputenv("XDG_DATA_DIRS", QByteArray::fromStdString(share.string()));
+        TMainZtForm w(dir.path(), CreateMainData());
+        QVERIFY(w.FormCreate());
+        QAction* help = w.Command(Cmd::HelpAction);
+        emit w.Menu(MenuId::HelpMenu)->aboutToShow();
+        QVERIFY(!help->isEnabled());
+
+        fs::create_directories(share / "kvarnel");
+        std::ofstream(share / "kvarnel" / "kvarnel.html") << "<html></html>";
+        emit w.Menu(MenuId::HelpMenu)->aboutToShow();
+        QVERIFY(help->isEnabled());
+        help->trigger();
+        QCOMPARE(shell_.calls.size(), size_t(1));
+        QCOMPARE(shell_.calls[0].kind, FakeShellOpen::Call::File);
+        QCOMPARE(shell_.calls[0].target, QString::fromStdString((share / "kvarnel" / "kvarnel.html").string()));
+        w.FormDestroy();
+    }
+
+    void theHintOfTheControlOrOfTheNearestAroundIt() {
+        QWidget window;
+        auto* panel = new QWidget(&window);
+        auto* inner = new QLabel(panel);
+        auto* bare = new QLabel(&window);
+        struct Case {
+            QString tip, status, whatsThis, panelStatus, expected;
+        };
+        const Case cases[] = {
+            {"tool tip", "status", "what", "", "tool tip"},
+            {"", " status ", "what", "", "status"},
+            {"", "", "what", "", "what"},
+            {"", "", "", "the panel's", "the panel's"},
+        };
+        for (const Case& c : cases) {
+            inner->setToolTip(c.tip);
+            inner->setStatusTip(c.status);
+            inner->setWhatsThis(c.whatsThis);
+            panel->setStatusTip(c.panelStatus);
+            QCOMPARE(ControlHint(inner), c.expected);
+        }
+        QCOMPARE(ControlHint(bare), QString());
+        QCOMPARE(ControlHint(nullptr), QString());
+    }
+
+    void whatIsThisShowsTheFocusedControlsHint() {
+        FakeDesktop desk;
+        TempDir dir;
+        TMainZtForm w(dir.path(), CreateMainData());
+        QVERIFY(w.FormCreate());
+        w.show();
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QAction* tip = w.Command(Cmd::HelpTipAction);
+        QVERIFY(tip->isEnabled());
+        w.Detail().setFocus();
+        QTRY_VERIFY(w.Detail().hasFocus());
+        QVERIFY(!ControlHint(&w.Detail()).isEmpty());
+        QVERIFY(!ShownWhatsThis());
+        tip->trigger();
+        QTRY_VERIFY(ShownWhatsThis());
+        QWidget* popup = ShownWhatsThis();
+        // Beside the control it describes.
+        QVERIFY(QRect(w.Detail().mapToGlobal(QPoint(0, 0)), w.Detail().size()).contains(popup->pos()));
+        popup->close();
+        w.FormDestroy();
+    }
+
+    void aboutBoxNamesTheDataFolder() {
+        FakeDesktop desk;
+        TempDir dir;
+        TMainZtForm w(dir.path(), CreateMainData());
+        QVERIFY(w.FormCreate());
+        QString hint;
+        WhenModal<TAboutBox>([&hint](TAboutBox* box) {
+            hint = box->VersionLabel->toolTip();
+            box->accept();
+        });
+        w.Command(Cmd::AboutAction)->trigger();
+        QCOMPARE(hint, QString::fromStdString(dir.path().string()));
+        w.FormDestroy();
+    }
+
+private:
+    FakeShellOpen shell_;
+};
+
+QTEST_MAIN(HelpTest)
+#include "test_help.moc"
