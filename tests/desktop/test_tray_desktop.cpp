@@ -113,6 +113,15 @@ std::unique_ptr<TMainZtForm> Started(const fs::path& folder) {
 
 bool Shown(QWidget* w) { return w->isVisible() && !w->isMinimized(); }
 
+// Whether the manager stacks window `upper` above window `lower`.
+bool Above(WId upper, WId lower) {
+    const QString list = Tool("xprop", {"-root", "_NET_CLIENT_LIST_STACKING"}).section('#', 1);
+    QList<WId> order;  // bottom to top
+    for (const QString& id : list.split(',', Qt::SkipEmptyParts)) order << id.trimmed().toULong(nullptr, 16);
+    const qsizetype u = order.indexOf(upper), l = order.indexOf(lower);
+    return u >= 0 && l >= 0 && u > l;
+}
+
 void SaveShot(const QString& name) {
     const QString folder = qEnvironmentVariable("KV_SCREENSHOT_DIR");
     if (!folder.isEmpty()) kvtest::Screenshot().save(folder + "/" + name + ".png");
@@ -227,15 +236,33 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT((icons = TrayIcons(panel)).size() > before, 10000);
         const WId id = w->winId();
         QVERIFY(Mapped(id));
-
-        QVERIFY(MinimisedByTheWindowManager(w.get(), [&] { return !w->isVisible(); }));
-        QTRY_VERIFY(!Mapped(id));
-
         // The icon is the largest window the host embedded.
         const QRect icon = *std::max_element(icons.begin(), icons.end(), [](const QRect& a, const QRect& b) {
             return a.width() * a.height() < b.width() * b.height();
         });
         const QPoint centre = icon.center();
+
+        // The icon's menu, at its widest while the window is shown, opens
+        // whole inside the screen though the icon sits in its corner.
+        auto* trayMenu = w->findChild<QMenu*>("TrayMenu");
+        QVERIFY(kvtest::XDoTool({"mousemove", "--sync", QString::number(centre.x()), QString::number(centre.y()),
+                                 "click", "3"}));
+        QTRY_VERIFY(trayMenu->isVisible());
+        QTest::qWait(200);
+        SaveShot("tray-menu-shown-window");
+        QVERIFY(w->Command(Cmd::AddContactRecFromTrayItem)->isVisible());
+        QVERIFY2(w->screen()->geometry().contains(trayMenu->frameGeometry()),
+                 qPrintable(QString("menu at %1,%2 %3x%4")
+                                .arg(trayMenu->x())
+                                .arg(trayMenu->y())
+                                .arg(trayMenu->width())
+                                .arg(trayMenu->height())));
+        QVERIFY(kvtest::XDoTool({"key", "Escape"}));
+        QTRY_VERIFY(!trayMenu->isVisible());
+
+        QVERIFY(MinimisedByTheWindowManager(w.get(), [&] { return !w->isVisible(); }));
+        QTRY_VERIFY(!Mapped(id));
+
         // This host tells double clicks apart: one click alone does nothing.
         QVERIFY(kvtest::XDoTool({"mousemove", "--sync", QString::number(centre.x()), QString::number(centre.y()),
                                  "click", "1"}));
@@ -302,7 +329,10 @@ private slots:
                                          10000);
                 editorBack = true;
                 QTRY_VERIFY_WITH_TIMEOUT(editor->isActiveWindow(), 10000);
+                // Above the window in the manager's stacking order.
+                QTRY_VERIFY_WITH_TIMEOUT(Above(editor->winId(), id), 10000);
                 editorOnTop = QApplication::activeModalWidget() == editor;
+                QTest::qWait(300);
                 SaveShot("modal-restored");
                 typed = editor->FIOEdit->text();
             };
