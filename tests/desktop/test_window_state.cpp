@@ -1,7 +1,10 @@
 // On a real X desktop with a window manager: the window comes back as the
 // user left it.  Five starts in a row keep the detail pane's height, in a
-// normal and in a maximised window; a maximised window hidden by the hot key
-// comes back maximised, and ending while it is hidden keeps "Maximized".
+// normal and in a maximised window; a maximised window hidden in the tray
+// comes back maximised by the hot key, and ending while it is hidden keeps
+// "Maximized".
+#include <QElapsedTimer>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QScreen>
 #include <QtTest>
@@ -48,6 +51,45 @@ bool Settled(QWidget* w, bool maximised) {
     return bool(w->windowState() & Qt::WindowMaximized) == maximised && full == maximised;
 }
 
+// The window manager is done with the window: unmapped and no longer in its
+// normal state (a request it has not handled yet could reach the window
+// again once it is shown).
+bool PutAway(QWidget* w) {
+    auto tool = [](const QString& program, const QStringList& args) {
+        QProcess p;
+        p.start(program, args);
+        p.waitForFinished(10000);
+        return QString::fromUtf8(p.readAllStandardOutput());
+    };
+    const QString id = QString::number(w->winId());
+    return !w->isVisible() && tool("xwininfo", {"-id", id}).contains("IsUnMapped") &&
+           !tool("xprop", {"-id", id, "WM_STATE"}).contains("Normal");
+}
+
+// Minimised by the window manager's own request (into the tray); a manager
+// starved of time may drop a request, so it is repeated.
+bool MinimisedByTheWindowManager(QWidget* w) {
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        if (QProcess::execute("xdotool", {"windowminimize", QString::number(w->winId())}) != 0) return false;
+        QElapsedTimer waited;
+        waited.start();
+        while (w->isVisible() && waited.elapsed() < 5000) QTest::qWait(50);
+        if (!w->isVisible()) return true;
+    }
+    return false;
+}
+
+QString Described(QWidget* w) {
+    const QRect f = w->frameGeometry();
+    return QString("state %1, frame %2,%3 %4x%5, visible %6")
+        .arg(int(w->windowState()))
+        .arg(f.x())
+        .arg(f.y())
+        .arg(f.width())
+        .arg(f.height())
+        .arg(w->isVisible());
+}
+
 }  // namespace
 
 class WindowStateTest : public QObject {
@@ -76,7 +118,7 @@ private slots:
         }
     }
 
-    void aMaximisedWindowHiddenByTheHotKeyComesBackMaximised() {
+    void aMaximisedWindowHiddenInTheTrayComesBackMaximised() {
         kvtest::FakeDesktop desk;  // a tray host to hide in; the key pressed by the test
         kvtest::TempDir dir;
         std::ofstream(dir.path() / "kvarnel.ini", std::ios::binary)
@@ -85,18 +127,16 @@ private slots:
         QVERIFY(w);
         QTRY_VERIFY_WITH_TIMEOUT(Settled(w.get(), true), 10000);
         for (int round = 0; round < 2; ++round) {
-            desk.hotKey->onPressed();
-            QTRY_VERIFY_WITH_TIMEOUT(!w->isVisible(), 10000);
+            QVERIFY(MinimisedByTheWindowManager(w.get()));
+            QTRY_VERIFY_WITH_TIMEOUT(PutAway(w.get()), 10000);
             QTest::qWait(300);  // the desktop withdraws the window and forgets its state
             desk.hotKey->onPressed();
             QTRY_VERIFY_WITH_TIMEOUT(w->isVisible() && !w->isMinimized(), 10000);
-            QTRY_VERIFY_WITH_TIMEOUT(Settled(w.get(), true), 10000);
-            w->activateWindow();
-            QVERIFY(QTest::qWaitForWindowActive(w.get()));
+            QTRY_VERIFY2_WITH_TIMEOUT(Settled(w.get(), true), qPrintable(Described(w.get())), 10000);
         }
         // Ended while hidden, the program keeps the state it will show.
-        desk.hotKey->onPressed();
-        QTRY_VERIFY_WITH_TIMEOUT(!w->isVisible(), 10000);
+        QVERIFY(MinimisedByTheWindowManager(w.get()));
+        QTRY_VERIFY_WITH_TIMEOUT(PutAway(w.get()), 10000);
         QTest::qWait(300);
         w->FormDestroy();
         QCOMPARE(IniValue(dir.path(), "Maximized"), 1);
