@@ -124,6 +124,32 @@ private slots:
         w->FormDestroy();
     }
 
+    // A desktop forgets the state of a window it no longer shows: hidden in
+    // the tray, the window still comes back maximised by the hot key, and a
+    // run ended while it is hidden keeps "Maximized".
+    void theMaximisedStateOutlivesHiding() {
+        FakeDesktop desk;
+        TempDir dir;
+        auto w = Started(dir.path(), "MinimizeToTray=1\r\nMaximized=1\r\nHotKey=49217\r\n");
+        QVERIFY(w);
+        ShowActive(w.get());
+        QVERIFY(w->windowState() & Qt::WindowMaximized);
+        // Minimised as a desktop reports a window it withdrew: the maximised
+        // state gone with it.
+        auto hideAndForget = [&] {
+            w->setWindowState(Qt::WindowMinimized);
+            QTRY_VERIFY(!w->isVisible());
+        };
+        hideAndForget();
+        desk.hotKey->onPressed();
+        QTRY_VERIFY(Shown(w.get()));
+        QVERIFY(w->windowState() & Qt::WindowMaximized);
+        ShowActive(w.get());
+        hideAndForget();
+        w->FormDestroy();
+        QVERIFY(ReadBytes(dir.path() / "kvarnel.ini").find("Maximized=1") != std::string::npos);
+    }
+
     // A dialog the desktop minimised with the window comes back over it when
     // the tray brings the window back, still open with what was typed.
     void theOpenDialogComesBackWithTheWindow() {
