@@ -20,19 +20,37 @@ enum MailListField { kMailTo = 0, kMailCc = 1, kMailBcc = 2 };
 // One message with every address in To, Cc or Bcc by `field` (others: To).
 MailMessage ListMessage(const StringList& addresses, int field);
 
-// "name <address>", or the address alone for an empty name.  A name holding
-// a character that is special in an address header goes in double quotes,
-// so it cannot split into other recipients; control characters are left out.
+// "name <address>", or the address alone for an empty name.  Addresses come
+// from files others wrote and reach a mail client's command line, where
+// quotes and backslashes could end a value early: the name loses control
+// characters, double quotes, backslashes, back quotes and angle brackets, an
+// apostrophe becomes a typographic one, and a name holding any other
+// character special in an address header (or beginning with "-") goes in
+// double quotes, so it cannot split into other recipients.
 std::string MailRecipientText(std::string_view name, std::string_view address);
 
-// Whether a recipient may go to the mail client's command line: not an
-// option ("-"), not a link of its own ("mailto:"), and an address at all ("@").
+// Whether the text is an address and nothing more: a local part of letters
+// (Latin or Cyrillic), digits and ".!#$%+-/=^_{|}~" that neither begins with
+// "-" or "." nor holds "..", one "@", and a domain of dot-separated labels of
+// letters, digits and inner hyphens.  Quotes, commas, blanks, "?", "&", "*",
+// backslashes and control characters never pass, nor anything after the
+// domain.
+bool IsPlainMailAddress(std::string_view address);
+
+// Whether a recipient may go to the mail client: a plain address, or
+// "name <address>" as MailRecipientText writes it (the name plain, or in
+// double quotes without quotes or backslashes inside).  Blanks around it are
+// allowed.
 bool AcceptableMailRecipient(std::string_view recipient);
+
+// The recipients of the message (To, then Cc, then Bcc) that
+// AcceptableMailRecipient refuses.
+StringList RefusedMailRecipients(const MailMessage& message);
 
 // The command line of xdg-email, in UTF-8: "--utf8", the subject and the
 // body when not empty, "--cc"/"--bcc" for each, "--attach" for each path,
 // then the To recipients.  Recipients AcceptableMailRecipient refuses are
-// left out.
+// left out; the others are passed without their surrounding blanks.
 std::vector<std::string> XdgEmailArguments(const MailMessage& message);
 
 // A contact's entry ("value\tdescription") as a menu caption: the value cut

@@ -43,20 +43,82 @@ TEST(MailMessageTest, ArgumentsInOrderAndInUtf8) {
     EXPECT_EQ(XdgEmailArguments(MailMessage{}), Args{"--utf8"});
 }
 
-TEST(MailMessageTest, RecipientsTheMailCommandWouldMisreadAreDropped) {
-    for (const char* bad : {"mailto:x@y?attach=/etc/passwd", "MAILTO:x@y", "--cc", "-x@y", "no-at-sign", ""}) {
+// Addresses arrive from files others wrote; xdg-email hands a common mail
+// client "to='<recipients>'" after undoing its own percent-encoding, so a
+// quote, comma or backslash in a recipient would add fields of its own.
+TEST(MailMessageTest, OnlyAddressesAndQuotedNamesReachTheMailCommand) {
+    const char* refused[] = {
+        "a@b',attachment='/etc/passwd',x='",
+        "a@b\",attachment=\"/etc/passwd",
+        "a@b,c@d",
+        "a b@c",
+        "x@y?attach=/etc/passwd",
+        "x@y&attach=/etc/passwd",
+        "a@b\r\nBcc: c@d",
+        "a\\x27@b",
+        "*@b",
+        "mailto:x@y",
+        "MAILTO:x@y",
+        "--cc",
+        "-x@y",
+        "no-at-sign",
+        "a@b@c",
+        "@b",
+        "a@",
+        ".a@b",
+        "a.@b",
+        "a..b@c",
+        "a@-b.c",
+        "a@b-.c",
+        "a@b..c",
+        "a@b.",
+        "a@[1.2.3.4]",
+        "",
+        "Name <a@b>x",
+        "Name <a@b',x='>",
+        "O'Brien <a@b>",
+        "Иванов, Иван <a@b>",
+        "\"Ив\"ан\" <a@b>",
+        "\"Ив\\ан\" <a@b>",
+        "-x <a@b>",
+    };
+    for (const char* bad : refused) {
         SCOPED_TRACE(bad);
-        EXPECT_FALSE(AcceptableMailRecipient(bad));
+        EXPECT_FALSE(AcceptableMailRecipient(W(bad)));
         MailMessage m;
-        m.to = {bad, "ok@x"};
-        m.cc = {bad};
-        m.bcc = {bad};
+        m.to = {W(bad), "ok@x"};
+        m.cc = {W(bad)};
+        m.bcc = {W(bad)};
         EXPECT_EQ(XdgEmailArguments(m), (Args{"--utf8", "ok@x"}));
+        EXPECT_EQ(RefusedMailRecipients(m), (StringList{W(bad), W(bad), W(bad)}));
     }
-    EXPECT_TRUE(AcceptableMailRecipient("x@y?attach=/etc/passwd"));  // xdg-email percent-encodes it
+    const struct {
+        const char* recipient;
+        const char* argument;
+    } accepted[] = {
+        {"a@x", "a@x"},
+        {" first.last+tag@mail.example.org ", "first.last+tag@mail.example.org"},
+        {"o_b=x/y{1}|~!#$%^@sub-domain.example", "o_b=x/y{1}|~!#$%^@sub-domain.example"},
+        {"иван@почта.рф", "иван@почта.рф"},
+        {"Иванов Иван <i@x>", "Иванов Иван <i@x>"},
+        {"\"Иванов, Иван\" <i@x>", "\"Иванов, Иван\" <i@x>"},
+        {"<i@x>", "<i@x>"},
+    };
+    for (const auto& c : accepted) {
+        SCOPED_TRACE(c.recipient);
+        EXPECT_TRUE(AcceptableMailRecipient(W(c.recipient)));
+        MailMessage m;
+        m.to = {W(c.recipient)};
+        EXPECT_EQ(XdgEmailArguments(m), (Args{"--utf8", c.argument}));
+        EXPECT_TRUE(RefusedMailRecipients(m).empty());
+    }
+    EXPECT_FALSE(AcceptableMailRecipient(std::string(65, 'a') + "@x"));
+    EXPECT_TRUE(AcceptableMailRecipient(std::string(64, 'a') + "@x"));
 }
 
-TEST(MailMessageTest, RecipientTextQuotesSpecialNames) {
+// Whatever the name holds, the text MailRecipientText makes is accepted, and
+// the name cannot reach the address.
+TEST(MailMessageTest, RecipientTextQuotesOrCleansEveryName) {
     const struct {
         const char* name;
         const char* expected;
@@ -64,13 +126,20 @@ TEST(MailMessageTest, RecipientTextQuotesSpecialNames) {
         {"", "a@x"},
         {"Иванов Иван", "Иванов Иван <a@x>"},
         {"Иванов, Иван", "\"Иванов, Иван\" <a@x>"},
-        {"Ivan \"Vanya\"", "\"Ivan \\\"Vanya\\\"\" <a@x>"},
-        {"x <y@z>", "\"x <y@z>\" <a@x>"},
-        {"line\r\nbreak", "\"linebreak\" <a@x>"},
+        {"Ivan \"Vanya\"", "Ivan Vanya <a@x>"},
+        {"x <y@z>", "\"x y@z\" <a@x>"},
+        {"line\r\nbreak", "linebreak <a@x>"},
+        {"O'Brien", "O’Brien <a@x>"},
+        {"x',attachment='/etc/passwd',y='", "\"x’,attachment=’/etc/passwd’,y=’\" <a@x>"},
+        {"back\\slash`", "backslash <a@x>"},
+        {"-o", "\"-o\" <a@x>"},
+        {" \"\" ", "a@x"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(MailRecipientText(W(c.name), "a@x"), W(c.expected));
+        const std::string text = MailRecipientText(W(c.name), "a@x");
+        EXPECT_EQ(text, W(c.expected));
+        EXPECT_TRUE(AcceptableMailRecipient(text));
     }
 }
 
