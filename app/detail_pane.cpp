@@ -57,8 +57,8 @@ std::string FindLinkAt(const StringList& spans, int position, bool mustExist, in
 QUrl WebLinkUrl(const std::string& link) {
     QString text = ToQ(Trim(link));
     if (text.startsWith("www.", Qt::CaseInsensitive)) text.prepend("http://");
-    const QUrl url(text, QUrl::TolerantMode);
-    return IsAllowedLinkScheme(url) ? url : QUrl();
+    // A "mailto:" link of record text keeps only its address.
+    return RecordTextLink(QUrl(text, QUrl::TolerantMode));
 }
 
 // --- writing the text --------------------------------------------------------------

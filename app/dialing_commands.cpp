@@ -29,6 +29,8 @@
 #include "exchange/record_text.h"
 #include "kv_strings.h"
 #include "platform/mail.h"
+#include "platform/shell_open.h"
+#include "ui/mail_report.h"
 #include "ui/msgbox.h"
 #include "ui/qstr.h"
 
@@ -94,17 +96,17 @@ public:
         histories_ = &Histories();
         histories_->entryAdded = [this] { w_.UpdateCommands(); };
 
-        SetDialMainWindow(w_.Window());
+        dialer_.SetMainWindow(w_.Window());
         DetailPane& pane = w_.Detail();
-        pane.MailHandler = [](const std::string& address) { SendMailTo(address, ""); };
+        pane.MailHandler = [this](const std::string& address) { Mail(address, ""); };
         pane.DialHandler = [this](const std::string& number, const std::string& name) {
             const std::string none = LoadStr(Str::DialNone);
-            Dial(Options(), Settings().DialPrefix, number, none, w_.Window(), none, name);
+            dialer_.Dial(Options(), Settings().DialPrefix, number, none, w_.Window(), none, name);
         };
         SetContactEditorDialer([this](QWidget* owner, const std::string& number, const std::string& description,
                                       const std::string& name) {
-            Dial(Options(), Settings().DialPrefix, number, PhoneLabel(name, number, description), owner, description,
-                 name);
+            dialer_.Dial(Options(), Settings().DialPrefix, number, PhoneLabel(name, number, description), owner,
+                         description, name);
         });
     }
 
@@ -145,14 +147,21 @@ protected:
 private:
     bool altDoubleClick_ = false;
     ActionHistories* histories_ = nullptr;
+    DialDispatcher dialer_{ShellOpen()};
 
     const MainSettings& Settings() { return w_.Options(); }
     DialOptions Options() { return DialingOptions(w_.Options()); }
 
     void SyncMailOptions() {
         const MainSettings& s = Settings();
-        SetMailOptions({s.UseMAPI, s.MAPIField, s.ShowNickNameInMailTo});
+        w_.Mailer().SetOptions({s.UseMAPI, s.MAPIField, s.ShowNickNameInMailTo});
     }
+
+    void Mail(const std::string& address, const std::string& name) {
+        ReportMailOutcome(w_.Window(), w_.Mailer().SendMailTo(address, name));
+    }
+
+    void OpenWeb(const std::string& link) { OpenWebLink(ShellOpen(), w_.Window(), link); }
 
     ContactActionState State() {
         ContactActionState s;
@@ -190,7 +199,7 @@ private:
     }
 
     void DialNumber(const TAddressRecord& c, const std::string& number, const std::string& description) {
-        Dial(Options(), Settings().DialPrefix, number, PhoneLabel(c.fio, number, description), w_.Window(),
+        dialer_.Dial(Options(), Settings().DialPrefix, number, PhoneLabel(c.fio, number, description), w_.Window(),
              description, c.fio);
     }
 
@@ -203,7 +212,7 @@ private:
     }
 
     void OpenDefaultWeb() {
-        if (const TAddressRecord* c = FocusedContact()) OpenWebLink(c->default_web);
+        if (const TAddressRecord* c = FocusedContact()) OpenWeb(c->default_web);
     }
 
     void MailDefault() {
@@ -211,13 +220,12 @@ private:
         if (!c) return;
         const size_t selected = w_.Lists().SelectedRecords(lpContacts).size();
         if (selected < 2) {
-            SendMailTo(c->default_mail, MailName(c->fio));
+            Mail(c->default_mail, MailName(c->fio));
             return;
         }
         if (!Settings().UseMAPI) return;
         StringList addresses;
-        if (CollectMailAddresses(addresses) && !SendMailToList(addresses))
-            ShowError(w_.Window(), LoadStr(Str::MailSendError));
+        if (CollectMailAddresses(addresses)) ReportMailOutcome(w_.Window(), w_.Mailer().SendMailToList(addresses));
     }
 
     // The e-mail entries of the selected contacts, and the user's choice
@@ -279,10 +287,10 @@ private:
         const std::string description = tab == std::string::npos ? std::string() : entry.substr(tab + 1);
         switch (kind) {
             case EntryKind::Phones: DialNumber(*c, value, description); break;
-            case EntryKind::Emails: SendMailTo(value, MailName(c->fio)); break;
+            case EntryKind::Emails: Mail(value, MailName(c->fio)); break;
             case EntryKind::Webs:
                 QApplication::processEvents();
-                OpenWebLink(value);
+                OpenWeb(value);
                 break;
         }
     }
@@ -299,24 +307,25 @@ private:
     void DialFromHistory() {
         std::string number, name;
         if (!ShowCallHistory(w_.Window(), number, name)) return;
-        Dial(Options(), Settings().DialPrefix, number, name, w_.Window(), LoadStr(Str::DialDefaultPhone), name);
+        dialer_.Dial(Options(), Settings().DialPrefix, number, name, w_.Window(), LoadStr(Str::DialDefaultPhone),
+                     name);
     }
 
     void MailFromHistory() {
         std::string address, name;
-        if (ShowMailHistory(w_.Window(), address, name)) SendMailTo(address, MailName(name));
+        if (ShowMailHistory(w_.Window(), address, name)) Mail(address, MailName(name));
     }
 
     void WebFromHistory() {
         std::string link;
-        if (ShowWebHistory(w_.Window(), link)) OpenWebLink(link);
+        if (ShowWebHistory(w_.Window(), link)) OpenWeb(link);
     }
 
     void ManualDial() {
         std::string number;
         if (!AskManualDialNumber(number, w_.Window())) return;
-        Dial(Options(), Settings().DialPrefix, number, LoadStr(Str::DialUnknown), w_.Window(), LoadStr(Str::DialNone),
-             LoadStr(Str::DialManualName));
+        dialer_.Dial(Options(), Settings().DialPrefix, number, LoadStr(Str::DialUnknown), w_.Window(),
+                     LoadStr(Str::DialNone), LoadStr(Str::DialManualName));
     }
 
     // --- Alt with a double click, and the records as mail text ---------------------------
@@ -351,7 +360,7 @@ private:
             else
                 WriteMemoText(*static_cast<const TMemosRecord*>(r), body);
         }
-        SendMapiMail(subject, body, "", "", {}, {}, {}, {});
+        ReportMailOutcome(w_.Window(), w_.Mailer().SendMapiMail(subject, body, "", "", {}, {}, {}, {}));
     }
 };
 

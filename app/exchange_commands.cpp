@@ -408,8 +408,9 @@ private:
         const RecordListView* view = w_.Lists().View(w_.Lists().CurrentPage());
         if (!view) RaiseInternalError("F29FB30A-5FEF-4335-A2ED-A2D309FF4F42");
         const QString title = ToQ(w_.Tree().NodeText(w_.Tree().SelectedNode()));
-        if (!ExportListViewToExcel(*view->model(), title, false))
-            ShowError(w_.Window(), ToQ(LoadStr(Str::ExpFailed)));
+        std::filesystem::path written;
+        if (!ExportListViewToExcel(*view->model(), title, false, nullptr, &written))
+            ShowError(w_.Window(), ExcelListFailureText(written, LoadStr(Str::ExpFailed)));
     }
 };
 

@@ -26,6 +26,9 @@
 #include "core/lock_file.h"
 #include "core/strlist.h"
 #include "dialogs/password_prompt.h"
+#include "platform/mail.h"
+#include "platform/mail_composer.h"
+#include "platform/shell_open.h"
 #include "ui/zt_form.h"
 
 class QAbstractItemView;
@@ -121,6 +124,7 @@ public:
     // Asks the password that unlocks the idle lock; replaced by tests.
     void SetUnlockPasswordAsker(PasswordAsker asker) { hooks_.askUnlockPassword = std::move(asker); }
     TrayControl& Tray() { return *trayControl_; }
+    TMailer& Mailer() override { return mailer_; }
 
 signals:
     void exitRequested();
@@ -221,6 +225,8 @@ private:
     TaskActions* tasks_ = nullptr;
     RecordActions* records_ = nullptr;
     TrayControl* trayControl_ = nullptr;
+    XdgMailComposer mailComposer_;
+    TMailer mailer_{mailComposer_, ShellOpen()};
 
     QToolBar* toolBar_ = nullptr;
     QStatusBar* statusBar_ = nullptr;

@@ -61,6 +61,7 @@ ContactEditorContext RecordViewer::EditorContext() {
     c.additionFieldNames = o.AdditionFields;
     c.pictures = &w_.ContactImages();
     c.panelColor = ListColor();
+    c.mailer = &w_.Mailer();
     return c;
 }
 

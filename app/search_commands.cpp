@@ -22,6 +22,7 @@
 #include "dialogs/task_editor.h"
 #include "kv_strings.h"
 #include "platform/mail.h"
+#include "ui/mail_report.h"
 #include "ui/qstr.h"
 
 namespace kv {
@@ -118,8 +119,12 @@ private:
             dialog.Mode = mode;
             dialog.UpdateControls();
             dialog.OnBrowseRecFunc = [this](TFilterDialog& d, TAbstractRecord& r) { ViewRecordReadOnly(&d, r); };
-            // The dialog reports a failed hand-over itself.
-            dialog.SendMailToList = [](const StringList& recipients) { return kv::SendMailToList(recipients); };
+            // Refused recipients and a missing mail program are reported
+            // here, so the dialog has nothing more to say.
+            dialog.SendMailToList = [this, &dialog](const StringList& recipients) {
+                ReportMailOutcome(&dialog, w_.Mailer().SendMailToList(recipients));
+                return true;
+            };
             if (dialog.exec() == QDialog::Accepted) {
                 accepted = true;
                 if (TAbstractRecord* record = dialog.SelectedRecord()) wentThere = navigation_.GoToRecord(*record);

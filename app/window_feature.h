@@ -24,6 +24,7 @@ class QWidget;
 namespace kv {
 
 class DetailPane;
+class TMailer;
 class TContactFieldsSet;
 class GroupTree;
 class TrayControl;
@@ -81,6 +82,8 @@ public:
     // Closes the window; forceExit makes the close a real exit.
     virtual void CloseWindow(bool forceExit) = 0;
     virtual void ShowTodayInStatus() = 0;
+    // The mail program every command that writes mail hands its message to.
+    virtual TMailer& Mailer() = 0;
 
 protected:
     ~WindowShell() = default;
@@ -154,6 +157,7 @@ public:
     const TImageList* RecordImages(int page) const { return shell_.RecordImages(page); }
     void CloseWindow(bool forceExit) { shell_.CloseWindow(forceExit); }
     void ShowTodayInStatus() { shell_.ShowTodayInStatus(); }
+    TMailer& Mailer() { return shell_.Mailer(); }
     // The pictures of contacts and memos (loaded before any feature runs a command).
     const TImageList& ContactImages() const { return *shell_.RecordImages(0); }
     const TImageList& MemoImages() const { return *shell_.RecordImages(1); }

@@ -23,37 +23,26 @@ namespace kv {
 
 namespace {
 
-DialStatusWindowFactory& InstalledFactory() {
-    static DialStatusWindowFactory factory;
-    return factory;
-}
-QWidget* g_mainWindow = nullptr;
-bool g_dialBusy = false;
-
 QString Q(std::string_view cp1251) { return ToQ(cp1251); }
 
 }  // namespace
 
-void SetDialStatusWindowFactory(DialStatusWindowFactory factory) { InstalledFactory() = std::move(factory); }
-void SetDialMainWindow(QWidget* mainWindow) { g_mainWindow = mainWindow; }
-bool DialBusy() { return g_dialBusy; }
-
-void Dial(const DialOptions& options, std::string_view prefix, std::string_view number,
-          std::string_view phoneLabel, QWidget* owner, std::string_view description,
-          std::string_view contactName) {
+void DialDispatcher::Dial(const DialOptions& options, std::string_view prefix, std::string_view number,
+                          std::string_view phoneLabel, QWidget* owner, std::string_view description,
+                          std::string_view contactName) {
     AddCallToHistory(number, contactName);
     switch (options.UseSystemDialer) {
     case kDialNone:
         CommBeep();
         break;
     case kDialAssisted:
-        DialAssisted(number, contactName);
+        DialAssisted(shell_, number, contactName);
         break;
     case kDialExternal:
-        RunExternalDialer(options, number, description, contactName);
+        RunExternalDialer(shell_, options, number, description, contactName);
         break;
     case kDialCallto:
-        if (!ShellOpen().OpenDialLink(CalltoUrl(prefix, number))) CommBeep();
+        if (!shell_.OpenDialLink(CalltoUrl(prefix, number))) CommBeep();
         break;
     default:
         DialWithStatusWindow(options, number, phoneLabel, contactName, owner, description);
@@ -72,10 +61,10 @@ QUrl TelUrl(std::string_view number) {
 }
 }  // namespace
 
-int AssistedDialRequest(std::string_view number) {
+int AssistedDialRequest(IShellOpen& shell, std::string_view number) {
     if (!HasDialDigit(number)) return -4;
-    if (!ShellOpen().HasSchemeHandler("tel")) return -2;
-    return ShellOpen().OpenDialLink(TelUrl(number)) ? 0 : -16;
+    if (!shell.HasSchemeHandler("tel")) return -2;
+    return shell.OpenDialLink(TelUrl(number)) ? 0 : -16;
 }
 
 std::string AssistedDialMessage(int result) {
@@ -90,9 +79,9 @@ std::string AssistedDialMessage(int result) {
     }
 }
 
-int DialAssisted(std::string_view number, std::string_view /*contactName*/) {
+int DialAssisted(IShellOpen& shell, std::string_view number, std::string_view /*contactName*/) {
     // The desktop's handler takes only the number; the name has nowhere to go.
-    const int result = AssistedDialRequest(number);
+    const int result = AssistedDialRequest(shell, number);
     if (result != 0) ShowError(nullptr, AssistedDialMessage(result));
     return result;
 }
@@ -101,48 +90,53 @@ int DialAssisted(std::string_view number, std::string_view /*contactName*/) {
 
 QStringList ExternalDialerArguments(const QString& commandTemplate, const QString& number,
                                     const QString& contactName, const QString& description) {
+    // The number is record text, perhaps from an imported file: only dial
+    // characters reach the dialer, and none of them is "-".
+    const QString dialNumber = Q(FilterDialNumber(FromQ(number)));
     QStringList arguments = QProcess::splitCommand(commandTemplate);
     for (QString& argument : arguments) {
-        argument.replace("%PHONE%", number, Qt::CaseSensitive);
+        const bool optionInTemplate = argument.startsWith('-');
+        argument.replace("%PHONE%", dialNumber, Qt::CaseSensitive);
         argument.replace("%CONTACT%", contactName, Qt::CaseSensitive);
         argument.replace("%DESC%", description, Qt::CaseSensitive);
+        if (!optionInTemplate && argument.startsWith('-'))
+            throw Exception(Format(LoadStr(Str::DialErrOptionLikeValue), {FromQ(argument)}));
     }
     return arguments;
 }
 
-void RunExternalDialer(const DialOptions& options, std::string_view number, std::string_view description,
-                       std::string_view contactName) {
+void RunExternalDialer(IShellOpen& shell, const DialOptions& options, std::string_view number,
+                       std::string_view description, std::string_view contactName) {
     const QString program = Q(options.ExternalDialerApp);
     if (program.isEmpty() || !QFileInfo(program).isFile())
         throw Exception(Format(LoadStr(Str::DialErrFileNotFound), {options.ExternalDialerApp}));
     const QStringList arguments =
         ExternalDialerArguments(Q(options.ExternalDialerCMD), Q(number), Q(contactName), Q(description));
     errno = 0;
-    if (ShellOpen().StartProgram(program, arguments)) return;
+    if (shell.StartProgram(program, arguments)) return;
     const int error = errno != 0 ? errno : ENOEXEC;
-    // The filled template as the user wrote it, for the message only.
-    QString filled = Q(options.ExternalDialerCMD);
-    filled.replace("%PHONE%", Q(number)).replace("%CONTACT%", Q(contactName)).replace("%DESC%", Q(description));
-    throw Exception(Format(LoadStr(Str::DialErrCannotRun), {options.ExternalDialerApp, FromQ(filled), error}));
+    throw Exception(Format(LoadStr(Str::DialErrCannotRun),
+                           {options.ExternalDialerApp, FromQ(arguments.join(QLatin1Char(' '))), error}));
 }
 
 // --- the progress window ---------------------------------------------------------
 
-void DialWithStatusWindow(const DialOptions& options, std::string_view number, std::string_view /*phoneLabel*/,
-                          std::string_view contactName, QWidget* owner, std::string_view description) {
-    if (g_dialBusy) {
+void DialDispatcher::DialWithStatusWindow(const DialOptions& options, std::string_view number,
+                                          std::string_view /*phoneLabel*/, std::string_view contactName,
+                                          QWidget* owner, std::string_view description) {
+    if (busy_) {
         CommBeep();
         return;
     }
-    g_dialBusy = true;
-    const bool ownerIsMain = owner && owner == g_mainWindow;
+    busy_ = true;
+    const bool ownerIsMain = owner && owner == mainWindow_;
     bool failed = false;
     try {
         std::unique_ptr<IDialStatusWindow> window;
         const std::string dialString = MakeDialString(options.DialPrefix, number, options.DialSuffix);
         try {
-            window = InstalledFactory() ? InstalledFactory()(options, dialString, owner)
-                                        : CreateDialStatusWindow(options, dialString, owner);
+            window = factory_ ? factory_(options, dialString, owner)
+                              : CreateDialStatusWindow(options, dialString, owner);
         } catch (const std::exception&) {
             window.reset();
         }
@@ -162,7 +156,7 @@ void DialWithStatusWindow(const DialOptions& options, std::string_view number, s
     } catch (const std::exception&) {
         failed = true;
     }
-    g_dialBusy = false;
+    busy_ = false;
     if (ownerIsMain) {
         owner->show();
         owner->raise();
@@ -180,18 +174,20 @@ QUrl CalltoUrl(std::string_view prefix, std::string_view number) {
 
 // --- links, documents, folders ---------------------------------------------------
 
-void OpenWebLink(std::string_view link) {
+bool OpenWebLink(IShellOpen& shell, QWidget* owner, std::string_view link) {
     const std::string text = Trim(link);
-    if (text.empty()) return;
+    if (text.empty()) return false;
     QString address = Q(text);
     if (address.startsWith("www.", Qt::CaseInsensitive)) address.prepend("http://");
-    const QUrl url(address, QUrl::TolerantMode);
-    if (!IsAllowedLinkScheme(url)) {
+    const QUrl url = RecordTextLink(QUrl(address, QUrl::TolerantMode));
+    if (!url.isValid()) {
         CommBeep();
-        return;
+        return false;
     }
     AddWebToHistory(link);
-    if (!ShellOpen().OpenUrl(url)) CommBeep();
+    if (shell.OpenUrl(url)) return true;
+    ShowError(owner, Format(LoadStr(Str::WebNoProgram), {FromQ(url.toDisplayString())}));
+    return false;
 }
 
 namespace {
@@ -202,7 +198,7 @@ bool IsRunnable(const QFileInfo& fi) {
 }
 }  // namespace
 
-bool ShellOpenWithMessage(QWidget* owner, std::string_view path, bool showMessage) {
+bool ShellOpenWithMessage(IShellOpen& shell, QWidget* owner, std::string_view path, bool showMessage) {
     const QString trimmed = Q(Trim(path));
     const QFileInfo fi(trimmed);
     // The codes are those the error box has always shown: 2 for a file that
@@ -216,10 +212,10 @@ bool ShellOpenWithMessage(QWidget* owner, std::string_view path, bool showMessag
         const std::string question = Format(LoadStr(Str::DetRunProgramQuestion), {FromQ(fi.absoluteFilePath())});
         if (!ConfirmYesNo(owner, question)) return false;
         const bool launcher = fi.suffix().toLower() == "desktop";
-        const bool opened = launcher ? ShellOpen().OpenFile(fi.absoluteFilePath())
-                                     : ShellOpen().StartProgram(fi.absoluteFilePath(), {}, fi.absolutePath());
+        const bool opened = launcher ? shell.OpenFile(fi.absoluteFilePath())
+                                     : shell.StartProgram(fi.absoluteFilePath(), {}, fi.absolutePath());
         if (!opened) code = launcher ? 31 : 2;
-    } else if (!ShellOpen().OpenFile(fi.absoluteFilePath())) {
+    } else if (!shell.OpenFile(fi.absoluteFilePath())) {
         code = 31;
     }
     if (code == 0) return true;
@@ -228,10 +224,10 @@ bool ShellOpenWithMessage(QWidget* owner, std::string_view path, bool showMessag
     return false;
 }
 
-bool OpenFolder(std::string_view folder, QWidget* /*window*/) {
+bool OpenFolder(IShellOpen& shell, std::string_view folder, QWidget* /*window*/) {
     const QFileInfo fi(Q(folder));
     if (folder.empty() || !fi.isDir()) return false;
-    return ShellOpen().OpenFile(fi.absoluteFilePath());
+    return shell.OpenFile(fi.absoluteFilePath());
 }
 
 void AddToRecentDocuments(std::string_view) {}

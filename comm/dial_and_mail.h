@@ -15,6 +15,8 @@ class QWidget;
 
 namespace kv {
 
+class IShellOpen;
+
 // The dialing options ("PhoheSettings", and the redial pause of "MainWindow").
 struct DialOptions {
     // 0 the desktop's "tel:" handler, 1 telephony line, 2 modem (both with
@@ -50,50 +52,66 @@ public:
 // up to dial `dialString`; raises (or returns null) for a method it has none for.
 using DialStatusWindowFactory = std::function<std::unique_ptr<IDialStatusWindow>(
     const DialOptions& options, const std::string& dialString, QWidget* owner)>;
-// Replaces the factory; an empty one puts the program's own back (the
-// progress window of comm/call_status_form.h).
-void SetDialStatusWindowFactory(DialStatusWindowFactory factory);
 
-// The window hidden while the progress window shows (HideWindow), and shown
-// again afterwards, when it is the owner of the dial.
-void SetDialMainWindow(QWidget* mainWindow);
+// Dials by the method the options name.  One dialer serves the whole window:
+// while its progress window is up a second dial only beeps.
+class DialDispatcher {
+public:
+    // An empty factory makes the program's own progress window
+    // (comm/call_status_form.h).
+    explicit DialDispatcher(IShellOpen& shell, DialStatusWindowFactory factory = {})
+        : shell_(shell), factory_(std::move(factory)) {}
 
-// True while a progress window is up; a second dial then only beeps.
-bool DialBusy();
+    // The window hidden while the progress window shows (HideWindow), and
+    // shown again afterwards, when it is the owner of the dial.
+    void SetMainWindow(QWidget* mainWindow) { mainWindow_ = mainWindow; }
+    // True while a progress window is up.
+    bool Busy() const { return busy_; }
 
-// Texts are Windows-1251.  Exceptions of the external dialer reach the caller.
-void Dial(const DialOptions& options, std::string_view prefix, std::string_view number,
-          std::string_view phoneLabel, QWidget* owner, std::string_view description,
-          std::string_view contactName);
+    // Texts are Windows-1251.  Exceptions of the external dialer reach the caller.
+    void Dial(const DialOptions& options, std::string_view prefix, std::string_view number,
+              std::string_view phoneLabel, QWidget* owner, std::string_view description,
+              std::string_view contactName);
+    void DialWithStatusWindow(const DialOptions& options, std::string_view number, std::string_view phoneLabel,
+                              std::string_view contactName, QWidget* owner, std::string_view description);
+
+private:
+    IShellOpen& shell_;
+    DialStatusWindowFactory factory_;
+    QWidget* mainWindow_ = nullptr;
+    bool busy_ = false;
+};
 
 // The assisted-dialing result codes and their message (empty for 0).
-int AssistedDialRequest(std::string_view number);
+int AssistedDialRequest(IShellOpen& shell, std::string_view number);
 std::string AssistedDialMessage(int result);
 // Hands "tel:<number>" to the desktop; reports a failure in an error box.
-int DialAssisted(std::string_view number, std::string_view contactName);
+int DialAssisted(IShellOpen& shell, std::string_view number, std::string_view contactName);
 
 // The template split into arguments (QProcess::splitCommand rules), then
-// "%PHONE%", "%CONTACT%" and "%DESC%" replaced inside each.
+// "%PHONE%", "%CONTACT%" and "%DESC%" replaced inside each.  The number
+// keeps only dial characters (FilterDialNumber).  A value that would make
+// an argument begin with "-", where the template's own text does not, is
+// refused: it would reach the dialer as an option.  Raises with the
+// message the user is shown.
 QStringList ExternalDialerArguments(const QString& commandTemplate, const QString& number,
                                     const QString& contactName, const QString& description);
-void RunExternalDialer(const DialOptions& options, std::string_view number, std::string_view description,
-                       std::string_view contactName);
-
-void DialWithStatusWindow(const DialOptions& options, std::string_view number, std::string_view phoneLabel,
-                          std::string_view contactName, QWidget* owner, std::string_view description);
+void RunExternalDialer(IShellOpen& shell, const DialOptions& options, std::string_view number,
+                       std::string_view description, std::string_view contactName);
 
 // "callto:" + prefix + number, every character of them kept in the path.
 QUrl CalltoUrl(std::string_view prefix, std::string_view number);
 
-// Opens an http, https, ftp or mailto link ("www." gets "http://") and
-// records it; any other link beeps and is not recorded.
-void OpenWebLink(std::string_view link);
+// Opens an http, https, ftp or mailto link ("www." gets "http://"; a
+// "mailto:" link loses its query) and records it; any other link beeps and
+// is not recorded.  When no program takes the link the user is told.
+bool OpenWebLink(IShellOpen& shell, QWidget* owner, std::string_view link);
 // Opens a document with its program, or starts a program once the user
 // agreed.  A failure shows "Код ошибки" 2 (missing or would not start) or
 // 31 (no program for it) when showMessage, else beeps.
-bool ShellOpenWithMessage(QWidget* owner, std::string_view path, bool showMessage);
+bool ShellOpenWithMessage(IShellOpen& shell, QWidget* owner, std::string_view path, bool showMessage);
 // False, with nothing opened, when the folder does not exist.
-bool OpenFolder(std::string_view folder, QWidget* window);
+bool OpenFolder(IShellOpen& shell, std::string_view folder, QWidget* window);
 // The desktop keeps no list of recent documents for us: nothing to do.
 void AddToRecentDocuments(std::string_view path);
 

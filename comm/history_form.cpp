@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCollator>
+#include <QFile>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -9,7 +10,6 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QScrollBar>
 #include <QStyle>
 #include <QTreeWidget>
@@ -17,6 +17,7 @@
 #include <memory>
 
 #include "comm/beep.h"
+#include "core/durable_file.h"
 #include "core/settings_pool.h"
 #include "core/text1251.h"
 #include "dialogs/list_window_commands.h"
@@ -54,31 +55,20 @@ QString QtFilter(const QString& pairs) {
     return filters.join(";;");
 }
 
-QColor g_listBackground, g_listText;
-
-THistoryForm::ChoosePrinterAsk& ChoosePrinter() {
-    static THistoryForm::ChoosePrinterAsk ask = [](QPrinter& printer, QWidget* owner) {
-        printer.setCopyCount(1);
-        QPrintDialog dialog(&printer, owner);
-        return dialog.exec() == QDialog::Accepted;
-    };
-    return ask;
-}
-
-THistoryForm::SaveFileNameAsk& SaveAsk() {
-    static THistoryForm::SaveFileNameAsk ask;
-    return ask;
+bool ChoosePrinterInDialog(QPrinter& printer, QWidget* owner) {
+    printer.setCopyCount(1);
+    QPrintDialog dialog(&printer, owner);
+    return dialog.exec() == QDialog::Accepted;
 }
 
 }  // namespace
 
-void SetHistoryListColors(const QColor& background, const QColor& text) {
-    g_listBackground = background;
-    g_listText = text;
+void THistoryForm::SetListColors(const QColor& background, const QColor& text) {
+    QPalette palette = HistoryListView->palette();
+    if (background.isValid()) palette.setColor(QPalette::Base, background);
+    if (text.isValid()) palette.setColor(QPalette::Text, text);
+    HistoryListView->setPalette(palette);
 }
-
-void THistoryForm::SetSaveFileNameAsk(SaveFileNameAsk ask) { SaveAsk() = std::move(ask); }
-void THistoryForm::SetChoosePrinter(ChoosePrinterAsk ask) { ChoosePrinter() = std::move(ask); }
 
 THistoryForm::THistoryForm(HistoryMode mode, QWidget* parent)
     : TZTDialog(parent), HistoryImageList(16, 16, "HISTORYIMAGELIST"), mode_(mode) {
@@ -95,10 +85,6 @@ THistoryForm::THistoryForm(HistoryMode mode, QWidget* parent)
     HistoryListView->header()->setSectionsClickable(true);
     HistoryListView->header()->setSortIndicatorShown(false);
     HistoryListView->setContextMenuPolicy(Qt::CustomContextMenu);
-    QPalette palette = HistoryListView->palette();
-    if (g_listBackground.isValid()) palette.setColor(QPalette::Base, g_listBackground);
-    if (g_listText.isValid()) palette.setColor(QPalette::Text, g_listText);
-    HistoryListView->setPalette(palette);
 
     OKBtn = new QPushButton(this);
     OKBtn->setObjectName("OKBtn");
@@ -235,24 +221,23 @@ void THistoryForm::SaveToFileItemClick() {
     }
     const QString title = ToQ(LoadStr(Str::HistSaveTitle));
     const QString filter = QtFilter(ToQ(LoadStr(Str::HistSaveFilter)));
-    const QString fileName = SaveAsk() ? SaveAsk()(this, title, filter)
-                                       : QFileDialog::getSaveFileName(this, title, QString(), filter);
+    const QString fileName = askSaveFileName ? askSaveFileName(this, title, filter)
+                                             : QFileDialog::getSaveFileName(this, title, QString(), filter);
     if (fileName.isEmpty()) return;
     // Linux text files are UTF-8; the lines keep the CR LF ends of the
     // program's other text files.
-    QByteArray bytes;
-    for (int position : SelectedPositions())
-        bytes += QByteArray::fromStdString(Cp1251ToUtf8(clipboard_.at(position).text)) + "\r\n";
-    QSaveFile file(fileName);
-    const bool saved = file.open(QIODevice::WriteOnly) &&
-                       file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) &&
-                       file.write(bytes) == bytes.size() && file.commit();
-    if (!saved) ShowError(this, file.errorString());
+    std::string bytes;
+    for (int position : SelectedPositions()) bytes += Cp1251ToUtf8(clipboard_.at(position).text) + "\r\n";
+    try {
+        WriteWholeFile(std::filesystem::path(QFile::encodeName(fileName).toStdString()), bytes);
+    } catch (const std::exception& e) {
+        ShowError(this, std::string(e.what()));
+    }
 }
 
 void THistoryForm::PrintListItemClick() {
     QPrinter printer;
-    if (!ChoosePrinter()(printer, this)) return;
+    if (!(choosePrinter ? choosePrinter(printer, this) : ChoosePrinterInDialog(printer, this))) return;
     try {
         TListViewPrint print(HistoryListView->model(), HistoryListView->font());
         PrepareStandardListPrint(print, FromQ(windowTitle()), HistoryListView->topLevelItemCount());

@@ -20,10 +20,6 @@ class QTreeWidget;
 
 namespace kv {
 
-// The colours of the main window's record list, which the history lists
-// copy; invalid colours leave the style's own.
-void SetHistoryListColors(const QColor& background, const QColor& text);
-
 // The modal result that asks the caller to empty the history.
 inline constexpr int kHistoryClearResult = 3;
 
@@ -42,14 +38,18 @@ public:
     // The selected items' places in the filled list, in the list's order.
     std::vector<int> SelectedPositions() const;
 
+    // The colours of the main window's record list, which the history list
+    // copies; invalid colours leave the style's own.
+    void SetListColors(const QColor& background, const QColor& text);
+
     // Asks for the file the clipboard texts are saved to; empty cancels.
-    // Tests replace it to answer without a file dialog.
+    // Unset: the file dialog.  Tests answer without one.
     using SaveFileNameAsk = std::function<QString(QWidget* owner, const QString& title, const QString& filter)>;
-    static void SetSaveFileNameAsk(SaveFileNameAsk ask);
+    SaveFileNameAsk askSaveFileName;
     // Shows the print dialog for `printer`; true when the user chose to
-    // print.  Tests replace it to print into a PDF file.
+    // print.  Unset: the print dialog.  Tests print into a PDF file.
     using ChoosePrinterAsk = std::function<bool(QPrinter& printer, QWidget* owner)>;
-    static void SetChoosePrinter(ChoosePrinterAsk ask);
+    ChoosePrinterAsk choosePrinter;
 
     // The column click: sorts by that column.
     void SortByColumn(int column);

@@ -36,6 +36,7 @@
 #include "platform/mail.h"
 #include "platform/shell_open.h"
 #include "ui/image_strips.h"
+#include "ui/mail_report.h"
 #include "ui/msgbox.h"
 #include "ui/qstr.h"
 #include "ui/ui_utils.h"
@@ -732,8 +733,12 @@ void TRecordsPropertiesDialog::DialPhone() {
 void TRecordsPropertiesDialog::SendMail() {
     QTreeWidgetItem* item = EmailView->currentItem();
     if (!item || ActiveTag() != kEmails) return;
-    const std::string name = CurrentMailOptions().UseMAPI ? Trim(FromQ(FIOEdit->text())) : std::string();
-    SendMailTo(FromQ(item->text(0)), name);
+    if (!context_.mailer) {
+        QApplication::beep();
+        return;
+    }
+    const std::string name = context_.mailer->Options().UseMAPI ? Trim(FromQ(FIOEdit->text())) : std::string();
+    ReportMailOutcome(this, context_.mailer->SendMailTo(FromQ(item->text(0)), name));
 }
 
 void TRecordsPropertiesDialog::CopyEntry() {

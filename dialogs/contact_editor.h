@@ -29,6 +29,7 @@ class QWidget;
 namespace kv {
 
 class TImageList;
+class TMailer;
 class TMemoTextEdit;
 
 // What the editor borrows from its caller: the input histories (updated on
@@ -43,6 +44,7 @@ struct ContactEditorContext {
     StringList additionFieldNames;
     const TImageList* pictures = nullptr;  // the built-in contact pictures when null
     QColor panelColor = Qt::white;         // the contact list's colour
+    TMailer* mailer = nullptr;             // the mail command beeps without one
 };
 
 class TRecordsPropertiesDialog : public TZTDialog {
@@ -143,7 +145,7 @@ private:
 
 // How every contact editor dials the selected number (the main window's
 // dialing, with its prefix and label); without one the dial command stays
-// disabled.  Mail goes to SendMailTo with the contact's name when UseMAPI.
+// disabled.  Mail goes to the context's mailer with the contact's name when UseMAPI.
 void SetContactEditorDialer(
     std::function<void(QWidget* owner, const std::string& number, const std::string& description,
                        const std::string& name)> dialer);

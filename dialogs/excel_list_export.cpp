@@ -3,14 +3,16 @@
 #include <QAbstractItemModel>
 #include <QItemSelectionModel>
 
+#include "core/format.h"
 #include "exchange/excel_sheet.h"
+#include "kv_strings.h"
 #include "platform/shell_open.h"
 #include "ui/qstr.h"
 
 namespace kv {
 
 bool ExportListViewToExcel(const QAbstractItemModel& model, const QString& sheetTitle, bool selectedOnly,
-                           const QItemSelectionModel* selection) {
+                           const QItemSelectionModel* selection, std::filesystem::path* written) {
     StringList header;
     for (int c = 0; c < model.columnCount(); ++c)
         header.push_back(FromQ(model.headerData(c, Qt::Horizontal, Qt::DisplayRole).toString()));
@@ -27,10 +29,16 @@ bool ExportListViewToExcel(const QAbstractItemModel& model, const QString& sheet
         const TExcelSheet sheet = BuildListSheet(title, header, rows);
         const std::filesystem::path file = ExcelCacheFileName(ExcelCacheFolder(), ExcelSheetName(title), Now());
         WriteXlsxFile(sheet, file);
+        if (written) *written = file;
         return ShellOpen().OpenFile(QString::fromStdString(file.string()));
     } catch (const std::exception&) {
         return false;
     }
+}
+
+std::string ExcelListFailureText(const std::filesystem::path& written, const std::string& notWritten) {
+    if (written.empty()) return notWritten;
+    return Format(LoadStr(Str::ExcelNotOpened), {FromQ(QString::fromStdString(written.string()))});
 }
 
 }  // namespace kv

@@ -2,6 +2,8 @@
 // Any list with its column captions sent to the desktop's spreadsheet
 // program as a new workbook.
 #include <QString>
+#include <filesystem>
+#include <string>
 
 class QAbstractItemModel;
 class QItemSelectionModel;
@@ -10,9 +12,14 @@ namespace kv {
 
 // The rows of the model (only the selected ones when selectedOnly and a
 // selection is given) under its horizontal header.  False when the workbook
-// could not be written or the program did not open it; nothing is opened
-// after a failed write.
+// could not be written or no program opened it; nothing is opened after a
+// failed write.  `written` gets the workbook's path once it is written, so
+// the caller can say where it is when no program took it.
 bool ExportListViewToExcel(const QAbstractItemModel& model, const QString& sheetTitle, bool selectedOnly,
-                           const QItemSelectionModel* selection = nullptr);
+                           const QItemSelectionModel* selection = nullptr,
+                           std::filesystem::path* written = nullptr);
+// What the user is told after ExportListViewToExcel failed: where the
+// workbook is when it was written and no program took it, else `notWritten`.
+std::string ExcelListFailureText(const std::filesystem::path& written, const std::string& notWritten);
 
 }  // namespace kv

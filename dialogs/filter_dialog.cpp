@@ -503,7 +503,9 @@ void TFilterDialog::PrintList() {
 }
 
 void TFilterDialog::SendToExcel() {
-    if (!ExportListViewToExcel(*model_, windowTitle(), false)) ShowError(this, LoadStr(Str::FltrExportFailed));
+    std::filesystem::path written;
+    if (!ExportListViewToExcel(*model_, windowTitle(), false, nullptr, &written))
+        ShowError(this, ExcelListFailureText(written, LoadStr(Str::FltrExportFailed)));
 }
 
 bool TFilterDialog::CollectMailRecipients(StringList& list) {

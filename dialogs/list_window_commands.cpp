@@ -108,8 +108,9 @@ bool PrintListWindow(QWidget* owner, const QAbstractItemView& list, bool gridLin
 }
 
 bool SendListWindowToExcel(QWidget* owner, const QAbstractItemView& list, const QString& caption) {
-    if (list.model() && ExportListViewToExcel(*list.model(), caption, false)) return true;
-    ShowError(owner, LoadStr(Str::ExcelListFailed));
+    std::filesystem::path written;
+    if (list.model() && ExportListViewToExcel(*list.model(), caption, false, nullptr, &written)) return true;
+    ShowError(owner, ExcelListFailureText(written, LoadStr(Str::ExcelListFailed)));
     return false;
 }
 

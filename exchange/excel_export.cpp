@@ -1,6 +1,8 @@
 #include "exchange/excel_export.h"
 
+#include "core/format.h"
 #include "core/text1251.h"
+#include "kv_strings.h"
 
 namespace kv {
 
@@ -18,8 +20,9 @@ void TContactExportExcelClass::EndExport() {
     const std::filesystem::path where = folder.empty() ? ExcelCacheFolder() : folder;
     written_ = ExcelCacheFileName(where, "contacts", Now());
     WriteXlsxFile(sheet, written_);
+    // The workbook stays where it was written, and the user learns where.
     if (!owner_ || !owner_->OpenDocument(written_))
-        throw Exception("The spreadsheet program did not open " + Utf8ToCp1251(written_.string()));
+        throw Exception(Format(LoadStr(Str::ExcelNotOpened), {Utf8ToCp1251(written_.string())}));
 }
 
 }  // namespace kv

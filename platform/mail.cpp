@@ -13,47 +13,55 @@ namespace kv {
 
 namespace {
 
-MailOptions g_options;
-
-bool Compose(const MailMessage& message) {
-    if (MailComposer().Compose(message)) return true;
-    LogDebug("MAIL: the mail client could not be started");
-    return false;
+MailOutcome Compose(IMailComposer& composer, MailMessage message) {
+    MailOutcome outcome;
+    outcome.refused = RefusedMailRecipients(message);
+    const bool hadRecipients = !message.to.empty() || !message.cc.empty() || !message.bcc.empty();
+    for (StringList* list : {&message.to, &message.cc, &message.bcc})
+        std::erase_if(*list, [](const std::string& r) { return !AcceptableMailRecipient(r); });
+    const bool hasRecipients = !message.to.empty() || !message.cc.empty() || !message.bcc.empty();
+    if (hadRecipients && !hasRecipients) {
+        outcome.result = MailOutcome::NothingSent;
+        return outcome;
+    }
+    if (!composer.Compose(message)) {
+        LogDebug("MAIL: no mail client took the message");
+        outcome.result = MailOutcome::NoProgram;
+    }
+    return outcome;
 }
 
 }  // namespace
 
-const MailOptions& CurrentMailOptions() { return g_options; }
-void SetMailOptions(const MailOptions& options) { g_options = options; }
-
-void SendMailTo(std::string_view address, std::string_view name) {
-    AddMailToHistory(address, name);
+MailOutcome TMailer::SendMailTo(std::string_view address, std::string_view name) {
     const std::string recipient = MailRecipientText(name, address);
-    if (g_options.UseMAPI) {
-        MailMessage m;
-        m.to.push_back(recipient);
-        Compose(m);
-        return;
+    if (!address.empty() && !AcceptableMailRecipient(recipient)) {
+        return {MailOutcome::NothingSent, {std::string(address)}};
     }
-    if (address.empty()) return;
+    AddMailToHistory(address, name);
+    if (options_.UseMAPI) {
+        MailMessage m;
+        if (!address.empty()) m.to.push_back(recipient);
+        return Compose(composer_, std::move(m));
+    }
+    if (address.empty()) return {MailOutcome::NothingSent, {}};
     // Every byte but letters, digits and "-_~" is percent-encoded: no part of
     // the address can become a header field of the link.
     const QUrl url(QString::fromLatin1("mailto:" + MailtoEscape(recipient)), QUrl::StrictMode);
-    if (!ShellOpen().OpenUrl(url)) LogDebug("MAIL: the mailto link could not be opened");
+    if (shell_.OpenUrl(url)) return {};
+    LogDebug("MAIL: no program took the mailto link");
+    return {MailOutcome::NoProgram, {}};
 }
 
-bool SendMailToList(const StringList& addresses) {
-    return Compose(ListMessage(addresses, g_options.MAPIField));
+MailOutcome TMailer::SendMailToList(const StringList& addresses) {
+    return Compose(composer_, ListMessage(addresses, options_.MAPIField));
 }
 
-int SendMapiMail(const std::string& subject, const std::string& body, const std::string& /*senderName*/,
-                 const std::string& /*senderAddress*/, const StringList& bcc, const StringList& cc,
-                 const StringList& to, const StringList& attachments) {
-    // The mail client's command line takes no sender: it writes from the
-    // account the user set up in it.
-    MailMessage m{subject, body, to, cc, bcc, attachments};
-    Compose(m);
-    return 0;
+MailOutcome TMailer::SendMapiMail(const std::string& subject, const std::string& body,
+                                  const std::string& /*senderName*/, const std::string& /*senderAddress*/,
+                                  const StringList& bcc, const StringList& cc, const StringList& to,
+                                  const StringList& attachments) {
+    return Compose(composer_, MailMessage{subject, body, to, cc, bcc, attachments});
 }
 
 }  // namespace kv

@@ -2,6 +2,9 @@
 // Writing mail: every command that starts a message of the program ends
 // here.  A message to one address goes to the mail client or, as a "mailto:"
 // link, to the desktop; a message to many always goes to the mail client.
+// Recipients come from records, perhaps from files others wrote: only those
+// AcceptableMailRecipient passes are handed over, and the outcome names the
+// others so the user learns who was left out.
 #include <string>
 #include <string_view>
 
@@ -9,25 +12,50 @@
 
 namespace kv {
 
-// The options of the section "MailSettings", set by the main window.
+class IMailComposer;
+class IShellOpen;
+
+// The options of the section "MailSettings".
 struct MailOptions {
     bool UseMAPI = false;
     int MAPIField = 0;  // 0 To, 1 Cc, 2 Bcc
     bool ShowNickNameInMailTo = false;
 };
-const MailOptions& CurrentMailOptions();
-void SetMailOptions(const MailOptions& options);
 
-// Enters the mail history, then writes to "name <address>" (the address
-// alone for an empty name).  Failures are not reported.
-void SendMailTo(std::string_view address, std::string_view name);
-// One message to all the addresses, in To, Cc or Bcc by MAPIField.  False
-// when the mail client could not be started.
-bool SendMailToList(const StringList& addresses);
-// Hands the message to the mail client and returns 0 at once; how it ends is
-// not reported back.
-int SendMapiMail(const std::string& subject, const std::string& body, const std::string& senderName,
-                 const std::string& senderAddress, const StringList& bcc, const StringList& cc, const StringList& to,
-                 const StringList& attachments);
+// What became of a message.
+struct MailOutcome {
+    enum Result {
+        Handed,       // the mail client or the desktop took it
+        NoProgram,    // no mail program took it (none set up, or it did not start)
+        NothingSent,  // every recipient was refused, or there was none
+    };
+    Result result = Handed;
+    StringList refused;  // recipients left out, as the caller gave them
+};
+
+class TMailer {
+public:
+    TMailer(IMailComposer& composer, IShellOpen& shell) : composer_(composer), shell_(shell) {}
+
+    const MailOptions& Options() const { return options_; }
+    void SetOptions(const MailOptions& options) { options_ = options; }
+
+    // Writes to "name <address>" (the address alone for an empty name) and
+    // enters the mail history.  With the mail client an empty address opens
+    // an empty message; without it, nothing happens.
+    MailOutcome SendMailTo(std::string_view address, std::string_view name);
+    // One message to all the addresses, in To, Cc or Bcc by MAPIField.
+    MailOutcome SendMailToList(const StringList& addresses);
+    // Hands the message to the mail client.  The client's command line takes
+    // no sender: it writes from the account the user set up in it.
+    MailOutcome SendMapiMail(const std::string& subject, const std::string& body, const std::string& senderName,
+                             const std::string& senderAddress, const StringList& bcc, const StringList& cc,
+                             const StringList& to, const StringList& attachments);
+
+private:
+    MailOptions options_;
+    IMailComposer& composer_;
+    IShellOpen& shell_;
+};
 
 }  // namespace kv

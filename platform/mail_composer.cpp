@@ -2,6 +2,8 @@
 
 #include <QProcess>
 
+#include "platform/shell_open.h"
+
 namespace kv {
 
 QStringList XdgMailComposer::Arguments(const MailMessage& message) {
@@ -11,18 +13,9 @@ QStringList XdgMailComposer::Arguments(const MailMessage& message) {
 }
 
 bool XdgMailComposer::Compose(const MailMessage& message) {
+    if (qEnvironmentVariableIsEmpty("MAILER") && DesktopDefaultHandler("x-scheme-handler/mailto").isEmpty())
+        return false;
     return QProcess::startDetached(QStringLiteral("xdg-email"), Arguments(message));
 }
-
-namespace {
-IMailComposer* g_composer = nullptr;
-}
-
-IMailComposer& MailComposer() {
-    static XdgMailComposer xdg;
-    return g_composer ? *g_composer : xdg;
-}
-
-void SetMailComposer(IMailComposer* composer) { g_composer = composer; }
 
 }  // namespace kv

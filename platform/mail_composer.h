@@ -12,11 +12,14 @@ namespace kv {
 class IMailComposer {
 public:
     virtual ~IMailComposer() = default;
-    // False when the mail client could not be started.
+    // False when no mail client took the message (none is set up, or it
+    // could not be started).
     virtual bool Compose(const MailMessage& message) = 0;
 };
 
-// xdg-email started detached, from an argument list (XdgEmailArguments).
+// xdg-email started detached, from an argument list (XdgEmailArguments),
+// once the desktop names a program for "mailto:" links or $MAILER is set:
+// without either xdg-email would end at once, with nobody told.
 class XdgMailComposer : public IMailComposer {
 public:
     bool Compose(const MailMessage& message) override;
@@ -33,10 +36,5 @@ public:
     std::vector<MailMessage> messages;
     bool result = true;
 };
-
-// The process-wide composer (an XdgMailComposer unless a test installs another).
-IMailComposer& MailComposer();
-// Installs `composer` (not owned); nullptr puts xdg-email back.
-void SetMailComposer(IMailComposer* composer);
 
 }  // namespace kv

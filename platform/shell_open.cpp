@@ -1,7 +1,9 @@
 #include "platform/shell_open.h"
 
 #include <QDesktopServices>
+#include <QMimeDatabase>
 #include <QProcess>
+#include <QStandardPaths>
 
 namespace kv {
 
@@ -10,13 +12,62 @@ bool IsAllowedLinkScheme(const QUrl& url) {
     return url.isValid() && kAllowed.contains(url.scheme().toLower());
 }
 
+QUrl RecordTextLink(const QUrl& url) {
+    if (!IsAllowedLinkScheme(url)) return {};
+    if (url.scheme().compare("mailto", Qt::CaseInsensitive) != 0) return url;
+    QUrl address;
+    address.setScheme("mailto");
+    address.setPath(url.path(QUrl::FullyEncoded), QUrl::StrictMode);
+    return address.isValid() && !address.path().isEmpty() ? address : QUrl();
+}
+
+namespace {
+
+QString XdgMimeQuery(const QStringList& arguments) {
+    QProcess query;
+    query.start("xdg-mime", QStringList{"query"} + arguments);
+    if (!query.waitForFinished(5000) || query.exitStatus() != QProcess::NormalExit || query.exitCode() != 0)
+        return {};
+    return QString::fromUtf8(query.readAllStandardOutput()).trimmed();
+}
+
+bool IsWebScheme(const QString& scheme) { return scheme == "http" || scheme == "https" || scheme == "ftp"; }
+
+// The browsers xdg-open tries when the desktop names none.
+bool HasFallbackBrowser() {
+    if (!qEnvironmentVariableIsEmpty("BROWSER")) return true;
+    for (const char* browser : {"x-www-browser", "www-browser", "firefox", "chromium", "chromium-browser"})
+        if (!QStandardPaths::findExecutable(browser).isEmpty()) return true;
+    return false;
+}
+
+bool HasFileHandler(const QString& path) {
+    // xdg-open asks xdg-mime for the type; Qt's own reading of the shared
+    // MIME database and its parents answer when that finds none.
+    QStringList types;
+    if (const QString type = XdgMimeQuery({"filetype", path}).section(';', 0, 0).trimmed(); !type.isEmpty())
+        types << type;
+    const QMimeType qtType = QMimeDatabase().mimeTypeForFile(path);
+    types << qtType.name() << qtType.allAncestors();
+    types.removeDuplicates();
+    for (const QString& type : types)
+        if (type != "application/octet-stream" && !DesktopDefaultHandler(type).isEmpty()) return true;
+    return false;
+}
+
+}  // namespace
+
+QString DesktopDefaultHandler(const QString& mimeType) { return XdgMimeQuery({"default", mimeType}); }
+
 bool QtShellOpen::OpenUrl(const QUrl& url) {
     if (!IsAllowedLinkScheme(url)) return false;
+    const QString scheme = url.scheme().toLower();
+    if (!HasSchemeHandler(scheme) && !(IsWebScheme(scheme) && HasFallbackBrowser())) return false;
     return QDesktopServices::openUrl(url);
 }
 
 bool QtShellOpen::OpenFile(const QString& path) {
-    if (path.isEmpty()) return false;
+    if (path.isEmpty() || !HasFileHandler(path)) return false;
     return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
 }
 
@@ -37,11 +88,7 @@ bool QtShellOpen::OpenDialLink(const QUrl& url) {
 }
 
 bool QtShellOpen::HasSchemeHandler(const QString& scheme) {
-    QProcess query;
-    query.start("xdg-mime", {"query", "default", "x-scheme-handler/" + scheme});
-    if (!query.waitForFinished(5000) || query.exitStatus() != QProcess::NormalExit || query.exitCode() != 0)
-        return false;
-    return !query.readAllStandardOutput().trimmed().isEmpty();
+    return !DesktopDefaultHandler("x-scheme-handler/" + scheme).isEmpty();
 }
 
 bool FakeShellOpen::OpenDialLink(const QUrl& url) {

@@ -174,6 +174,11 @@ private slots:
         QVERIFY(WebLinkUrl("ftp://a.b/c").isValid());
         QVERIFY(!WebLinkUrl("file:///etc/passwd").isValid());
         QVERIFY(!WebLinkUrl("javascript:alert(1)").isValid());
+        // A mailto link from record text cannot attach, send or copy anything.
+        for (const char* link : {"mailto:a@b.ru?attach=/etc/passwd", "mailto:a@b.ru?body=x&cc=c@d.ru",
+                                 "MAILTO:a@b.ru#x"})
+            QCOMPARE(WebLinkUrl(link).toString(QUrl::FullyEncoded), QString("mailto:a@b.ru"));
+        QVERIFY(!WebLinkUrl("mailto:?attach=/etc/passwd").isValid());
         QtShellOpen qt;
         QVERIFY(!qt.OpenUrl(QUrl("file:///bin/sh")));  // refused before the desktop is asked
     }

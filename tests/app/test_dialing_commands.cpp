@@ -315,6 +315,7 @@ void DialingCommandsTest::paneAndEditorUseTheSameDialAndMail() {
     QCOMPARE(SplitHistoryEntry(histories_.calls.front()).value, std::string("222"));
 
     ContactEditorContext context;
+    context.mailer = &w->Mailer();
     TRecordsPropertiesDialog editor(context, w.get());
     ContactDraft draft;
     draft.fio = W("Гусев");

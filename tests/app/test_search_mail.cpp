@@ -11,7 +11,7 @@
 #include "core/settings_pool.h"
 #include "dialogs/filter_dialog.h"
 #include "main_fixture.h"
-#include "platform/mail_composer.h"
+#include "support/mail_stub.h"
 #include "support/temp_dir.h"
 #include "ui/ask.h"
 
@@ -21,10 +21,7 @@ using namespace kvtest;
 class SearchMailTest : public QObject {
     Q_OBJECT
 private slots:
-    void cleanup() {
-        IniPool().Clear();
-        SetMailComposer(nullptr);
-    }
+    void cleanup() { IniPool().Clear(); }
 
     void mailCommandSendsToTheSelectedContactsAndReportsAFailure() {
         TempDir dir;
@@ -36,8 +33,13 @@ private slots:
         bool backup = false;
         SaveDataFile(dir.path(), kDefaultDataFileKey, c, backup);
         WriteBytes(dir.path() / "kvarnel.ini", "[MailSettings]\r\nUseMAPI=1\r\n");
-        FakeMailComposer composer;
-        SetMailComposer(&composer);
+        // A desktop that names no mail program, unless the stub's $MAILER says otherwise.
+        qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString((dir.path() / "config").string()));
+        qputenv("XDG_CONFIG_DIRS", QByteArray::fromStdString((dir.path() / "config").string()));
+        qputenv("XDG_DATA_HOME", QByteArray::fromStdString((dir.path() / "data").string()));
+        qputenv("XDG_DATA_DIRS", QByteArray::fromStdString((dir.path() / "data").string()));
+        qunsetenv("XDG_CURRENT_DESKTOP");
+        auto stub = std::make_unique<MailStub>(dir.path());
         TMainZtForm w(dir.path(), CreateMainData());
         QVERIFY(w.FormCreate());
 
@@ -51,7 +53,8 @@ private slots:
             d->UpdateControls();
             enabled = d->CreateMailListItem->isEnabled();
             d->CreateMailListItem->trigger();
-            composer.result = false;
+            QTRY_VERIFY(stub->Ran());
+            stub.reset();
             ScriptedPrompts prompts;
             d->CreateMailListItem->trigger();
             errors = 0;
@@ -61,8 +64,7 @@ private slots:
         });
         w.Command(Cmd::FilterAction)->trigger();
         QVERIFY(enabled);
-        QCOMPARE(int(composer.messages.size()), 2);
-        QCOMPARE(composer.messages[0].to, StringList{"a@example.org"});
+        QCOMPARE(MailStub(dir.path()).Arguments(), (QStringList{"--utf8", "a@example.org"}));
         QCOMPARE(errors, 1);
         w.FormDestroy();
     }

@@ -7,9 +7,11 @@
 #include <map>
 
 #include "comm/beep.h"
+#include "comm/dial_and_mail.h"
 #include "core/action_history.h"
 #include "core/dial_string.h"
 #include "core/settings_pool.h"
+#include "platform/shell_open.h"
 #include "scripted_modem.h"
 #include "support/temp_dir.h"
 #include "ui/ask.h"
@@ -59,6 +61,8 @@ private:
     SimulatedLine* line_ = nullptr;
     SimulatedLine::Script script_;
     ActionHistories histories_;
+    FakeShellOpen shell_;
+    std::unique_ptr<DialDispatcher> dialer_ = std::make_unique<DialDispatcher>(shell_);
     int beeps_ = 0;
 
     DialOptions LineOptions() {
@@ -96,7 +100,7 @@ private slots:
         SetLineDeviceFactory({});
         SetActionHistories(nullptr);
         SetCommBeepHook({});
-        SetDialStatusWindowFactory({});
+        dialer_ = std::make_unique<DialDispatcher>(shell_);
         IniPool().Clear();
     }
 
@@ -173,16 +177,16 @@ private slots:
             QVERIFY(form);
             abonent = form->AbonentLabel->text();
             description = form->DescriptionLabel->text();
-            Dial(LineOptions(), "", "1", "", nullptr, "", "");
+            dialer_->Dial(LineOptions(), "", "1", "", nullptr, "", "");
             form->CloseButton->click();
         });
         const std::string longName(200, 'W');
-        Dial(LineOptions(), "", "555", "", nullptr, "", longName);
+        dialer_->Dial(LineOptions(), "", "555", "", nullptr, "", longName);
         QVERIFY(abonent.endsWith("..."));
         QVERIFY(abonent.size() > 3 && abonent.size() < 100);
         QCOMPARE(description, QString("(нет)"));
         QCOMPARE(beeps_, 1);
-        QVERIFY(!DialBusy());
+        QVERIFY(!dialer_->Busy());
         QCOMPARE(histories_.calls.size(), size_t(2));
     }
 
@@ -197,7 +201,7 @@ private slots:
             state = form->TapiStatusEdit->text();
             form->reject();
         });
-        Dial(LineOptions(), "", "555", "", nullptr, "x", "");
+        dialer_->Dial(LineOptions(), "", "555", "", nullptr, "x", "");
         QCOMPARE(state, QString("Нет устройств TAPI."));
         // The refused call's box came once.
         QCOMPARE(prompts.asked().size(), size_t(1));
@@ -256,21 +260,22 @@ private slots:
         DialOptions o;
         o.UseSystemDialer = kDialModem;
         o.PortDevice = modem.SlavePath().toStdString();
-        SetDialStatusWindowFactory([](const DialOptions& options, const std::string& dialString, QWidget* owner) {
+        dialer_ = std::make_unique<DialDispatcher>(shell_, [](const DialOptions& options,
+                                                              const std::string& dialString, QWidget* owner) {
             auto window = CreateDialStatusWindow(options, dialString, owner);
             ShortenModemWaits(static_cast<TTapiStatusForm&>(*window));
             return window;
         });
         ScriptedPrompts prompts;
-        Dial(o, "", "555", "", nullptr, "", "");
+        dialer_->Dial(o, "", "555", "", nullptr, "", "");
         QCOMPARE(prompts.asked().size(), size_t(1));
         QVERIFY(prompts.asked()[0].text.startsWith("Ошибка инициализации модема."));
-        QVERIFY(!DialBusy());
+        QVERIFY(!dialer_->Busy());
 
         // A port that cannot open fails the first attempt the same way.
         prompts.Clear();
         o.PortDevice = (dir_->path() / "none").string();
-        Dial(o, "", "555", "", nullptr, "", "");
+        dialer_->Dial(o, "", "555", "", nullptr, "", "");
         QCOMPARE(prompts.asked().size(), size_t(1));
         QCOMPARE(prompts.asked()[0].text, QString("Error accessing specified device (Error: 2) "));
     }

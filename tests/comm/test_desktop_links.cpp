@@ -18,6 +18,7 @@
 
 #include "comm/dial_and_mail.h"
 #include "core/action_history.h"
+#include "exchange/excel_sheet.h"
 #include "platform/shell_open.h"
 #include "support/temp_dir.h"
 
@@ -116,20 +117,47 @@ private slots:
 
     void linksReachTheDesktopExactly() {
         QCOMPARE(QGuiApplication::platformName(), QString("xcb"));
+        QtShellOpen shell;
+        DialDispatcher dialer(shell);
         DialOptions callto;
         callto.UseSystemDialer = kDialCallto;
-        Dial(callto, "9", "123?x#y", "", nullptr, "", "");
+        dialer.Dial(callto, "9", "123?x#y", "", nullptr, "", "");
         QTRY_COMPARE(Logged().size(), 1);
 
         DialOptions tel;
         tel.UseSystemDialer = kDialAssisted;
-        Dial(tel, "", "+7 495 123", "", nullptr, "", "");
+        dialer.Dial(tel, "", "+7 495 123", "", nullptr, "", "");
         QTRY_COMPARE(Logged().size(), 2);
 
-        OpenWebLink("https://example.org/a?b=1&c=%D0%B4");
+        QVERIFY(OpenWebLink(shell, nullptr, "https://example.org/a?b=1&c=%D0%B4"));
         QTRY_COMPARE(Logged().size(), 3);
         QCOMPARE(Logged(), (QStringList{"callto:9123%3Fx%23y", "tel:+7%20495%20123",
                                         "https://example.org/a?b=1&c=%D0%B4"}));
+    }
+
+    // The opener starts whether or not a program takes the file, so a
+    // workbook nobody opens would pass unnoticed: a file goes to the opener
+    // only when the desktop names a program for its type.
+    void aFileOpensOnlyWhenTheDesktopHasAProgramForIt() {
+        const QString root = QString::fromStdString(g_dir->path().string());
+        const QString book = root + "/book.xlsx";
+        WriteXlsxFile(BuildListSheet("list", {"a"}, {{"1"}}), book.toStdString());
+        const int before = Logged().size();
+        QtShellOpen shell;
+        QVERIFY(!shell.OpenFile(book));
+        QVERIFY(!shell.OpenUrl(QUrl("ftp://example.org/")));
+        QTest::qWait(300);
+        QCOMPARE(Logged().size(), before);
+
+        WriteFile(root + "/config/mimeapps.list",
+                  "[Default Applications]\nx-scheme-handler/tel=dialer.desktop\n"
+                  "x-scheme-handler/https=browser.desktop\n"
+                  "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet=sheets.desktop\n");
+        WriteFile(root + "/data/applications/sheets.desktop",
+                  "[Desktop Entry]\nType=Application\nName=Sheets\nExec=/bin/true %f\n");
+        QVERIFY(shell.OpenFile(book));
+        QTRY_COMPARE(Logged().size(), before + 1);
+        QCOMPARE(QUrl(Logged().back()).toLocalFile(), book);
     }
 };
 
@@ -138,10 +166,14 @@ int main(int argc, char** argv) {
     g_dir = &dir;
     const QString root = QString::fromStdString(dir.path().string());
     WriteFile(root + "/bin/xdg-open", "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" + LogPath().toUtf8() + "'\n", true);
-    // xdg-mime names a tel: handler, so assisted dialing goes ahead.
-    WriteFile(root + "/config/mimeapps.list", "[Default Applications]\nx-scheme-handler/tel=dialer.desktop\n");
+    // xdg-mime names a tel: handler and a browser, so assisted dialing and
+    // web links go ahead.
+    WriteFile(root + "/config/mimeapps.list",
+              "[Default Applications]\nx-scheme-handler/tel=dialer.desktop\nx-scheme-handler/https=browser.desktop\n");
     WriteFile(root + "/data/applications/dialer.desktop",
               "[Desktop Entry]\nType=Application\nName=Dialer\nExec=/bin/true %u\n");
+    WriteFile(root + "/data/applications/browser.desktop",
+              "[Desktop Entry]\nType=Application\nName=Browser\nExec=/bin/true %u\n");
     ::setenv("PATH", (root + "/bin:" + qgetenv("PATH")).toLocal8Bit().constData(), 1);
     ::setenv("HOME", root.toLocal8Bit().constData(), 1);
     ::setenv("XDG_CONFIG_HOME", (root + "/config").toLocal8Bit().constData(), 1);

@@ -30,6 +30,7 @@ struct FakeStatusWindow : IDialStatusWindow {
         std::string dialString, contact, number, description;
         int shown = 0;
         bool busyWhileShown = false;
+        const DialDispatcher* dialer = nullptr;
     };
     FakeStatusWindow(Log& log, std::function<void()> onShow) : log_(log), onShow_(std::move(onShow)) {}
     void SetLabels(const std::string& contact, const std::string& number, const std::string& description) override {
@@ -39,7 +40,7 @@ struct FakeStatusWindow : IDialStatusWindow {
     }
     void ShowModal() override {
         ++log_.shown;
-        log_.busyWhileShown = DialBusy();
+        log_.busyWhileShown = log_.dialer && log_.dialer->Busy();
         if (onShow_) onShow_();
     }
     Log& log_;
@@ -62,7 +63,18 @@ private:
     std::unique_ptr<kvtest::TempDir> dir_;
     ActionHistories histories_;
     FakeShellOpen shell_;
+    std::unique_ptr<DialDispatcher> dialer_;
     int beeps_ = 0;
+
+    void Dial(const DialOptions& options, std::string_view prefix, std::string_view number,
+              std::string_view phoneLabel, QWidget* owner, std::string_view description,
+              std::string_view contactName) {
+        dialer_->Dial(options, prefix, number, phoneLabel, owner, description, contactName);
+    }
+    // A dispatcher whose progress windows come from `factory`.
+    void UseFactory(DialStatusWindowFactory factory) {
+        dialer_ = std::make_unique<DialDispatcher>(shell_, std::move(factory));
+    }
 
     DialOptions Options(int method) {
         DialOptions o;
@@ -86,15 +98,14 @@ private slots:
         histories_ = {};
         SetActionHistories(&histories_);
         shell_ = FakeShellOpen();
-        SetShellOpen(&shell_);
+        dialer_ = std::make_unique<DialDispatcher>(shell_);
         beeps_ = 0;
         SetCommBeepHook([this] { ++beeps_; });
     }
     void cleanup() {
         SetActionHistories(nullptr);
-        SetShellOpen(nullptr);
         SetCommBeepHook({});
-        SetDialStatusWindowFactory({});
+        dialer_.reset();
         IniPool().Clear();
     }
 
@@ -149,7 +160,7 @@ private slots:
     void statusWindowGetsFilteredDialStringAndLabels() {
         FakeStatusWindow::Log log;
         DialOptions seen;
-        SetDialStatusWindowFactory([&](const DialOptions& o, const std::string& dialString, QWidget*) {
+        UseFactory([&](const DialOptions& o, const std::string& dialString, QWidget*) {
             seen = o;
             log.dialString = dialString;
             return std::make_unique<FakeStatusWindow>(log, [&] {
@@ -157,13 +168,14 @@ private slots:
                 Dial(Options(kDialLine), "", "777", "", nullptr, "", "");
             });
         });
+        log.dialer = dialer_.get();
         DialOptions o = Options(kDialModem);
         o.DialPrefix = "9,";
         o.DialSuffix = "\r#";
         Dial(o, "9,", "555\r\nAT&F;1", "", nullptr, "", W("Петров"));
         QCOMPARE(log.shown, 1);
         QVERIFY(log.busyWhileShown);
-        QVERIFY(!DialBusy());
+        QVERIFY(!dialer_->Busy());
         QCOMPARE(beeps_, 1);
         QCOMPARE(seen.UseSystemDialer, int(kDialModem));
         QCOMPARE(log.dialString, std::string("9,555AT1#"));
@@ -180,38 +192,39 @@ private slots:
         QCOMPARE(prompts.asked().size(), size_t(2));
         QCOMPARE(prompts.asked()[0].text, QString("Ошибка инициализации TAPI соединения."));
         QVERIFY(prompts.asked()[1].text.startsWith("Внутренняя ошибка при наборе номера.\r\n"));
-        QVERIFY(!DialBusy());
+        QVERIFY(!dialer_->Busy());
 
         prompts.Clear();
         FakeStatusWindow::Log log;
-        SetDialStatusWindowFactory([&](const DialOptions&, const std::string&, QWidget*) {
+        UseFactory([&](const DialOptions&, const std::string&, QWidget*) {
             return std::make_unique<FakeStatusWindow>(log, [] { throw Exception("port"); });
         });
         Dial(Options(kDialLine), "", "555", "", nullptr, "", "");
         QCOMPARE(prompts.asked().size(), size_t(2));
         QCOMPARE(prompts.asked()[0].text, QString("Ошибка при наборе номера."));
-        QVERIFY(!DialBusy());
+        QVERIFY(!dialer_->Busy());
     }
 
     void hideWindowHidesAndShowsTheMainWindow() {
         QWidget main;
         main.show();
-        SetDialMainWindow(&main);
         bool hiddenWhileShown = false;
         FakeStatusWindow::Log log;
-        SetDialStatusWindowFactory([&](const DialOptions&, const std::string&, QWidget*) {
+        UseFactory([&](const DialOptions&, const std::string&, QWidget*) {
             return std::make_unique<FakeStatusWindow>(log, [&] { hiddenWhileShown = !main.isVisible(); });
         });
+        dialer_->SetMainWindow(&main);
         DialOptions o = Options(kDialLine);
         o.HideWindow = true;
         Dial(o, "", "1", "", &main, "", "");
         QVERIFY(hiddenWhileShown);
         QVERIFY(main.isVisible());
-        SetDialMainWindow(nullptr);
     }
 
+    // A real script as the dialer prints the arguments it was given.
     void externalDialerGetsEachArgumentWhole() {
-        SetShellOpen(nullptr);  // the real program start
+        QtShellOpen real;  // the real program start
+        DialDispatcher dialer(real);
         const QString out = QString::fromStdString((dir_->path() / "args.txt").string());
         const QString script = QString::fromStdString((dir_->path() / "dialer.sh").string());
         QFile f(script);
@@ -224,10 +237,32 @@ private slots:
 
         DialOptions o = Options(kDialExternal);
         o.ExternalDialerApp = FromQ(script);
-        o.ExternalDialerCMD = "-n %PHONE% --who=\"%CONTACT%\" %PHONE%";
-        Dial(o, "", "555 12", "", nullptr, "d", "a\" --x; rm -rf ~");
+        o.ExternalDialerCMD = "-n %PHONE% --who=\"%CONTACT%\" %PHONE% %DESC%";
+        dialer.Dial(o, "", "555 12", "", nullptr, "d", "a\" --x; rm -rf ~");
         QTRY_VERIFY(QFile::exists(out));
-        QCOMPARE(ReadLines(out), (QStringList{"-n", "555 12", "--who=a\" --x; rm -rf ~", "555 12"}));
+        // The number keeps only dial characters.
+        QCOMPARE(ReadLines(out), (QStringList{"-n", "55512", "--who=a\" --x; rm -rf ~", "55512", "d"}));
+        QFile::remove(out);
+
+        // A number, name or description from a record never becomes an
+        // option of the dialer: the number loses its "-", and a name or
+        // description that would begin an argument with one is refused.
+        dialer.Dial(o, "", "-12", "", nullptr, "d", "n");
+        QTRY_VERIFY(QFile::exists(out));
+        QCOMPARE(ReadLines(out), (QStringList{"-n", "12", "--who=n", "12", "d"}));
+        QFile::remove(out);
+        o.ExternalDialerCMD = "%CONTACT% %DESC%";
+        for (const auto& [name, description] : {std::pair{"-oProxyCommand=x", "d"}, std::pair{"n", "--help"}}) {
+            try {
+                dialer.Dial(o, "", "555", "", nullptr, description, name);
+                QFAIL("no exception");
+            } catch (const Exception& e) {
+                QVERIFY2(QString::fromStdString(Cp1251ToUtf8(e.what())).contains("начинается со знака «-»"),
+                         e.what());
+            }
+        }
+        QTest::qWait(300);
+        QVERIFY(!QFile::exists(out));
     }
 
     void externalDialerMissingProgramRaises() {
@@ -244,27 +279,39 @@ private slots:
     }
 
     void webLinksOpenOnlyForWebSchemes() {
-        OpenWebLink("www.example.org/a");
-        OpenWebLink("file:///etc/passwd");
-        OpenWebLink("/usr/bin/xterm");
-        OpenWebLink("");
-        QCOMPARE(shell_.calls.size(), size_t(1));
+        ScriptedPrompts prompts;
+        QVERIFY(OpenWebLink(shell_, nullptr, "www.example.org/a"));
+        QVERIFY(!OpenWebLink(shell_, nullptr, "file:///etc/passwd"));
+        QVERIFY(!OpenWebLink(shell_, nullptr, "/usr/bin/xterm"));
+        QVERIFY(!OpenWebLink(shell_, nullptr, ""));
+        // A mail link of a web entry keeps only its address.
+        QVERIFY(OpenWebLink(shell_, nullptr, "mailto:a@b.ru?attach=/etc/passwd&body=x"));
+        QCOMPARE(shell_.calls.size(), size_t(2));
         QCOMPARE(shell_.calls[0].target, QString("http://www.example.org/a"));
-        QCOMPARE(histories_.webs.size(), size_t(1));
+        QCOMPARE(shell_.calls[1].target, QString("mailto:a@b.ru"));
+        QCOMPARE(histories_.webs.size(), size_t(2));
         QCOMPARE(beeps_, 2);
+        QVERIFY(prompts.asked().empty());
+
+        // No program takes the link: the user is told, not left guessing.
+        shell_.result = false;
+        QVERIFY(!OpenWebLink(shell_, nullptr, "https://example.org/"));
+        QCOMPARE(prompts.asked().size(), size_t(1));
+        QCOMPARE(prompts.asked()[0].kind, PromptKind::Error);
+        QVERIFY(prompts.asked()[0].text.contains("https://example.org/"));
     }
 
     void shellOpenWithMessage() {
         ScriptedPrompts prompts;
         const std::string missing = (dir_->path() / "none.txt").string();
-        QVERIFY(!ShellOpenWithMessage(nullptr, missing, true));
+        QVERIFY(!ShellOpenWithMessage(shell_, nullptr, missing, true));
         QCOMPARE(prompts.asked().at(0).text, QString("При запуске программы произошла ошибка.\r\nКод ошибки: 2 (0002)."));
-        QVERIFY(!ShellOpenWithMessage(nullptr, missing, false));
+        QVERIFY(!ShellOpenWithMessage(shell_, nullptr, missing, false));
         QCOMPARE(beeps_, 1);
 
         const std::string doc = (dir_->path() / "a.txt").string();
         QFile(QString::fromStdString(doc)).open(QIODevice::WriteOnly);
-        QVERIFY(ShellOpenWithMessage(nullptr, "  " + doc + " ", true));
+        QVERIFY(ShellOpenWithMessage(shell_, nullptr, "  " + doc + " ", true));
         QCOMPARE(shell_.calls.back().kind, FakeShellOpen::Call::File);
 
         const std::string program = (dir_->path() / "run.sh").string();
@@ -273,17 +320,17 @@ private slots:
         p.setPermissions(QFileDevice::ReadOwner | QFileDevice::ExeOwner);
         prompts.Clear();
         prompts.QueueAnswer(false);
-        QVERIFY(!ShellOpenWithMessage(nullptr, program, true));
+        QVERIFY(!ShellOpenWithMessage(shell_, nullptr, program, true));
         QCOMPARE(shell_.calls.size(), size_t(1));
         prompts.QueueAnswer(true);
         shell_.result = false;
-        QVERIFY(!ShellOpenWithMessage(nullptr, program, true));
+        QVERIFY(!ShellOpenWithMessage(shell_, nullptr, program, true));
         QCOMPARE(shell_.calls.back().kind, FakeShellOpen::Call::Program);
         QVERIFY(prompts.asked().back().text.contains("Код ошибки: 2"));
 
-        QVERIFY(!OpenFolder((dir_->path() / "nofolder").string(), nullptr));
+        QVERIFY(!OpenFolder(shell_, (dir_->path() / "nofolder").string(), nullptr));
         shell_.result = true;
-        QVERIFY(OpenFolder(dir_->path().string(), nullptr));
+        QVERIFY(OpenFolder(shell_, dir_->path().string(), nullptr));
     }
 
     void desktopTelHandlerIsAskedOfXdgMime() {

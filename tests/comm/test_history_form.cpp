@@ -57,8 +57,6 @@ private slots:
     }
     void cleanup() {
         SetActionHistories(nullptr);
-        THistoryForm::SetSaveFileNameAsk({});
-        THistoryForm::SetChoosePrinter([](QPrinter&, QWidget*) { return false; });
         IniPool().Clear();
     }
 
@@ -99,9 +97,8 @@ private slots:
     }
 
     void listCopiesTheRecordListColours() {
-        SetHistoryListColors(QColor(255, 255, 200), QColor(0, 0, 128));
         THistoryForm form(HistoryMode::Webs);
-        SetHistoryListColors({}, {});
+        form.SetListColors(QColor(255, 255, 200), QColor(0, 0, 128));
         QCOMPARE(form.HistoryListView->palette().color(QPalette::Base), QColor(255, 255, 200));
         QCOMPARE(form.HistoryListView->palette().color(QPalette::Text), QColor(0, 0, 128));
     }
@@ -132,13 +129,13 @@ private slots:
         QVERIFY(form.SaveToFileItem->isEnabled());
 
         const QString file = QString::fromStdString((dir_->path() / "clip.txt").string());
-        THistoryForm::SetSaveFileNameAsk([&](QWidget*, const QString& title, const QString& filter) {
+        form.askSaveFileName = [&](QWidget*, const QString& title, const QString& filter) {
             [&] {
                 QCOMPARE(title, QString("Сохранить в файл..."));
                 QCOMPARE(filter, QString("Текстовые файлы (*.txt);;Все файлы (*.*) (*.*)"));
             }();
             return file;
-        });
+        };
         form.SaveToFileItemClick();
         QFile saved(file);
         QVERIFY(saved.open(QIODevice::ReadOnly));
@@ -157,11 +154,11 @@ private slots:
         THistoryForm form(HistoryMode::Calls);
         form.FillHistory(histories_.calls);
         const QString file = QString::fromStdString((dir_->path() / "calls.pdf").string());
-        THistoryForm::SetChoosePrinter([&](QPrinter& printer, QWidget*) {
+        form.choosePrinter = [&](QPrinter& printer, QWidget*) {
             printer.setOutputFormat(QPrinter::PdfFormat);
             printer.setOutputFileName(file);
             return true;
-        });
+        };
         form.PrintListItem->trigger();
         QProcess pdftotext;
         pdftotext.start("pdftotext", {"-layout", file, "-"});
@@ -197,6 +194,10 @@ private slots:
         form.SendToExcelItem->trigger();
         QCOMPARE(int(prompts.asked().size()), 1);
         QCOMPARE(prompts.asked()[0].kind, PromptKind::Error);
+        // No program took the workbook: the user learns where it is.
+        QVERIFY2(prompts.asked()[0].text.contains(QString::fromStdString(dir_->path().string())) &&
+                     prompts.asked()[0].text.contains(".xlsx"),
+                 qPrintable(prompts.asked()[0].text));
         SetShellOpen(nullptr);
         qunsetenv("XDG_CACHE_HOME");
     }

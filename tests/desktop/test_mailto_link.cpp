@@ -1,6 +1,8 @@
 // On an X desktop: a single message without the mail client goes to the
 // desktop's opener as one "mailto:" argument, with the name and address
-// percent-encoded so nothing in them adds a field to the link.
+// percent-encoded so nothing in them adds a field to the link; an address
+// that is not one never reaches it.
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -8,6 +10,8 @@
 
 #include "core/action_history.h"
 #include "platform/mail.h"
+#include "platform/mail_composer.h"
+#include "platform/shell_open.h"
 #include "support/cp1251.h"
 
 using namespace kv;
@@ -29,11 +33,29 @@ private slots:
         ::chmod(QFile::encodeName(script).constData(), 0700);
         qputenv("PATH", QFile::encodeName(bin.path()) + ":" + qgetenv("PATH"));
         qunsetenv("XDG_CURRENT_DESKTOP");
+        // The desktop names a mail program for "mailto:" links.
+        QDir().mkpath(bin.filePath("config"));
+        QDir().mkpath(bin.filePath("data/applications"));
+        QFile list(bin.filePath("config/mimeapps.list"));
+        QVERIFY(list.open(QIODevice::WriteOnly));
+        list.write("[Default Applications]\nx-scheme-handler/mailto=mail.desktop\n");
+        list.close();
+        QFile entry(bin.filePath("data/applications/mail.desktop"));
+        QVERIFY(entry.open(QIODevice::WriteOnly));
+        entry.write("[Desktop Entry]\nType=Application\nName=Mail\nExec=/bin/true %u\n");
+        entry.close();
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(bin.filePath("config")));
+        qputenv("XDG_DATA_HOME", QFile::encodeName(bin.filePath("data")));
+        qputenv("XDG_DATA_DIRS", QFile::encodeName(bin.filePath("none")));
 
         ActionHistories histories;
         SetActionHistories(&histories);
-        SetMailOptions({false, 0, true});
-        SendMailTo("x@y?attach=/etc/passwd", W("Иванов, Иван"));
+        QtShellOpen shell;
+        FakeMailComposer composer;
+        TMailer mailer(composer, shell);
+        mailer.SetOptions({false, 0, true});
+        QCOMPARE(mailer.SendMailTo("x@y?attach=/etc/passwd", "").result, MailOutcome::NothingSent);
+        QCOMPARE(mailer.SendMailTo("x@y", W("Иванов, Иван <a@b>?attach=/etc/passwd")).result, MailOutcome::Handed);
         SetActionHistories(nullptr);
 
         QFile args(script + ".args");
@@ -44,7 +66,7 @@ private slots:
         const QUrl link = QUrl::fromEncoded(parts[0], QUrl::StrictMode);
         QCOMPARE(link.scheme(), QString("mailto"));
         QVERIFY(!link.hasQuery());
-        QCOMPARE(link.path(), QString::fromUtf8("\"Иванов, Иван\" <x@y?attach=/etc/passwd>"));
+        QCOMPARE(link.path(), QString::fromUtf8("\"Иванов, Иван a@b?attach=/etc/passwd\" <x@y>"));
     }
 };
 

@@ -204,7 +204,14 @@ print(list(ws.iter_rows(values_only=True)))
     TContactExportExcelClass failing;
     failing.folder = dir / "second";
     std::filesystem::create_directory(failing.folder);
-    EXPECT_THROW(RunExportSequence(failing, request, owner, nullptr), Exception);
+    try {
+        RunExportSequence(failing, request, owner, nullptr);
+        ADD_FAILURE() << "no exception";
+    } catch (const Exception& e) {
+        // The user learns where the workbook is.
+        EXPECT_NE(std::string(e.what()).find(failing.WrittenFile().string()), std::string::npos) << e.what();
+        EXPECT_TRUE(std::filesystem::exists(failing.WrittenFile()));
+    }
     owner.chosen = false;
     TContactExportExcelClass cancelled;
     cancelled.folder = dir / "third";

@@ -1,6 +1,7 @@
 #pragma once
 // A recording xdg-email first on PATH: each run writes its arguments, each
-// ended by a NUL byte, into <folder>/xdg-email.args.
+// ended by a NUL byte, into <folder>/xdg-email.args.  $MAILER is set, as a
+// desktop with a mail program would, so the program hands messages over.
 #include <QByteArray>
 #include <QList>
 #include <QStringList>
@@ -12,14 +13,19 @@ namespace kvtest {
 
 class MailStub {
 public:
-    explicit MailStub(const std::filesystem::path& folder) : folder_(folder), oldPath_(qgetenv("PATH")) {
+    explicit MailStub(const std::filesystem::path& folder)
+        : folder_(folder), oldPath_(qgetenv("PATH")), oldMailer_(qgetenv("MAILER")) {
+        qputenv("MAILER", "true");
         const auto script = folder / "xdg-email";
         std::ofstream(script, std::ios::trunc)
             << "#!/bin/sh\nprintf '%s\\0' \"$@\" > \"$0.tmp\"\nmv \"$0.tmp\" \"$0.args\"\n";
         ::chmod(script.c_str(), 0700);
         qputenv("PATH", QByteArray::fromStdString(folder.string()) + ":" + oldPath_);
     }
-    ~MailStub() { qputenv("PATH", oldPath_); }
+    ~MailStub() {
+        qputenv("PATH", oldPath_);
+        qputenv("MAILER", oldMailer_);
+    }
 
     std::filesystem::path ArgsFile() const { return folder_ / "xdg-email.args"; }
     bool Ran() const { return std::filesystem::exists(ArgsFile()); }
@@ -36,7 +42,7 @@ public:
 
 private:
     std::filesystem::path folder_;
-    QByteArray oldPath_;
+    QByteArray oldPath_, oldMailer_;
 };
 
 }  // namespace kvtest
