@@ -340,11 +340,25 @@ print(ws.title, [r[:2] for r in ws.iter_rows(values_only=True)])
                  sheet.contains("('Петрова Анна', "),
              qPrintable(sheet));
 
+    // No spreadsheet program takes the workbook: both ways say so and name
+    // the file, which stays.
     ScriptedPrompts prompts;
     run.shell.result = false;
     run.Trigger(Cmd::SendCurrentGroupToExcelAction);
-    QCOMPARE(prompts.asked().size(), size_t(1));
-    QCOMPARE(prompts.asked()[0].text, QString("В процессе экспорта данных произошла ошибка."));
+    run.AnswerExportChooser(kScopeGroup, kExportExcel);
+    run.Answer("TExportWizardForm", [](QWidget* top) {
+        for (int i = 0; i < 3; ++i) top->findChild<QPushButton*>("NextBtn")->click();
+    });
+    run.Trigger(Cmd::ExportDataAction);
+    QCOMPARE(prompts.asked().size(), size_t(2));
+    QCOMPARE(run.shell.calls.size(), size_t(4));
+    for (int i = 0; i < 2; ++i) {
+        const QString text = prompts.asked()[i].text;
+        const QString file = run.shell.calls[2 + i].target;
+        QCOMPARE(prompts.asked()[i].kind, PromptKind::Error);
+        QVERIFY2(text.contains("Ни одна программа не открыла рабочую книгу") && text.endsWith(file), qPrintable(text));
+        QVERIFY(QFile::exists(file));
+    }
 }
 
 void ExchangeCommandsTest::importRoundTripOfOurOwnExports() {
