@@ -33,6 +33,7 @@
 #include "platform/shell_open.h"
 #include "support/mail_stub.h"
 #include "support/temp_dir.h"
+#include "ui/ask.h"
 #include "ui/qstr.h"
 
 using namespace kv;
@@ -310,6 +311,16 @@ void DialingCommandsTest::paneAndEditorUseTheSameDialAndMail() {
     QCOMPARE(shell_.calls.size(), size_t(1));
     QCOMPARE(QUrl(shell_.calls[0].target).path(), QString("p@x"));
     QCOMPARE(SplitHistoryEntry(histories_.mails.front()).value, std::string("p@x"));
+    {
+        // An address that is not one is named to the user and goes nowhere.
+        ScriptedPrompts prompts;
+        pane.MailHandler("p@x',attachment='/etc/passwd");
+        QCOMPARE(shell_.calls.size(), size_t(1));
+        QCOMPARE(prompts.asked().size(), size_t(1));
+        QCOMPARE(prompts.asked()[0].kind, PromptKind::Warning);
+        QVERIFY2(prompts.asked()[0].text.endsWith("\r\np@x',attachment='/etc/passwd"), qPrintable(prompts.asked()[0].text));
+        QCOMPARE(histories_.mails.size(), size_t(1));
+    }
     pane.DialHandler("222", W("Борисов"));
     QCOMPARE(beeps_, 1);
     QCOMPARE(SplitHistoryEntry(histories_.calls.front()).value, std::string("222"));
