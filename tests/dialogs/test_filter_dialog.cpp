@@ -404,7 +404,10 @@ private slots:
         shell.result = false;
         dlg.SendSearchResultItem->trigger();
         QCOMPARE(prompts.asked().size(), size_t(1));
-        QCOMPARE(prompts.asked()[0].text, QString("В процессе экспорта данных произошла ошибка."));
+        // No program took the workbook: the message says where it is.
+        QVERIFY2(prompts.asked()[0].text.contains("Книга сохранена в файле:") &&
+                     prompts.asked()[0].text.endsWith(shell.calls.back().target),
+                 qPrintable(prompts.asked()[0].text));
         SetShellOpen(nullptr);
         qunsetenv("XDG_CACHE_HOME");
     }

@@ -246,7 +246,10 @@ void NearestDatesTest::printsAndSendsTheListToASpreadsheet() {
     form.SendToExcelItem->trigger();
     QCOMPARE(int(prompts.asked().size()), 1);
     QCOMPARE(prompts.asked()[0].kind, PromptKind::Error);
-    QCOMPARE(prompts.asked()[0].text, Q("В процессе экспорта данных произошла ошибка."));
+    // No program took the workbook: the message says where it is.
+    QVERIFY2(prompts.asked()[0].text.contains(Q("Книга сохранена в файле:")) &&
+                 prompts.asked()[0].text.endsWith(shell.calls.back().target),
+             qPrintable(prompts.asked()[0].text));
     SetShellOpen(nullptr);
     qunsetenv("XDG_CACHE_HOME");
 }
