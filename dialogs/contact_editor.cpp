@@ -707,8 +707,9 @@ void TRecordsPropertiesDialog::EditDate(QTreeWidgetItem* item) {
 void TRecordsPropertiesDialog::GoToWeb() {
     QTreeWidgetItem* item = WebView->currentItem();
     if (!item || ActiveTag() != kWebs) return;
-    const QUrl url(item->text(0).trimmed(), QUrl::StrictMode);
-    // Only the schemes a record's link may open; anything else is refused.
+    // Only the schemes a record's link may open, a mail link without its
+    // query; anything else is refused.
+    const QUrl url = RecordTextLink(QUrl(item->text(0).trimmed(), QUrl::StrictMode));
     if (!url.isValid() || !ShellOpen().OpenUrl(url)) QApplication::beep();
 }
 

@@ -334,6 +334,7 @@ private slots:
         SetShellOpen(&shell);
         ContactDraft draft = FullDraft();
         draft.webs.push_back("javascript:alert(1)\t");
+        draft.webs.push_back("mailto:a@b.ru?attach=/etc/passwd&body=x\t");
         auto dlg = Open(draft);
         dlg->SetContactViewOnly();
         QVERIFY(dlg->OKBtn->isHidden());
@@ -364,6 +365,11 @@ private slots:
         dlg->WebView->setCurrentItem(dlg->WebView->topLevelItem(1));
         dlg->GoToWebAction->trigger();
         QCOMPARE(shell.calls.size(), size_t(1));
+        // A mail link opens with its address only.
+        dlg->WebView->setCurrentItem(dlg->WebView->topLevelItem(2));
+        dlg->GoToWebAction->trigger();
+        QCOMPARE(shell.calls.size(), size_t(2));
+        QCOMPARE(shell.calls[1].target, QStringLiteral("mailto:a@b.ru"));
         SetShellOpen(nullptr);
 
         dlg->RemarkMemo->selectAll();
