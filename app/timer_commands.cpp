@@ -71,6 +71,17 @@ public:
         timer_->setObjectName("timerCheckReminderRecord");
         timer_->setInterval(kTaskTimerMs);
         QObject::connect(timer_, &QTimer::timeout, this, [this] { Tick(); });
+        // The pop-up asks from inside its own handlers: the window acts on it
+        // from the event loop, in the order asked.
+        QObject::connect(
+            &popup_, &ReminderPopup::goToAssociation, this,
+            [this](const QString& key) { w_.SendMessage(MainMsg::GotoAssociation, 0, key); }, Qt::QueuedConnection);
+        QObject::connect(
+            &popup_, &ReminderPopup::refreshTasks, this, [this] { w_.SendMessage(MainMsg::RefreshTasks); },
+            Qt::QueuedConnection);
+        QObject::connect(
+            &popup_, &ReminderPopup::stateChanged, this, [this] { w_.SendMessage(MainMsg::SyncTrayState); },
+            Qt::QueuedConnection);
         w_.Hooks().checkDates = [this](bool manual) {
             DataFileContents* contents = w_.Contents();
             if (!contents) return true;
@@ -84,8 +95,7 @@ public:
 
     ~TimerCommands() override {
         timer_->stop();
-        FreeReminderPopup();
-        SetReminderPopupHost(nullptr);
+        popup_.Free();
         w_.Hooks().checkDates = nullptr;
         w_.Hooks().showLostTasks = nullptr;
         if (TaskEffects() == &effects_) SetTaskEffects(nullptr);
@@ -98,7 +108,7 @@ public:
             if (!w_.Terminating()) CheckDates(false);
             return true;
         case MainMsg::RefreshTasks: RefreshTaskList(); return true;
-        case MainMsg::FreeReminderPopup: FreeReminderPopup(); return true;
+        case MainMsg::FreeReminderPopup: popup_.Free(); return true;
         default: return false;
         }
     }
@@ -152,16 +162,17 @@ public:
         else timer_->stop();
     }
 
+    bool ReminderShowing() const override { return popup_.Showing(); }
+
     // ------------------------------------------------------------ StartSteps
 
     // The data file was accepted: firing tasks reach the desktop from now on.
     void Started() override {
         AttachSoundPlayer(effects_, Player());
         effects_.show_popup = [this](const std::string& text, TReminderRecord& task, bool byTimer, TDateTime when) {
-            ShowReminderPopup(text, w_.Options().ReminderTimeout, task, byTimer, when);
+            popup_.Show(text, w_.Options().ReminderTimeout, task, byTimer, when);
         };
         SetTaskEffects(&effects_);
-        SetReminderPopupHost(this);
         autoSaveTicks_ = GetAutoSaveInterval() / 10;
         started_ = true;
         RefreshTaskList();
@@ -309,9 +320,6 @@ private:
 
     bool RemindLaterOption() override { return w_.Options().RemindLaterFlag; }
     bool AddingFromTray() override { return trayAdditions_.Any(); }
-    void Post(PopupMsg message, const std::string& key) override {
-        w_.PostMessage(static_cast<MainMsg>(message), 0, QString::fromLatin1(key.c_str()));
-    }
     void StopSound() override { Player().Stop(); }
     void DefaultBeep() override { Player().DefaultBeep(); }
 
@@ -323,6 +331,7 @@ private:
     TDateTime lastDatesCheckDate_;
     TDateTime refreshTime_;
     QTimer* timer_ = nullptr;
+    ReminderPopup popup_{*this};
     // The data file was accepted.
     bool started_ = false;
     int autoSaveCounter_ = 0;

@@ -303,17 +303,11 @@ private:
         TrayWindowState s;
         s.iconic = IsIconic();
         s.active = window_->isActiveWindow();
-        s.reminderShowing = ReminderPopupShowing();
+        s.reminderShowing = timers_.ReminderShowing();
         s.addingFromTray = trayAdditions_.Any();
         s.locked = lock_.Locked();
         s.modalOpen = QApplication::activeModalWidget() != nullptr;
         return s;
-    }
-
-    static bool ReminderPopupShowing() {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (w->isVisible() && qobject_cast<TDisplayRemindDialog*>(w)) return true;
-        return false;
     }
 
     void AppMinimize() {

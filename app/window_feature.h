@@ -343,6 +343,8 @@ public:
     // Removes the tasks marked for removal and repaints the task list.
     virtual void RefreshTaskList() = 0;
     virtual void SetTaskTimerRunning(bool on) = 0;
+    // Whether the reminder pop-up is on screen.
+    virtual bool ReminderShowing() const = 0;
 
 protected:
     ~TimerActions() = default;

@@ -25,16 +25,10 @@ namespace kv {
 
 namespace {
 
-IReminderPopupHost* g_host = nullptr;
-TDisplayRemindDialog* g_popup = nullptr;
-bool g_showing = false;
-
 constexpr int kPopupWidth = 433;
 constexpr int kShakeSteps = 5;
 
 }  // namespace
-
-void SetReminderPopupHost(IReminderPopupHost* host) { g_host = host; }
 
 TDisplayRemindDialog::TDisplayRemindDialog(IReminderPopupHost& host)
     : TZTForm(nullptr, Qt::Tool | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
@@ -176,13 +170,7 @@ void TDisplayRemindDialog::showEvent(QShowEvent* event) {
         const QRect r = screen->geometry();
         move(r.x() + (r.width() - width()) / 2, r.y() + (r.height() - height()) / 2);
     }
-    g_showing = true;
     QTimer::singleShot(0, this, &TDisplayRemindDialog::StartShake);
-}
-
-void TDisplayRemindDialog::hideEvent(QHideEvent* event) {
-    TZTForm::hideEvent(event);
-    if (g_popup == this) g_showing = false;
 }
 
 void TDisplayRemindDialog::closeEvent(QCloseEvent* event) {
@@ -211,7 +199,7 @@ void TDisplayRemindDialog::OKBtnClick() {
     const bool later = RemindLaterPanel->isVisibleTo(this) && RemindLaterCB->isChecked();
     if (TReminderRecord* task = host_.FindTask(queue_.Head().task_key)) {
         const std::string association = AcknowledgeReminder(*task, later, RemindValueUpDown->value(), Now());
-        if (!association.empty() && !host_.AddingFromTray()) host_.Post(PopupMsg::GotoAssociation, association);
+        if (!association.empty() && !host_.AddingFromTray()) emit goToAssociation(QString::fromLatin1(association.c_str()));
     }
     CloseHead();
     host_.StopSound();
@@ -228,10 +216,10 @@ void TDisplayRemindDialog::CloseHead() {
     } else {
         AutoCloseTimer->stop();
         hide();
-        host_.Post(PopupMsg::FreePopup);
+        emit lastClosed();
     }
-    host_.Post(PopupMsg::RefreshTasks);
-    host_.Post(PopupMsg::SyncTrayState);
+    emit refreshTasks();
+    emit stateChanged();
 }
 
 void TDisplayRemindDialog::StartShake() {
@@ -269,26 +257,34 @@ bool TDisplayRemindDialog::eventFilter(QObject* watched, QEvent* event) {
     return TZTForm::eventFilter(watched, event);
 }
 
-// ------------------------------------------------------------ free routines
+// ------------------------------------------------------------ the owner
 
-void ShowReminderPopup(const std::string& text, int timeout_minutes, const TReminderRecord& task, bool by_timer,
-                       TDateTime when) {
-    if (!g_host) return;
-    if (!g_popup) g_popup = new TDisplayRemindDialog(*g_host);
-    g_popup->Enqueue(text, timeout_minutes, task, by_timer, when);
+ReminderPopup::ReminderPopup(IReminderPopupHost& host, QObject* parent) : QObject(parent), host_(host) {}
+
+ReminderPopup::~ReminderPopup() { Free(); }
+
+void ReminderPopup::Show(const std::string& text, int timeout_minutes, const TReminderRecord& task, bool by_timer,
+                         TDateTime when) {
+    if (!window_) {
+        // A window of its own, so it shows while the main window is hidden.
+        window_ = new TDisplayRemindDialog(host_);
+        connect(window_, &TDisplayRemindDialog::goToAssociation, this, &ReminderPopup::goToAssociation);
+        // Freed only once its own handler has returned.
+        connect(window_, &TDisplayRemindDialog::lastClosed, this, &ReminderPopup::Free, Qt::QueuedConnection);
+        connect(window_, &TDisplayRemindDialog::refreshTasks, this, &ReminderPopup::refreshTasks);
+        connect(window_, &TDisplayRemindDialog::stateChanged, this, &ReminderPopup::stateChanged);
+    }
+    window_->Enqueue(text, timeout_minutes, task, by_timer, when);
 }
 
-void FreeReminderPopup() {
-    if (!g_popup) return;
-    TDisplayRemindDialog* popup = g_popup;
-    popup->hide();
-    g_popup = nullptr;
-    g_showing = false;
-    delete popup;
+void ReminderPopup::Free() {
+    if (!window_) return;
+    TDisplayRemindDialog* window = window_;
+    window_ = nullptr;
+    window->hide();
+    delete window;
 }
 
-bool IsReminderPopupShowing() { return g_showing; }
-
-TDisplayRemindDialog* ReminderPopup() { return g_popup; }
+bool ReminderPopup::Showing() const { return window_ && window_->isVisible(); }
 
 }  // namespace kv

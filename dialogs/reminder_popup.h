@@ -6,8 +6,11 @@
 //
 // The pop-up keeps record keys, not tasks: what it needs of a task it asks
 // the host for when it needs it, so a task deleted while waiting is passed
-// over.  Its requests to the main window go through the host as messages
-// that the host must queue, never run inside the call.
+// over.  Its requests to the main window are signals, sent from inside its
+// own handlers: whoever connects them queues them, never runs them inside
+// the call.
+#include <QObject>
+#include <QPointer>
 #include <QString>
 #include <string>
 
@@ -26,14 +29,6 @@ namespace kv {
 
 class TReminderRecord;
 
-// The main window's private messages the pop-up sends (same numbers).
-enum class PopupMsg : int {
-    RefreshTasks = 0x906,      // after every close
-    FreePopup = 0x908,         // the last reminder was closed: FreeReminderPopup()
-    SyncTrayState = 0x909,     // after every close
-    GotoAssociation = 0x90D,   // key: the record to show
-};
-
 class IReminderPopupHost {
 public:
     virtual ~IReminderPopupHost() = default;
@@ -47,14 +42,9 @@ public:
     // A contact, memo or task is being added from the tray menu now: going
     // to an association would pull the window from under it.
     virtual bool AddingFromTray() = 0;
-    // Queued delivery to the main window.
-    virtual void Post(PopupMsg message, const std::string& key = {}) = 0;
     virtual void StopSound() = 0;
     virtual void DefaultBeep() = 0;
 };
-
-// The host for pop-ups created from now on (not owned; the main window).
-void SetReminderPopupHost(IReminderPopupHost* host);
 
 class TDisplayRemindDialog : public TZTForm {
     Q_OBJECT
@@ -81,9 +71,18 @@ public:
     void AutoCloseTimerTick();
     void OKBtnClick();
 
+signals:
+    // OK on a task with an association (the record's key), unless something
+    // is being added from the tray.
+    void goToAssociation(const QString& key);
+    // The last reminder was closed: the window may go.
+    void lastClosed();
+    // After every close: the task list and the tray's state follow.
+    void refreshTasks();
+    void stateChanged();
+
 protected:
     void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -102,15 +101,36 @@ private:
     int shakeX_ = 0;
 };
 
-// Queues the task's reminder in the pop-up, creating and showing it first
-// when there is none.  `timeout_minutes` is "ReminderTimeout" (0: never
-// closes by itself).  Without a host installed nothing is shown.
-void ShowReminderPopup(const std::string& text, int timeout_minutes, const TReminderRecord& task, bool by_timer,
-                       TDateTime when);
-// Hides and deletes the pop-up (the host's answer to PopupMsg::FreePopup).
-void FreeReminderPopup();
-bool IsReminderPopupShowing();
-// The pop-up now, nullptr when none exists.
-TDisplayRemindDialog* ReminderPopup();
+// The one pop-up of a main window: made for the first reminder and freed,
+// from the event loop, after the last one closed.  Its signals are the
+// window's; they outlive each pop-up window.
+class ReminderPopup : public QObject {
+    Q_OBJECT
+public:
+    explicit ReminderPopup(IReminderPopupHost& host, QObject* parent = nullptr);
+    ~ReminderPopup() override;
+    ReminderPopup(const ReminderPopup&) = delete;
+    ReminderPopup& operator=(const ReminderPopup&) = delete;
+
+    // Queues the task's reminder, creating and showing the window first
+    // when there is none.  `timeout_minutes` is "ReminderTimeout" (0: never
+    // closes by itself).
+    void Show(const std::string& text, int timeout_minutes, const TReminderRecord& task, bool by_timer,
+              TDateTime when);
+    // Hides and deletes the window.
+    void Free();
+    bool Showing() const;
+    // The window now, nullptr when none exists.
+    TDisplayRemindDialog* Window() const { return window_; }
+
+signals:
+    void goToAssociation(const QString& key);
+    void refreshTasks();
+    void stateChanged();
+
+private:
+    IReminderPopupHost& host_;
+    QPointer<TDisplayRemindDialog> window_;
+};
 
 }  // namespace kv

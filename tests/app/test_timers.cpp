@@ -114,7 +114,12 @@ public:
     bool ok = false;
 };
 
-TDisplayRemindDialog* Popup() { return ReminderPopup(); }
+// The window's reminder pop-up, null when it has none.
+TDisplayRemindDialog* Popup() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* popup = qobject_cast<TDisplayRemindDialog*>(w)) return popup;
+    return nullptr;
+}
 
 // The first second of a reminder: OK becomes pressable.
 void PressOk() {
@@ -132,7 +137,8 @@ class TimersTest : public QObject {
 private slots:
     void cleanup() {
         SetClockOverride(kNoDate);
-        FreeReminderPopup();
+        // Each test's window goes with its pop-up.
+        QVERIFY(!Popup());
     }
 
     void dueMessageTaskFiresOnceAndQueuesTheNext();

@@ -459,7 +459,6 @@ public:
     std::string AssociationName(const std::string&) override { return W(kLongName); }
     bool RemindLaterOption() override { return true; }
     bool AddingFromTray() override { return false; }
-    void Post(PopupMsg, const std::string&) override {}
     void StopSound() override {}
     void DefaultBeep() override {}
     TReminderList* tasks = nullptr;

@@ -22,13 +22,14 @@ namespace {
 TDateTime At(int y, int mo, int d, int h = 0, int mi = 0) { return EncodeDate(y, mo, d) + EncodeTime(h, mi, 0, 0); }
 QString Q(const char* utf8) { return QString::fromUtf8(utf8); }
 
-// The main window's side: tasks looked up by key, messages recorded.
+// The main window's side: tasks looked up by key, the pop-up's requests
+// recorded in the order they came.
 class FakeHost : public IReminderPopupHost {
 public:
     TReminderList tasks;
     bool remind_later = false;
     bool adding_from_tray = false;
-    std::vector<std::pair<int, std::string>> posts;
+    std::vector<std::pair<std::string, std::string>> posts;
     int stops = 0, beeps = 0;
 
     TReminderRecord* Add(const char* text_utf8, const std::string& association = {}, bool autodelete = false) {
@@ -39,8 +40,8 @@ public:
         task->GetId();
         return tasks.Add(std::move(task));
     }
-    std::vector<int> Messages() const {
-        std::vector<int> out;
+    std::vector<std::string> Messages() const {
+        std::vector<std::string> out;
         for (const auto& p : posts) out.push_back(p.first);
         return out;
     }
@@ -51,15 +52,9 @@ public:
     }
     bool RemindLaterOption() override { return remind_later; }
     bool AddingFromTray() override { return adding_from_tray; }
-    void Post(PopupMsg message, const std::string& key) override { posts.emplace_back(int(message), key); }
     void StopSound() override { ++stops; }
     void DefaultBeep() override { ++beeps; }
 };
-
-void Show(const TReminderRecord& task, int timeout = 0, bool by_timer = true,
-          TDateTime when = At(2024, 6, 3, 9, 30)) {
-    ShowReminderPopup(task.actiontext, timeout, task, by_timer, when);
-}
 
 }  // namespace
 
@@ -68,11 +63,16 @@ class ReminderPopupTest : public QObject {
 private slots:
     void init() {
         hostObject_ = std::make_unique<FakeHost>();
-        SetReminderPopupHost(hostObject_.get());
+        owner_ = std::make_unique<kv::ReminderPopup>(*hostObject_);
+        FakeHost& h = *hostObject_;
+        connect(owner_.get(), &kv::ReminderPopup::goToAssociation, this,
+                [&h](const QString& key) { h.posts.emplace_back("goto", key.toStdString()); });
+        connect(owner_.get(), &kv::ReminderPopup::refreshTasks, this, [&h] { h.posts.emplace_back("refresh", ""); });
+        connect(owner_.get(), &kv::ReminderPopup::stateChanged, this, [&h] { h.posts.emplace_back("state", ""); });
     }
     void cleanup() {
-        FreeReminderPopup();
-        SetReminderPopupHost(nullptr);
+        owner_.reset();
+        hostObject_.reset();
     }
     void queueShowsOneAfterAnotherInTheSameWindow();
     void okIsGuardedForEachNewHead();
@@ -85,7 +85,14 @@ private slots:
 
 private:
     FakeHost& host() { return *hostObject_; }
+    void Show(const TReminderRecord& task, int timeout = 0, bool by_timer = true,
+              TDateTime when = At(2024, 6, 3, 9, 30)) {
+        owner_->Show(task.actiontext, timeout, task, by_timer, when);
+    }
+    TDisplayRemindDialog* ReminderPopup() { return owner_->Window(); }
+    bool IsReminderPopupShowing() { return owner_->Showing(); }
     std::unique_ptr<FakeHost> hostObject_;
+    std::unique_ptr<kv::ReminderPopup> owner_;
 };
 
 void ReminderPopupTest::queueShowsOneAfterAnotherInTheSameWindow() {
@@ -110,7 +117,7 @@ void ReminderPopupTest::queueShowsOneAfterAnotherInTheSameWindow() {
     QVERIFY(first->handled);
     QVERIFY(popup->isVisible());
     QCOMPARE(popup->RemindLabel->toPlainText(), Q("03-06-2024 (понедельник), 09:31\n\nВторое"));
-    QCOMPARE(host().Messages(), (std::vector<int>{0x906, 0x909}));
+    QCOMPARE(host().Messages(), (std::vector<std::string>{"refresh", "state"}));
     popup->AutoCloseTimerTick();
     QCOMPARE(popup->windowTitle(), Q("Напоминание"));
 
@@ -120,10 +127,12 @@ void ReminderPopupTest::queueShowsOneAfterAnotherInTheSameWindow() {
     QVERIFY(!popup->isVisible());
     QVERIFY(!IsReminderPopupShowing());
     QVERIFY(!popup->AutoCloseTimer->isActive());
-    QCOMPARE(host().Messages(), (std::vector<int>{0x908, 0x906, 0x909}));
+    QCOMPARE(host().Messages(), (std::vector<std::string>{"refresh", "state"}));
     QCOMPARE(host().stops, 2);
-    FreeReminderPopup();
-    QVERIFY(!ReminderPopup());
+    // The last close frees the window from the event loop, not inside its
+    // own handler.
+    QVERIFY(ReminderPopup());
+    QTRY_VERIFY(!ReminderPopup());
 }
 
 void ReminderPopupTest::okIsGuardedForEachNewHead() {
@@ -192,7 +201,7 @@ void ReminderPopupTest::remindLaterSetsOnlyTheSnooze() {
     }
     QVERIFY(std::abs(task->snooze_time - EncodeTime(0, 5, 0, 0)) < 1e-9);
     QVERIFY(!task->pending_delete);
-    QCOMPARE(host().Messages(), (std::vector<int>{0x906, 0x909}));
+    QCOMPARE(host().Messages(), (std::vector<std::string>{"refresh", "state"}));
     // The next head was fired by hand: no remind-later, and the panel resets.
     QVERIFY(!popup->RemindLaterPanel->isVisibleTo(popup));
     QCOMPARE(popup->OKBtn->text(), QString("OK"));
@@ -211,13 +220,13 @@ void ReminderPopupTest::okGoesToTheAssociationAndMarksSelfDeletingTasks() {
     popup->AutoCloseTimerTick();
     popup->OKBtn->click();
     QVERIFY(task->pending_delete);
-    QCOMPARE(host().posts.front(), (std::pair<int, std::string>{0x90D, "C1"}));
+    QCOMPARE(host().posts.front(), (std::pair<std::string, std::string>{"goto", "C1"}));
     // A record that is gone is still asked for; the main window reports it.
     QCOMPARE(popup->AssotiatedLabel->text(), Q("(неизвестно)"));
     host().posts.clear();
     popup->AutoCloseTimerTick();
     popup->OKBtn->click();
-    QCOMPARE(host().posts.front(), (std::pair<int, std::string>{0x90D, "C9"}));
+    QCOMPARE(host().posts.front(), (std::pair<std::string, std::string>{"goto", "C9"}));
     QVERIFY(!gone->pending_delete);
     // While something is being added from the tray the window stays put.
     host().posts.clear();
@@ -225,7 +234,7 @@ void ReminderPopupTest::okGoesToTheAssociationAndMarksSelfDeletingTasks() {
     popup->AutoCloseTimerTick();
     popup->OKBtn->click();
     QVERIFY(third->handled);
-    QCOMPARE(host().Messages(), (std::vector<int>{0x908, 0x906, 0x909}));
+    QCOMPARE(host().Messages(), (std::vector<std::string>{"refresh", "state"}));
 }
 
 void ReminderPopupTest::aTaskDeletedWhileQueuedIsSkipped() {
@@ -242,7 +251,7 @@ void ReminderPopupTest::aTaskDeletedWhileQueuedIsSkipped() {
     popup->AutoCloseTimerTick();
     host().posts.clear();
     popup->OKBtn->click();
-    QCOMPARE(host().Messages(), (std::vector<int>{0x908, 0x906, 0x909}));
+    QCOMPARE(host().Messages(), (std::vector<std::string>{"refresh", "state"}));
     QCOMPARE(host().tasks.Count(), size_t(1));
 }
 
