@@ -268,7 +268,7 @@ private:
     bool RunExport(int scope, int format, const QString& file) {
         try {
             const int page = w_.Lists().CurrentPage();
-            if (!w_.Lists().View(page) || !w_.Contents()) throw Exception("Invalid page");
+            if (!w_.Lists().View(page) || !w_.Contents()) throw Exception(LoadStr(Str::ExchInvalidPage));
             TExportRequest request;
             request.format = format;
             request.records = ScopeRecords(scope, page);

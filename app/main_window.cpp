@@ -51,6 +51,7 @@
 #include "ui/msgbox.h"
 #include "ui/program_resources.h"
 #include "ui/qstr.h"
+#include "ui/wait_cursor.h"
 
 namespace kv {
 
@@ -121,15 +122,6 @@ const std::optional<Cmd> kDefaultToolbar[] = {
     Cmd::ParametersAction, Cmd::ExitAction};
 
 constexpr QSize kDefaultSize(800, 600);
-
-// The wait cursor while the data file is read or written.
-class WaitCursor {
-public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
 
 // The table is part of the program: a fault in it stops the start.  The
 // pictures are held against the strip the program brings by its tests; a
@@ -469,7 +461,7 @@ bool TMainZtForm::FormCreate() {
     try {
         // A first start has nothing to load: it begins with an empty data set.
         if (!fresh) {
-            WaitCursor wait;
+            const auto wait = WaitCursor();
             data_->Load(dataFolder_, dataFileSettings_);
         }
         password = CheckDataPassword();
@@ -842,7 +834,7 @@ void TMainZtForm::SaveDataFile() {
     if (!dataSaveAllowed_) return;
     StoreDataFileKeys();
     Histories().StoreInto(dataFileSettings_);
-    WaitCursor wait;
+    const auto wait = WaitCursor();
     data_->Save(dataFolder_, dataFileSettings_, makeBackupCopy_);
 }
 

@@ -13,6 +13,7 @@
 
 #include "kv_strings.h"
 #include "ui/qstr.h"
+#include "ui/wait_cursor.h"
 
 namespace kv {
 
@@ -93,10 +94,11 @@ void TPasswordDlg::OKBtnClick() {
     Password->setEnabled(false);
     Password->setPalette(busy);
     Password->repaint();
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    // Every attempt pays the same pause, right or wrong.
-    QThread::msleep(checkDelayMs_);
-    QApplication::restoreOverrideCursor();
+    {
+        const auto wait = WaitCursor();
+        // Every attempt pays the same pause, right or wrong.
+        QThread::msleep(checkDelayMs_);
+    }
     Password->setEnabled(true);
     Password->setPalette(normal);
     Password->repaint();

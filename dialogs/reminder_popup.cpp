@@ -199,7 +199,8 @@ void TDisplayRemindDialog::OKBtnClick() {
     const bool later = RemindLaterPanel->isVisibleTo(this) && RemindLaterCB->isChecked();
     if (TReminderRecord* task = host_.FindTask(queue_.Head().task_key)) {
         const std::string association = AcknowledgeReminder(*task, later, RemindValueUpDown->value(), Now());
-        if (!association.empty() && !host_.AddingFromTray()) emit goToAssociation(QString::fromLatin1(association.c_str()));
+        if (!association.empty() && !host_.AddingFromTray())
+            emit goToAssociation(QString::fromLatin1(association.c_str()));
     }
     CloseHead();
     host_.StopSound();

@@ -4,18 +4,25 @@
 set -euo pipefail
 
 packages=(
+  # The build.
   cmake ninja-build g++ pkg-config ccache
-  qt6-base-dev qt6-base-dev-tools qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools
-  qt6-serialport-dev qt6-multimedia-dev
+  qt6-base-dev qt6-base-dev-tools qt6-serialport-dev qt6-multimedia-dev qt6-svg-dev
   libxlsxwriter-dev libsodium-dev libxcb1-dev libxcb-keysyms1-dev
-  libgtest-dev googletest libbenchmark-dev
-  fonts-dejavu-core xvfb xauth x11-utils poppler-utils socat
-  python3 python3-openpyxl python3-vobject python3-ldap unrtf tidy
-  librsvg2-bin qt6-svg-dev
-  x11-apps
-  imagemagick
+  # Qt's own Russian texts (standard buttons, print dialog), loaded at start;
+  # xdg-email hands messages to the desktop's mail program.
   qt6-translations-l10n xdg-utils
-  openbox trayer xdotool xclip pulseaudio pulseaudio-utils
+  # The tests and the benchmarks.
+  libgtest-dev googletest libbenchmark-dev fonts-dejavu-core
+  # Tests that read what the program wrote: printed PDFs (poppler-utils),
+  # spreadsheets, vCards, LDIF, RTF and HTML (Debian's python3 modules,
+  # unrtf, tidy).
+  poppler-utils python3 python3-openpyxl python3-vobject python3-ldap unrtf tidy
+  # The desktop tests: a virtual X server with a window manager, a tray host,
+  # input, the clipboard, window properties (x11-utils) and a null sound sink.
+  xvfb x11-utils openbox trayer xdotool xclip pulseaudio pulseaudio-utils
+  # Screenshots of the virtual desktop when looking at a test by hand (xwd,
+  # import).
+  x11-apps imagemagick
 )
 
 missing=()

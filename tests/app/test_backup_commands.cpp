@@ -22,6 +22,7 @@
 #include "exchange/backup_file.h"
 #include "main_fixture.h"
 #include "support/clock_at.h"
+#include "support/date_at.h"
 #include "support/temp_dir.h"
 #include "ui/ask.h"
 #include "ui/qstr.h"
@@ -31,8 +32,6 @@ using namespace kvtest;
 namespace fs = std::filesystem;
 
 namespace {
-
-TDateTime At(int y, int mo, int d, int h = 0, int mi = 0) { return EncodeDate(y, mo, d) + EncodeTime(h, mi, 0, 0); }
 
 TAddressRecord* AddContact(TAddressList& list, const char* fioUtf8, const char* groupUtf8 = "") {
     auto r = std::make_unique<TAddressRecord>();

@@ -24,6 +24,7 @@
 #include "main_fixture.h"
 #include "platform/shell_open.h"
 #include "support/clock_at.h"
+#include "support/date_at.h"
 #include "support/temp_dir.h"
 #include "ui/ask.h"
 #include "ui/qstr.h"
@@ -33,8 +34,6 @@ using namespace kvtest;
 namespace fs = std::filesystem;
 
 namespace {
-
-TDateTime At(int y, int mo, int d, int h = 0, int mi = 0) { return EncodeDate(y, mo, d) + EncodeTime(h, mi, 0, 0); }
 
 TReminderRecord* AddTask(DataFileContents& c, const char* text, int kind, TDateTime when, const char* group = "Дела") {
     auto t = std::make_unique<TReminderRecord>();

@@ -26,6 +26,7 @@
 #include "dialogs/reminder_popup.h"
 #include "main_fixture.h"
 #include "platform/sound_player.h"
+#include "support/date_at.h"
 #include "support/temp_dir.h"
 #include "ui/ask.h"
 #include "ui/qstr.h"
@@ -35,10 +36,6 @@ using namespace kvtest;
 namespace fs = std::filesystem;
 
 namespace {
-
-TDateTime At(int y, int mo, int d, int h = 0, int mi = 0, int s = 0) {
-    return EncodeDate(y, mo, d) + EncodeTime(h, mi, s, 0);
-}
 
 std::unique_ptr<TReminderRecord> Task(const char* textUtf8, int hour, int minute) {
     auto t = std::make_unique<TReminderRecord>();

@@ -5,15 +5,16 @@
 #include "core/reminder.h"
 #include "support/clock_at.h"
 #include "support/cp1251.h"
+#include "support/date_at.h"
 
 using namespace kv;
+using kvtest::At;
 using kvtest::ClockAt;
 using kvtest::U;
 using kvtest::W;
 
 namespace {
 
-TDateTime At(int y, int mo, int d, int h = 0, int mi = 0) { return EncodeDate(y, mo, d) + EncodeTime(h, mi, 0, 0); }
 TDateTime Time(int h, int mi) { return EncodeTime(h, mi, 0, 0); }
 
 std::string Days2(std::initializer_list<int> days) {

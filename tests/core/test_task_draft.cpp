@@ -2,14 +2,14 @@
 
 #include "core/task_draft.h"
 #include "support/cp1251.h"
+#include "support/date_at.h"
 
 using namespace kv;
+using kvtest::At;
 using kvtest::U;
 using kvtest::W;
 
 namespace {
-
-TDateTime At(int y, int mo, int d, int h = 0, int mi = 0) { return EncodeDate(y, mo, d) + EncodeTime(h, mi, 0, 0); }
 
 }  // namespace
 

@@ -12,6 +12,7 @@
 #include "dialogs/reminder_popup.h"
 #include "support/clock_at.h"
 #include "support/cp1251.h"
+#include "support/date_at.h"
 #include "ui/qstr.h"
 
 using namespace kv;
@@ -19,7 +20,6 @@ using namespace kvtest;
 
 namespace {
 
-TDateTime At(int y, int mo, int d, int h = 0, int mi = 0) { return EncodeDate(y, mo, d) + EncodeTime(h, mi, 0, 0); }
 QString Q(const char* utf8) { return QString::fromUtf8(utf8); }
 
 // The main window's side: tasks looked up by key, the pop-up's requests

@@ -18,6 +18,7 @@
 #include "platform/shell_open.h"
 #include "platform/sound_player.h"
 #include "support/cp1251.h"
+#include "support/date_at.h"
 #include "support/temp_dir.h"
 #include "support/when_modal.h"
 #include "ui/ask.h"
@@ -28,8 +29,6 @@ using namespace kvtest;
 namespace fs = std::filesystem;
 
 namespace {
-
-TDateTime At(int y, int mo, int d, int h = 0, int mi = 0) { return EncodeDate(y, mo, d) + EncodeTime(h, mi, 0, 0); }
 
 QString Q(const char* utf8) { return QString::fromUtf8(utf8); }
 

@@ -18,12 +18,9 @@
 #include "support/cp1251.h"
 #include "support/event_dates.h"
 #include "support/temp_dir.h"
+#include "support/date_at.h"
 
 namespace kvtest {
-
-inline kv::TDateTime At(int y, int mo, int d, int h = 0, int mi = 0, int s = 0) {
-    return kv::EncodeDate(y, mo, d) + kv::EncodeTime(h, mi, s, 0);
-}
 
 inline std::string EventItem(int y, int mo, int d, int mode, const std::string& description) {
     return StoredEventDate(y, mo, d, mode, 0, description);

@@ -13,15 +13,13 @@
 #include "core/version_info.h"
 #include "support/cp1251.h"
 #include "support/temp_dir.h"
+#include "support/date_at.h"
 
 using namespace kv;
+using kvtest::At;
 using kvtest::W;
 
 namespace {
-
-TDateTime At(int y, int mo, int d, int h = 0, int mi = 0, int s = 0) {
-    return EncodeDate(y, mo, d) + EncodeTime(h, mi, s, 0);
-}
 
 // Every stored field of a record on one line each, for comparing records.
 std::string Dump(const TAddressRecord& c) {
