@@ -1,15 +1,28 @@
 // The splash picture: the product's name where the picture leaves room for
-// it, and no placeholder marks.
+// it, and no placeholder marks; what it stores goes to the test's own folder.
 #include <QtTest>
+#include <cstdint>
+#include <filesystem>
 
 #include "app/splash.h"
+#include "core/settings_pool.h"
+#include "support/temp_dir.h"
 
 using namespace kv;
+namespace fs = std::filesystem;
 
 class SplashTest : public QObject {
     Q_OBJECT
 private slots:
+    // The window font is read, and its default stored, in the settings
+    // folder: here the test's own, never the folder of the test program.
+    void initTestCase() { SetIniFolder(settings_.path()); }
+    void cleanupTestCase() { SetIniFolder({}); }
     void showsTheNameAndNoPlaceholder();
+    void storesOnlyIntoItsOwnFolder();
+
+private:
+    kvtest::TempDir settings_;
 };
 
 void SplashTest::showsTheNameAndNoPlaceholder() {
@@ -30,6 +43,24 @@ void SplashTest::showsTheNameAndNoPlaceholder() {
     QVERIFY2(dark > 150, qPrintable(QString::number(dark)));
     QCOMPARE(splash.windowTitle(), QString("ZT_SPLASH"));
     QCOMPARE(QGuiApplication::applicationDisplayName(), QGuiApplication::applicationName());
+}
+
+void SplashTest::storesOnlyIntoItsOwnFolder() {
+    const fs::path beside = fs::path(QCoreApplication::applicationDirPath().toStdString()) / "kvarnel.ini";
+    // When it was last written; none while it does not exist.
+    auto stamp = [&beside] {
+        std::error_code ec;
+        const auto t = fs::last_write_time(beside, ec);
+        return ec ? std::int64_t{-1} : static_cast<std::int64_t>(t.time_since_epoch().count());
+    };
+    const std::int64_t before = stamp();
+    {
+        TSplashFormDialog splash;
+        splash.show();
+    }
+    FlushIniFiles();
+    QVERIFY(fs::exists(settings_ / "kvarnel.ini"));
+    QCOMPARE(stamp(), before);
 }
 
 QTEST_MAIN(SplashTest)
