@@ -45,12 +45,6 @@ constexpr int kFlashMs = 500;
 // The lock's count is looked at this often while the window is away.
 constexpr int kLockPollMs = 250;
 
-int64_t SteadyMs() {
-    static QElapsedTimer clock;
-    if (!clock.isValid()) clock.start();
-    return clock.elapsed();
-}
-
 class TrayCommands : public QObject, public FeatureWith<TrayControl> {
 public:
     TrayCommands(FeatureContext& context, WindowSettingsHost& settings, RecordActions& records, TaskActions& tasks,
@@ -64,7 +58,8 @@ public:
           trayAdditions_(trayAdditions),
           desktop_(TrayDesktopForNewWindows()),
           window_(context.Window()) {
-        if (!desktop_.clockMs) desktop_.clockMs = SteadyMs;
+        steady_.start();
+        if (!desktop_.clockMs) desktop_.clockMs = [this] { return static_cast<int64_t>(steady_.elapsed()); };
         CreateTrayIcon();
         CreateHotKey();
         const QMenuBar* menuBar = window_->findChild<QMenuBar*>();
@@ -490,6 +485,8 @@ private:
     // no second one and the window stays away.
     const TrayAdditions& trayAdditions_;
     TrayDesktop desktop_;
+    // The desktop's clock unless a test gives its own.
+    QElapsedTimer steady_;
     QWidget* window_;
     std::unique_ptr<TTrayIcon> tray_;
     std::unique_ptr<TfisHotKey> hotKey_;
