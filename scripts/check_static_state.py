@@ -62,13 +62,11 @@ STILL_TO_GO = {
     ("dialogs/list_window_commands.cpp", "chooser"),
     ("dialogs/memo_text_edit.cpp", "text"),
     ("dialogs/nearest_dates.cpp", "g_window"),
-    ("dialogs/reminder_popup.cpp", "g_host"), ("dialogs/reminder_popup.cpp", "g_popup"),
-    ("dialogs/reminder_popup.cpp", "g_showing"),
     ("comm/beep.cpp", "hook"),
     ("app/command_line.cpp", "cmd"),
     ("app/main_window.cpp", "gDataKeptUntilExit"),
     ("app/progress.cpp", "gProgress"),
-    ("app/tray_commands.cpp", "desktop"), ("app/tray_commands.cpp", "clock"),
+    ("app/tray_commands.cpp", "desktop"),
 }
 
 KEYWORD_SCOPE = re.compile(r"\b(namespace)\b")
