@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QTimer>
+#include <algorithm>
 
 #include "app/group_tree.h"
 #include "app/record_lists.h"
@@ -98,11 +99,18 @@ void QuickFilter::DropQuickFilter() {
 }
 
 void QuickFilter::RefillKeepingSelection() {
+    // The record kept is a selected one: the current row may be elsewhere
+    // (Ctrl+arrow moves it alone), and the command that dropped the filter
+    // must act on what the user selected.  Of several, the current one if
+    // it is among them, else the first.
     const int page = lists_.CurrentPage();
-    const TAbstractRecord* selected = lists_.FocusedRecord(page);
-    if (!lists_.SelectedRecords(page).empty() && !selected) selected = lists_.SelectedRecords(page).front();
+    const std::vector<TAbstractRecord*>& selected = lists_.SelectedRecords(page);
+    const TAbstractRecord* focused = lists_.FocusedRecord(page);
+    const TAbstractRecord* kept = nullptr;
+    if (!selected.empty())
+        kept = std::find(selected.begin(), selected.end(), focused) != selected.end() ? focused : selected.front();
     Refill();
-    if (selected) lists_.SelectRecord(page, selected);
+    if (kept) lists_.SelectRecord(page, kept);
 }
 
 void QuickFilter::Refill() {

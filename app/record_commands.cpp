@@ -40,13 +40,6 @@ namespace kv {
 
 namespace {
 
-// Removes `record` from the list that owns it (found by identity) and frees it.
-template <class List>
-void FreeRecord(List& list, const TAbstractRecord* record) {
-    const int index = list.IndexOf(record);
-    if (index >= 0) list.Delete(static_cast<size_t>(index));
-}
-
 class RecordCommands : public QObject, public FeatureWith<RecordActions> {
 public:
     RecordCommands(FeatureContext& context, NavigationActions& navigation, QuickFilterControl& quickFilter,
@@ -140,7 +133,7 @@ private:
     static QString Text(Str id, const std::string& arg) { return ToQ(Format(LoadStr(id), {arg})); }
 
     TReminderRecord* SelectedTask() const {
-        const auto selected = Lists().SelectedRecords(lpTasks);
+        const auto& selected = Lists().SelectedRecords(lpTasks);
         return selected.size() == 1 ? static_cast<TReminderRecord*>(selected.front()) : nullptr;
     }
 
@@ -195,7 +188,7 @@ private:
 
     void CopyRec() {
         const int page = Lists().CurrentPage();
-        const auto selected = Lists().SelectedRecords(page);
+        const auto& selected = Lists().SelectedRecords(page);
         if (selected.empty() || page == lpTasks) return;
         std::string text;
         if (page == lpContacts) {
@@ -336,12 +329,13 @@ private:
                               {static_cast<int>(selected.size())});
         if (!ConfirmOkCancel(w_.Window(), question)) return;
 
-        RecordListModel* model = Lists().View(page)->ListModel();
-        for (auto it = selected.rbegin(); it != selected.rend(); ++it) {
-            model->RemoveRecord(*it);
-            if (page == lpContacts) FreeRecord(*Data().contacts, *it);
-            else FreeRecord(*Data().memos, *it);
-        }
+        // Out of the view first (it holds pointers only), then freed by the
+        // list that owns them, each in one pass.
+        const RecordSet gone(selected);
+        Lists().RemoveRecords(page, gone);
+        const auto isGone = [&gone](const TAbstractRecord* r) { return gone.Contains(r); };
+        if (page == lpContacts) Data().contacts->DeleteIf(isGone);
+        else Data().memos->DeleteIf(isGone);
         w_.SetDataModified(true);
         if (page == lpContacts) {
             w_.Detail().Rebuild();
@@ -357,12 +351,12 @@ private:
         const std::string path = tree.NodePath(tree.SelectedNode());
         if (!ConfirmOkCancel(w_.Window(), Format(LoadStr(Str::RCmdEmptyGroup), {path}))) return;
         TAddressList& contacts = *Data().contacts;
-        RecordListModel* model = Lists().ContactsView()->ListModel();
-        for (size_t i = contacts.Count(); i-- > 0;) {
-            if (contacts[i]->group != path) continue;
-            model->RemoveRecord(contacts[i]);
-            contacts.Delete(i);
-        }
+        std::vector<TAbstractRecord*> members;
+        for (size_t i = 0; i < contacts.Count(); ++i)
+            if (contacts[i]->group == path) members.push_back(contacts[i]);
+        const RecordSet gone(members);
+        Lists().RemoveRecords(lpContacts, gone);
+        contacts.DeleteIf([&gone](const TAbstractRecord* r) { return gone.Contains(r); });
         // A group with subgroups stays: their records still need it.
         if (tree.CanDeleteGroup()) tree.DeleteGroup();
         w_.SetDataModified(true);
@@ -387,8 +381,9 @@ private:
             contact->icon = index;
             contact->Touch();
             contact->RenewId();
-            view->ListModel()->RecordChanged(contact);
         }
+        // One repaint of the list, not a search for each contact's row.
+        view->ListModel()->RecordsChanged();
         Lists().ClearListSelection(lpContacts);
         w_.SetDataModified(true);
     }

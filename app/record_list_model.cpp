@@ -90,6 +90,37 @@ void Permute(std::vector<T>& items, const std::vector<uint32_t>& order) {
 
 }  // namespace
 
+RecordSet::RecordSet(const std::vector<TAbstractRecord*>& records) {
+    // At most half full, so a probe ends after a slot or two.
+    int bits = 4;
+    while ((std::size_t{1} << bits) < 2 * records.size()) ++bits;
+    shift_ = 64 - bits;
+    slots_.assign(std::size_t{1} << bits, nullptr);
+    for (const TAbstractRecord* r : records) {
+        if (!r) continue;
+        std::size_t i = Slot(r);
+        while (slots_[i] && slots_[i] != r) i = (i + 1) & (slots_.size() - 1);
+        if (!slots_[i]) {
+            slots_[i] = r;
+            ++size_;
+        }
+    }
+}
+
+std::size_t RecordSet::Slot(const TAbstractRecord* record) const {
+    // Fibonacci hashing: the high bits of the product mix every bit of the
+    // address, whose low bits are alike for all records.
+    return static_cast<std::size_t>((reinterpret_cast<std::uintptr_t>(record) * 0x9E3779B97F4A7C15ull) >> shift_);
+}
+
+bool RecordSet::Contains(const TAbstractRecord* record) const {
+    if (size_ == 0 || !record) return false;
+    for (std::size_t i = Slot(record);; i = (i + 1) & (slots_.size() - 1)) {
+        if (slots_[i] == record) return true;
+        if (!slots_[i]) return false;
+    }
+}
+
 RecordListModel::RecordListModel(QObject* parent) : QAbstractTableModel(parent) {}
 
 void RecordListModel::SetRecords(std::vector<TAbstractRecord*> rows) {
@@ -139,6 +170,23 @@ void RecordListModel::RemoveRecord(const TAbstractRecord* record) {
     RowRemoving(row);
     rows_.erase(rows_.begin() + row);
     endRemoveRows();
+}
+
+void RecordListModel::RemoveRecords(const RecordSet& gone) {
+    std::vector<bool> marked(rows_.size());
+    bool any = false;
+    for (size_t i = 0; i < rows_.size(); ++i) {
+        marked[i] = gone.Contains(rows_[i]);
+        any = any || marked[i];
+    }
+    if (!any) return;
+    beginResetModel();
+    RowsRemoving(marked);
+    size_t kept = 0;
+    for (size_t i = 0; i < rows_.size(); ++i)
+        if (!marked[i]) rows_[kept++] = rows_[i];
+    rows_.resize(kept);
+    endResetModel();
 }
 
 void RecordListModel::ColumnClick(int column) {
@@ -458,6 +506,15 @@ void ContactListModel::RowRemoving(int row) {
     // The record may be freed and another made at its address.
     base_[rowIds_[static_cast<size_t>(row)]] = nullptr;
     rowIds_.erase(rowIds_.begin() + row);
+}
+
+void ContactListModel::RowsRemoving(const std::vector<bool>& gone) {
+    size_t kept = 0;
+    for (size_t row = 0; row < rowIds_.size(); ++row) {
+        if (gone[row]) base_[rowIds_[row]] = nullptr;
+        else rowIds_[kept++] = rowIds_[row];
+    }
+    rowIds_.resize(kept);
 }
 
 std::vector<uint32_t> ContactListModel::RowsInBaseOrder() const {

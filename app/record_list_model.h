@@ -26,6 +26,25 @@ QColor StyleTextColor(uint16_t style, const QColor& buttonText);
 // 5 blue, 7 underline, 8 strike-out); other tags change nothing.
 uint16_t ApplyStyleAction(uint16_t style, int tag);
 
+// Records by identity: made once from a command's records, asked for each
+// row and each list entry the command walks past.
+class RecordSet {
+public:
+    RecordSet() = default;
+    explicit RecordSet(const std::vector<TAbstractRecord*>& records);
+    bool Contains(const TAbstractRecord* record) const;
+    bool Empty() const { return size_ == 0; }
+    std::size_t Size() const { return size_; }
+
+private:
+    std::size_t Slot(const TAbstractRecord* record) const;
+
+    // Open addressing; nullptr marks a free slot.
+    std::vector<const TAbstractRecord*> slots_;
+    int shift_ = 64;
+    std::size_t size_ = 0;
+};
+
 class RecordListModel : public QAbstractTableModel {
     Q_OBJECT
 
@@ -48,6 +67,10 @@ public:
     void RecordsChanged();  // every row
     void AppendRecord(TAbstractRecord* record);
     void RemoveRecord(const TAbstractRecord* record);
+    // Takes every listed record of `gone` out in one reset of the model:
+    // removing rows one at a time costs the views and the selection a pass
+    // over what they hold for each row.
+    void RemoveRecords(const RecordSet& gone);
 
     // Sorting: a click on the sort column reverses the order, a click on
     // another column sorts ascending by it.  Either gives exactly what a
@@ -93,11 +116,13 @@ protected:
     QIcon Icon(int index) const { return icons_ ? icons_(index) : QIcon(); }
     // Told of every change to rows_ made here, so a subclass can keep data
     // beside the rows: after SetRecords put new rows (before they are
-    // sorted), after a row was appended, before row `row` is removed, and
-    // when records may have changed.
+    // sorted), after a row was appended, before row `row` is removed, before
+    // the rows marked in `gone` are removed together, and when records may
+    // have changed.
     virtual void RowsReplaced() {}
     virtual void RowAppended() {}
     virtual void RowRemoving(int /*row*/) {}
+    virtual void RowsRemoving(const std::vector<bool>& /*gone*/) {}
     virtual void RecordsMayHaveChanged() {}
 
     std::vector<TAbstractRecord*> rows_;
@@ -141,6 +166,7 @@ protected:
     void RowsReplaced() override;
     void RowAppended() override;
     void RowRemoving(int row) override;
+    void RowsRemoving(const std::vector<bool>& gone) override;
     void RecordsMayHaveChanged() override { keys_.clear(); }
 
 private:

@@ -161,8 +161,21 @@ RecordLists::RecordLists(QWidget* parentWidget)
         auto* view = new RecordListView(models[page], parentWidget);
         views_[page] = view;
         connect(view->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this, page] {
+            selection_[page].known = false;
             if (!TreeChangeInProgress()) emit listSelectionChanged(page);
         });
+        // Rows that go, come or move change which records the selected rows
+        // hold, with or without a selection signal.
+        const auto forget = [this, page] { selection_[page].known = false; };
+        RecordListModel* model = models[page];
+        connect(model, &QAbstractItemModel::modelAboutToBeReset, this, forget);
+        connect(model, &QAbstractItemModel::modelReset, this, forget);
+        connect(model, &QAbstractItemModel::layoutAboutToBeChanged, this, forget);
+        connect(model, &QAbstractItemModel::layoutChanged, this, forget);
+        connect(model, &QAbstractItemModel::rowsAboutToBeRemoved, this, forget);
+        connect(model, &QAbstractItemModel::rowsRemoved, this, forget);
+        connect(model, &QAbstractItemModel::rowsInserted, this, forget);
+        connect(model, &QAbstractItemModel::rowsMoved, this, forget);
         connect(view, &RecordListView::columnsFitted, this, [this, page] { emit columnWidthsChanged(page); });
     }
     connect(views_[lpMemos], &QAbstractItemView::doubleClicked, this, [this] {
@@ -315,15 +328,92 @@ void RecordLists::SetCurrentPage(int page) {
     if (changed) emit pageChanged(page);
 }
 
-std::vector<TAbstractRecord*> RecordLists::SelectedRecords(int page) const {
+const std::vector<TAbstractRecord*>& RecordLists::SelectedRecords(int page) const {
+    if (!View(page)) return noRecords_;
+    SelectionCache& cache = selection_[page];
+    if (!cache.known) {
+        cache.records = ReadSelection(page);
+        cache.known = true;
+    }
+    return cache.records;
+}
+
+std::vector<TAbstractRecord*> RecordLists::ReadSelection(int page) const {
+    // Read from the selection's ranges: asking the selection model for its
+    // selected rows tests each row against every range, which is quadratic
+    // in a selection of scattered rows.
+    const QItemSelectionModel* selection = views_[page]->selectionModel();
+    const RecordListModel* model = views_[page]->ListModel();
+    const int lastColumn = model->columnCount() - 1;
+    std::vector<int> rows;
+    for (const QItemSelectionRange& range : selection->selection()) {
+        if (range.model() != model || range.parent().isValid()) continue;
+        // The lists select whole rows; a range over part of a row counts
+        // only where the row is selected whole.
+        const bool wholeRows = range.left() <= 0 && range.right() >= lastColumn;
+        for (int row = range.top(); row <= range.bottom(); ++row)
+            if (wholeRows || selection->isRowSelected(row, QModelIndex())) rows.push_back(row);
+    }
+    if (!std::is_sorted(rows.begin(), rows.end())) std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
     std::vector<TAbstractRecord*> out;
-    const RecordListView* view = View(page);
-    if (!view) return out;
-    QModelIndexList rows = view->selectionModel()->selectedRows();
-    std::sort(rows.begin(), rows.end(), [](const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); });
-    for (const QModelIndex& i : rows)
-        if (TAbstractRecord* r = view->ListModel()->Record(i.row())) out.push_back(r);
+    out.reserve(rows.size());
+    for (int row : rows)
+        if (TAbstractRecord* r = model->Record(row)) out.push_back(r);
     return out;
+}
+
+namespace {
+// Where removing the records of `gone` one at a time, from the last row up,
+// leaves the current row: a removed current row gives way to the row above
+// it, else to the row below.
+const TAbstractRecord* NearestKept(const std::vector<TAbstractRecord*>& rows, int current, const RecordSet& gone) {
+    if (current < 0 || current >= static_cast<int>(rows.size())) return nullptr;
+    for (int row = current; row >= 0; --row)
+        if (!gone.Contains(rows[static_cast<size_t>(row)])) return rows[static_cast<size_t>(row)];
+    for (size_t row = static_cast<size_t>(current) + 1; row < rows.size(); ++row)
+        if (!gone.Contains(rows[row])) return rows[row];
+    return nullptr;
+}
+}  // namespace
+
+void RecordLists::RemoveRecords(int page, const RecordSet& gone) {
+    RecordListView* view = View(page);
+    if (!view || gone.Empty()) return;
+    RecordListModel* model = view->ListModel();
+    const QModelIndex current = view->currentIndex();
+    const TAbstractRecord* next = NearestKept(model->Records(), current.row(), gone);
+    std::vector<TAbstractRecord*> keptSelected;
+    for (TAbstractRecord* r : SelectedRecords(page))
+        if (!gone.Contains(r)) keptSelected.push_back(r);
+
+    model->RemoveRecords(gone);
+
+    if (next)
+        view->selectionModel()->setCurrentIndex(model->index(model->RowOf(next), std::max(current.column(), 0)),
+                                                QItemSelectionModel::NoUpdate);
+    if (!keptSelected.empty()) {
+        const RecordSet keep(keptSelected);
+        std::vector<int> rows;
+        for (int row = 0; row < model->rowCount(); ++row)
+            if (keep.Contains(model->Record(row))) rows.push_back(row);
+        SelectRows(page, rows);
+    }
+    if (!TreeChangeInProgress()) emit listSelectionChanged(page);
+}
+
+// Adds the rows (ascending) to the selection in one step, runs of
+// neighbours as one range each: one signal, however many rows.
+void RecordLists::SelectRows(int page, const std::vector<int>& rows) {
+    const RecordListModel* model = views_[page]->ListModel();
+    QItemSelection selection;
+    for (size_t i = 0; i < rows.size();) {
+        size_t end = i + 1;
+        while (end < rows.size() && rows[end] == rows[end - 1] + 1) ++end;
+        selection.select(model->index(rows[i], 0), model->index(rows[end - 1], 0));
+        i = end;
+    }
+    views_[page]->selectionModel()->select(selection, QItemSelectionModel::Select | QItemSelectionModel::Rows);
 }
 
 TAbstractRecord* RecordLists::FocusedRecord(int page) const {

@@ -125,9 +125,17 @@ public:
     int CurrentPage() const { return page_; }
     void SetCurrentPage(int page);
 
-    // The records selected in a page's list, in list order.
-    std::vector<TAbstractRecord*> SelectedRecords(int page) const;
+    // The records selected in a page's list, in list order.  Read from the
+    // selection once after each change of it or of the list, however many
+    // features ask; the reference holds until the next change, so a command
+    // that changes the list or the selection copies it first.
+    const std::vector<TAbstractRecord*>& SelectedRecords(int page) const;
     TAbstractRecord* FocusedRecord(int page) const;
+    // Takes the listed records of `gone` out of a page's list at once.  The
+    // current row ends where removing them one by one from the last up
+    // leaves it (on the nearest kept row above, else below), the kept
+    // selected rows stay selected, and the selection's change is told once.
+    void RemoveRecords(int page, const RecordSet& gone);
     void SelectRecord(int page, const TAbstractRecord* record);
     void ClearListSelection(int page);
     // ListViewEnter: selects and focuses the first item when none is selected.
@@ -168,6 +176,17 @@ private:
     std::vector<TAbstractRecord*> Collect(const List* list, bool quickFilter, Pred&& pred) const;
     void FinishFill(int page, bool useSelectAfterFill);
     std::string FilterText() const;
+    std::vector<TAbstractRecord*> ReadSelection(int page) const;
+    void SelectRows(int page, const std::vector<int>& rows);
+
+    // What SelectedRecords read last, per page; forgotten by every change
+    // of the selection or of the rows.
+    struct SelectionCache {
+        bool known = false;
+        std::vector<TAbstractRecord*> records;
+    };
+    mutable SelectionCache selection_[3];
+    const std::vector<TAbstractRecord*> noRecords_;
 
     TGroupTreeLists lists_;
     ContactListModel* contactModel_;

@@ -84,7 +84,8 @@ public:
     void Update() override {
         RecordLists& lists = w_.Lists();
         const bool tasksPage = w_.TreeBuilt() && lists.CurrentPage() == lpTasks;
-        const auto selected = tasksPage ? lists.SelectedRecords(lpTasks) : std::vector<TAbstractRecord*>{};
+        const std::vector<TAbstractRecord*> none;
+        const auto& selected = tasksPage ? lists.SelectedRecords(lpTasks) : none;
         QAction* active = (*this)[Cmd::ActiveSelectedTaskItem];
         active->setEnabled(selected.size() == 1);
         active->setChecked(selected.size() == 1 && !static_cast<TReminderRecord*>(selected.front())->paused);
@@ -144,7 +145,7 @@ public:
                                          ? LoadStr(Str::TCmdDeleteOne)
                                          : Format(LoadStr(Str::TCmdDeleteMany), {static_cast<int>(selected.size())});
         if (!ConfirmOkCancel(w_.Window(), question)) return;
-        for (auto it = selected.rbegin(); it != selected.rend(); ++it) RemoveTask(*it);
+        RemoveTasks(selected);
         w_.SetDataModified(true);
         lists.TasksView()->setFocus();
         timers_.RefreshTaskList();
@@ -211,19 +212,20 @@ private:
         };
     }
 
-    // Takes the task out of the list view and the task list, and frees it.
-    void RemoveTask(const TAbstractRecord* task) {
-        w_.Lists().TaskModel()->RemoveRecord(task);
-        TReminderList& tasks = *w_.Tree().Lists().tasks;
-        const int index = tasks.IndexOf(task);
-        if (index >= 0) tasks.Delete(static_cast<size_t>(index));
+    // Takes the tasks out of the list view and the task list, and frees
+    // them, each in one pass.
+    void RemoveTasks(const std::vector<TAbstractRecord*>& doomed) {
+        const RecordSet gone(doomed);
+        w_.Lists().RemoveRecords(lpTasks, gone);
+        w_.Tree().Lists().tasks->DeleteIf([&gone](const TAbstractRecord* r) { return gone.Contains(r); });
     }
 
     void DeleteOldTasks() {
         if (!ConfirmOkCancel(w_.Window(), LoadStr(Str::TCmdDeleteOld))) return;
-        const std::vector<TAbstractRecord*> listed = w_.Lists().TaskModel()->Records();
-        for (auto it = listed.rbegin(); it != listed.rend(); ++it)
-            if (IsOldTask(*static_cast<TReminderRecord*>(*it))) RemoveTask(*it);
+        std::vector<TAbstractRecord*> old;
+        for (TAbstractRecord* r : w_.Lists().TaskModel()->Records())
+            if (IsOldTask(*static_cast<TReminderRecord*>(r))) old.push_back(r);
+        RemoveTasks(old);
         w_.SetDataModified(true);
         w_.Lists().UpdateStatusCounts();
         w_.UpdateCommands();

@@ -10,6 +10,13 @@
 //   fill_filter     the quick filter with a term that matches a few contacts,
 //                   and with one that every contact matches
 //
+// Commands over a selection, in the main window itself with every feature
+// enabling its commands, at 10,000, 100,000 and 1,000,000 contacts (all of
+// them listed under the contacts root), with every tenth row or every row
+// selected; each until the window has handled what the command left queued:
+//   delete/N/10pct, delete/N/all    Ctrl+Del, answered OK
+//   move/N/10pct, move/N/all        the selection dropped onto a group
+//
 // On a data folder from elsewhere, its contacts take the generated ones' place:
 //   bench_record_list --load-file DIR [benchmark flags]
 // The memory the lists of the running program add to a load (all contacts
@@ -17,19 +24,29 @@
 //   bench_record_list --memory DIR
 #include <benchmark/benchmark.h>
 
+#include <QAction>
 #include <QApplication>
+#include <QItemSelection>
 #include <QWidget>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <memory>
+#include <unistd.h>
 
+#include "app/commands.h"
+#include "app/group_tree.h"
+#include "app/main_data.h"
+#include "app/main_window.h"
 #include "bench/load_folder_arg.h"
 #include "app/record_lists.h"
 #include "bench/peak_memory.h"
 #include "core/contact_fields.h"
 #include "core/datafile.h"
 #include "testdata/datagen.h"
+#include "ui/ask.h"
 
 namespace {
 
@@ -155,6 +172,153 @@ BENCHMARK(BM_FillWithQuickFilter)->Unit(benchmark::kMillisecond)->UseRealTime();
 void BM_FillWithQuickFilterCommon(benchmark::State& state) { FillWithQuickFilter(state, "@"); }
 BENCHMARK(BM_FillWithQuickFilterCommon)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// ---- commands over a selection, in the main window
+
+// The window's data: generated contacts held in memory; nothing is written.
+class GeneratedData : public IMainData {
+public:
+    explicit GeneratedData(std::size_t contacts) : contacts_(contacts) {}
+    void Load(const std::filesystem::path&, StringList& settings) override {
+        gen_.Fill(data_, 0);
+        TopUp();
+        settings = data_.settings;
+    }
+    void Save(const std::filesystem::path&, StringList&, bool& makeBackupCopy) override { makeBackupCopy = false; }
+    void Clear() override { data_.Clear(); }
+    DataFileContents* Contents() override { return &data_; }
+    // New contacts in place of those a command deleted.
+    void TopUp() {
+        data_.contacts.Reserve(contacts_);
+        while (data_.contacts.Count() < contacts_) data_.contacts.Add(gen_.Contact());
+    }
+
+private:
+    std::size_t contacts_;
+    kvtestdata::DataGenerator gen_;
+    DataFileContents data_;
+};
+
+// The main window over `contacts` generated contacts, in a folder of its own.
+struct WindowWorld {
+    std::filesystem::path folder;
+    GeneratedData* data;
+    std::unique_ptr<TMainZtForm> window;
+    std::size_t contacts;
+
+    explicit WindowWorld(std::size_t n) : contacts(n) {
+        folder = std::filesystem::temp_directory_path() /
+                 ("kv-bench-list-" + std::to_string(::getpid()) + "-" + std::to_string(n));
+        std::filesystem::create_directories(folder);
+        std::ofstream(folder / kDataFileName) << "stand-in";  // the window loads only where a file is
+        auto owned = std::make_unique<GeneratedData>(n);
+        data = owned.get();
+        window = std::make_unique<TMainZtForm>(folder, std::move(owned));
+        if (!window->FormCreate()) std::abort();
+        window->resize(1024, 768);
+        window->show();
+        QApplication::processEvents();
+    }
+    ~WindowWorld() {
+        window->FormDestroy();
+        window.reset();
+        std::error_code ec;
+        std::filesystem::remove_all(folder, ec);
+    }
+
+    // Every contact listed under the contacts root, and every `step`th row
+    // selected (1: all, as Ctrl+A selects them), the current row on the last
+    // one selected, as after a click.
+    void ListAndSelect(int step) {
+        data->TopUp();
+        RecordLists& lists = window->Lists();
+        window->Tree().SelectNode(window->Tree().ContactsRoot());
+        lists.ShowNode(tiContactsRoot, "");
+        RecordListView* view = lists.ContactsView();
+        const int rows = view->model()->rowCount();
+        if (step == 1) {
+            view->selectAll();
+        } else {
+            QItemSelection selection;
+            for (int row = 0; row < rows; row += step)
+                selection.select(view->model()->index(row, 0), view->model()->index(row, 0));
+            view->selectionModel()->select(selection, QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        }
+        const int last = (rows - 1) / step * step;
+        view->selectionModel()->setCurrentIndex(view->model()->index(last, 0), QItemSelectionModel::NoUpdate);
+        QApplication::processEvents();
+    }
+};
+
+// One window at a time: the sizes run one after another.
+struct WindowHolder {
+    std::unique_ptr<WindowWorld> world;
+    WindowWorld& With(std::size_t contacts) {
+        if (!world || world->contacts != contacts) {
+            world.reset();
+            world = std::make_unique<WindowWorld>(contacts);
+        }
+        return *world;
+    }
+};
+
+void BM_DeleteSelected(benchmark::State& state, WindowHolder* holder, std::size_t contacts, int step) {
+    WindowWorld& w = holder->With(contacts);
+    ScriptedPrompts prompts;
+    QAction* del = w.window->Command(Cmd::DeleteRecAction);
+    std::size_t deleted = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        w.ListAndSelect(step);
+        const std::size_t before = w.data->Contents()->contacts.Count();
+        prompts.QueueAnswer(true);
+        state.ResumeTiming();
+        del->trigger();
+        QApplication::processEvents();
+        state.PauseTiming();
+        deleted = before - w.data->Contents()->contacts.Count();
+        if (deleted == 0) state.SkipWithError("nothing was deleted");
+        state.ResumeTiming();
+    }
+    state.counters["deleted"] = static_cast<double>(deleted);
+}
+
+void BM_MoveSelected(benchmark::State& state, WindowHolder* holder, std::size_t contacts, int step) {
+    WindowWorld& w = holder->With(contacts);
+    GroupTree& tree = w.window->Tree();
+    const std::string targets[2] = {kv::Utf8ToCp1251("Работа"), kv::Utf8ToCp1251("Семья")};
+    int turn = 0;
+    std::size_t moved = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        w.ListAndSelect(step);
+        const std::string& target = targets[turn++ % 2];
+        const QModelIndex node = tree.FindGroupNode(TGroupKind::Contacts, target);
+        moved = w.window->Lists().SelectedRecords(lpContacts).size();
+        state.ResumeTiming();
+        if (!tree.DropHandler(QStringLiteral("list:1"), node, true)) state.SkipWithError("the drop was refused");
+        QApplication::processEvents();
+    }
+    state.counters["moved"] = static_cast<double>(moved);
+}
+
+void RegisterSelectionCommands(WindowHolder* holder) {
+    for (const std::size_t contacts : {std::size_t{10000}, std::size_t{100000}, std::size_t{1000000}}) {
+        const int iterations = contacts >= 1000000 ? 2 : contacts >= 100000 ? 4 : 10;
+        for (const auto& [step, part] : {std::pair{10, "10pct"}, std::pair{1, "all"}}) {
+            const std::string n = std::to_string(contacts);
+            benchmark::RegisterBenchmark(("delete/" + n + "/" + part).c_str(), BM_DeleteSelected, holder, contacts,
+                                         step)
+                ->Unit(benchmark::kMillisecond)
+                ->UseRealTime()
+                ->Iterations(iterations);
+            benchmark::RegisterBenchmark(("move/" + n + "/" + part).c_str(), BM_MoveSelected, holder, contacts, step)
+                ->Unit(benchmark::kMillisecond)
+                ->UseRealTime()
+                ->Iterations(iterations);
+        }
+    }
+}
+
 int ReportMemory(const char* folder) {
     const auto fileBytes = std::filesystem::file_size(std::filesystem::path(folder) / kDataFileName);
     auto data = std::make_unique<DataFileContents>();
@@ -176,14 +340,44 @@ int ReportMemory(const char* folder) {
 
 }  // namespace
 
+// The window writes its settings and logs into folders of this run.
+std::filesystem::path UseOwnHome() {
+    const std::filesystem::path home =
+        std::filesystem::temp_directory_path() / ("kv-bench-home-" + std::to_string(::getpid()));
+    for (const char* sub : {"data", "state", "config", "cache", "runtime"})
+        std::filesystem::create_directories(home / sub);
+    std::filesystem::permissions(home / "runtime", std::filesystem::perms::owner_all);
+    setenv("HOME", home.c_str(), 1);
+    setenv("XDG_DATA_HOME", (home / "data").c_str(), 1);
+    setenv("XDG_STATE_HOME", (home / "state").c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (home / "config").c_str(), 1);
+    setenv("XDG_CACHE_HOME", (home / "cache").c_str(), 1);
+    setenv("XDG_RUNTIME_DIR", (home / "runtime").c_str(), 1);
+    return home;
+}
+
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    if (argc == 3 && std::strcmp(argv[1], "--memory") == 0) return ReportMemory(argv[2]);
-    gLoadFolder = kvbench::TakeLoadFolderArg(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    const std::filesystem::path home = UseOwnHome();
+    int status = 0;
+    {
+        QApplication app(argc, argv);
+        if (argc == 3 && std::strcmp(argv[1], "--memory") == 0) {
+            status = ReportMemory(argv[2]);
+        } else {
+            gLoadFolder = kvbench::TakeLoadFolderArg(argc, argv);
+            WindowHolder windows;
+            RegisterSelectionCommands(&windows);
+            benchmark::Initialize(&argc, argv);
+            if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+                status = 1;
+            } else {
+                benchmark::RunSpecifiedBenchmarks();
+                benchmark::Shutdown();
+            }
+        }
+    }
+    std::error_code ec;
+    std::filesystem::remove_all(home, ec);
+    return status;
 }

@@ -162,6 +162,14 @@ public:
     int IndexOf(const TAbstractRecord* record) const;  // -1 when absent
     // Frees the record.
     void Delete(std::size_t index);
+    // Frees, in one pass, every record for which gone(record) holds; the
+    // others keep their order.  Returns how many went.
+    template <class Pred>
+    std::size_t DeleteIf(Pred&& gone) {
+        return std::erase_if(items_, [&](const std::unique_ptr<TAbstractRecord>& r) {
+            return gone(static_cast<const TAbstractRecord*>(r.get()));
+        });
+    }
     // Hands the record over to the caller.
     std::unique_ptr<TAbstractRecord> Extract(std::size_t index);
     // Moves an item to another place (both indexes before the move).

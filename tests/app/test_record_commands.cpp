@@ -78,6 +78,10 @@ private slots:
     void contactOfUnknownGroupKeepsIt();
     void memoCreatedAndEdited();
     void deletingAsksAndRemovesExactlyTheSelected();
+    void deletingLeavesTheCurrentRowOnTheNearestKept_data();
+    void deletingLeavesTheCurrentRowOnTheNearestKept();
+    void editAndDuplicateOpenTheSelectedNotTheFocusedRecord_data();
+    void editAndDuplicateOpenTheSelectedNotTheFocusedRecord();
     void emptyingGroupKeepsOtherGroupsRecords();
     void copyingMemosPutsThemOnTheClipboardInListOrder();
     void changingPictureSetsEverySelectedContact();
@@ -390,6 +394,89 @@ void RecordCommandsTest::deletingAsksAndRemovesExactlyTheSelected() {
 
     w->FormDestroy();
     QCOMPARE(ContactCount(dir.path()), size_t(5));
+}
+
+void RecordCommandsTest::deletingLeavesTheCurrentRowOnTheNearestKept_data() {
+    QTest::addColumn<QList<int>>("selected");
+    QTest::addColumn<int>("current");
+    QTest::addColumn<QString>("currentAfter");  // empty: no current row
+    // Rows 0..7 hold К1..К8.  A deleted current row gives way to the nearest
+    // kept row above it, else below it.
+    QTest::newRow("kept above") << QList<int>{2, 3, 5} << 3 << Q("К2");
+    QTest::newRow("none kept above") << QList<int>{0, 1, 2, 6} << 1 << Q("К4");
+    QTest::newRow("current not deleted") << QList<int>{1, 6} << 4 << Q("К5");
+    QTest::newRow("last rows") << QList<int>{5, 6, 7} << 7 << Q("К5");
+    QTest::newRow("every row") << QList<int>{0, 1, 2, 3, 4, 5, 6, 7} << 4 << QString();
+}
+
+void RecordCommandsTest::deletingLeavesTheCurrentRowOnTheNearestKept() {
+    QFETCH(QList<int>, selected);
+    QFETCH(int, current);
+    QFETCH(QString, currentAfter);
+    TempDir dir;
+    DataFileContents c;
+    for (int i = 1; i <= 8; ++i) AddContact(c, qPrintable(QString("К%1").arg(i)), "Г");
+    SaveRecords(dir.path(), c);
+    auto w = StartedWindow(dir.path());
+    QVERIFY(w);
+    ScriptedPrompts prompts;
+    w->Tree().SelectNode(w->Tree().FindGroupNode(TGroupKind::Contacts, W("Г")));
+    RecordListView* view = w->Lists().ContactsView();
+    QItemSelectionModel* selection = view->selectionModel();
+    selection->clearSelection();
+    for (int row : selected)
+        selection->select(view->model()->index(row, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    selection->setCurrentIndex(view->model()->index(current, 0), QItemSelectionModel::NoUpdate);
+    QCOMPARE(w->Lists().SelectedRecords(lpContacts).size(), size_t(selected.size()));
+
+    prompts.QueueAnswer(true);
+    QVERIFY(Run(*w, Cmd::DeleteRecAction));
+    QCOMPARE(view->model()->rowCount(), 8 - int(selected.size()));
+    QCOMPARE(w->Tree().Lists().contacts->Count(), size_t(8 - selected.size()));
+    const TAbstractRecord* focused = w->Lists().FocusedRecord(lpContacts);
+    QCOMPARE(focused ? ToQ(static_cast<const TAddressRecord*>(focused)->fio) : QString(), currentAfter);
+    // Nothing stays selected, and the commands know it.
+    QVERIFY(w->Lists().SelectedRecords(lpContacts).empty());
+    QVERIFY(!selection->hasSelection());
+    QVERIFY(!Run(*w, Cmd::DeleteRecAction));
+    QVERIFY(!w->Command(Cmd::EditRecAction)->isEnabled());
+}
+
+// Ctrl+arrow moves the current row and leaves the selection: a command that
+// first drops the quick filter still works on the record the user selected.
+void RecordCommandsTest::editAndDuplicateOpenTheSelectedNotTheFocusedRecord_data() {
+    QTest::addColumn<int>("command");
+    QTest::addColumn<QString>("caption");
+    QTest::newRow("edit") << int(Cmd::EditRecAction) << Q("Свойства: \"Анна\"");
+    QTest::newRow("duplicate") << int(Cmd::DuplicateRecordAction) << Q("Копия: \"Анна\"");
+}
+
+void RecordCommandsTest::editAndDuplicateOpenTheSelectedNotTheFocusedRecord() {
+    QFETCH(int, command);
+    QFETCH(QString, caption);
+    TempDir dir;
+    DataFileContents c;
+    for (const char* name : {"Анна", "Борис", "Вера"}) AddContact(c, name, "Г");
+    SaveRecords(dir.path(), c);
+    auto w = StartedWindow(dir.path());
+    QVERIFY(w);
+    w->Tree().SelectNode(w->Tree().FindGroupNode(TGroupKind::Contacts, W("Г")));
+    QCOMPARE(SelectRows(*w, lpContacts, {Q("Анна")}), 1);
+    RecordListView* view = w->Lists().ContactsView();
+    QTest::keyClick(view, Qt::Key_Down, Qt::ControlModifier);
+    QCOMPARE(ToQ(static_cast<const TAddressRecord*>(w->Lists().FocusedRecord(lpContacts))->fio), Q("Борис"));
+    QCOMPARE(w->Lists().SelectedRecords(lpContacts).size(), size_t(1));
+    QVERIFY(Run(*w, Cmd::QuickFilterAction));
+    QVERIFY(w->Command(Cmd::QuickFilterAction)->isChecked());
+
+    QString shown;
+    WhenModal<TRecordsPropertiesDialog>([&](TRecordsPropertiesDialog* d) {
+        shown = d->windowTitle();
+        d->reject();
+    });
+    QVERIFY(Run(*w, static_cast<Cmd>(command)));
+    QCOMPARE(shown, caption);
+    QCOMPARE(ToQ(static_cast<const TAddressRecord*>(w->Lists().SelectedRecords(lpContacts).at(0))->fio), Q("Анна"));
 }
 
 void RecordCommandsTest::emptyingGroupKeepsOtherGroupsRecords() {

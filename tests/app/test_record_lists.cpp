@@ -6,6 +6,7 @@
 #include <QSignalSpy>
 #include <QtTest>
 #include <algorithm>
+#include <functional>
 #include <random>
 
 #include "app/record_lists.h"
@@ -493,6 +494,124 @@ private slots:
         QCOMPARE(changed.size(), 2);
         QCOMPARE(changed.last()[0].toInt(), int(lpContacts));
         QCOMPARE(f.lists.SelectedRecords(lpContacts), std::vector<TAbstractRecord*>{f.d.contacts[0]});
+    }
+
+    // What the selection model itself calls selected (whole rows), in list
+    // order: the long way SelectedRecords must agree with.
+    static std::vector<TAbstractRecord*> SelectedTheLongWay(const RecordListView& view) {
+        QModelIndexList rows = view.selectionModel()->selectedRows();
+        std::sort(rows.begin(), rows.end(), [](const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); });
+        std::vector<TAbstractRecord*> out;
+        for (const QModelIndex& i : rows) out.push_back(view.ListModel()->Record(i.row()));
+        return out;
+    }
+
+    void selectedRecordsFollowEveryChange() {
+        Fixture f;
+        f.lists.ShowNode(tiContactsRoot, "");
+        RecordListView* view = f.lists.ContactsView();
+        ContactListModel* m = f.lists.ContactModel();
+        QItemSelectionModel* sel = view->selectionModel();
+        const auto row = [&](int r) { return m->index(r, 0); };
+        const auto rows = QItemSelectionModel::Rows;
+        TAddressRecord* added = nullptr;
+        const struct {
+            const char* what;
+            std::function<void()> change;
+        } steps[] = {
+            {"two rows", [&] { sel->select(row(0), QItemSelectionModel::Select | rows);
+                               sel->select(row(2), QItemSelectionModel::Select | rows); }},
+            {"reversed order", [&] { m->ColumnClick(0); }},
+            {"a range", [&] { sel->select(QItemSelection(row(1), row(3)), QItemSelectionModel::Select | rows); }},
+            {"one row off", [&] { sel->select(row(2), QItemSelectionModel::Deselect | rows); }},
+            {"toggled", [&] { sel->select(row(0), QItemSelectionModel::Toggle | rows); }},
+            {"a single cell", [&] { sel->select(m->index(4, 1), QItemSelectionModel::Select); }},
+            {"appended", [&] { added = f.d.Contact("Zed", "Work");
+                               m->AppendRecord(added);
+                               sel->select(row(m->rowCount() - 1), QItemSelectionModel::Select | rows); }},
+            {"one removed", [&] { m->RemoveRecord(m->Record(1)); }},
+            {"sorted by phone", [&] { m->ColumnClick(1); }},
+            {"refilled", [&] { f.lists.ShowNode(tiContactsRoot, ""); }},
+            {"all", [&] { view->selectAll(); }},
+            {"cleared", [&] { f.lists.ClearListSelection(lpContacts); }},
+        };
+        for (const auto& step : steps) {
+            (void)f.lists.SelectedRecords(lpContacts);  // read before: a stale answer would show
+            step.change();
+            QVERIFY2(f.lists.SelectedRecords(lpContacts) == SelectedTheLongWay(*view), step.what);
+        }
+
+        // Scattered rows and runs over a long list, changed by every kind of
+        // selection command.
+        kv::DataFileContents data;
+        kvtestdata::DataGenerator gen;
+        gen.Fill(data, 3000);
+        RecordLists big(&f.host);
+        big.SetLists({&data.contacts, &data.memos, &data.tasks});
+        big.SetFieldSet(&f.d.fields);
+        big.ShowNode(tiContactsRoot, "");
+        RecordListView* bigView = big.ContactsView();
+        std::mt19937 rng(7);
+        const int n = bigView->model()->rowCount();
+        const QItemSelectionModel::SelectionFlag commands[] = {QItemSelectionModel::Select, QItemSelectionModel::Deselect,
+                                                               QItemSelectionModel::Toggle};
+        for (int round = 0; round < 200; ++round) {
+            const int top = std::uniform_int_distribution<int>(0, n - 1)(rng);
+            const int bottom = std::min(n - 1, top + std::uniform_int_distribution<int>(0, round % 3 ? 0 : 40)(rng));
+            bigView->selectionModel()->select(
+                QItemSelection(bigView->model()->index(top, 0), bigView->model()->index(bottom, 0)),
+                commands[round % 3] | QItemSelectionModel::Rows);
+            if (round % 10 == 0) big.ContactModel()->ColumnClick(round % 20 ? 1 : 0);
+            QVERIFY2(big.SelectedRecords(lpContacts) == SelectedTheLongWay(*bigView), qPrintable(QString::number(round)));
+        }
+    }
+
+    void removingManyRecordsKeepsTheRestInOrderAndSelected() {
+        kv::DataFileContents data;
+        kvtestdata::DataGenerator gen;
+        gen.Fill(data, 3000);
+        TContactFieldsSet fields;
+        ResetContactColumns(fields);
+        QWidget host;
+        RecordLists lists(&host);
+        lists.SetLists({&data.contacts, &data.memos, &data.tasks});
+        lists.SetFieldSet(&fields);
+        lists.ShowNode(tiContactsRoot, "");
+        ContactListModel* m = lists.ContactModel();
+        RecordListView* view = lists.ContactsView();
+        // Every third row goes; rows 1 and 2 of each three stay, and those of
+        // them that were selected stay selected.
+        std::vector<TAbstractRecord*> gone, kept, keptSelected;
+        for (int row = 0; row < m->rowCount(); ++row) {
+            TAbstractRecord* r = m->Record(row);
+            if (row % 3 == 0) {
+                gone.push_back(r);
+            } else {
+                kept.push_back(r);
+                if (row % 5 == 0) keptSelected.push_back(r);
+            }
+            if (row % 3 == 0 || row % 5 == 0)
+                view->selectionModel()->select(m->index(row, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        }
+        const RecordSet doomed(gone);
+        QCOMPARE(doomed.Size(), gone.size());
+        QVERIFY(!doomed.Contains(kept.front()) && !doomed.Contains(nullptr) && doomed.Contains(gone.back()));
+        QSignalSpy told(&lists, &RecordLists::listSelectionChanged);
+        lists.RemoveRecords(lpContacts, doomed);
+        QVERIFY(m->Records() == kept);
+        QVERIFY(lists.SelectedRecords(lpContacts) == keptSelected);
+        QCOMPARE(lists.SelectedRecords(lpContacts), SelectedTheLongWay(*view));
+        QVERIFY(told.size() >= 1 && told.size() <= 2);  // not once per row
+
+        // The kept rows still sort as a stable sort of them does.
+        for (int column : {1, 0}) {
+            std::vector<TAbstractRecord*> expected = m->Records();
+            std::stable_sort(expected.begin(), expected.end(), [&](TAbstractRecord* a, TAbstractRecord* b) {
+                return m->Compare(*a, *b, column) < 0;
+            });
+            m->ColumnClick(column);
+            QVERIFY(m->Records() == expected);
+        }
     }
 
     void memoDoubleClickActions() {
