@@ -213,6 +213,9 @@ struct WindowWorld {
         auto owned = std::make_unique<GeneratedData>(n);
         data = owned.get();
         window = std::make_unique<TMainZtForm>(folder, std::move(owned));
+        // The windows of the start's checks would wait for an answer.
+        window->Hooks().checkDates = [](bool) { return true; };
+        window->Hooks().showLostTasks = [](const std::vector<TReminderRecord*>&) {};
         if (!window->FormCreate()) std::abort();
         window->resize(1024, 768);
         window->show();
