@@ -306,7 +306,7 @@ void BM_MoveSelected(benchmark::State& state, WindowHolder* holder, std::size_t 
 
 void RegisterSelectionCommands(WindowHolder* holder) {
     for (const std::size_t contacts : {std::size_t{10000}, std::size_t{100000}, std::size_t{1000000}}) {
-        const int iterations = contacts >= 1000000 ? 2 : contacts >= 100000 ? 4 : 10;
+        const int iterations = contacts >= 1000000 ? 2 : contacts >= 100000 ? 3 : 5;
         for (const auto& [step, part] : {std::pair{10, "10pct"}, std::pair{1, "all"}}) {
             const std::string n = std::to_string(contacts);
             benchmark::RegisterBenchmark(("delete/" + n + "/" + part).c_str(), BM_DeleteSelected, holder, contacts,
