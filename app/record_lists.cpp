@@ -403,17 +403,20 @@ void RecordLists::RemoveRecords(int page, const RecordSet& gone) {
 }
 
 // Adds the rows (ascending) to the selection in one step, runs of
-// neighbours as one range each: one signal, however many rows.
+// neighbours as one range each: one signal, however many rows.  The ranges
+// span every column already: the Rows flag would have the selection model
+// widen each by merging it into all the others.
 void RecordLists::SelectRows(int page, const std::vector<int>& rows) {
     const RecordListModel* model = views_[page]->ListModel();
+    const int lastColumn = model->columnCount() - 1;
     QItemSelection selection;
     for (size_t i = 0; i < rows.size();) {
         size_t end = i + 1;
         while (end < rows.size() && rows[end] == rows[end - 1] + 1) ++end;
-        selection.select(model->index(rows[i], 0), model->index(rows[end - 1], 0));
+        selection.select(model->index(rows[i], 0), model->index(rows[end - 1], lastColumn));
         i = end;
     }
-    views_[page]->selectionModel()->select(selection, QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    views_[page]->selectionModel()->select(selection, QItemSelectionModel::Select);
 }
 
 TAbstractRecord* RecordLists::FocusedRecord(int page) const {

@@ -241,10 +241,13 @@ struct WindowWorld {
         if (step == 1) {
             view->selectAll();
         } else {
+            // Whole rows given as such: with the Rows flag the selection
+            // model widens each range by merging it into the others.
+            const int lastColumn = view->model()->columnCount() - 1;
             QItemSelection selection;
             for (int row = 0; row < rows; row += step)
-                selection.select(view->model()->index(row, 0), view->model()->index(row, 0));
-            view->selectionModel()->select(selection, QItemSelectionModel::Select | QItemSelectionModel::Rows);
+                selection.select(view->model()->index(row, 0), view->model()->index(row, lastColumn));
+            view->selectionModel()->select(selection, QItemSelectionModel::Select);
         }
         const int last = (rows - 1) / step * step;
         view->selectionModel()->setCurrentIndex(view->model()->index(last, 0), QItemSelectionModel::NoUpdate);
