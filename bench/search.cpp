@@ -2,6 +2,8 @@
 // matcher and the expression matcher, each a term that matches no contact so
 // every field of every contact is tried.  The matcher alone is measured too,
 // over the same field texts, to tell its cost from the records' own work.
+// The searches run with argument 1 on one thread and with 0 on every core:
+// their Time column is wall time, the CPU column the whole process's.
 //
 // On a data folder from elsewhere, its contacts take the generated ones' place:
 //   bench_search --load-file DIR [benchmark flags]
@@ -132,10 +134,10 @@ void MatchOnly(benchmark::State& state, SearchMatcherFn matcher, const std::stri
 void BM_MatcherOnlyPlain(benchmark::State& state) { MatchOnly(state, &SubstringMatch, W("Зюзюкин")); }
 void BM_MatcherOnlyRegExp(benchmark::State& state) { MatchOnly(state, &RegexMatch, W("зюз.кин")); }
 
-BENCHMARK(BM_SearchAllFieldsPlain)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SearchAllFieldsRegExp)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SearchAllFieldsRegExpClass)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SearchAllFieldsRegExpPathological)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SearchAllFieldsPlain)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+BENCHMARK(BM_SearchAllFieldsRegExp)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+BENCHMARK(BM_SearchAllFieldsRegExpClass)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+BENCHMARK(BM_SearchAllFieldsRegExpPathological)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 BENCHMARK(BM_SearchAllFieldsNoMatcher)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MatcherOnlyPlain)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MatcherOnlyRegExp)->Unit(benchmark::kMillisecond);
