@@ -2,6 +2,7 @@
 
 #include <QAbstractScrollArea>
 #include <QApplication>
+#include <QComboBox>
 #include <QFrame>
 #include <QListView>
 #include <QMenu>
@@ -30,6 +31,11 @@ bool IsListBox(const QWidget* w) { return qobject_cast<const QListView*>(w) != n
 bool IsPanel(const QWidget* w) {
     return qobject_cast<const QFrame*>(w) && !qobject_cast<const QAbstractScrollArea*>(w);
 }
+
+// A drop-down list draws its pop-up rows as menu items of the combo box, but
+// combo boxes keep the system look: the flat metrics of a menu would give a
+// row the height of the whole list.
+bool IsComboPopup(const QWidget* w) { return qobject_cast<const QComboBox*>(w) != nullptr; }
 
 bool TagIsExempt(const QWidget* w) {
     bool ok = false;
@@ -107,7 +113,7 @@ int FlatStyle::pixelMetric(PixelMetric pm, const QStyleOption* opt, const QWidge
 QSize FlatStyle::sizeFromContents(ContentsType ct, const QStyleOption* opt, const QSize& size,
                                   const QWidget* w) const {
     const auto* mi = qstyleoption_cast<const QStyleOptionMenuItem*>(opt);
-    if (!mi || KeepsBaseStyle(w)) return QProxyStyle::sizeFromContents(ct, opt, size, w);
+    if (!mi || KeepsBaseStyle(w) || IsComboPopup(w)) return QProxyStyle::sizeFromContents(ct, opt, size, w);
     if (ct == CT_MenuBarItem) return QProxyStyle::sizeFromContents(ct, opt, size, w) + QSize(8, 0);
     if (ct != CT_MenuItem) return QProxyStyle::sizeFromContents(ct, opt, size, w);
 
@@ -172,7 +178,7 @@ void FlatStyle::drawPrimitive(PrimitiveElement pe, const QStyleOption* opt, QPai
 }
 
 void FlatStyle::drawControl(ControlElement ce, const QStyleOption* opt, QPainter* p, const QWidget* w) const {
-    if (KeepsBaseStyle(w)) return QProxyStyle::drawControl(ce, opt, p, w);
+    if (KeepsBaseStyle(w) || IsComboPopup(w)) return QProxyStyle::drawControl(ce, opt, p, w);
     switch (ce) {
         case CE_MenuItem:
             if (const auto* mi = qstyleoption_cast<const QStyleOptionMenuItem*>(opt)) return DrawMenuItem(mi, p, w);

@@ -3,7 +3,8 @@
 // screen, no text is cut by its control, no two controls cover each other,
 // no control is squeezed below the height it needs, column headers are not
 // cut while the list has room, a dialog with OK has a default button, and
-// Tab reaches the controls above the buttons before the buttons.
+// Tab reaches the controls above the buttons before the buttons.  Every
+// drop-down list is opened: its pop-up shows each choice as a readable row.
 //
 // KV_SHOTS=<folder> keeps a picture of every window state there for a look.
 #include <QAbstractItemView>
@@ -28,6 +29,7 @@
 #include <QStackedWidget>
 #include <QRegularExpression>
 #include <QStyleOptionButton>
+#include <QStyleOptionComboBox>
 #include <QStyleOptionFrame>
 #include <QStyleOptionViewItem>
 #include <QTabBar>
@@ -81,6 +83,7 @@
 #include "support/event_dates.h"
 #include "support/record_data.h"
 #include "support/temp_dir.h"
+#include "ui/flat_style.h"
 #include "ui/image_strips.h"
 
 using namespace kv;
@@ -377,6 +380,75 @@ QStringList LayoutFaults(QWidget* window) {
     return faults;
 }
 
+// A row of a drop-down list as high as a line of text needs, give or take
+// the style's padding, and its text painted: the row's pixels are not all
+// of one colour.
+void CheckPopupRows(const QComboBox* combo, QStringList& faults) {
+    const QAbstractItemView* view = combo->view();
+    const QImage shot = view->viewport()->grab().toImage();
+    const int line = view->fontMetrics().height();
+    for (int row = 0; row < combo->count(); ++row) {
+        const QModelIndex index = combo->model()->index(row, combo->modelColumn());
+        const QRect rect = view->visualRect(index).intersected(view->viewport()->rect());
+        if (rect.isEmpty()) continue;  // scrolled out of sight
+        const QString text = index.data().toString();
+        if (rect.height() < line || rect.height() > 3 * line) {
+            faults << QString("%1 pop-up: row %2 \"%3\" is %4 pixels high for a %5-pixel line")
+                          .arg(Name(combo))
+                          .arg(row)
+                          .arg(text)
+                          .arg(rect.height())
+                          .arg(line);
+            continue;
+        }
+        if (text.trimmed().isEmpty()) continue;
+        const QRect pixels = QRect(rect.topLeft() * shot.devicePixelRatio(), rect.size() * shot.devicePixelRatio());
+        const QImage part = shot.copy(pixels);
+        const QRgb first = part.pixel(0, part.height() / 2);
+        bool painted = false;
+        for (int y = 0; y < part.height() && !painted; ++y)
+            for (int x = 0; x < part.width() && !painted; ++x) painted = part.pixel(x, y) != first;
+        if (!painted) faults << QString("%1 pop-up: row %2 \"%3\" shows no text").arg(Name(combo)).arg(row).arg(text);
+    }
+}
+
+// Opens each drop-down list of the window as a user does and looks at what
+// drops down: inside the screen, one readable row per choice.
+QStringList PopupFaults(QWidget* window, const std::function<void(QWidget*, const QString&)>& keep,
+                        const QString& shotName) {
+    QStringList faults;
+    for (QComboBox* combo : window->findChildren<QComboBox*>()) {
+        if (!combo->isVisible() || !combo->isEnabled() || combo->window() != window || combo->count() == 0) continue;
+        // A click on the arrow, which opens editable lists too.
+        QStyleOptionComboBox opt;
+        opt.initFrom(combo);
+        opt.editable = combo->isEditable();
+        const QRect arrow = combo->style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxArrow, combo);
+        QTest::mouseClick(combo, Qt::LeftButton, {}, arrow.isValid() ? arrow.center() : combo->rect().center());
+        QWidget* popup = combo->view()->window();
+        if (!QTest::qWaitForWindowExposed(popup) || !combo->view()->isVisible()) {
+            faults << QString("%1: its pop-up does not open").arg(Name(combo));
+            continue;
+        }
+        QTest::qWait(100);
+        keep(popup, shotName + "_" + combo->objectName());
+        const QRect screen = combo->screen()->geometry();
+        const QRect placed = popup->geometry();
+        if (!screen.contains(placed))
+            faults << QString("%1 pop-up at %2,%3 %4x%5 runs off the screen")
+                          .arg(Name(combo))
+                          .arg(placed.x())
+                          .arg(placed.y())
+                          .arg(placed.width())
+                          .arg(placed.height());
+        CheckPopupRows(combo, faults);
+        combo->hidePopup();
+        if (!QTest::qWaitFor([popup] { return !popup->isVisible(); }, 5000))
+            faults << QString("%1: its pop-up does not close").arg(Name(combo));
+    }
+    return faults;
+}
+
 // --- the fixture --------------------------------------------------------------
 
 const char* kLongName = "Константинопольская-Преображенская Александра Владиславовна";
@@ -504,8 +576,16 @@ class TestDialogLayouts : public QObject {
         }
     }
 
+    // A picture of a pop-up over its window, when asked.
+    void KeepPopup(QWidget* popup, const QString& shotName) {
+        if (!keepShots_) return;
+        const QRect r = popup->geometry().adjusted(-200, -60, 200, 20);
+        popup->screen()->grabWindow(0, r.x(), r.y(), r.width(), r.height()).save(shots_.filePath(shotName + ".png"));
+    }
+
 private slots:
     void initTestCase() {
+        InstallFlatStyle();
         SetIniFolder(dir_.path());
         SetActionHistories(&histories_);
         host_.tasks = &records_.tasks;
@@ -556,6 +636,11 @@ private slots:
             for (int kind : {int(kDaily), int(kOnce), int(kWeekDays), int(kMonthDays), int(kYearDays), 3})
                 s.states.push_back({QString("kind %1").arg(kind), [raw, kind] { raw->SetKind(kind); }});
             s.states.push_back({"program", [raw] { raw->ActionTypeCombo->setCurrentIndex(kRunProgram); }});
+            s.states.push_back({"sound", [raw] {
+                                    raw->SetSoundHistory({"/usr/share/sounds/alsa/Front_Center.wav",
+                                                          "/home/user/Музыка/напоминание.wav"});
+                                    raw->SoundCheck->setChecked(true);
+                                }});
             return s;
         });
         Add("entry dialog", [] {
@@ -628,6 +713,7 @@ private slots:
         Add("search", [this] {
             FilterDialogContext context;
             context.lists = {&records_.contacts, &records_.memos, &records_.tasks};
+            history_ = {W("региональн"), W("Константинопольская")};
             context.history = &history_;
             auto dlg = std::make_unique<TFilterDialog>(context);
             dlg->Mode = fmAllData;
@@ -667,7 +753,11 @@ private slots:
                                  {Now() - 1, "aleksandra@example-corporation.ru"}});
             return Subject{std::move(form), {}};
         });
-        Add("manual dial", [] { return Subject{std::make_unique<TManualDialDialog>(), {}}; });
+        Add("manual dial", [] {
+            auto dlg = std::make_unique<TManualDialDialog>();
+            dlg->NumberComboBox->addItems({"+7 (495) 123-45-67 доб. 1234", "84951234567"});
+            return Subject{std::move(dlg), {}};
+        });
         Add("call progress", [] {
             DialOptions options;
             options.UseSystemDialer = kDialLine;
@@ -716,6 +806,9 @@ private slots:
             QString shot = name + (state.isEmpty() ? "" : " " + state);
             Look(s.window.get(), shot.replace(' ', '_'));
             for (const QString& fault : LayoutFaults(s.window.get()))
+                faults << (state.isEmpty() ? fault : state + ": " + fault);
+            const auto keep = [this](QWidget* popup, const QString& shotName) { KeepPopup(popup, shotName); };
+            for (const QString& fault : PopupFaults(s.window.get(), keep, shot))
                 faults << (state.isEmpty() ? fault : state + ": " + fault);
         }
         s.window->close();
