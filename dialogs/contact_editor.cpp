@@ -16,6 +16,7 @@
 #include <QSlider>
 #include <QTabWidget>
 #include <QToolButton>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -146,7 +147,7 @@ TRecordsPropertiesDialog::TRecordsPropertiesDialog(ContactEditorContext context,
             [this](const QString& name) { setWindowTitle(ToQ(Format(LoadStr(Str::CeCaption), {FromQ(name)}))); });
     connect(GroupComboBox, &QComboBox::currentIndexChanged, this, &TRecordsPropertiesDialog::GroupChanged);
     connect(PageControl, &QTabWidget::currentChanged, this, &TRecordsPropertiesDialog::UpdateActions);
-    connect(PageControl, &QTabWidget::currentChanged, this, &TRecordsPropertiesDialog::FitUnsizedColumns);
+    connect(PageControl, &QTabWidget::currentChanged, this, &TRecordsPropertiesDialog::FitShownLists);
     connect(ImageTrackBar, &QSlider::valueChanged, this, &TRecordsPropertiesDialog::ShowPicture);
     LoadLayout();
     Loaded();
@@ -783,29 +784,34 @@ void TRecordsPropertiesDialog::showEvent(QShowEvent* e) {
     ShowPicture();
     UpdateDefaultEntries();
     UpdateActions();
-    FitUnsizedColumns();
+    FitShownLists();
 }
 
-// The first column as wide as its longest entry, so numbers and names are
-// not cut while the list has room; the last column takes the rest.  Done once per list, when it is on screen and laid out.
-void TRecordsPropertiesDialog::FitUnsizedColumns() {
-    auto* page = PageControl->currentWidget();
-    for (auto it = unsized_.begin(); it != unsized_.end(); ++it) {
-        QTreeWidget* view = *it;
-        if (!page || !page->isAncestorOf(view) || !view->isVisible()) continue;
-        const int room = view->viewport()->width();
-        QHeaderView* header = view->header();
-        header->setStretchLastSection(false);
-        view->resizeColumnToContents(0);
-        view->resizeColumnToContents(1);
-        const int need = view->columnWidth(0), rest = view->columnWidth(1);
-        // The first column gives way to the second only when both cannot fit.
-        const int width = need + rest <= room ? need : std::max(room / 2, room - rest);
-        view->setColumnWidth(0, std::clamp(width, kMinColumnWidth, std::max(kMinColumnWidth, room - kMinColumnWidth)));
-        header->setStretchLastSection(true);
-        unsized_.erase(it);
-        return;
-    }
+// Measured once the window manager and the layouts have given the lists
+// their sizes: a list measured before then has the room of a widget never
+// laid out.
+void TRecordsPropertiesDialog::FitShownLists() {
+    QTimer::singleShot(0, this, [this] {
+        for (int tag = kPhones; tag <= kDates; ++tag) FitColumns(ListOfTag(tag));
+    });
+}
+
+// The values column as wide as its longest value, so numbers and addresses
+// are not cut while the list has room; the description takes the rest.  The
+// value gives way only when both cannot fit, and then keeps at least half.
+// A stored width is kept unless it cuts values that would fit: it only grows.
+void TRecordsPropertiesDialog::FitColumns(QTreeWidget* view) {
+    const int room = view->viewport()->width();
+    if (!view->isVisible() || room <= 2 * kMinColumnWidth) return;
+    const int need = std::max(kMinColumnWidth, static_cast<const QAbstractItemView*>(view)->sizeHintForColumn(0));
+    const int rest = std::max(kMinColumnWidth, static_cast<const QAbstractItemView*>(view)->sizeHintForColumn(1));
+    const int fit = need + rest <= room ? need : std::max(room / 2, room - rest);
+    const auto unsized = std::find(unsized_.begin(), unsized_.end(), view);
+    int width = fit;
+    if (unsized != unsized_.end()) unsized_.erase(unsized);
+    else width = std::max(view->columnWidth(0), fit);
+    width = std::clamp(width, kMinColumnWidth, std::max(kMinColumnWidth, room - kMinColumnWidth));
+    if (width != view->columnWidth(0)) view->setColumnWidth(0, width);
 }
 
 bool TRecordsPropertiesDialog::eventFilter(QObject* watched, QEvent* event) {
@@ -828,6 +834,10 @@ bool TRecordsPropertiesDialog::eventFilter(QObject* watched, QEvent* event) {
         static_cast<QKeyEvent*>(event)->modifiers() == Qt::NoModifier) {
         SelectPicture();
         return true;
+    }
+    if (type == QEvent::Resize) {
+        if (auto* view = qobject_cast<QTreeWidget*>(watched))
+            QTimer::singleShot(0, view, [this, view] { FitColumns(view); });
     }
     if (type == QEvent::FocusIn) {
         if (auto* view = qobject_cast<QTreeWidget*>(watched); view && !view->currentItem() &&

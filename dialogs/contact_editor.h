@@ -128,7 +128,8 @@ private:
     void AddDate();
     void EditDate(QTreeWidgetItem* item);
     static void SetDateItem(QTreeWidgetItem* item, const std::string& stored);
-    void FitUnsizedColumns();
+    void FitShownLists();
+    void FitColumns(QTreeWidget* view);
 
     ContactEditorContext context_;
     std::unique_ptr<TImageList> ownPictures_;
