@@ -25,7 +25,9 @@ TManualDialDialog::TManualDialDialog(QWidget* parent) : TZTDialog(parent) {
     NumberComboBox->setInsertPolicy(QComboBox::NoInsert);
     // Room for a number with an extension, and for the caption in the title bar.
     NumberComboBox->setMinimumWidth(300);
-    NumberComboBox->lineEdit()->installEventFilter(this);
+    // The combo box holds the focus and hands keys to its line edit without
+    // passing them through the edit's filters: the letters are caught here.
+    NumberComboBox->installEventFilter(this);
     Label1->setBuddy(NumberComboBox);
     auto* buttons = NewOkCancelRow(this, OKBtn, CancelBtn);
     auto* layout = new QVBoxLayout(this);
@@ -51,7 +53,7 @@ void TManualDialDialog::ApplyLanguage() {
 void TManualDialDialog::UpdateOk() { OKBtn->setEnabled(!NumberComboBox->currentText().trimmed().isEmpty()); }
 
 bool TManualDialDialog::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::KeyPress) {
+    if (watched == NumberComboBox && event->type() == QEvent::KeyPress) {
         // The Russian letters on the T, P and W keys give the dial modifiers,
         // so they can be typed without switching the keyboard layout.
         const QString typed = static_cast<QKeyEvent*>(event)->text();

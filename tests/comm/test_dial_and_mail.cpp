@@ -365,10 +365,14 @@ private slots:
             QLineEdit* edit = dialog->NumberComboBox->lineEdit();
             edit->clear();
             QVERIFY(!dialog->OKBtn->isEnabled());
-            QTest::keyClicks(edit, "12");
+            // Keys go where a user's keys go: to the widget with the focus.
+            QTRY_VERIFY(dialog->isActiveWindow());
+            QWidget* typing = QApplication::focusWidget();
+            QVERIFY(typing && dialog->isAncestorOf(typing));
+            QTest::keyClicks(typing, "12");
             for (const QString& letter : {QString("з"), QString("Е"), QString("ц")})
-                QTest::sendKeyEvent(QTest::Press, edit, Qt::Key_unknown, letter, Qt::NoModifier);
-            QTest::keyClicks(edit, "5 ");
+                QTest::sendKeyEvent(QTest::Press, typing, Qt::Key_unknown, letter, Qt::NoModifier);
+            QTest::keyClicks(typing, "5 ");
             QCOMPARE(edit->text(), QString("12PTW5 "));
             QVERIFY(dialog->OKBtn->isEnabled());
             dialog->OKBtn->click();
