@@ -12,9 +12,9 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QShortcut>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -60,6 +60,45 @@ QToolButton* GlyphButton(QWidget* parent, const char* name, const char* glyph) {
     LoadGlyphFromResource(b, glyph);
     return b;
 }
+
+// A message edit with a length limit that never changes what is already
+// there: a key or a paste that would take the text past the limit is refused
+// whole (with the alert), and a longer text put in by the program stays as
+// it is; it can only get shorter.
+class LimitedTextEdit : public QPlainTextEdit {
+public:
+    LimitedTextEdit(int limit, std::function<void()> refused, QWidget* parent)
+        : QPlainTextEdit(parent), limit_(limit), refused_(std::move(refused)) {}
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override {
+        const bool lineBreak = e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
+        const QString text = e->text();
+        const bool typing = lineBreak || (!text.isEmpty() && text[0].isPrint());
+        if (typing && !isReadOnly() && !Fits(lineBreak ? 1 : text.size())) return Refuse();
+        QPlainTextEdit::keyPressEvent(e);
+    }
+    void insertFromMimeData(const QMimeData* source) override {
+        if (source && source->hasText() && !Fits(source->text().size())) return Refuse();
+        QPlainTextEdit::insertFromMimeData(source);
+    }
+
+private:
+    // Whether replacing the selection by `added` characters keeps the text
+    // within the limit, or at least does not make an over-long text longer.
+    bool Fits(qsizetype added) const {
+        const QTextCursor cursor = textCursor();
+        const qsizetype removed = cursor.selectionEnd() - cursor.selectionStart();
+        const qsizetype after = toPlainText().size() - removed + added;
+        return after <= limit_ || added <= removed;
+    }
+    void Refuse() {
+        if (refused_) refused_();
+    }
+
+    int limit_;
+    std::function<void()> refused_;
+};
 
 void SetBase(QWidget* w, const QColor& colour) {
     QPalette p = w->palette();
@@ -138,7 +177,7 @@ void TAddEditRemindDialog::BuildControls() {
     ActionTypeNotebook = new QStackedWidget(this);
     auto* remindPage = new QWidget;
     MessageLabel = new QLabel(remindPage);
-    MessageEdit = new QPlainTextEdit(remindPage);
+    MessageEdit = new LimitedTextEdit(kMessageMaxLength, [this] { Beep(); }, remindPage);
     MessageEdit->setObjectName("MessageEdit");
     MessageLabel->setBuddy(MessageEdit);
     AssotiationEdit = new QLineEdit(remindPage);
@@ -225,10 +264,6 @@ void TAddEditRemindDialog::BuildControls() {
     connect(ActionTypeCombo, &QComboBox::currentIndexChanged, this, &TAddEditRemindDialog::ActionChanged);
     connect(SoundCheck, &QCheckBox::toggled, this, &TAddEditRemindDialog::SoundChanged);
     connect(ExeNameEdit, &QLineEdit::textChanged, this, &TAddEditRemindDialog::ActionChanged);
-    connect(MessageEdit, &QPlainTextEdit::textChanged, this, [this] {
-        const QString text = MessageEdit->toPlainText();
-        if (text.size() > kMessageMaxLength) MessageEdit->setPlainText(text.left(kMessageMaxLength));
-    });
     connect(TimeUpBtn, &QToolButton::clicked, this, [this] { StepTime(+1); });
     connect(TimeDownBtn, &QToolButton::clicked, this, [this] { StepTime(-1); });
     connect(TimeMaskEdit, &QLineEdit::returnPressed, this, &TAddEditRemindDialog::NormaliseTime);
@@ -239,15 +274,24 @@ void TAddEditRemindDialog::BuildControls() {
     connect(BrowseAssotiationSpeedButton, &QToolButton::clicked, this, &TAddEditRemindDialog::Browse);
     connect(OkBtn, &QPushButton::clicked, this, &TAddEditRemindDialog::OkBtnClick);
     connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
-    // Shift or Ctrl with Enter is OK from any field; plain Enter breaks
-    // lines in the message.
-    for (QKeyCombination keys : {Qt::SHIFT | Qt::Key_Return, Qt::CTRL | Qt::Key_Return, Qt::SHIFT | Qt::Key_Enter,
-                                 Qt::CTRL | Qt::Key_Enter}) {
-        auto* shortcut = new QShortcut(QKeySequence(keys), this);
-        connect(shortcut, &QShortcut::activated, this, [this] {
-            if (OkBtn->isEnabled() && OkBtn->isVisible()) OkBtnClick();
-        });
-    }
+    // The window sees every key before its controls do, so Shift or Ctrl
+    // with Enter is OK from any field, the message included; plain Enter
+    // still breaks lines there.
+    for (QWidget* w : findChildren<QWidget*>()) w->installEventFilter(this);
+}
+
+// Enter with Shift or Ctrl held, consumed whether or not OK may run.
+bool TAddEditRemindDialog::ConfirmKey(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::KeyPress && event->type() != QEvent::ShortcutOverride) return false;
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (!widget || widget->window() != this) return false;
+    const auto* key = static_cast<QKeyEvent*>(event);
+    const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+    const Qt::KeyboardModifiers held = key->modifiers() & ~Qt::KeypadModifier;
+    if (!enter || (held != Qt::ShiftModifier && held != Qt::ControlModifier)) return false;
+    if (event->type() == QEvent::KeyPress && OkBtn->isEnabled() && OkBtn->isVisible()) OkBtnClick();
+    event->accept();
+    return true;
 }
 
 void TAddEditRemindDialog::ApplyLanguage() {
@@ -374,6 +418,7 @@ bool TAddEditRemindDialog::TimeKey(QKeyEvent* key) {
 }
 
 bool TAddEditRemindDialog::eventFilter(QObject* watched, QEvent* event) {
+    if (ConfirmKey(watched, event)) return true;
     if (watched == TimeMaskEdit) {
         switch (event->type()) {
             case QEvent::KeyPress:

@@ -127,6 +127,7 @@ private:
     void Browse();
     void Beep();
     bool TimeKey(QKeyEvent* key);
+    bool ConfirmKey(QObject* watched, QEvent* event);
 
     bool viewOnly_ = false;
     QColor fieldColour_;

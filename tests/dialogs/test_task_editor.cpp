@@ -1,5 +1,6 @@
 // The task editor and the day-set pickers, driven as a user would.
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLineEdit>
@@ -69,6 +70,9 @@ private slots:
     void yearPickerMonthKeys();
     void pickerCancelKeepsTheFlags();
     void okRulesKeepTheWindowOpen();
+    void enterWithShiftOrCtrlConfirmsFromTheMessage_data();
+    void enterWithShiftOrCtrlConfirmsFromTheMessage();
+    void messageLimitRefusesWithoutLosingText();
     void storesByActionAndAssociation();
     void reminderToDialogLoadsTheTask();
     void viewOnlyLeavesOnlyReading();
@@ -253,6 +257,86 @@ void TaskEditorTest::okRulesKeepTheWindowOpen() {
     QTest::keyClick(d.MessageEdit, Qt::Key_Return, Qt::ControlModifier);
     QVERIFY(!d.isVisible());
     QCOMPARE(d.result(), int(QDialog::Accepted));
+}
+
+void TaskEditorTest::enterWithShiftOrCtrlConfirmsFromTheMessage_data() {
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::newRow("Shift+Return") << int(Qt::Key_Return) << int(Qt::ShiftModifier);
+    QTest::newRow("Ctrl+Return") << int(Qt::Key_Return) << int(Qt::ControlModifier);
+    QTest::newRow("Shift+Enter") << int(Qt::Key_Enter) << int(Qt::ShiftModifier | Qt::KeypadModifier);
+    QTest::newRow("Ctrl+Enter") << int(Qt::Key_Enter) << int(Qt::ControlModifier | Qt::KeypadModifier);
+}
+
+void TaskEditorTest::enterWithShiftOrCtrlConfirmsFromTheMessage() {
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    ShownEditor e;
+    TAddEditRemindDialog& d = e.dialog;
+    d.MessageEdit->setFocus();
+    QTRY_VERIFY(d.MessageEdit->hasFocus());
+    QTest::keyClicks(d.MessageEdit, "abc");
+    QTest::keyClick(d.MessageEdit, Qt::Key_Return);  // plain Enter: a line break
+    QTest::keyClicks(d.MessageEdit, "de");
+    QVERIFY(d.isVisible());
+    QTest::keyClick(d.MessageEdit, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QVERIFY(!d.isVisible());
+    QCOMPARE(d.result(), int(QDialog::Accepted));
+    QCOMPARE(d.MessageEdit->toPlainText(), QString("abc\nde"));
+}
+
+void TaskEditorTest::messageLimitRefusesWithoutLosingText() {
+    ShownEditor e;
+    TAddEditRemindDialog& d = e.dialog;
+    QPlainTextEdit* edit = d.MessageEdit;
+    const QString tail = QString(500, 'x') + "END";  // 503 of the 512
+    edit->setPlainText(tail);
+    edit->setFocus();
+    QTRY_VERIFY(edit->hasFocus());
+    edit->moveCursor(QTextCursor::Start);
+
+    // Typing at the front fills up to the limit, then each further key is
+    // refused with the alert; nothing typed moves and the end stays.
+    QTest::keyClicks(edit, "0123456789AB");
+    QCOMPARE(edit->toPlainText(), "012345678" + tail);
+    QCOMPARE(e.beeps, 3);
+    QTest::keyClick(edit, Qt::Key_Return);
+    QCOMPARE(e.beeps, 4);
+
+    // A paste that would pass the limit is refused whole; one that replaces
+    // a selection as long as itself is taken.
+    QApplication::clipboard()->setText("PASTE");
+    edit->moveCursor(QTextCursor::End);
+    edit->moveCursor(QTextCursor::Left);
+    edit->paste();
+    QCOMPARE(e.beeps, 5);
+    QCOMPARE(edit->toPlainText(), "012345678" + tail);
+    QTextCursor cursor = edit->textCursor();
+    cursor.setPosition(0);
+    cursor.setPosition(5, QTextCursor::KeepAnchor);
+    edit->setTextCursor(cursor);
+    edit->paste();
+    QCOMPARE(e.beeps, 5);
+    QCOMPARE(edit->toPlainText(), "PASTE5678" + tail);
+
+    // Deleting makes room again.
+    QTest::keyClick(edit, Qt::Key_Backspace);
+    QTest::keyClicks(edit, "!");
+    QCOMPARE(e.beeps, 5);
+    QCOMPARE(edit->toPlainText(), "PAST!5678" + tail);
+
+    // A stored message longer than the limit is kept whole by OK; typing
+    // cannot lengthen it, deleting can shorten it.
+    const QString stored = QString(600, 'y');
+    edit->setPlainText(stored);
+    edit->moveCursor(QTextCursor::End);
+    QTest::keyClicks(edit, "z");
+    QCOMPARE(e.beeps, 6);
+    QTest::keyClick(edit, Qt::Key_Backspace);
+    QCOMPARE(edit->toPlainText().size(), 599);
+    d.OkBtn->click();
+    QCOMPARE(d.result(), int(QDialog::Accepted));
+    QCOMPARE(d.Draft().message, std::string(599, 'y'));
 }
 
 void TaskEditorTest::storesByActionAndAssociation() {
