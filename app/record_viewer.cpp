@@ -29,6 +29,7 @@ void RecordViewer::ViewRecordReadOnly(const TAbstractRecord& record) {
         ContactEditorOptions options;
         options.groups = WithGroup(w_.Tree().GetContactGroupPaths(), contact->group);
         options.viewOnly = true;
+        options.groupEditable = false;
         EditContactDialog(w_.Window(), ToQ(Format(LoadStr(Str::RCmdViewCaption), {contact->fio})), draft, options,
                           EditorContext());
     } else if (const auto* memo = dynamic_cast<const TMemosRecord*>(&record)) {

@@ -538,6 +538,8 @@ void TRecordsPropertiesDialog::SetContactViewOnly() {
     const QColor parentColor = palette().color(QPalette::Window);
     FIOEdit->setReadOnly(true);
     SetBase(FIOEdit, parentColor);
+    GroupComboBox->setEnabled(false);
+    SetBase(GroupComboBox, parentColor);
     RemarkMemo->SetViewOnly(true);
     SetBase(RemarkMemo, parentColor);
     ImageTrackBar->hide();
@@ -830,10 +832,14 @@ bool TRecordsPropertiesDialog::eventFilter(QObject* watched, QEvent* event) {
             return true;
         }
     }
-    if (type == QEvent::KeyPress && watched == ImageTrackBar && static_cast<QKeyEvent*>(event)->key() == Qt::Key_P &&
-        static_cast<QKeyEvent*>(event)->modifiers() == Qt::NoModifier) {
-        SelectPicture();
-        return true;
+    if (type == QEvent::KeyPress && watched == ImageTrackBar) {
+        // P in either case, Shift held or not.
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const Qt::KeyboardModifiers held = key->modifiers() & ~Qt::KeypadModifier;
+        if (key->key() == Qt::Key_P && (held == Qt::NoModifier || held == Qt::ShiftModifier)) {
+            SelectPicture();
+            return true;
+        }
     }
     if (type == QEvent::Resize) {
         if (auto* view = qobject_cast<QTreeWidget*>(watched))

@@ -148,8 +148,16 @@ private slots:
         dlg->SelectAssotiatedPicture->trigger();
         QCOMPARE(dlg->Draft().icon, 3);
         QVERIFY(!dlg->RecImage->pixmap().isNull());
-        WhenModal<TSelectImageForm>([](TSelectImageForm* form) { QTest::keyClick(form->IconsListView, Qt::Key_Escape); });
-        QTest::keyClick(dlg->ImageTrackBar, Qt::Key_P);
+        // P on the track bar opens the grid, in either case.
+        for (Qt::KeyboardModifier held : {Qt::NoModifier, Qt::ShiftModifier}) {
+            int opened = 0;
+            WhenModal<TSelectImageForm>([&opened](TSelectImageForm* form) {
+                ++opened;
+                QTest::keyClick(form->IconsListView, Qt::Key_Escape);
+            });
+            QTest::keyClick(dlg->ImageTrackBar, Qt::Key_P, held);
+            QCOMPARE(opened, 1);
+        }
         QCOMPARE(dlg->Draft().icon, 3);
         dlg->PageControl->setCurrentIndex(Dlg::kRemarksTab);
         QVERIFY(!dlg->SelectAssotiatedPicture->isEnabled());
@@ -340,6 +348,7 @@ private slots:
         QVERIFY(dlg->OKBtn->isHidden());
         QCOMPARE(dlg->CancelBtn->text(), QStringLiteral("Закрыть"));
         QVERIFY(dlg->FIOEdit->isReadOnly());
+        QVERIFY(!dlg->GroupComboBox->isEnabled());
         QVERIFY(dlg->RemarkMemo->ViewOnly());
         QVERIFY(dlg->ImageTrackBar->isHidden());
         QVERIFY(!dlg->SelectAssotiatedPicture->isEnabled());
