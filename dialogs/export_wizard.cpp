@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
@@ -133,6 +134,15 @@ void TExportWizardForm::BackClick() {
     ReadChecks();
     if (choice_.Back() == TExportWizardChoice::Step::Cancelled) return reject();
     ShowPage();
+}
+
+// Esc is the back button: a page back, and out only from the first page.
+void TExportWizardForm::keyPressEvent(QKeyEvent* e) {
+    if (e->key() == Qt::Key_Escape && e->modifiers() == Qt::NoModifier) {
+        BackBtn->click();
+        return;
+    }
+    TZTDialog::keyPressEvent(e);
 }
 
 void TExportWizardForm::NextClick() {

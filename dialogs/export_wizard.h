@@ -31,6 +31,9 @@ public:
     QMenu* AFPopupMenu;
     QAction* AddAFItem;
 
+protected:
+    void keyPressEvent(QKeyEvent* e) override;
+
 private:
     void AddAFItemClick();
     void BackClick();

@@ -48,6 +48,7 @@ private slots:
     void optionsFollowTheirFields();
     void additionalFieldNames();
     void formRunsThePages();
+    void escapeGoesBackAPage();
     void addItemAsksForANewName();
     void listExportOpensAWorkbook();
 };
@@ -159,6 +160,23 @@ void ExportWizardTest::formRunsThePages() {
     cancelled.show();
     cancelled.BackBtn->click();
     QCOMPARE(cancelled.result(), int(QDialog::Rejected));
+}
+
+void ExportWizardTest::escapeGoesBackAPage() {
+    TExportWizardForm form(nullptr, {"ICQ"});
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    form.NextBtn->click();
+    form.NextBtn->click();
+    QCOMPARE(form.Notebook->currentIndex(), 2);
+    for (int page : {1, 0}) {
+        QTest::keyClick(form.Notebook->currentWidget(), Qt::Key_Escape);
+        QVERIFY(form.isVisible());
+        QCOMPARE(form.Notebook->currentIndex(), page);
+    }
+    QTest::keyClick(form.Notebook->currentWidget(), Qt::Key_Escape);
+    QVERIFY(!form.isVisible());
+    QCOMPARE(form.result(), int(QDialog::Rejected));
 }
 
 void ExportWizardTest::addItemAsksForANewName() {
