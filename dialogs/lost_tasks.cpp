@@ -21,6 +21,7 @@ constexpr int kKeyRole = Qt::UserRole + 1;
 // The pause between two tasks run at once, so that the programs they start
 // do not all come up together.
 constexpr int kRunPauseMs = 500;
+constexpr int kFrontCheckMs = 500;  // how long activation may take
 
 }  // namespace
 
@@ -146,6 +147,11 @@ void TLostTasksForm::showEvent(QShowEvent* e) {
     TZTDialog::showEvent(e);
     raise();
     activateWindow();
+    // The window manager may keep another program in front; the beep calls
+    // the user then.  Activation arrives a moment after the request.
+    QTimer::singleShot(kFrontCheckMs, this, [this] {
+        if (isVisible() && !isActiveWindow()) host_.DefaultBeep();
+    });
 }
 
 void TLostTasksForm::done(int result) {

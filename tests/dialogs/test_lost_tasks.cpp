@@ -69,6 +69,7 @@ private slots:
     void runNowStartsProgramsHalfASecondApart();
     void runSkipsRemovedTasksAndStopsWhenClosed();
     void showLostTasksPrintsWithItsSummary();
+    void beepsWhenItCannotComeToTheFront();
 
 private:
     TempDir dir_;
@@ -180,6 +181,28 @@ void LostTasksTest::showLostTasksPrintsWithItsSummary() {
     QVERIFY(text.contains(Q("Полить цветы")));
     QVERIFY(text.contains(QRegularExpression(Q("Cтраница:\\s+1"))));
     QCOMPARE(host.posts, (std::vector<int>{0x90E, 0x909}));
+}
+
+void LostTasksTest::beepsWhenItCannotComeToTheFront() {
+    RecordingHost host;
+    AddTask(host.tasks, kShowMessage, "one");
+    {
+        TLostTasksForm form(host);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        QTest::qWait(1000);
+        QCOMPARE(host.beeps, 0);
+    }
+    // Another window keeps the front: the beep.
+    TLostTasksForm behind(host);
+    behind.show();
+    QWidget front;
+    front.show();
+    QVERIFY(QTest::qWaitForWindowActive(&front));
+    QTRY_COMPARE_WITH_TIMEOUT(host.beeps, 1, 3000);
+    QVERIFY(!behind.isActiveWindow());
+    QTest::qWait(600);
+    QCOMPARE(host.beeps, 1);
 }
 
 QTEST_MAIN(LostTasksTest)
