@@ -16,7 +16,7 @@ public:
     // by the spreadsheet wizard.
     explicit TExportOwnerWindow(QWidget* owner, StringList additionNames = {})
         : owner_(owner), additionNames_(std::move(additionNames)) {}
-    // One group of check boxes or radio buttons per section, OK and Cancel.
+    // The option tree: one node of check boxes or radio buttons per section.
     bool EditOptions(const std::string& caption, std::vector<TOptionSection>& sections) override;
     bool ChooseExcelExport(TExcelChoice& choice) override;
     // Through the desktop's handler for the file's type (platform/shell_open.h).

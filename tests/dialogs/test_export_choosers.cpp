@@ -6,11 +6,13 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
+#include <QTreeWidget>
 #include <QtTest>
 #include <functional>
 
 #include "dialogs/export_owner.h"
 #include "dialogs/export_tuneup.h"
+#include "dialogs/options_list.h"
 #include "dialogs/tuneup_choice.h"
 #include "exchange/export_framework.h"
 
@@ -29,6 +31,14 @@ void WhenShown(const char* objectName, std::function<void(Window*)> body) {
                 return body(window);
         QFAIL("the window did not show");
     });
+}
+
+// A press on an option's picture, the one place that changes it.
+void PressPicture(TOptionsList& list, int section, int item) {
+    const QRect rect = list.Tree()->visualItemRect(list.ItemNode(section, item));
+    const QPoint at(rect.left() + 8, rect.center().y());
+    QTest::mousePress(list.Tree()->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseRelease(list.Tree()->viewport(), Qt::LeftButton, {}, at);
 }
 
 void ClickItem(QListWidget* list, int row) {
@@ -196,24 +206,27 @@ void ExportChoosersTest::optionWindowReturnsStates() {
         {"Radio", true, {"x", "y", "z"}, "011"},  // only the first "on" stays on
     };
     TExportOwnerWindow owner(nullptr);
-    WhenShown<QDialog>("TOptionsTreeDialogForm", [](QDialog* dialog) {
-        const auto buttons = dialog->findChildren<QAbstractButton*>();
-        QStringList on;
-        for (QAbstractButton* b : buttons)
-            if (b->isChecked()) on << b->text();
-        QCOMPARE(on, QStringList({"b", "y"}));
-        for (QAbstractButton* b : buttons)
-            if (b->text() == "a" || b->text() == "z") b->click();
-        dialog->findChild<QPushButton*>("OKBtn")->click();
+    WhenShown<TOptionsTreeDialogForm>("TOptionsTreeDialogForm", [](TOptionsTreeDialogForm* dialog) {
+        QCOMPARE(dialog->windowTitle(), QString("Caption"));
+        TOptionsList& list = *dialog->List;
+        QCOMPARE(list.SectionNode(0)->text(0), QString("Checks"));
+        QCOMPARE(list.SectionNode(1)->text(0), QString("Radio"));
+        QCOMPARE(QString::fromStdString(list.GetSectionStates(0)), QString("01"));
+        QCOMPARE(QString::fromStdString(list.GetSectionStates(1)), QString("010"));
+        PressPicture(list, 0, 0);
+        PressPicture(list, 1, 2);
+        dialog->OKBtn->click();
     });
     QVERIFY(owner.EditOptions("Caption", sections));
     QCOMPARE(QString::fromStdString(sections[0].states), QString("11"));
     QCOMPARE(QString::fromStdString(sections[1].states), QString("001"));
 
-    WhenShown<QDialog>("TOptionsTreeDialogForm",
-                       [](QDialog* dialog) { dialog->findChild<QPushButton*>("CancelBtn")->click(); });
+    WhenShown<TOptionsTreeDialogForm>("TOptionsTreeDialogForm", [](TOptionsTreeDialogForm* dialog) {
+        PressPicture(*dialog->List, 0, 0);
+        dialog->CancelBtn->click();
+    });
     QVERIFY(!owner.EditOptions("Caption", sections));
-    QCOMPARE(QString::fromStdString(sections[1].states), QString("001"));
+    QCOMPARE(QString::fromStdString(sections[0].states), QString("11"));
 }
 
 QTEST_MAIN(ExportChoosersTest)
