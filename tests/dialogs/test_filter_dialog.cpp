@@ -225,6 +225,9 @@ private slots:
         TFilterDialog dlg(f.Context());
         dlg.Mode = fmAllData;
         ShowAndWaitFirstSearch(dlg);
+        // Focus moves only within the active window.
+        dlg.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&dlg));
         Query(dlg, "alpha&beta");
         QVERIFY(!dlg.WaitSilentTimer->isActive());
         QCOMPARE(dlg.Model()->rowCount(), 3);
