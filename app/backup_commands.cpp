@@ -2,7 +2,6 @@
 // restoring or synchronising the data from a backup file.
 #include <QAction>
 #include <QApplication>
-#include <QFileDialog>
 #include <QMenu>
 #include <functional>
 #include <sstream>
@@ -21,6 +20,7 @@
 #include "exchange/backup_file.h"
 #include "exchange/restore_sync.h"
 #include "kv_strings.h"
+#include "ui/file_dialog.h"
 #include "ui/msgbox.h"
 #include "ui/qstr.h"
 
@@ -115,12 +115,12 @@ private:
     QString ChooseFile(bool save, const QString& title) {
         if (auto& hook = w_.Hooks().chooseBackupFile) return hook(save, title);
         const QString dir = QString::fromStdString(w_.DataFolder().string());
-        if (save) {
-            const QString name = ToQ(DailyBackupFileName(Date()));
-            return QFileDialog::getSaveFileName(w_.Window(), title, dir + "/" + name,
-                                                DialogFilter(Str::MenuBackupDialogFilter));
-        }
-        return QFileDialog::getOpenFileName(w_.Window(), title, dir, DialogFilter(Str::MenuRestoreDialogFilter));
+        FileDialogSpec spec;
+        spec.mode = save ? FileDialogSpec::Mode::SaveFile : FileDialogSpec::Mode::OpenFile;
+        spec.title = title;
+        spec.filters = {DialogFilter(save ? Str::MenuBackupDialogFilter : Str::MenuRestoreDialogFilter)};
+        spec.start = save ? dir + "/" + ToQ(DailyBackupFileName(Date())) : dir;
+        return ChooseFileName(w_.Window(), spec);
     }
 
     void CreateBackupByUser() {

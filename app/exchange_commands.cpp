@@ -2,7 +2,6 @@
 // current list and sending it to the spreadsheet program.
 #include <QAction>
 #include <QApplication>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QMenu>
 #include <QPrintDialog>
@@ -35,6 +34,7 @@
 #include "exchange/vcard_import.h"
 #include "kv_strings.h"
 #include "ui/list_print.h"
+#include "ui/file_dialog.h"
 #include "ui/msgbox.h"
 #include "ui/qstr.h"
 
@@ -192,15 +192,14 @@ private:
             if (auto& hook = w_.Hooks().chooseExchangeFile) {
                 file = hook(save, title, filters, suffix);
             } else {
-                QFileDialog dialog(w_.Window(), title);
-                dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-                dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
-                dialog.setNameFilters(filters);
-                dialog.setDefaultSuffix(suffix);
-                dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
-                dialog.setOption(QFileDialog::DontResolveSymlinks, true);
-                if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
-                    file = dialog.selectedFiles().first();
+                FileDialogSpec spec;
+                spec.mode = save ? FileDialogSpec::Mode::SaveFile : FileDialogSpec::Mode::OpenFile;
+                spec.title = title;
+                spec.filters = filters;
+                spec.defaultSuffix = suffix;
+                spec.followLinks = false;
+                spec.confirmOverwrite = false;
+                file = ChooseFileName(w_.Window(), spec);
             }
             if (file.isEmpty()) return {};
             if (save && QFileInfo(file).suffix().isEmpty() && !suffix.isEmpty()) file += "." + suffix;

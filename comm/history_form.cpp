@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QCollator>
 #include <QFile>
-#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QMenu>
@@ -23,6 +22,7 @@
 #include "dialogs/list_window_commands.h"
 #include "kv_strings.h"
 #include "ui/list_print.h"
+#include "ui/file_dialog.h"
 #include "ui/msgbox.h"
 #include "ui/qstr.h"
 #include "ui/ui_utils.h"
@@ -221,8 +221,11 @@ void THistoryForm::SaveToFileItemClick() {
     }
     const QString title = ToQ(LoadStr(Str::HistSaveTitle));
     const QString filter = QtFilter(ToQ(LoadStr(Str::HistSaveFilter)));
-    const QString fileName = askSaveFileName ? askSaveFileName(this, title, filter)
-                                             : QFileDialog::getSaveFileName(this, title, QString(), filter);
+    FileDialogSpec spec;
+    spec.mode = FileDialogSpec::Mode::SaveFile;
+    spec.title = title;
+    spec.filters = FileDialogFilters(ToQ(LoadStr(Str::HistSaveFilter)));
+    const QString fileName = askSaveFileName ? askSaveFileName(this, title, filter) : ChooseFileName(this, spec);
     if (fileName.isEmpty()) return;
     // Linux text files are UTF-8; the lines keep the CR LF ends of the
     // program's other text files.

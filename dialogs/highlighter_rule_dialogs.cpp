@@ -4,7 +4,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFileDialog>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -20,6 +19,7 @@
 #include "core/settings_pool.h"
 #include "core/text1251.h"
 #include "kv_strings.h"
+#include "ui/file_dialog.h"
 #include "ui/msgbox.h"
 #include "ui/qstr.h"
 #include "ui/ui_utils.h"
@@ -44,12 +44,12 @@ void FillCombo(QComboBox* box, std::initializer_list<Str> items) {
 }
 
 QString ChooseFile(QWidget* owner, const QString& title, const QString& filter, bool save) {
-    QFileDialog dlg(owner, title, QString(), filter);
-    dlg.setDefaultSuffix(QStringLiteral("xml"));
-    dlg.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-    dlg.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
-    if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return {};
-    return dlg.selectedFiles().first();
+    FileDialogSpec spec;
+    spec.mode = save ? FileDialogSpec::Mode::SaveFile : FileDialogSpec::Mode::OpenFile;
+    spec.title = title;
+    spec.filters = FileDialogFilters(filter);
+    spec.defaultSuffix = QStringLiteral("xml");
+    return ChooseFileName(owner, spec);
 }
 
 }  // namespace

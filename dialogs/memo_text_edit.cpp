@@ -6,7 +6,6 @@
 #include <QContextMenuEvent>
 #include <QFile>
 #include <QFileInfo>
-#include <QFileDialog>
 #include <QFontDialog>
 #include <QHash>
 #include <QMenu>
@@ -24,6 +23,7 @@
 #include "core/text1251.h"
 #include "dialogs/input_value_dialog.h"
 #include "kv_strings.h"
+#include "ui/file_dialog.h"
 #include "ui/msgbox.h"
 #include "ui/qstr.h"
 #include "ui/ui_utils.h"
@@ -75,24 +75,6 @@ int StoredBytes(const QString& documentText) {
     return static_cast<int>(documentText.size() + documentText.count(QLatin1Char('\n')));
 }
 
-// Files and folders alike: Open with a folder chosen takes that folder
-// instead of stepping into it.
-class FileOrFolderDialog : public QFileDialog {
-public:
-    FileOrFolderDialog(QWidget* parent, const QString& caption) : QFileDialog(parent, caption) {
-        setOption(QFileDialog::DontUseNativeDialog);
-        setFileMode(QFileDialog::AnyFile);
-        setAcceptMode(QFileDialog::AcceptOpen);
-    }
-
-    void accept() override {
-        const QStringList chosen = selectedFiles();
-        if (chosen.size() == 1 && QFileInfo(chosen.first()).isDir())
-            QDialog::accept();
-        else
-            QFileDialog::accept();
-    }
-};
 
 }  // namespace
 
@@ -326,7 +308,10 @@ bool TMemoTextEdit::InsertFromFile(const QString& path) {
 }
 
 void TMemoTextEdit::ChooseFileToInsert() {
-    const QString path = QFileDialog::getOpenFileName(this, Tr(Str::EdInsertFromFileTitle), {}, Tr(Str::EdTextFilter));
+    FileDialogSpec spec;
+    spec.title = Tr(Str::EdInsertFromFileTitle);
+    spec.filters = FileDialogFilters(Tr(Str::EdTextFilter));
+    const QString path = kv::ChooseFileName(this, spec);
     if (!path.isEmpty()) InsertFromFile(path);
 }
 
@@ -337,14 +322,15 @@ void TMemoTextEdit::InsertFileName(const std::string& name) {
 }
 
 void TMemoTextEdit::ChooseFileName() {
+    FileDialogSpec spec;
+    spec.mode = FileDialogSpec::Mode::FileOrFolder;
+    spec.title = Tr(Str::EdInsertFileNameTitle);
+    // The last name inserted: its folder, or the folder holding the file.
     const QFileInfo last(ToQ(IniReadString(GetIniFileName(), "History", config_.fileNameKey, "")));
-    FileOrFolderDialog dialog(this, Tr(Str::EdInsertFileNameTitle));
-    if (last.isDir())
-        dialog.setDirectory(last.absoluteFilePath());
-    else if (last.isFile())
-        dialog.setDirectory(last.absolutePath());
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
-    InsertFileName(FromQ(dialog.selectedFiles().first()));
+    if (last.isDir()) spec.start = last.absoluteFilePath();
+    else if (last.isFile()) spec.start = last.absolutePath();
+    const QString chosen = kv::ChooseFileName(this, spec);
+    if (!chosen.isEmpty()) InsertFileName(FromQ(chosen));
 }
 
 void TMemoTextEdit::InsertDate() {

@@ -6,7 +6,6 @@
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QComboBox>
-#include <QFileDialog>
 #include <QFontDialog>
 #include <QFontMetrics>
 #include <QGridLayout>
@@ -33,6 +32,7 @@
 #include "dialogs/input_value_dialog.h"
 #include "dialogs/select_strings_dialog.h"
 #include "kv_strings.h"
+#include "ui/file_dialog.h"
 #include "ui/msgbox.h"
 #include "ui/qstr.h"
 #include "ui/ui_utils.h"
@@ -80,10 +80,10 @@ std::optional<QFont> DefaultChooseFont(QWidget* owner, const QFont& initial) {
 }
 
 QString DefaultChooseProgram(QWidget* owner, const QString& title, const QString& filter) {
-    QFileDialog dlg(owner, title, QString(), filter);
-    dlg.setFileMode(QFileDialog::ExistingFile);
-    if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return {};
-    return dlg.selectedFiles().first();
+    FileDialogSpec spec;
+    spec.title = title;
+    spec.filters = FileDialogFilters(filter);
+    return ChooseFileName(owner, spec);
 }
 
 bool DefaultEditHighlighters(QWidget* owner, std::string& text) {

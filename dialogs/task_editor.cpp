@@ -4,7 +4,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QGridLayout>
@@ -24,6 +23,7 @@
 #include "kv_strings.h"
 #include "platform/program_start.h"
 #include "platform/sound_player.h"
+#include "ui/file_dialog.h"
 #include "ui/image_strips.h"
 #include "ui/msgbox.h"
 #include "ui/qstr.h"
@@ -500,17 +500,23 @@ void TAddEditRemindDialog::PlayPreview() {
 void TAddEditRemindDialog::ChooseProgram() {
     const QString current = ExeNameEdit->text();
     const QString start = QFileInfo::exists(current) ? current : QString();
-    const QString file = QFileDialog::getOpenFileName(this, ToQ(LoadStr(Str::TaskEdExeTitle)), start,
-                                                      ToQ(LoadStr(Str::TaskEdExeFilter)), nullptr,
-                                                      QFileDialog::DontResolveSymlinks);
+    FileDialogSpec spec;
+    spec.title = ToQ(LoadStr(Str::TaskEdExeTitle));
+    spec.filters = FileDialogFilters(ToQ(LoadStr(Str::TaskEdExeFilter)));
+    spec.start = start;
+    spec.followLinks = false;
+    const QString file = ChooseFileName(this, spec);
     if (!file.isEmpty()) ExeNameEdit->setText(ToQ(QuoteProgramPath(FromQ(file))));
 }
 
 void TAddEditRemindDialog::ChooseSound() {
     const QString current = WavNameEdit->currentText();
     const QString start = QFileInfo::exists(current) ? current : QString();
-    const QString file = QFileDialog::getOpenFileName(this, ToQ(LoadStr(Str::TaskEdWaveTitle)), start,
-                                                      ToQ(LoadStr(Str::TaskEdWaveFilter)));
+    FileDialogSpec spec;
+    spec.title = ToQ(LoadStr(Str::TaskEdWaveTitle));
+    spec.filters = FileDialogFilters(ToQ(LoadStr(Str::TaskEdWaveFilter)));
+    spec.start = start;
+    const QString file = ChooseFileName(this, spec);
     if (!file.isEmpty()) WavNameEdit->setEditText(file);
 }
 

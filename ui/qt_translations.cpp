@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QLibraryInfo>
+#include <QLocale>
 #include <QTranslator>
 
 namespace kv {
@@ -9,6 +10,9 @@ namespace kv {
 bool InstallQtTranslations() {
     QCoreApplication* app = QCoreApplication::instance();
     if (!app) return false;
+    // Qt's calendars, date fields and file lists speak the program's
+    // language whatever the system's locale is.
+    QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
     const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
     auto* translator = new QTranslator(app);
     // "qt_ru" gathers the catalogues of every Qt module; "qtbase_ru" alone

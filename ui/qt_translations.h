@@ -5,8 +5,9 @@
 
 namespace kv {
 
-// Installs the translator into the running application; false when no
-// Russian translation of Qt is installed (Qt's texts then stay English).
+// Makes Russian Qt's default locale and installs the translator into the
+// running application; false when no Russian translation of Qt is installed
+// (Qt's texts then stay English).
 // main() calls it through Q_COREAPP_STARTUP_FUNCTION, as the application
 // object is created, so even a question asked before the event loop starts
 // has Russian buttons.

@@ -4,7 +4,6 @@
 #include <QClipboard>
 #include <QCoreApplication>
 #include <QEvent>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QPainter>
@@ -22,6 +21,7 @@
 #include <QTextLayout>
 #include <QTreeView>
 
+#include "ui/file_dialog.h"
 #include "ui/qstr.h"
 
 namespace kv {
@@ -36,18 +36,14 @@ void SetClipboardText(const std::string& text) {
 }
 
 bool BrowseForFolder(QWidget* owner, const QString& title, std::string& folder, bool foldersOnly) {
-    QFileDialog dialog(owner, title);
-    dialog.setFileMode(foldersOnly ? QFileDialog::Directory : QFileDialog::AnyFile);
-    dialog.setOption(QFileDialog::ShowDirsOnly, foldersOnly);
+    FileDialogSpec spec;
+    spec.mode = foldersOnly ? FileDialogSpec::Mode::Folder : FileDialogSpec::Mode::FileOrFolder;
+    spec.title = title;
     const QFileInfo start(ToQ(folder));
-    if (!folder.empty() && start.isDir()) {
-        dialog.setDirectory(start.absoluteFilePath());
-    } else if (!folder.empty() && !foldersOnly && start.isFile()) {
-        dialog.setDirectory(start.absolutePath());
-        dialog.selectFile(start.fileName());
-    }
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
-    folder = FromQ(dialog.selectedFiles().first());
+    if (start.isDir() || (!foldersOnly && start.isFile())) spec.start = start.absoluteFilePath();
+    const QString chosen = ChooseFileName(owner, spec);
+    if (chosen.isEmpty()) return false;
+    folder = FromQ(chosen);
     return true;
 }
 

@@ -28,6 +28,13 @@ private slots:
         QCOMPARE(Caption(ok.button(QMessageBox::Cancel)), QString::fromUtf8("Отмена"));
     }
 
+    // Qt's own dates (calendars, date fields, file lists) are Russian too,
+    // whatever locale the system gives.
+    void datesAreRussian() {
+        QCOMPARE(QLocale().language(), QLocale::Russian);
+        QCOMPARE(QLocale().toString(QDate(2024, 3, 5), "d MMMM yyyy"), QString::fromUtf8("5 марта 2024"));
+    }
+
     void aSecondInstallIsHarmless() {
         QVERIFY(kv::InstallQtTranslations());
         QMessageBox box(QMessageBox::Question, "", "", QMessageBox::Yes | QMessageBox::No);

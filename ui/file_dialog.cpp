@@ -1,0 +1,142 @@
+#include "ui/file_dialog.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QFileSystemModel>
+#include <QIdentityProxyModel>
+#include <QLocale>
+#include <QStandardPaths>
+
+#include "core/format.h"
+#include "kv_strings.h"
+#include "ui/qstr.h"
+
+namespace kv {
+
+namespace {
+
+// The file list's columns as QFileSystemModel has them.
+enum Column { kName, kSize, kType, kModified };
+
+// Qt names file types and writes dates through tables of its own that the
+// installed Russian catalogue does not cover; the dialog's list shows them
+// through this model instead.
+class RussianFileColumns : public QIdentityProxyModel {
+public:
+    using QIdentityProxyModel::QIdentityProxyModel;
+
+    QVariant data(const QModelIndex& index, int role) const override {
+        const auto* files = qobject_cast<const QFileSystemModel*>(sourceModel());
+        if (role != Qt::DisplayRole || !files || (index.column() != kType && index.column() != kModified))
+            return QIdentityProxyModel::data(index, role);
+        const QFileInfo info = files->fileInfo(mapToSource(index));
+        if (index.column() == kModified)
+            return QLocale(QLocale::Russian, QLocale::Russia).toString(info.lastModified(), QLocale::ShortFormat);
+        return TypeName(info);
+    }
+
+private:
+    static QString TypeName(const QFileInfo& info) {
+        if (info.isRoot()) return ToQ(LoadStr(Str::FileTypeDrive));
+        if (info.isDir()) return ToQ(LoadStr(Str::FileTypeFolder));
+        if (info.isSymLink()) return ToQ(LoadStr(Str::FileTypeLink));
+        if (info.suffix().isEmpty()) return ToQ(LoadStr(Str::FileTypeFile));
+        return ToQ(Format(LoadStr(Str::FileTypeSuffix), {FromQ(info.suffix())}));
+    }
+};
+
+// Where a dialog opens: the caller's place when it exists, else Qt's
+// memory of the folder last chosen in this run, else the documents folder.
+void OpenAt(QFileDialog& dialog, const QString& start, bool selectFile) {
+    const QFileInfo place(start);
+    if (!start.isEmpty() && place.isDir()) {
+        dialog.setDirectory(place.absoluteFilePath());
+        return;
+    }
+    if (!start.isEmpty() && QFileInfo(place.absolutePath()).isDir()) {
+        dialog.setDirectory(place.absolutePath());
+        if (selectFile) dialog.selectFile(place.fileName());
+        return;
+    }
+    // A dialog made without a folder stands in the last folder chosen, or in
+    // the working folder when nothing was chosen yet: that one is no place
+    // the user picked.
+    if (QDir(dialog.directory()) == QDir(QDir::currentPath())) dialog.setDirectory(DocumentsFolder());
+    if (!start.isEmpty() && selectFile) dialog.selectFile(place.fileName());
+}
+
+}  // namespace
+
+QString DocumentsFolder() {
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (!documents.isEmpty() && QFileInfo(documents).isDir()) return documents;
+    return QDir::homePath();
+}
+
+FileDialog::FileDialog(QWidget* owner, const FileDialogSpec& spec) : QFileDialog(owner, spec.title), mode_(spec.mode) {
+    setProxyModel(new RussianFileColumns(this));
+    using Mode = FileDialogSpec::Mode;
+    setAcceptMode(spec.mode == Mode::SaveFile ? AcceptSave : AcceptOpen);
+    switch (spec.mode) {
+        case Mode::OpenFile: setFileMode(ExistingFile); break;
+        case Mode::SaveFile: setFileMode(AnyFile); break;
+        case Mode::Folder:
+            setFileMode(Directory);
+            setOption(ShowDirsOnly, true);
+            break;
+        case Mode::FileOrFolder:
+            // Only Qt's own dialog lets Open take the folder the user is in.
+            setOption(DontUseNativeDialog, true);
+            setFileMode(AnyFile);
+            break;
+    }
+    if (!spec.filters.isEmpty()) setNameFilters(spec.filters);
+    if (!spec.defaultSuffix.isEmpty()) setDefaultSuffix(spec.defaultSuffix);
+    setOption(DontResolveSymlinks, !spec.followLinks);
+    setOption(DontConfirmOverwrite, !spec.confirmOverwrite);
+    OpenAt(*this, spec.start, spec.mode != Mode::Folder);
+}
+
+FileDialog::~FileDialog() = default;
+
+QString FileDialog::Chosen() const {
+    if (result() != Accepted) return {};
+    const QStringList chosen = selectedFiles();
+    return chosen.isEmpty() ? QString() : chosen.first();
+}
+
+void FileDialog::accept() {
+    // Open with a folder chosen takes that folder instead of stepping into it.
+    const QStringList chosen = selectedFiles();
+    if (mode_ == FileDialogSpec::Mode::FileOrFolder && chosen.size() == 1 && QFileInfo(chosen.first()).isDir()) {
+        QDialog::accept();
+        return;
+    }
+    QFileDialog::accept();
+}
+
+QString ChooseFileName(QWidget* owner, const FileDialogSpec& spec) {
+    FileDialog dialog(owner, spec);
+    dialog.exec();
+    return dialog.Chosen();
+}
+
+QStringList FileDialogFilters(const QString& filter) {
+    if (!filter.contains(QLatin1Char('|'))) return filter.split(QStringLiteral(";;"), Qt::SkipEmptyParts);
+    const QStringList parts = filter.split(QLatin1Char('|'));
+    QStringList filters;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        QString name = parts[i].trimmed();
+        QStringList masks = parts[i + 1].trimmed().split(QLatin1Char(';'), Qt::SkipEmptyParts);
+        for (QString& mask : masks) {
+            mask = mask.trimmed();
+            if (mask == QLatin1String("*.*")) mask = QStringLiteral("*");
+        }
+        // A name that shows its masks shows them as Qt reads them.
+        if (const qsizetype open = name.indexOf(QLatin1Char('(')); open >= 0) name = name.left(open).trimmed();
+        filters << name + " (" + masks.join(QLatin1Char(' ')) + ")";
+    }
+    return filters;
+}
+
+}  // namespace kv
