@@ -360,7 +360,12 @@ private:
     }
 
     bool ImportText(const QString& file, const std::string& group, TAddressList& contacts) {
+        struct : IPreviewProgress {
+            void Show(const std::string& caption) override { ShowProgress(ToQ(caption)); }
+            void Hide() override { HideProgress(); }
+        } progress;
         TImportTextFrm form(w_.Window());
+        form.SetPreviewProgress(&progress);
         const RecordListView* list = w_.Lists().ContactsView();
         form.PreviewGrid->setFont(list->font());
         QPalette palette = form.PreviewGrid->palette();

@@ -1,6 +1,7 @@
 #include "dialogs/import_text_form.h"
 
 #include <QComboBox>
+#include <QEventLoop>
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -227,15 +228,40 @@ void TImportTextFrm::showEvent(QShowEvent* e) {
     });
 }
 
+void TImportTextFrm::Progress(const std::string& caption) {
+    if (progress_) progress_->Show(caption);
+}
+
 void TImportTextFrm::BuildPreview() {
+    struct Closer {
+        IPreviewProgress* progress;
+        ~Closer() {
+            if (progress) progress->Hide();
+        }
+    } closer{progress_};
+    if (progress_) {
+        Progress(LoadStr(Str::ImpTextPreviewing));
+        // A moment for the progress window to be drawn before the work.
+        QEventLoop pause;
+        QTimer::singleShot(100, &pause, &QEventLoop::quit);
+        pause.exec(QEventLoop::ExcludeUserInputEvents);
+    }
     PreviewGrid->hide();
-    model_->SetRows(SplitDelimitedText(bytes_, std::max(0, DelimiterCombo->currentIndex())));
+    const LineProgress lines = [this](int line, int count) {
+        Progress(Format(LoadStr(Str::ImpTextPreviewLines), {line, count}));
+    };
+    model_->SetRows(SplitDelimitedText(bytes_, std::max(0, DelimiterCombo->currentIndex()), progress_ ? lines : nullptr));
     const QFontMetrics metrics(PreviewGrid->horizontalHeader()->font());
-    PreviewGrid->setColumnWidth(0, 2 * metrics.horizontalAdvance(S(Str::ImpTextLineColumn)));
-    for (int j = 1; j <= model_->ValueColumns(); ++j) PreviewGrid->setColumnWidth(j, 200);
+    const int columns = model_->ValueColumns() + 1;
+    for (int j = 0; j < columns; ++j) {
+        if (j % 10 == 0) Progress(Format(LoadStr(Str::ImpTextPreviewColumns), {j, columns}));
+        PreviewGrid->setColumnWidth(j, j == 0 ? 2 * metrics.horizontalAdvance(S(Str::ImpTextLineColumn)) : 200);
+    }
     InfoLabel->setText(ToQ(Format(LoadStr(Str::ImpTextInfo), {static_cast<int>(model_->Rows().size()),
                                                               model_->ValueColumns()})));
     if (model_->Rows().empty()) {
+        if (progress_) progress_->Hide();
+        closer.progress = nullptr;
         ShowWarning(this, LoadStr(Str::ImpTextNoData));
         reject();
         return;

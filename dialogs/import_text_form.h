@@ -48,6 +48,14 @@ private:
     std::vector<TImportColumn> columns_;
 };
 
+// The program's progress window as the preview reports to it.
+class IPreviewProgress {
+public:
+    virtual ~IPreviewProgress() = default;
+    virtual void Show(const std::string& caption) = 0;  // Windows-1251
+    virtual void Hide() = 0;
+};
+
 class TImportTextFrm : public TZTDialog {
     Q_OBJECT
 public:
@@ -72,6 +80,8 @@ public:
     // for its name first.
     void ChooseColumnKind(int gridColumn, TImportColumnKind kind);
     void SetFieldNameAsker(FieldNameAsker asker) { askFieldName_ = std::move(asker); }
+    // Where the preview shows how far it is (none by default).
+    void SetPreviewProgress(IPreviewProgress* progress) { progress_ = progress; }
 
     // Appends a contact per preview row from the start line on; how many.
     int ImportRecords(TAddressList& contacts, const std::string& groupPath) const;
@@ -106,6 +116,7 @@ protected:
 
 private:
     void HeaderClicked(int section);
+    void Progress(const std::string& caption);
     void CheckMenuItem();
     QAction* ItemOfKind(TImportColumnKind kind) const;
 
@@ -115,6 +126,7 @@ private:
     int menuColumn_ = -1;
     bool previewPosted_ = false;
     FieldNameAsker askFieldName_;
+    IPreviewProgress* progress_ = nullptr;
 };
 
 // The whole import of one file: the window over the file, and on OK the

@@ -1,5 +1,7 @@
 #include "exchange/delimited_import.h"
 
+#include <algorithm>
+
 #include "core/cescapes.h"
 #include "core/datetime.h"
 #include "core/text1251.h"
@@ -18,9 +20,18 @@ bool IsBlankOrControl(char c) { return static_cast<unsigned char>(c) <= 0x20 && 
 // Comma text as RFC 4180 has it, over the whole text so that a quoted value
 // may hold line breaks (kept as CR LF).  Returns the rows with the line each
 // starts on; a record without any value (a blank line) gives no row.
-std::vector<TDelimitedRow> SplitQuotedCommaText(std::string_view text) {
+// Lines of a text as the progress counts them: a last line without its
+// break counts too.
+int LineCount(std::string_view text) {
+    const auto breaks = std::count(text.begin(), text.end(), '\n');
+    return static_cast<int>(breaks) + (!text.empty() && text.back() != '\n' ? 1 : 0);
+}
+
+std::vector<TDelimitedRow> SplitQuotedCommaText(std::string_view text, const LineProgress& progress) {
     std::vector<TDelimitedRow> rows;
     const std::size_t n = text.size();
+    const int lines = progress ? LineCount(text) : 0;
+    int nextReport = 0;
     std::size_t pos = 0;
     int line = 1;
     auto skipBlanks = [&] {
@@ -33,6 +44,9 @@ std::vector<TDelimitedRow> SplitQuotedCommaText(std::string_view text) {
         if (into) *into += "\r\n";
     };
     while (pos < n) {
+        // A quoted value may take several lines: every hundredth line passed
+        // is told once.
+        for (; progress && nextReport <= line - 1; nextReport += 100) progress(nextReport, lines);
         TDelimitedRow row;
         row.line = line;
         bool expectValue = false;  // after a comma a value follows, even an empty one
@@ -150,12 +164,14 @@ std::vector<std::string> SplitDelimitedLine(std::string_view line, char delimite
     return values;
 }
 
-std::vector<TDelimitedRow> SplitDelimitedText(std::string_view text, int delimiter) {
-    if (delimiter == kDelimiterQuotedComma) return SplitQuotedCommaText(text);
+std::vector<TDelimitedRow> SplitDelimitedText(std::string_view text, int delimiter, const LineProgress& progress) {
+    if (delimiter == kDelimiterQuotedComma) return SplitQuotedCommaText(text, progress);
     const char d = kDelimiters[delimiter >= 0 && delimiter < 5 ? delimiter : 0];
+    const int lines = progress ? LineCount(text) : 0;
     std::vector<TDelimitedRow> rows;
     TLineReader reader(text);
     for (int i = 0; !reader.AtEnd(); ++i) {
+        if (progress && i % 100 == 0) progress(i, lines);
         const std::string line = StringReplaceAll(reader.Next(), "  ", " ");
         if (TrimView(line).empty()) continue;
         rows.push_back({i + 1, SplitDelimitedLine(line, d)});

@@ -10,6 +10,7 @@
 // line's end adds no empty value.  Index 5 reads RFC 4180: a quoted value may
 // span lines and holds commas and doubled quotes; an unquoted one ends only at
 // a comma and is trimmed.
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -41,9 +42,14 @@ struct TDelimitedRow {
     std::vector<std::string> values;
 };
 
+// Told the line reached (from 0) and the number of lines, at every hundredth
+// line, so a long file can show how far it is.
+using LineProgress = std::function<void(int line, int lines)>;
+
 // The rows of a Windows-1251 text; lines that are blank give no row but keep
 // their numbers.
-std::vector<TDelimitedRow> SplitDelimitedText(std::string_view text, int delimiter);
+std::vector<TDelimitedRow> SplitDelimitedText(std::string_view text, int delimiter,
+                                              const LineProgress& progress = {});
 // One line cut by one of the delimiters 0-4.
 std::vector<std::string> SplitDelimitedLine(std::string_view line, char delimiter);
 std::string UnquoteCell(std::string_view piece);

@@ -40,6 +40,13 @@ void ClickHeader(TImportTextFrm* form, int column) {
     QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(x, header->height() / 2));
 }
 
+// What the progress window was told, in order ("-" for hidden).
+struct RecordedProgress : IPreviewProgress {
+    void Show(const std::string& caption) override { seen << ToQ(caption); }
+    void Hide() override { seen << "-"; }
+    QStringList seen;
+};
+
 }  // namespace
 
 class ImportTextFormTest : public QObject {
@@ -116,6 +123,42 @@ private slots:
         QCOMPARE(contacts.Count(), std::size_t{0});
         QCOMPARE(prompts.asked().size(), std::size_t{1});
         QCOMPARE(prompts.asked()[0].text, QString::fromUtf8("Нет данных для импортирования."));
+    }
+
+    // Every hundredth line and every tenth column is shown while the preview
+    // is built; the window is gone when the grid appears.
+    void previewShowsItsProgress() {
+        std::string bytes;
+        for (int i = 0; i < 250; ++i) {
+            for (int j = 0; j < 24; ++j) bytes += "v;";
+            bytes += "v\r\n";
+        }
+        RecordedProgress progress;
+        TImportTextFrm form;
+        form.SetPreviewProgress(&progress);
+        form.SetFileBytes(bytes);
+        form.DelimiterCombo->setCurrentIndex(1);
+        form.show();
+        QTRY_VERIFY(form.PreviewGrid->isVisible());
+        QCOMPARE(form.Model()->ValueColumns(), 25);
+        QCOMPARE(progress.seen, (QStringList{"Просмотр файла... ",
+                                             "Просмотр файла - строки...\r\n(0 из 250)",
+                                             "Просмотр файла - строки...\r\n(100 из 250)",
+                                             "Просмотр файла - строки...\r\n(200 из 250)",
+                                             "Просмотр файла - колонки...\r\n(0 из 26)",
+                                             "Просмотр файла - колонки...\r\n(10 из 26)",
+                                             "Просмотр файла - колонки...\r\n(20 из 26)", "-"}));
+
+        // Nothing to show: the progress is gone before the warning.
+        ScriptedPrompts prompts;
+        RecordedProgress empty;
+        TImportTextFrm blank;
+        blank.SetPreviewProgress(&empty);
+        blank.SetFileBytes("  \r\n");
+        blank.show();
+        QTRY_COMPARE(prompts.asked().size(), std::size_t{1});
+        QCOMPARE(empty.seen.last(), QString("-"));
+        QCOMPARE(empty.seen.count("-"), 1);
     }
 
     void missingFileRaises() {

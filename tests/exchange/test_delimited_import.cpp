@@ -85,6 +85,26 @@ TEST(DelimitedSplit, BlankLinesGiveNoRowButKeepTheirNumbers) {
     EXPECT_EQ(tabRows[1].line, 3);
 }
 
+// Each hundredth line is told once with the number of lines, also when a
+// quoted value runs across the hundredth line.
+TEST(DelimitedSplit, TellsEveryHundredthLine) {
+    using Told = std::vector<std::pair<int, int>>;
+    std::string plain;
+    for (int i = 0; i < 201; ++i) plain += "a;b\n";
+    plain += "last";  // no break after the last line
+    Told told;
+    SplitDelimitedText(plain, 1, [&](int line, int lines) { told.emplace_back(line, lines); });
+    EXPECT_EQ(told, (Told{{0, 202}, {100, 202}, {200, 202}}));
+
+    std::string quoted = "\"" + std::string(150, '\n') + "\",x\n";
+    for (int i = 0; i < 60; ++i) quoted += "y\n";
+    told.clear();
+    const auto rows =
+        SplitDelimitedText(quoted, kDelimiterQuotedComma, [&](int line, int lines) { told.emplace_back(line, lines); });
+    EXPECT_EQ(rows.size(), 61u);
+    EXPECT_EQ(told, (Told{{0, 211}, {100, 211}, {200, 211}}));
+}
+
 TEST(DelimitedImport, FillsContactsFromTheColumnsKinds) {
     const std::string text = W(
         "Имя;Фамилия;Телефон\n"
