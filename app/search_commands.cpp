@@ -111,6 +111,7 @@ private:
         context.listFont = lists.ContactsView()->font();
         context.listColor = lists.ContactsView()->palette().color(QPalette::Base);
         context.gridLines = o.GridLines;
+        context.sortState = &sortState_;
 
         bool wentThere = false;
         bool accepted = false;
@@ -175,6 +176,8 @@ private:
     const AppLock& lock_;
     // Owned by the bar, which may go before the feature when the window closes.
     QPointer<QuickFilter> filter_;
+    // The search windows' column sort, kept for the whole run.
+    FilterSortState sortState_;
 };
 
 }  // namespace

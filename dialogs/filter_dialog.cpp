@@ -77,11 +77,6 @@ bool AskPrinter(QPrinter& printer, QWidget* owner) {
     return dialog.exec() == QDialog::Accepted;
 }
 
-TFilterDialog::ChoosePrinterFunc& ChoosePrinter() {
-    static TFilterDialog::ChoosePrinterFunc choose = AskPrinter;
-    return choose;
-}
-
 const Str kHeaders[4][3] = {{Str::FltrColName, Str::FltrColGroup, Str::FltrColGroup},
                             {Str::FltrColMemo, Str::FltrColGroup, Str::FltrColGroup},
                             {Str::FltrColTask, Str::FltrColAction, Str::FltrColGroup},
@@ -174,15 +169,6 @@ QVariant FilterResultModel::headerData(int section, Qt::Orientation orientation,
 }
 
 // ------------------------------------------------------------ the window
-
-FilterSortState& TFilterDialog::SortState() {
-    static FilterSortState state;
-    return state;
-}
-
-void TFilterDialog::SetChoosePrinter(ChoosePrinterFunc choose) {
-    ChoosePrinter() = choose ? std::move(choose) : AskPrinter;
-}
 
 TFilterDialog::TFilterDialog(FilterDialogContext context, QWidget* parent)
     : TZTDialog(parent), context_(std::move(context)), model_(new FilterResultModel(this)) {
@@ -490,7 +476,7 @@ bool TFilterDialog::eventFilter(QObject* watched, QEvent* e) {
 
 void TFilterDialog::PrintList() {
     QPrinter printer;
-    if (!ChoosePrinter()(printer, this)) return;
+    if (!(context_.choosePrinter ? context_.choosePrinter : AskPrinter)(printer, this)) return;
     try {
         TListViewPrint print(model_, SearchResultListView->font());
         PrepareStandardListPrint(print, LoadStr(Str::FltrPrintTitle) + " \"" + FromQ(SearchText->currentText()) + "\"",

@@ -72,6 +72,11 @@ struct FilterDialogContext {
     QFont listFont;
     QColor listColor = Qt::white;
     bool gridLines = true;
+    // The last column sort of any search window, kept by the caller for the
+    // whole run; null: this window's own.
+    FilterSortState* sortState = nullptr;
+    // Asks for the printer; false when cancelled.  Unset: the print dialog.
+    std::function<bool(QPrinter& printer, QWidget* owner)> choosePrinter;
 };
 
 class TFilterDialog : public TZTDialog {
@@ -81,8 +86,6 @@ public:
     using BrowseFunc = std::function<void(TFilterDialog& dialog, TAbstractRecord& record)>;
     // Sends a message to the recipients; false on failure.  Unset: no mail.
     using MailFunc = std::function<bool(const StringList& recipients)>;
-    // Asks for the printer; false when cancelled.
-    using ChoosePrinterFunc = std::function<bool(QPrinter& printer, QWidget* owner)>;
 
     explicit TFilterDialog(FilterDialogContext context, QWidget* parent = nullptr);
     ~TFilterDialog() override;
@@ -92,8 +95,6 @@ public:
     int Mode = fmContacts;
     BrowseFunc OnBrowseRecFunc;
     MailFunc SendMailToList;
-    // Null puts the print dialog back.
-    static void SetChoosePrinter(ChoosePrinterFunc choose);
 
     // The count text, the go-to button and the menu's state.
     void UpdateControls();
@@ -106,8 +107,8 @@ public:
     // chooses among them.  False when there is none or none was chosen.
     bool CollectMailRecipients(StringList& list);
 
-    // The last column sort of any search window.
-    static FilterSortState& SortState();
+    // The column sort in use (the caller's when it gave one).
+    FilterSortState& SortState() { return context_.sortState ? *context_.sortState : ownSort_; }
     // Sorts by the column as a header click does.
     void ColumnClick(int column);
 
@@ -143,6 +144,7 @@ private:
     void LayOutColumns();
     void UpdateMenu();
 
+    FilterSortState ownSort_;
     FilterDialogContext context_;
     FilterResultModel* model_;
 };

@@ -30,17 +30,12 @@ public:
     }
 };
 
-bool ShowPrintDialog(QPrinter& printer, QWidget* owner) {
+}  // namespace
+
+bool IListWindowHost::ChoosePrinter(QPrinter& printer, QWidget* owner) {
     QPrintDialog dialog(&printer, owner);
     return dialog.exec() == QDialog::Accepted;
 }
-
-ListPrinterChooser& PrinterChooser() {
-    static ListPrinterChooser chooser = ShowPrintDialog;
-    return chooser;
-}
-
-}  // namespace
 
 TRecordsListView::TRecordsListView(QWidget* parent) : QTreeWidget(parent) {
     setRootIsDecorated(false);
@@ -83,16 +78,14 @@ void TRecordsListView::drawRow(QPainter* painter, const QStyleOptionViewItem& op
     DrawRowGrid(*painter, option, *this);
 }
 
-void SetListPrinterChooser(ListPrinterChooser chooser) {
-    PrinterChooser() = chooser ? std::move(chooser) : ListPrinterChooser(ShowPrintDialog);
-}
 
 std::string RecordCountSummary(int count) { return Format(LoadStr(Str::ListPrintSummary), {count}); }
 
-bool PrintListWindow(QWidget* owner, const QAbstractItemView& list, bool gridLines, const std::string& title,
+bool PrintListWindow(IListWindowHost& host, QWidget* owner, const QAbstractItemView& list, bool gridLines,
+                     const std::string& title,
                      const std::string& summary) {
     QPrinter printer;
-    if (!PrinterChooser()(printer, owner)) return false;
+    if (!host.ChoosePrinter(printer, owner)) return false;
     try {
         TListViewPrint print(list.model(), list.font());
         print.GridLines = gridLines;

@@ -34,6 +34,9 @@ public:
     // The task with this record key, nullptr when it no longer exists.
     virtual TReminderRecord* FindTask(const std::string& key) = 0;
     virtual void DefaultBeep() = 0;
+    // Shows the print dialog for `printer`; true when the user chose to
+    // print.  By default Qt's print dialog.
+    virtual bool ChoosePrinter(QPrinter& printer, QWidget* owner);
 };
 
 // The look of the main window's contact list.
@@ -70,19 +73,15 @@ private:
     Compare compare_;
 };
 
-// Shows the print dialog for `printer`; true when the user chose to print.
-// Tests replace it to print into a PDF file; nullptr puts the dialog back.
-using ListPrinterChooser = std::function<bool(QPrinter& printer, QWidget* owner)>;
-void SetListPrinterChooser(ListPrinterChooser chooser);
-
-// The print command: the print dialog, then the list's model in the list's
-// font under the title, with the date of printing, the summary and the page
-// numbers.  Errors end in the error box.  False when cancelled or failed.
-bool PrintListWindow(QWidget* owner, const QAbstractItemView& list, bool gridLines, const std::string& title,
-                     const std::string& summary);
-inline bool PrintListWindow(QWidget* owner, const TRecordsListView& list, const std::string& title,
-                            const std::string& summary) {
-    return PrintListWindow(owner, list, list.GridLines(), title, summary);
+// The print command: the host's print dialog, then the list's model in the
+// list's font under the title, with the date of printing, the summary and
+// the page numbers.  Errors end in the error box.  False when cancelled or
+// failed.
+bool PrintListWindow(IListWindowHost& host, QWidget* owner, const QAbstractItemView& list, bool gridLines,
+                     const std::string& title, const std::string& summary);
+inline bool PrintListWindow(IListWindowHost& host, QWidget* owner, const TRecordsListView& list,
+                            const std::string& title, const std::string& summary) {
+    return PrintListWindow(host, owner, list, list.GridLines(), title, summary);
 }
 // "Всего записей: N".
 std::string RecordCountSummary(int count);

@@ -162,7 +162,7 @@ void TLostTasksForm::done(int result) {
 }
 
 void TLostTasksForm::PrintListItemClick() {
-    PrintListWindow(this, *TasksListView, FromQ(windowTitle()),
+    PrintListWindow(host_, this, *TasksListView, FromQ(windowTitle()),
                     LoadStr(Str::LtPrintSummary) + std::to_string(TasksListView->topLevelItemCount()));
 }
 

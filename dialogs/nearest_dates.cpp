@@ -31,8 +31,6 @@ constexpr int kRowRole = Qt::UserRole + 1;
 constexpr const char* kSection = "NearestDates";
 constexpr const char* kModeKey = "Mode";
 
-TNearestDatesForm* g_window = nullptr;
-
 QDate ToQDate(TDateTime date) {
     int y = 0, m = 0, d = 0;
     DecodeDate(date, y, m, d);
@@ -160,12 +158,10 @@ TNearestDatesForm::TNearestDatesForm(IListWindowHost& host, QWidget* owner, bool
     connect(NSpeedButton, &QAbstractButton::clicked, this, [this] { StepInterval(1); });
     connect(DateTimePicker, &QDateEdit::dateChanged, this, [this](const QDate& d) { SetBaseDate(FromQDate(d)); });
 
-    g_window = this;
     Loaded();
 }
 
 TNearestDatesForm::~TNearestDatesForm() {
-    if (g_window == this) g_window = nullptr;
     host_.Post(ListWindowMsg::SyncTrayState);
 }
 
@@ -327,16 +323,22 @@ void TNearestDatesForm::done(int result) {
 }
 
 void TNearestDatesForm::PrintListItemClick() {
-    PrintListWindow(this, *EventsListView, DatesPrintTitle(ViewMode, BaseDate), RecordCountSummary(GetEventsCount()));
+    PrintListWindow(host_, this, *EventsListView, DatesPrintTitle(ViewMode, BaseDate), RecordCountSummary(GetEventsCount()));
 }
 
 void TNearestDatesForm::SendToExcelItemClick() { SendListWindowToExcel(this, *EventsListView, windowTitle()); }
 
-TNearestDatesForm* NearestDatesWindow() { return g_window; }
+// Looked up among the windows rather than remembered: it is one of them from
+// its making to its end.
+TNearestDatesForm* NearestDatesWindow() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* form = qobject_cast<TNearestDatesForm*>(w)) return form;
+    return nullptr;
+}
 
 bool ShowNearestDates(QWidget* owner, IListWindowHost& host, const TAddressList& contacts, bool manual,
                       const ListLook& look, const TImageList* contactImages) {
-    if (g_window) return false;
+    if (NearestDatesWindow()) return false;
     std::unique_ptr<TNearestDatesForm> form(new TNearestDatesForm(host, owner, manual));
     form->ContactsList = &contacts;
     form->ContactImages = contactImages;

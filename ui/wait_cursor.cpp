@@ -5,27 +5,23 @@
 
 namespace kv {
 
-namespace {
-// Whether the override cursor on Qt's stack is ours.  We keep at most one
-// entry there and change it in place, so guards released out of order still
-// end with the cursor each of them remembered.
-bool g_pushed = false;
-}  // namespace
-
+// The program keeps at most one entry on Qt's override-cursor stack and
+// changes it in place, so guards released out of order still end with the
+// cursor each of them remembered.  Every override cursor of the program is
+// set here, so whatever is on the stack is that entry.
 Qt::CursorShape ScreenCursor() {
     const QCursor* c = QGuiApplication::overrideCursor();
-    return (g_pushed && c) ? c->shape() : Qt::ArrowCursor;
+    return c ? c->shape() : Qt::ArrowCursor;
 }
 
 void SetScreenCursor(Qt::CursorShape shape) {
+    const bool set = QGuiApplication::overrideCursor() != nullptr;
     if (shape == Qt::ArrowCursor) {
-        if (g_pushed) QGuiApplication::restoreOverrideCursor();
-        g_pushed = false;
-    } else if (g_pushed) {
+        if (set) QGuiApplication::restoreOverrideCursor();
+    } else if (set) {
         QGuiApplication::changeOverrideCursor(QCursor(shape));
     } else {
         QGuiApplication::setOverrideCursor(QCursor(shape));
-        g_pushed = true;
     }
 }
 

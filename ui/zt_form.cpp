@@ -1,5 +1,6 @@
 #include "ui/zt_form.h"
 
+#include <QApplication>
 #include <QPalette>
 #include <QToolTip>
 
@@ -10,11 +11,14 @@
 
 namespace kv {
 
-namespace {
-int g_openForms = 0;
+// Counted from the widgets alive rather than kept: a window of this base is
+// a widget for the whole of its life.
+int OpenFormsCount() {
+    int count = 0;
+    for (QWidget* w : QApplication::allWidgets())
+        if (dynamic_cast<TZTFormCore*>(w)) ++count;
+    return count;
 }
-
-int OpenFormsCount() { return g_openForms; }
 
 int FormCharset() { return StrToIntDef(LoadStr(Str::LogFontCharset), 1); }
 
@@ -40,8 +44,8 @@ void ApplyFontSpec(const FontSpec& spec, QFont& font) {
     font.setStrikeOut(spec.strikeOut);
 }
 
-TZTFormCore::TZTFormCore() { ++g_openForms; }
-TZTFormCore::~TZTFormCore() { --g_openForms; }
+TZTFormCore::TZTFormCore() = default;
+TZTFormCore::~TZTFormCore() = default;
 
 void TZTFormCore::FinishWindow(QWidget* window) {
     if (loaded_) return;

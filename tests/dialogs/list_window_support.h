@@ -26,6 +26,14 @@ public:
     void GoToContact(const std::string& key) override { gotos.push_back(key); }
     kv::TReminderRecord* FindTask(const std::string& key) override { return kv::FindRecordById(key, tasks); }
     void DefaultBeep() override { ++beeps; }
+    // Every print dialog "prints" into this PDF file; none when empty.
+    QString printInto;
+    bool ChoosePrinter(QPrinter& printer, QWidget*) override {
+        if (printInto.isEmpty()) return false;
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(printInto);
+        return true;
+    }
 };
 
 // Runs `act` on the modal dialog once its event loop runs; false in `shown`
@@ -40,15 +48,6 @@ inline void WhenModal(std::function<void(QDialog&)> act, bool* shown = nullptr) 
         // A failed check inside act leaves the window open: close it so
         // the test reports the failure instead of hanging.
         if (dialog->isVisible()) dialog->reject();
-    });
-}
-
-// Every print dialog from now on "prints" into this PDF file.
-inline void PrintInto(const QString& file) {
-    kv::SetListPrinterChooser([file](QPrinter& printer, QWidget*) {
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(file);
-        return true;
     });
 }
 

@@ -58,11 +58,13 @@ struct Data : kvtest::RecordData {
 struct Fixture {
     Data d;
     StringList history;
+    FilterSortState sort;  // kept from one window to the next, as the program does
 
     FilterDialogContext Context(bool useMapi = false, bool nicks = false) {
         FilterDialogContext c;
         c.lists = d.Lists();
         c.history = &history;
+        c.sortState = &sort;
         c.useMapi = useMapi;
         c.showNickNameInMailTo = nicks;
         return c;
@@ -103,8 +105,6 @@ class TestFilterDialog : public QObject {
     Q_OBJECT
 
 private slots:
-    void init() { TFilterDialog::SortState() = {}; }
-
     void searchFindsEachModesRecordsInListOrder() {
         Data d;
         struct Case {
@@ -267,7 +267,7 @@ private slots:
             dlg.Mode = fmTasks;
             ShowAndWaitFirstSearch(dlg);
             dlg.SearchResultListView->header()->sectionClicked(2);
-            QCOMPARE(TFilterDialog::SortState().column, 2);
+            QCOMPARE(f.sort.column, 2);
         }
         // Contacts have no third column: the results stay in list order.
         TFilterDialog dlg(f.Context());
@@ -430,13 +430,14 @@ private slots:
         if (QStandardPaths::findExecutable("pdftotext").isEmpty()) QSKIP("pdftotext is not installed");
         kvtest::TempDir dir;
         const QString pdf = QString::fromStdString((dir / "results.pdf").string());
-        TFilterDialog::SetChoosePrinter([&](QPrinter& printer, QWidget*) {
+        Fixture f;
+        FilterDialogContext context = f.Context();
+        context.choosePrinter = [&](QPrinter& printer, QWidget*) {
             printer.setOutputFormat(QPrinter::PdfFormat);
             printer.setOutputFileName(pdf);
             return true;
-        });
-        Fixture f;
-        TFilterDialog dlg(f.Context());
+        };
+        TFilterDialog dlg(context);
         dlg.Mode = fmContacts;
         ShowAndWaitFirstSearch(dlg);
         Query(dlg, "alpha");
@@ -450,7 +451,6 @@ private slots:
         QVERIFY(printed.contains("Всего записей: 2"));
         QVERIFY(printed.contains("Bob Smith"));
         QVERIFY(!printed.contains("Борис"));
-        TFilterDialog::SetChoosePrinter(nullptr);
     }
 };
 

@@ -61,7 +61,6 @@ private slots:
     void init() { SetTaskEffects(&effects_); }
     void cleanup() {
         SetTaskEffects(nullptr);
-        SetListPrinterChooser(nullptr);
         SetShellOpen(nullptr);
     }
 
@@ -158,7 +157,7 @@ void LostTasksTest::showLostTasksPrintsWithItsSummary() {
     AddTask(host.tasks, kRunProgram, "/bin/true");
     AddTask(host.tasks, kShowMessage, W("Полить цветы"));
     const QString pdf = QString::fromStdString((dir_ / "lost.pdf").string());
-    PrintInto(pdf);
+    host.printInto = pdf;
     bool shown = false;
     WhenModal(
         [&](QDialog& d) {

@@ -55,7 +55,6 @@ class NearestDatesTest : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase() { SetIniFolder(dir_.path()); }
-    void cleanup() { SetListPrinterChooser(nullptr); }
 
     void automaticCheckWithoutRowsShowsNothing();
     void automaticCheckShowsTheBirthdayAndOkGoesToTheContact();
@@ -224,7 +223,7 @@ void NearestDatesTest::printsAndSendsTheListToASpreadsheet() {
     form.FillEvents();
 
     const QString pdf = QString::fromStdString((dir_ / "dates.pdf").string());
-    PrintInto(pdf);
+    host.printInto = pdf;
     form.PrintListItem->trigger();
     const QString text = PdfText(pdf);
     QVERIFY2(text.contains(Q("Ближайшие даты по состоянию на: 07.06.2024")), qPrintable(text));
