@@ -247,6 +247,9 @@ QWidget* TRecordsPropertiesDialog::CreateListSheet(int tag, QTreeWidget*& view, 
     view->installEventFilter(this);
     connect(view, &QTreeWidget::itemDoubleClicked, this, [this] { EditEntry(); });
     connect(view, &QTreeWidget::itemSelectionChanged, this, &TRecordsPropertiesDialog::UpdateActions);
+    // An entry added or edited may need a wider values column.
+    connect(view->model(), &QAbstractItemModel::rowsInserted, this, [this, view] { QueueFit(view); });
+    connect(view->model(), &QAbstractItemModel::dataChanged, this, [this, view] { QueueFit(view); });
     connect(view, &QWidget::customContextMenuRequested, this, [this, view](const QPoint& at) {
         UpdateActions();
         QMenu menu;
@@ -802,9 +805,14 @@ void TRecordsPropertiesDialog::FitShownLists() {
 // are not cut while the list has room; the description takes the rest.  The
 // value gives way only when both cannot fit, and then keeps at least half.
 // A stored width is kept unless it cuts values that would fit: it only grows.
+void TRecordsPropertiesDialog::QueueFit(QTreeWidget* view) {
+    QTimer::singleShot(0, view, [this, view] { FitColumns(view); });
+}
+
 void TRecordsPropertiesDialog::FitColumns(QTreeWidget* view) {
     const int room = view->viewport()->width();
-    if (!view->isVisible() || room <= 2 * kMinColumnWidth) return;
+    // An empty list has nothing to measure yet: its first entries size it.
+    if (!view->isVisible() || room <= 2 * kMinColumnWidth || view->topLevelItemCount() == 0) return;
     const int need = std::max(kMinColumnWidth, static_cast<const QAbstractItemView*>(view)->sizeHintForColumn(0));
     const int rest = std::max(kMinColumnWidth, static_cast<const QAbstractItemView*>(view)->sizeHintForColumn(1));
     const int fit = need + rest <= room ? need : std::max(room / 2, room - rest);
@@ -842,8 +850,7 @@ bool TRecordsPropertiesDialog::eventFilter(QObject* watched, QEvent* event) {
         }
     }
     if (type == QEvent::Resize) {
-        if (auto* view = qobject_cast<QTreeWidget*>(watched))
-            QTimer::singleShot(0, view, [this, view] { FitColumns(view); });
+        if (auto* view = qobject_cast<QTreeWidget*>(watched)) QueueFit(view);
     }
     if (type == QEvent::FocusIn) {
         if (auto* view = qobject_cast<QTreeWidget*>(watched); view && !view->currentItem() &&

@@ -130,6 +130,7 @@ private:
     static void SetDateItem(QTreeWidgetItem* item, const std::string& stored);
     void FitShownLists();
     void FitColumns(QTreeWidget* view);
+    void QueueFit(QTreeWidget* view);
 
     ContactEditorContext context_;
     std::unique_ptr<TImageList> ownPictures_;

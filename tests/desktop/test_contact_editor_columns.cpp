@@ -4,8 +4,12 @@
 // the widths written back keep it so.  Run at 1366 x 768 and 1920 x 1080.
 //
 // KV_SHOTS=<folder> keeps a picture of every list there for a look.
+#include <QAction>
+#include <QComboBox>
 #include <QDir>
 #include <QHeaderView>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QScreen>
 #include <QTabBar>
 #include <QTabWidget>
@@ -14,11 +18,14 @@
 
 #include "core/contact_draft.h"
 #include "core/settings_pool.h"
+#include "dialogs/add_edit_dialog.h"
 #include "dialogs/contact_editor.h"
 #include "support/cp1251.h"
 #include "support/event_dates.h"
 #include "support/temp_dir.h"
+#include "support/when_modal.h"
 #include "ui/flat_style.h"
+#include "ui/qstr.h"
 
 using namespace kv;
 using kvtest::W;
@@ -60,6 +67,20 @@ QString CutValues(QTreeWidget* view) {
                                  fault.arg(has).arg(value).arg(rest).arg(description).arg(room);
 }
 
+// The entry dialog answered as a user fills it.
+void AnswerEntry(const std::string& stored) {
+    const QString entry = ToQ(stored);
+    kvtest::WhenModal<TAddEditDialog>([entry](TAddEditDialog* d) {
+        const QString value = entry.section('\t', 0, 0), description = entry.section('\t', 1);
+        if (d->UsesNameCombo())
+            d->ComboBox1->setEditText(value);
+        else
+            d->Edit1->setText(value);
+        d->Edit2->setEditText(description);
+        d->OKBtn->click();
+    });
+}
+
 }  // namespace
 
 class TestContactEditorColumns : public QObject {
@@ -69,12 +90,14 @@ class TestContactEditorColumns : public QObject {
     bool keepShots_ = false;
 
     // Opens the editor, clicks through the list tabs as a user does, and
-    // names each list that cuts its values.
-    QStringList Look(const QString& name) {
+    // names each list that cuts its values.  Typed: the contact starts
+    // empty and each entry is added through the entry dialog on its tab.
+    QStringList Look(const QString& name, bool typed = false) {
         QStringList faults;
         ContactEditorContext context;
         auto dlg = std::make_unique<Dlg>(context);
-        dlg->SetDraft(Contact(), {W("Сотрудники")}, true);
+        const ContactDraft contact = Contact();
+        dlg->SetDraft(typed ? ContactDraft{} : contact, {W("Сотрудники")}, true);
         dlg->show();
         if (!QTest::qWaitForWindowExposed(dlg.get())) return {"the editor did not show"};
         QTest::qWait(300);  // the manager frames and places it
@@ -83,6 +106,17 @@ class TestContactEditorColumns : public QObject {
             QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(kTabs[i]).center());
             QTest::qWait(100);
             QTreeWidget* view = dlg->ListOfTag(kTags[i]);
+            const StringList* entries[] = {&contact.phones, &contact.emails, &contact.webs, &contact.addresses,
+                                           nullptr, &contact.additions};
+            if (typed && entries[i]) {
+                for (const std::string& entry : *entries[i]) {
+                    AnswerEntry(entry);
+                    dlg->AddAction->trigger();
+                }
+                QTest::qWait(100);
+                if (view->topLevelItemCount() != int(entries[i]->size()))
+                    faults << view->objectName() + ": the entries were not added";
+            }
             if (!view->isVisible()) {
                 faults << view->objectName() + ": not shown by its tab";
                 continue;
@@ -118,6 +152,14 @@ private slots:
         QVERIFY2(first.isEmpty(), qPrintable("\n" + first.join("\n")));
         const QStringList again = Look("stored");
         QVERIFY2(again.isEmpty(), qPrintable("\n" + again.join("\n")));
+    }
+
+    // A new contact: the lists are empty when first seen, the values come
+    // one by one through the entry dialog.
+    void typedEntriesShowWhole() {
+        IniEraseSection(GetIniFileName(), "EditForm");
+        const QStringList faults = Look("typed", true);
+        QVERIFY2(faults.isEmpty(), qPrintable("\n" + faults.join("\n")));
     }
 
     // Widths stored narrow (as an earlier run left them) give way where the
