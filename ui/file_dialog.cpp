@@ -3,9 +3,11 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QFileSystemModel>
+#include <QHeaderView>
 #include <QIdentityProxyModel>
 #include <QLocale>
 #include <QStandardPaths>
+#include <QTreeView>
 
 #include "core/format.h"
 #include "kv_strings.h"
@@ -18,21 +20,24 @@ namespace {
 // The file list's columns as QFileSystemModel has them.
 enum Column { kName, kSize, kType, kModified };
 
-// Qt names file types and writes dates through tables of its own that the
-// installed Russian catalogue does not cover; the dialog's list shows them
-// through this model instead.
+// Qt names file types and writes sizes and dates through tables of its own
+// and the system's locale, which the installed Russian catalogue does not
+// cover; the dialog's list shows them through this model instead.
 class RussianFileColumns : public QIdentityProxyModel {
 public:
     using QIdentityProxyModel::QIdentityProxyModel;
 
     QVariant data(const QModelIndex& index, int role) const override {
         const auto* files = qobject_cast<const QFileSystemModel*>(sourceModel());
-        if (role != Qt::DisplayRole || !files || (index.column() != kType && index.column() != kModified))
-            return QIdentityProxyModel::data(index, role);
+        if (role != Qt::DisplayRole || !files || index.column() == kName) return QIdentityProxyModel::data(index, role);
         const QFileInfo info = files->fileInfo(mapToSource(index));
-        if (index.column() == kModified)
-            return QLocale(QLocale::Russian, QLocale::Russia).toString(info.lastModified(), QLocale::ShortFormat);
-        return TypeName(info);
+        const QLocale russian(QLocale::Russian, QLocale::Russia);
+        switch (index.column()) {
+            case kSize: return info.isDir() ? QString() : russian.formattedDataSize(info.size());
+            case kType: return TypeName(info);
+            case kModified: return russian.toString(info.lastModified(), QLocale::ShortFormat);
+            default: return QIdentityProxyModel::data(index, role);
+        }
     }
 
 private:
@@ -75,6 +80,10 @@ QString DocumentsFolder() {
 
 FileDialog::FileDialog(QWidget* owner, const FileDialogSpec& spec) : QFileDialog(owner, spec.title), mode_(spec.mode) {
     setProxyModel(new RussianFileColumns(this));
+    // Sizes, types and dates are short: shown whole, the name takes the rest.
+    if (auto* list = findChild<QTreeView*>(QStringLiteral("treeView")))
+        for (int column : {kSize, kType, kModified})
+            list->header()->setSectionResizeMode(column, QHeaderView::ResizeToContents);
     using Mode = FileDialogSpec::Mode;
     setAcceptMode(spec.mode == Mode::SaveFile ? AcceptSave : AcceptOpen);
     switch (spec.mode) {

@@ -121,6 +121,8 @@ private slots:
         QTRY_COMPARE(ListText(dialog, "отчёт.txt", 2), QString("Файл txt"));
         QCOMPARE(ListText(dialog, "Папка", 2), QString("Папка"));
         QCOMPARE(ListText(dialog, "README", 2), QString("Файл"));
+        QCOMPARE(ListText(dialog, "README", 1), QLocale(QLocale::Russian).formattedDataSize(1));
+        QVERIFY(!ListText(dialog, "README", 1).contains(QRegularExpression("[A-Za-z]")));
         const QString modified = ListText(dialog, "отчёт.txt", 3);
         QCOMPARE(modified, QLocale(QLocale::Russian, QLocale::Russia)
                                .toString(QFileInfo(folder + "/отчёт.txt").lastModified(), QLocale::ShortFormat));
