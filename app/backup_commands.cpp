@@ -115,12 +115,12 @@ private:
     QString ChooseFile(bool save, const QString& title) {
         if (auto& hook = w_.Hooks().chooseBackupFile) return hook(save, title);
         const QString dir = QString::fromStdString(w_.DataFolder().string());
-        FileDialogSpec spec;
-        spec.mode = save ? FileDialogSpec::Mode::SaveFile : FileDialogSpec::Mode::OpenFile;
-        spec.title = title;
-        spec.filters = {DialogFilter(save ? Str::MenuBackupDialogFilter : Str::MenuRestoreDialogFilter)};
-        spec.start = save ? dir + "/" + ToQ(DailyBackupFileName(Date())) : dir;
-        return ChooseFileName(w_.Window(), spec);
+        FileDialogRequest request;
+        request.mode = save ? FileDialogRequest::Mode::SaveFile : FileDialogRequest::Mode::OpenFile;
+        request.title = title;
+        request.filters = {DialogFilter(save ? Str::MenuBackupDialogFilter : Str::MenuRestoreDialogFilter)};
+        request.start = save ? dir + "/" + ToQ(DailyBackupFileName(Date())) : dir;
+        return ChooseFileName(w_.Window(), request);
     }
 
     void CreateBackupByUser() {

@@ -192,14 +192,14 @@ private:
             if (auto& hook = w_.Hooks().chooseExchangeFile) {
                 file = hook(save, title, filters, suffix);
             } else {
-                FileDialogSpec spec;
-                spec.mode = save ? FileDialogSpec::Mode::SaveFile : FileDialogSpec::Mode::OpenFile;
-                spec.title = title;
-                spec.filters = filters;
-                spec.defaultSuffix = suffix;
-                spec.followLinks = false;
-                spec.confirmOverwrite = false;
-                file = ChooseFileName(w_.Window(), spec);
+                FileDialogRequest request;
+                request.mode = save ? FileDialogRequest::Mode::SaveFile : FileDialogRequest::Mode::OpenFile;
+                request.title = title;
+                request.filters = filters;
+                request.defaultSuffix = suffix;
+                request.followLinks = false;
+                request.confirmOverwrite = false;
+                file = ChooseFileName(w_.Window(), request);
             }
             if (file.isEmpty()) return {};
             if (save && QFileInfo(file).suffix().isEmpty() && !suffix.isEmpty()) file += "." + suffix;

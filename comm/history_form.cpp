@@ -221,11 +221,11 @@ void THistoryForm::SaveToFileItemClick() {
     }
     const QString title = ToQ(LoadStr(Str::HistSaveTitle));
     const QString filter = QtFilter(ToQ(LoadStr(Str::HistSaveFilter)));
-    FileDialogSpec spec;
-    spec.mode = FileDialogSpec::Mode::SaveFile;
-    spec.title = title;
-    spec.filters = FileDialogFilters(ToQ(LoadStr(Str::HistSaveFilter)));
-    const QString fileName = askSaveFileName ? askSaveFileName(this, title, filter) : ChooseFileName(this, spec);
+    FileDialogRequest request;
+    request.mode = FileDialogRequest::Mode::SaveFile;
+    request.title = title;
+    request.filters = FileDialogFilters(ToQ(LoadStr(Str::HistSaveFilter)));
+    const QString fileName = askSaveFileName ? askSaveFileName(this, title, filter) : ChooseFileName(this, request);
     if (fileName.isEmpty()) return;
     // Linux text files are UTF-8; the lines keep the CR LF ends of the
     // program's other text files.

@@ -44,12 +44,12 @@ void FillCombo(QComboBox* box, std::initializer_list<Str> items) {
 }
 
 QString ChooseFile(QWidget* owner, const QString& title, const QString& filter, bool save) {
-    FileDialogSpec spec;
-    spec.mode = save ? FileDialogSpec::Mode::SaveFile : FileDialogSpec::Mode::OpenFile;
-    spec.title = title;
-    spec.filters = FileDialogFilters(filter);
-    spec.defaultSuffix = QStringLiteral("xml");
-    return ChooseFileName(owner, spec);
+    FileDialogRequest request;
+    request.mode = save ? FileDialogRequest::Mode::SaveFile : FileDialogRequest::Mode::OpenFile;
+    request.title = title;
+    request.filters = FileDialogFilters(filter);
+    request.defaultSuffix = QStringLiteral("xml");
+    return ChooseFileName(owner, request);
 }
 
 }  // namespace

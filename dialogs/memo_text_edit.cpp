@@ -308,10 +308,10 @@ bool TMemoTextEdit::InsertFromFile(const QString& path) {
 }
 
 void TMemoTextEdit::ChooseFileToInsert() {
-    FileDialogSpec spec;
-    spec.title = Tr(Str::EdInsertFromFileTitle);
-    spec.filters = FileDialogFilters(Tr(Str::EdTextFilter));
-    const QString path = kv::ChooseFileName(this, spec);
+    FileDialogRequest request;
+    request.title = Tr(Str::EdInsertFromFileTitle);
+    request.filters = FileDialogFilters(Tr(Str::EdTextFilter));
+    const QString path = kv::ChooseFileName(this, request);
     if (!path.isEmpty()) InsertFromFile(path);
 }
 
@@ -322,14 +322,14 @@ void TMemoTextEdit::InsertFileName(const std::string& name) {
 }
 
 void TMemoTextEdit::ChooseFileName() {
-    FileDialogSpec spec;
-    spec.mode = FileDialogSpec::Mode::FileOrFolder;
-    spec.title = Tr(Str::EdInsertFileNameTitle);
+    FileDialogRequest request;
+    request.mode = FileDialogRequest::Mode::FileOrFolder;
+    request.title = Tr(Str::EdInsertFileNameTitle);
     // The last name inserted: its folder, or the folder holding the file.
     const QFileInfo last(ToQ(IniReadString(GetIniFileName(), "History", config_.fileNameKey, "")));
-    if (last.isDir()) spec.start = last.absoluteFilePath();
-    else if (last.isFile()) spec.start = last.absolutePath();
-    const QString chosen = kv::ChooseFileName(this, spec);
+    if (last.isDir()) request.start = last.absoluteFilePath();
+    else if (last.isFile()) request.start = last.absolutePath();
+    const QString chosen = kv::ChooseFileName(this, request);
     if (!chosen.isEmpty()) InsertFileName(FromQ(chosen));
 }
 

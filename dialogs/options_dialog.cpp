@@ -80,10 +80,10 @@ std::optional<QFont> DefaultChooseFont(QWidget* owner, const QFont& initial) {
 }
 
 QString DefaultChooseProgram(QWidget* owner, const QString& title, const QString& filter) {
-    FileDialogSpec spec;
-    spec.title = title;
-    spec.filters = FileDialogFilters(filter);
-    return ChooseFileName(owner, spec);
+    FileDialogRequest request;
+    request.title = title;
+    request.filters = FileDialogFilters(filter);
+    return ChooseFileName(owner, request);
 }
 
 bool DefaultEditHighlighters(QWidget* owner, std::string& text) {

@@ -500,23 +500,23 @@ void TAddEditRemindDialog::PlayPreview() {
 void TAddEditRemindDialog::ChooseProgram() {
     const QString current = ExeNameEdit->text();
     const QString start = QFileInfo::exists(current) ? current : QString();
-    FileDialogSpec spec;
-    spec.title = ToQ(LoadStr(Str::TaskEdExeTitle));
-    spec.filters = FileDialogFilters(ToQ(LoadStr(Str::TaskEdExeFilter)));
-    spec.start = start;
-    spec.followLinks = false;
-    const QString file = ChooseFileName(this, spec);
+    FileDialogRequest request;
+    request.title = ToQ(LoadStr(Str::TaskEdExeTitle));
+    request.filters = FileDialogFilters(ToQ(LoadStr(Str::TaskEdExeFilter)));
+    request.start = start;
+    request.followLinks = false;
+    const QString file = ChooseFileName(this, request);
     if (!file.isEmpty()) ExeNameEdit->setText(ToQ(QuoteProgramPath(FromQ(file))));
 }
 
 void TAddEditRemindDialog::ChooseSound() {
     const QString current = WavNameEdit->currentText();
     const QString start = QFileInfo::exists(current) ? current : QString();
-    FileDialogSpec spec;
-    spec.title = ToQ(LoadStr(Str::TaskEdWaveTitle));
-    spec.filters = FileDialogFilters(ToQ(LoadStr(Str::TaskEdWaveFilter)));
-    spec.start = start;
-    const QString file = ChooseFileName(this, spec);
+    FileDialogRequest request;
+    request.title = ToQ(LoadStr(Str::TaskEdWaveTitle));
+    request.filters = FileDialogFilters(ToQ(LoadStr(Str::TaskEdWaveFilter)));
+    request.start = start;
+    const QString file = ChooseFileName(this, request);
     if (!file.isEmpty()) WavNameEdit->setEditText(file);
 }
 

@@ -78,15 +78,15 @@ QString DocumentsFolder() {
     return QDir::homePath();
 }
 
-FileDialog::FileDialog(QWidget* owner, const FileDialogSpec& spec) : QFileDialog(owner, spec.title), mode_(spec.mode) {
+FileDialog::FileDialog(QWidget* owner, const FileDialogRequest& request) : QFileDialog(owner, request.title), mode_(request.mode) {
     setProxyModel(new RussianFileColumns(this));
     // Sizes, types and dates are short: shown whole, the name takes the rest.
     if (auto* list = findChild<QTreeView*>(QStringLiteral("treeView")))
         for (int column : {kSize, kType, kModified})
             list->header()->setSectionResizeMode(column, QHeaderView::ResizeToContents);
-    using Mode = FileDialogSpec::Mode;
-    setAcceptMode(spec.mode == Mode::SaveFile ? AcceptSave : AcceptOpen);
-    switch (spec.mode) {
+    using Mode = FileDialogRequest::Mode;
+    setAcceptMode(request.mode == Mode::SaveFile ? AcceptSave : AcceptOpen);
+    switch (request.mode) {
         case Mode::OpenFile: setFileMode(ExistingFile); break;
         case Mode::SaveFile: setFileMode(AnyFile); break;
         case Mode::Folder:
@@ -99,11 +99,11 @@ FileDialog::FileDialog(QWidget* owner, const FileDialogSpec& spec) : QFileDialog
             setFileMode(AnyFile);
             break;
     }
-    if (!spec.filters.isEmpty()) setNameFilters(spec.filters);
-    if (!spec.defaultSuffix.isEmpty()) setDefaultSuffix(spec.defaultSuffix);
-    setOption(DontResolveSymlinks, !spec.followLinks);
-    setOption(DontConfirmOverwrite, !spec.confirmOverwrite);
-    OpenAt(*this, spec.start, spec.mode != Mode::Folder);
+    if (!request.filters.isEmpty()) setNameFilters(request.filters);
+    if (!request.defaultSuffix.isEmpty()) setDefaultSuffix(request.defaultSuffix);
+    setOption(DontResolveSymlinks, !request.followLinks);
+    setOption(DontConfirmOverwrite, !request.confirmOverwrite);
+    OpenAt(*this, request.start, request.mode != Mode::Folder);
 }
 
 FileDialog::~FileDialog() = default;
@@ -117,15 +117,15 @@ QString FileDialog::Chosen() const {
 void FileDialog::accept() {
     // Open with a folder chosen takes that folder instead of stepping into it.
     const QStringList chosen = selectedFiles();
-    if (mode_ == FileDialogSpec::Mode::FileOrFolder && chosen.size() == 1 && QFileInfo(chosen.first()).isDir()) {
+    if (mode_ == FileDialogRequest::Mode::FileOrFolder && chosen.size() == 1 && QFileInfo(chosen.first()).isDir()) {
         QDialog::accept();
         return;
     }
     QFileDialog::accept();
 }
 
-QString ChooseFileName(QWidget* owner, const FileDialogSpec& spec) {
-    FileDialog dialog(owner, spec);
+QString ChooseFileName(QWidget* owner, const FileDialogRequest& request) {
+    FileDialog dialog(owner, request);
     dialog.exec();
     return dialog.Chosen();
 }

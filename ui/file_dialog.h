@@ -9,7 +9,7 @@
 
 namespace kv {
 
-struct FileDialogSpec {
+struct FileDialogRequest {
     enum class Mode {
         OpenFile,      // an existing file
         SaveFile,      // a new or existing file name
@@ -33,7 +33,7 @@ struct FileDialogSpec {
 class FileDialog : public QFileDialog {
     Q_OBJECT
 public:
-    FileDialog(QWidget* owner, const FileDialogSpec& spec);
+    FileDialog(QWidget* owner, const FileDialogRequest& request);
     ~FileDialog() override;
 
     // The chosen file or folder; empty when cancelled.
@@ -43,14 +43,14 @@ public slots:
     void accept() override;
 
 private:
-    FileDialogSpec::Mode mode_;
+    FileDialogRequest::Mode mode_;
 };
 
 // The documents folder, or the home folder when there is none.
 QString DocumentsFolder();
 
 // Shows the dialog; the chosen name, empty when cancelled.
-QString ChooseFileName(QWidget* owner, const FileDialogSpec& spec);
+QString ChooseFileName(QWidget* owner, const FileDialogRequest& request);
 
 // "Текстовые файлы|*.txt|Все файлы (*.*)|*.*" (the pairs of the string
 // table's filters) as Qt's filter list; a filter already in Qt's form

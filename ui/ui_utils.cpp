@@ -36,12 +36,12 @@ void SetClipboardText(const std::string& text) {
 }
 
 bool BrowseForFolder(QWidget* owner, const QString& title, std::string& folder, bool foldersOnly) {
-    FileDialogSpec spec;
-    spec.mode = foldersOnly ? FileDialogSpec::Mode::Folder : FileDialogSpec::Mode::FileOrFolder;
-    spec.title = title;
+    FileDialogRequest request;
+    request.mode = foldersOnly ? FileDialogRequest::Mode::Folder : FileDialogRequest::Mode::FileOrFolder;
+    request.title = title;
     const QFileInfo start(ToQ(folder));
-    if (start.isDir() || (!foldersOnly && start.isFile())) spec.start = start.absoluteFilePath();
-    const QString chosen = ChooseFileName(owner, spec);
+    if (start.isDir() || (!foldersOnly && start.isFile())) request.start = start.absoluteFilePath();
+    const QString chosen = ChooseFileName(owner, request);
     if (chosen.isEmpty()) return false;
     folder = FromQ(chosen);
     return true;

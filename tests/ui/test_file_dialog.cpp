@@ -65,22 +65,22 @@ private slots:
     void opensAtTheCallersPlace() {
         const QString file = elsewhere_ + "/список.txt";
         Touch(file);
-        FileDialogSpec spec;
-        spec.start = file;
-        FileDialog atFile(nullptr, spec);
+        FileDialogRequest request;
+        request.start = file;
+        FileDialog atFile(nullptr, request);
         QCOMPARE(QDir(atFile.directory()), QDir(elsewhere_));
         QCOMPARE(atFile.selectedFiles().value(0), file);
 
         // A save name in a folder that exists, the file not yet written.
-        spec.mode = FileDialogSpec::Mode::SaveFile;
-        spec.start = elsewhere_ + "/новый.ztb";
-        FileDialog atNew(nullptr, spec);
+        request.mode = FileDialogRequest::Mode::SaveFile;
+        request.start = elsewhere_ + "/новый.ztb";
+        FileDialog atNew(nullptr, request);
         QCOMPARE(QDir(atNew.directory()), QDir(elsewhere_));
-        QCOMPARE(atNew.selectedFiles().value(0), spec.start);
+        QCOMPARE(atNew.selectedFiles().value(0), request.start);
 
         // A place that is gone: the folder last used instead of a dead one.
-        spec.start = QString::fromStdString(home_.path().string()) + "/нет/такого.txt";
-        FileDialog gone(nullptr, spec);
+        request.start = QString::fromStdString(home_.path().string()) + "/нет/такого.txt";
+        FileDialog gone(nullptr, request);
         QCOMPARE(QDir(gone.directory()), QDir(elsewhere_));
     }
 
@@ -98,10 +98,10 @@ private slots:
     }
 
     void fileOrFolderTakesTheFolder() {
-        FileDialogSpec spec;
-        spec.mode = FileDialogSpec::Mode::FileOrFolder;
-        spec.start = elsewhere_;
-        FileDialog dialog(nullptr, spec);
+        FileDialogRequest request;
+        request.mode = FileDialogRequest::Mode::FileOrFolder;
+        request.start = elsewhere_;
+        FileDialog dialog(nullptr, request);
         dialog.selectFile(elsewhere_);
         dialog.accept();
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
@@ -114,9 +114,9 @@ private slots:
         QVERIFY(QDir().mkpath(folder + "/Папка"));
         Touch(folder + "/отчёт.txt");
         Touch(folder + "/README");
-        FileDialogSpec spec;
-        spec.start = folder;
-        FileDialog dialog(nullptr, spec);
+        FileDialogRequest request;
+        request.start = folder;
+        FileDialog dialog(nullptr, request);
         dialog.show();
         QTRY_COMPARE(ListText(dialog, "отчёт.txt", 2), QString("Файл txt"));
         QCOMPARE(ListText(dialog, "Папка", 2), QString("Папка"));
