@@ -638,7 +638,7 @@ private slots:
             s.states.push_back({"program", [raw] { raw->ActionTypeCombo->setCurrentIndex(kRunProgram); }});
             s.states.push_back({"sound", [raw] {
                                     raw->SetSoundHistory({"/usr/share/sounds/alsa/Front_Center.wav",
-                                                          "/home/user/Музыка/напоминание.wav"});
+                                                          W("/home/user/Музыка/напоминание.wav")});
                                     raw->SoundCheck->setChecked(true);
                                 }});
             return s;
