@@ -3,11 +3,11 @@
 // folder.  Every read writes the value it returns back, so after one run the
 // file lists every key with its value or default.
 #include <filesystem>
-#include <map>
 #include <utility>
 #include <string>
 #include <vector>
 
+#include "core/main_settings.h"
 #include "core/strlist.h"
 #include "ui/win_colors.h"
 
@@ -42,102 +42,6 @@ public:
 
 private:
     std::filesystem::path file_;
-};
-
-// Everything the main window keeps in the settings file.  Values that
-// belong to controls (sizes, visibility, colours) are filled by the window
-// before a save and applied by it after a load.
-struct MainSettings {
-    // "MainWindow"
-    bool AutoBkp = false;
-    std::string AutoBkpFolder;
-    bool MinimizeToTray = false;
-    bool RestoreByOneClick = false;
-    bool ShowAlphabet = true;
-    bool AllLettersInAlphabet = false;
-    bool CloseFromTrayOnly = true;
-    bool RedialPause = false;
-    int RedialPauseV = 0;
-    bool SnapToScreenEdges = false;
-    bool ToolBar = true;
-    bool StatusBar = true;
-    int ListColor = kSysColorWindow;  // the list's own colour, light or dark
-    int TreePanelWidth = 200;
-    int DetailPanelHeigth = 120;
-    int DetailFontStyle = 0;
-    bool DetailPanelVisible = true;
-    bool SearchInAllFields = true;
-    bool AutohideQuickFilter = true;
-    std::string Font;
-    bool GridLines = true;
-    bool PicturesInMenu = true;
-    int CtrlDblAction = 0, MCtrlDblAction = 0, RCtrlDblAction = 0;
-    int ReminderTimeout = 0;
-    bool LostReminderTasksNotify = true;
-    int FolderOpt = 0;
-    bool RemindLaterFlag = false;
-    bool LogTasksExecution = false;
-    bool CheckDatesOnStart = true;
-    bool CheckDatesOncePerDay = false;
-    bool RestoreOnRemindStartup = false;
-    bool MonitorClipboardChanges = false;
-    bool ShowHistoryInTray = false;
-    bool EnableDragNDrop = false;
-    bool EnableGroupsDragNDrop = false;
-    bool ShowSubgroups = false;
-    int MinimizationLockTimeOut = 2000;
-    bool TwoColorMode = false;
-    int Color1 = static_cast<int>(0x80000005u);
-    bool QFilterPanelPos = true;
-    bool QFilterVisible = false;
-    bool CheckUpdates = false;
-    std::string Highlighters;
-    int Top = 0, Left = 0, Width = 800, Height = 600;
-    bool Maximized = false;
-    std::string ContactList, MemosList, RemindList;
-    int HotKey = 49217;  // Ctrl+Alt+A: 0x4000 Ctrl, 0x8000 Alt, low byte the key
-    std::string StartupFolder;
-    // "PhoheSettings"
-    bool DialMethod = true;
-    bool WaitDialtone = true;
-    std::string DialPrefix, DialSuffix;
-    int UseSystemDialer = 0;
-    bool HideWindow = false;
-    int PortID = 0;
-    std::string ModemInitString = "ATX2X4";
-    std::string PortDevice;  // a serial device by path; empty: PortID
-    std::string ExternalDialerApp, ExternalDialerCMD;
-    bool RedialOnBusy = false;
-    // "MailSettings"
-    bool ShowNickNameInMailTo = false;
-    bool UseMAPI = false;
-    int MAPIField = 0;
-    // "Print" and "Details": the same flags, in this order.
-    struct ShowFlags {
-        bool PrintPhones = true, PrintEmails = true, PrintWebs = true, PrintAddress = true,
-             PrintAdditions = true, PrintComments = true, PrintDates = true, PrintContactGroup = true,
-             MemoCaption = true, MemoGroup = true, MemoLastModify = true;
-        bool RecordID = false;
-    };
-    ShowFlags Print, Details;
-    bool UseWWWLinksIdentification = true;
-    bool UseLocalFilesIdentification = true;
-    bool UseUNCFilesIdentification = false;
-    bool CheckExistanceOnIdentification = false;
-    bool OpenLinksFromDetail = false;
-    // "HLColors"
-    int HLWeb = 0xff0000, HLEMail = 0xff0000, HLFile = 0;
-    // "StickWindow", "ToolBar"
-    bool GrowWindow = false;
-    bool BigButtons = false;
-    std::string ToolBarSettings;
-    // "AdditionFields"
-    StringList AdditionFields;
-    // "History"
-    StringList PhoneDescHistory, MailDescHistory, WebDescHistory, AddrDescHistory, SoundFilesHistory,
-        FilterSerachHistory, EvtDescHistory;
-    // "ShortCuts": action name -> shortcut text
-    std::map<std::string, std::string> ShortCuts;
 };
 
 // Reads every key (writing each back); the defaults come from s as it stands.

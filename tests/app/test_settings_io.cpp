@@ -4,7 +4,10 @@
 
 #include "app/settings_io.h"
 #include "core/settings_pool.h"
+#include "core/datetime.h"
 #include "main_fixture.h"
+#include "support/clock_at.h"
+#include "support/cp1251.h"
 #include "support/temp_dir.h"
 #include "ui/ask.h"
 
@@ -20,6 +23,7 @@ private slots:
     void historiesStoredAsBase64OfTheirText();
     void unreadableValuesFallBackToDefaults();
     void everyKeyIsReadAndWritten();
+    void storedFileReadsBackAndIsWrittenUnchanged();
     void shortcutTextForm_data();
     void shortcutTextForm();
     void shortcutTextNamingNoKey();
@@ -60,6 +64,41 @@ const std::pair<const char*, std::vector<const char*>> kAllKeys[] = {
      {"PhoneDescHistory", "MailDescHistory", "WebDescHistory", "AddrDescHistory", "SoundFilesHistory",
       "FilterSerachHistory", "EvtDescHistory"}},
 };
+
+// A settings file as the program wrote it after a run with every option
+// away from its default: reading it and saving again gives the same bytes.
+const char* const kStoredIni =
+    "[MainWindow]\r\nTop=31\r\nLeft=42\r\nWidth=1013\r\nHeight=677\r\nMaximized=1\r\nAutoBkp=1\r\n"
+    "AutoBkpFolder=/home/u/\xd0\xe5\xe7\xe5\xf0\xe2\r\nMinimizeToTray=1\r\nRestoreByOneClick=1\r\nShowAlphabet=0\r\n"
+    "AllLettersInAlphabet=1\r\nCloseFromTrayOnly=0\r\nRedialPause=1\r\nRedialPauseV=12\r\nSnapToScreenEdges=1\r\n"
+    "ToolBar=0\r\nStatusBar=0\r\nListColor=15790320\r\nTreePanelWidth=233\r\nDetailPanelHeigth=144\r\n"
+    "DetailFontStyle=2\r\nContactList=120|90|\r\nMemosList=200|\r\nRemindList=80|80|80|\r\nDetailPanelVisible=0\r\n"
+    "SearchInAllFields=0\r\nAutohideQuickFilter=0\r\nFont=DejaVu Sans,10,-1,5,400,0,0,0,0,0\r\nGridLines=0\r\n"
+    "PicturesInMenu=0\r\nCtrlDblAction=2\r\nMCtrlDblAction=1\r\nRCtrlDblAction=1\r\nReminderTimeout=3\r\n"
+    "LostReminderTasksNotify=0\r\nFolderOpt=3\r\nStartupFolder=XEdydXBz\r\nRemindLaterFlag=1\r\n"
+    "LogTasksExecution=1\r\nCheckDatesOnStart=0\r\nCheckDatesOncePerDay=1\r\nRestoreOnRemindStartup=1\r\n"
+    "MonitorClipboardChanges=1\r\nShowHistoryInTray=1\r\nEnableDragNDrop=1\r\nEnableGroupsDragNDrop=1\r\n"
+    "ShowSubgroups=1\r\nMinimizationLockTimeOut=30000\r\nTwoColorMode=1\r\nColor1=13421772\r\nQFilterPanelPos=0\r\n"
+    "QFilterVisible=1\r\nCheckUpdates=1\r\nHighlighters=rule\ttext\r\nHotKey=49242\r\nLastSaveDateTime=@STAMP@\r\n\r\n"
+    "[PhoheSettings]\r\nDialMethod=0\r\nWaitDialtone=0\r\nDialPrefix=8W\r\nDialSuffix=#\r\nUseSystemDialer=2\r\n"
+    "HideWindow=1\r\nPortID=3\r\nModemInitString=ATZ\r\nPortDevice=/dev/ttyUSB0\r\nRedialOnBusy=1\r\n"
+    "ExternalDialerApp=/usr/bin/dialer\r\nExternalDialerCMD=--call %s\r\n\r\n"
+    "[MailSettings]\r\nShowNickNameInMailTo=1\r\nUseMAPI=1\r\nMAPIField=2\r\n\r\n"
+    "[Print]\r\nPrintPhones=0\r\nPrintEmails=1\r\nPrintWebs=0\r\nPrintAddress=1\r\nPrintAdditions=0\r\n"
+    "PrintComments=1\r\nPrintDates=0\r\nPrintContactGroup=1\r\nMemoCaption=0\r\nMemoGroup=1\r\nMemoLastModify=0\r\n"
+    "RecordID=1\r\n\r\n"
+    "[Details]\r\nPrintPhones=1\r\nPrintEmails=0\r\nPrintWebs=1\r\nPrintAddress=0\r\nPrintAdditions=1\r\n"
+    "PrintComments=0\r\nPrintDates=1\r\nPrintContactGroup=0\r\nMemoCaption=1\r\nMemoGroup=0\r\nMemoLastModify=1\r\n"
+    "UseWWWLinksIdentification=0\r\nUseLocalFilesIdentification=0\r\nUseUNCFilesIdentification=1\r\n"
+    "CheckExistanceOnIdentification=1\r\nOpenLinksFromDetail=1\r\n\r\n"
+    "[HLColors]\r\nWeb=255\r\neMail=65280\r\nFile=8421504\r\n\r\n"
+    "[StickWindow]\r\nGrowWindow=1\r\n\r\n"
+    "[ToolBar]\r\nBigButtons=1\r\nToolBarSettings=QWRkTmV3UmVjQWN0aW9uLC0=\r\n\r\n"
+    "[History]\r\nPhoneDescHistory=d29yaw0K\r\nMailDescHistory=\r\nWebDescHistory=\r\nAddrDescHistory=\r\n"
+    "SoundFilesHistory=\r\nFilterSerachHistory=YQ0KYg0K\r\nEvtDescHistory=\r\n\r\n"
+    "[ShortCuts]\r\nShortCut.AddNewRecAction=Ctrl+Ins\r\n\r\n"
+    // A save writes the names afresh, so they come last.
+    "[AdditionFields]\r\nCount=2\r\nField_0=ICQ\r\nField_1=\xd1\xea\xe0\xe9\xef\r\n\r\n";
 }  // namespace
 
 void SettingsIoTest::additionFieldsTrimmedAndEmptyNamesSkipped() {
@@ -154,6 +193,46 @@ void SettingsIoTest::everyKeyIsReadAndWritten() {
             }
         QVERIFY(ini.HasKey("AdditionFields", "Field_0"));
     }
+}
+
+void SettingsIoTest::storedFileReadsBackAndIsWrittenUnchanged() {
+    TempDir dir;
+    const kvtest::ClockAt clock(EncodeDate(2026, 3, 14) + EncodeTime(15, 9, 26, 0));
+    std::string stored = kStoredIni;
+    stored.replace(stored.find("@STAMP@"), 7, FormatDateTime("c", Now()));
+    WriteBytes(dir / "kvarnel.ini", stored);
+    IniStore ini(dir / "kvarnel.ini");
+    MainSettings s;
+    LoadMainSettings(ini, s);
+    QCOMPARE(s.Left, 42);
+    QVERIFY(s.Maximized);
+    QCOMPARE(s.AutoBkpFolder, W("/home/u/Резерв"));
+    QVERIFY(!s.ShowAlphabet && !s.CloseFromTrayOnly && s.RedialPause);
+    QCOMPARE(s.RedialPauseV, 12);
+    QCOMPARE(s.ListColor, 15790320);
+    QCOMPARE(s.ReminderTimeout, 3);
+    QCOMPARE(s.StartupFolder, std::string("XEdydXBz"));
+    QCOMPARE(s.HotKey, 49242);
+    QVERIFY(!s.DialMethod && !s.WaitDialtone && s.HideWindow && s.RedialOnBusy);
+    QCOMPARE(s.UseSystemDialer, 2);
+    QCOMPARE(s.PortDevice, std::string("/dev/ttyUSB0"));
+    QCOMPARE(s.ExternalDialerCMD, std::string("--call %s"));
+    QCOMPARE(s.MAPIField, 2);
+    QCOMPARE(s.AdditionFields, (StringList{"ICQ", W("Скайп")}));
+    QVERIFY(!s.Print.PrintPhones && s.Print.PrintEmails && s.Print.RecordID && !s.Print.MemoLastModify);
+    QVERIFY(s.Details.PrintPhones && !s.Details.PrintEmails && s.Details.MemoLastModify && !s.Details.RecordID);
+    QVERIFY(!s.UseWWWLinksIdentification && s.OpenLinksFromDetail);
+    QCOMPARE(s.HLEMail, 65280);
+    QVERIFY(s.GrowWindow && s.BigButtons);
+    QCOMPARE(s.ToolBarSettings, std::string("QWRkTmV3UmVjQWN0aW9uLC0="));
+    QCOMPARE(s.PhoneDescHistory, StringList{"work"});
+    QCOMPARE(s.FilterSerachHistory, (StringList{"a", "b"}));
+    QCOMPARE(s.Highlighters, std::string("rule\ttext"));
+    QCOMPARE(s.MinimizationLockTimeOut, 30000);
+    QCOMPARE(LoadActionShortcut(ini, "AddNewRecAction", "Ctrl+N"), std::string("Ctrl+Ins"));
+    SaveMainSettings(ini, s);
+    ini.Flush();
+    QCOMPARE(ReadBytes(dir / "kvarnel.ini"), stored);
 }
 
 void SettingsIoTest::shortcutTextForm_data() {
