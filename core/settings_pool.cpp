@@ -38,6 +38,23 @@ int FindKey(const StringList& lines, std::string_view key) {
     return -1;
 }
 
+// A value is the rest of its line: a line break inside it would end it
+// there and let the rest stand as keys or sections of their own.  Each run
+// of CR and LF becomes one blank; a value without one is kept byte for byte,
+// so the files already written read and write the same.
+std::string OneLineValue(std::string_view value) {
+    std::string out;
+    out.reserve(value.size());
+    bool inBreak = false;
+    for (const char c : value) {
+        const bool lineBreak = c == '\r' || c == '\n';
+        if (lineBreak && !inBreak) out += ' ';
+        else if (!lineBreak) out += c;
+        inBreak = lineBreak;
+    }
+    return out;
+}
+
 // Far above any settings file; a larger one is not read into memory.
 constexpr std::uint64_t kMaxIniFileSize = 64u << 20;
 
@@ -97,7 +114,7 @@ void TMemIniFile::WriteString(std::string_view section, std::string_view key, st
         sections_.push_back({std::string(section), {}});
         s = &sections_.back();
     }
-    std::string line = std::string(key) + '=' + std::string(value);
+    std::string line = std::string(key) + '=' + OneLineValue(value);
     const int i = FindKey(s->lines, key);
     if (i >= 0) s->lines[static_cast<size_t>(i)] = std::move(line);
     else s->lines.push_back(std::move(line));

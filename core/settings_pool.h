@@ -9,6 +9,8 @@
 // regard to case; a value is everything after the first '='.  Lines are
 // trimmed when read, and so are the blanks around the first '=' and inside
 // the brackets of a section line; empty lines and ';' comments are dropped.
+// A value never holds a line break: each run of CR and LF written into one
+// is stored as a single blank, so no value can add a key or a section.
 #include <cstdint>
 #include <filesystem>
 #include <functional>

@@ -221,6 +221,29 @@ TEST_F(SettingsPool, WithWritesOffNothingIsWritten) {
     EXPECT_EQ(ReadFileBytes(ini), "[S]\r\nK=first copy\r\n\r\n");
 }
 
+// A pasted line break must not split the file: the value stays one value
+// and every key after it reads as before.
+TEST_F(SettingsPool, LineBreakInAValueAddsNoKeyOrSection) {
+    IniWriteString(ini, "MainWindow", "AutoBkpFolder", "/tmp\r\n[Injected]\r\nFont=Evil\nHotKey=0\r");
+    IniWriteInteger(ini, "MainWindow", "HotKey", 49217);
+    IniWriteString(ini, "Other", "Key", "kept");
+    FlushIniFiles();
+    IniPool().Clear();
+    EXPECT_EQ(IniReadString(ini, "MainWindow", "AutoBkpFolder", ""), "/tmp [Injected] Font=Evil HotKey=0");
+    EXPECT_EQ(IniReadInteger(ini, "MainWindow", "HotKey", 0), 49217);
+    EXPECT_EQ(IniReadString(ini, "MainWindow", "Font", "<none>"), "<none>");
+    EXPECT_EQ(IniReadString(ini, "Other", "Key", ""), "kept");
+    EXPECT_FALSE(IniPool().GetIniFile(ini).SectionExists("Injected"));
+    EXPECT_EQ(IniPool().GetIniFile(ini).ReadSection("MainWindow"), (StringList{"AutoBkpFolder", "HotKey", "Font"}));
+}
+
+// Values without a line break are kept as they are, blanks and all.
+TEST_F(SettingsPool, ValuesWithoutLineBreaksAreStoredUnchanged) {
+    const std::string value = "  two  blanks\tand a tab ";
+    IniPool().GetIniFile(ini).WriteString("S", "K", value);
+    EXPECT_EQ(IniPool().GetIniFile(ini).ReadString("S", "K", ""), value);
+}
+
 TEST_F(SettingsPool, WriteStringsKeepsAtMostBoundPlusOneNonEmptyItems) {
     StringList list;
     for (int i = 1; i <= 20; ++i) {
