@@ -6,6 +6,7 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QSpinBox>
+#include <QTimer>
 #include <QToolBar>
 
 #include "app/data_password.h"
@@ -140,6 +141,7 @@ public:
 
 private:
     void ParametersActionExecute() {
+        ApplyPendingQuickFilter();
         QWidget* window = w_.Window();
         window->setEnabled(false);
         const std::string layout = SaveToolbarLayout(&w_.ToolBar());
@@ -163,6 +165,13 @@ private:
         Fill(dialog, layout);
         if (dialog.exec() != QDialog::Accepted) return;
         CopyBack(dialog, layout);
+    }
+
+    // Text typed into the quick filter within its pause is filtered now, so
+    // the list under the options window shows what the bar says.
+    void ApplyPendingQuickFilter() {
+        auto* filter = w_.QuickFilterPanel().findChild<QuickFilter*>(QString(), Qt::FindDirectChildrenOnly);
+        if (filter && filter->QFilterTimer->isActive()) filter->QFilterTimerTimer();
     }
 
     void Fill(TApplicationPropertiesDialog& d, const std::string& layout) {

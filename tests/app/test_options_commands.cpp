@@ -17,6 +17,7 @@
 #include "app/group_tree.h"
 #include "app/main_data.h"
 #include "app/main_window.h"
+#include "app/quick_filter.h"
 #include "app/record_lists.h"
 #include "app/settings_io.h"
 #include "app/toolbar_layout.h"
@@ -118,6 +119,27 @@ class OptionsCommandsTest : public QObject {
     Q_OBJECT
 private slots:
     void cleanup() { SetUseRegExpSearch(false); }
+
+    // Text typed into the quick filter is filtered before the options open,
+    // not half a second later under them.
+    void pendingQuickFilterIsAppliedFirst() {
+        Run r;
+        QVERIFY(r.ok);
+        r.w->Tree().SelectNode(r.w->Tree().ContactsRoot());
+        QCOMPARE(r.w->ContactsView()->model()->rowCount(), 2);
+        auto* filter = r.w->findChild<QuickFilter*>();
+        QVERIFY(filter);
+        r.w->Command(Cmd::QuickFilterAction)->trigger();
+        QVERIFY(filter->IsQuickFilterOn());
+        filter->QFilterComboBox->setEditText(QString::fromUtf8("Петрова"));
+        QVERIFY(filter->QFilterTimer->isActive());
+        int rowsUnderOptions = -1;
+        RunOptions(
+            *r.w, [&](TApplicationPropertiesDialog&) { rowsUnderOptions = r.w->ContactsView()->model()->rowCount(); },
+            false);
+        QCOMPARE(rowsUnderOptions, 1);
+        QVERIFY(!filter->QFilterTimer->isActive());
+    }
 
     void cancelChangesNothing() {
         Run r;
