@@ -193,7 +193,9 @@ private slots:
         QList<int> codes;
         for (int i = 0; i < dlg.DialMethodCombo->count(); ++i) codes << dlg.DialMethodCombo->itemData(i).toInt();
         QCOMPARE(codes, (QList<int>{0, 1, 2, 5, 4, 3}));
-        QCOMPARE(dlg.DialMethodCombo->itemText(3), QStringLiteral("Использовать Net Meeting"));
+        // Named by what each does here; the codes are the stored values.
+        QCOMPARE(dlg.DialMethodCombo->itemText(0), QStringLiteral("Программа набора номера (tel:)"));
+        QCOMPARE(dlg.DialMethodCombo->itemText(3), QStringLiteral("Ссылка callto:"));
 
         dlg.RedialOnBusyCB->setChecked(true);
         dlg.RedialPauseEnableCB->setChecked(true);
