@@ -26,6 +26,7 @@
 #include "dialogs/options_dialog.h"
 #include "main_fixture.h"
 #include "tray_fixture.h"
+#include "support/options_access.h"
 #include "support/temp_dir.h"
 
 using namespace kv;
@@ -34,7 +35,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-using Answer = std::function<void(TApplicationPropertiesDialog&)>;
+using Answer = std::function<void(OptionsAccess&)>;
 
 // Runs the options command; `answer` sets the window's controls while it is
 // open, then OK (or Cancel) is pressed.
@@ -49,7 +50,10 @@ void RunOptions(TMainZtForm& w, const Answer& answer, bool ok = true) {
         QVERIFY(d);
         seen = true;
         windowDisabled = !w.isEnabled();
-        if (answer) answer(*d);
+        if (answer) {
+            OptionsAccess access(*d);
+            answer(access);
+        }
         if (ok)
             d->OKBtnClick();
         else
@@ -135,7 +139,7 @@ private slots:
         QVERIFY(filter->QFilterTimer->isActive());
         int rowsUnderOptions = -1;
         RunOptions(
-            *r.w, [&](TApplicationPropertiesDialog&) { rowsUnderOptions = r.w->ContactsView()->model()->rowCount(); },
+            *r.w, [&](OptionsAccess&) { rowsUnderOptions = r.w->ContactsView()->model()->rowCount(); },
             false);
         QCOMPARE(rowsUnderOptions, 1);
         QVERIFY(!filter->QFilterTimer->isActive());
@@ -148,7 +152,7 @@ private slots:
         auto cancelled = [&r] {
             RunOptions(
                 *r.w,
-                [](TApplicationPropertiesDialog& d) {
+                [](OptionsAccess& d) {
                     // No updater: its start-up item is off and cannot be set.
                     QVERIFY(!d.GetStartupOption(5));
                     QVERIFY(!d.StartupOptionsCLB->ItemEnabled(5));
@@ -157,8 +161,8 @@ private slots:
                     d.UseGuardian->setChecked(true);
                     d.PasswordEdit1->setText("x");
                     d.PasswordEdit2->setText("x");
-                    d.HighlightersText = "changed";
-                    d.ToolbarLayout = "";
+                    d.SetHighlighters("changed");
+                    d.ClearToolbar();
                 },
                 false);
         };
@@ -209,7 +213,7 @@ private slots:
              [](TMainZtForm& w) { return !w.Options().Details.PrintEmails; }, "Details", "PrintEmails", "0"},
             {"dial prefix", [](auto& d) { d.PrefixEdit->setCurrentText("8,"); },
              [](TMainZtForm& w) { return w.Options().DialPrefix == "8,"; }, "PhoheSettings", "DialPrefix", "8,"},
-            {"grid lines off", [](auto& d) { d.SampleGridLines = false; },
+            {"grid lines off", [](auto& d) { d.SetSampleGridLines(false); },
              [](TMainZtForm& w) { return !w.Lists().GridLines(); }, "MainWindow", "GridLines", "0"},
             {"no menu pictures", [](auto& d) { d.SetVOption(0, false); },
              [](TMainZtForm& w) { return !w.Command(Cmd::ParametersAction)->isIconVisibleInMenu(); }, "MainWindow",
@@ -238,6 +242,8 @@ private slots:
              "MainWindow", "ListColor", "197121"},
             {"web link colour", [](auto& d) { d.SetSampleLabelColor(d.WWWAdressColorSample, QColor(0, 0, 255)); },
              [](TMainZtForm& w) { return w.Options().HLWeb == 0xff0000; }, "HLColors", "Web", "16711680"},
+            {"redial on busy", [](auto& d) { d.RedialOnBusyCB->setChecked(true); },
+             [](TMainZtForm& w) { return w.Options().RedialOnBusy; }, "PhoheSettings", "RedialOnBusy", "1"},
             {"memo Ctrl action", [](auto& d) { d.MemosCtrlDblClickRG->SetItemIndex(1); },
              [](TMainZtForm& w) { return w.Lists().MCtrlDblAction == 1; }, "MainWindow", "MCtrlDblAction", "1"},
             {"records not dragged", [](auto& d) { d.SetVOption(11, false); },
@@ -285,7 +291,7 @@ private slots:
             try {
                 RunOptions(
                     *r.w,
-                    [&](TApplicationPropertiesDialog& d) {
+                    [&](OptionsAccess& d) {
                         whileOpen = since();
                         if (c.key >= 0) d.AppHotKey->SetHotKey(c.key);
                         if (c.failing) {
@@ -311,7 +317,7 @@ private slots:
         r.w->Command(Cmd::ToolBarItem)->trigger();
         r.w->Command(Cmd::DisplayGridItem)->trigger();
         const bool grid = r.w->Lists().GridLines();
-        RunOptions(*r.w, [](TApplicationPropertiesDialog& d) { d.SetVOption(8, true); });
+        RunOptions(*r.w, [](OptionsAccess& d) { d.SetVOption(8, true); });
         QVERIFY(r.w->ToolBar().isHidden());
         QCOMPARE(r.w->Lists().GridLines(), grid);
         QCOMPARE(r.Key("MainWindow", "ToolBar"), std::string("0"));
@@ -319,7 +325,7 @@ private slots:
 
     void phoneKeysTheWindowWroteSurviveTheSave() {
         Run r;
-        RunOptions(*r.w, [](TApplicationPropertiesDialog& d) { d.ModemInitString->setText("ATZ9"); });
+        RunOptions(*r.w, [](OptionsAccess& d) { d.ModemInitString->setText("ATZ9"); });
         QCOMPARE(r.w->Options().ModemInitString, std::string("ATZ9"));
         QCOMPARE(r.Key("PhoheSettings", "ModemInitString"), std::string("ATZ9"));
     }
@@ -328,14 +334,14 @@ private slots:
         Run r;
         r.w->Options().PhoneDescHistory = {"one"};
         r.w->Options().EvtDescHistory = {"two"};
-        RunOptions(*r.w, [](TApplicationPropertiesDialog& d) { d.SetVOption(16, true); });
+        RunOptions(*r.w, [](OptionsAccess& d) { d.SetVOption(16, true); });
         QVERIFY(r.w->Options().PhoneDescHistory.empty());
         QVERIFY(r.w->Options().EvtDescHistory.empty());
     }
 
     void newPasswordIsHashedAndAcceptedAtNextStart() {
         Run r;
-        RunOptions(*r.w, [](TApplicationPropertiesDialog& d) {
+        RunOptions(*r.w, [](OptionsAccess& d) {
             d.UseGuardian->setChecked(true);
             d.SetVOption(3, true);  // the lock needs the tray
             d.AutoLockProgramCB->setChecked(true);
@@ -353,7 +359,7 @@ private slots:
         QVERIFY(r.ok);
         // Kept on with nothing typed: the stored hash stays.
         const std::string hash = GetValue(r.w->DataFileSettings(), "PWD");
-        RunOptions(*r.w, [](TApplicationPropertiesDialog& d) { d.AutoLockProgramCB->setChecked(false); });
+        RunOptions(*r.w, [](OptionsAccess& d) { d.AutoLockProgramCB->setChecked(false); });
         QCOMPARE(GetValue(r.w->DataFileSettings(), "PWD"), hash);
         QCOMPARE(GetValue(r.w->DataFileSettings(), "AutoLock"), std::string());
 
@@ -367,7 +373,7 @@ private slots:
         r.password = "pw";
         r.Restart();
         QVERIFY(r.ok);
-        RunOptions(*r.w, [](TApplicationPropertiesDialog& d) { d.UseGuardian->setChecked(false); });
+        RunOptions(*r.w, [](OptionsAccess& d) { d.UseGuardian->setChecked(false); });
         for (const char* key : {"onGuard", "AutoLock", "PWD"})
             QCOMPARE(GetValue(r.w->DataFileSettings(), key), std::string());
         QVERIFY(r.w->DataModified());
@@ -378,16 +384,16 @@ private slots:
         auto columns = [&r] { return GetValue(r.w->DataFileSettings(), "AdditionFields"); };
         r.w->SaveDataFile();
         const std::string defaults = columns();
-        RunOptions(*r.w, [](TApplicationPropertiesDialog& d) {
+        RunOptions(*r.w, [](OptionsAccess& d) {
             d.AvailFListBoxListBox->setCurrentRow(0);
-            d.AddFieldClick();
+            d.AddFieldSpeedButton->click();
         });
         r.w->SaveDataFile();
         QVERIFY(columns() != defaults);
-        RunOptions(*r.w, [](TApplicationPropertiesDialog& d) {
+        RunOptions(*r.w, [](OptionsAccess& d) {
             while (d.VisibleFListBoxListBox->count() > 0) {
                 d.VisibleFListBoxListBox->setCurrentRow(0);
-                d.RemoveFieldClick();
+                d.RemoveFieldSpeedButton->click();
             }
         });
         r.w->SaveDataFile();

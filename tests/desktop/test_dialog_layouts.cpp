@@ -703,7 +703,9 @@ private slots:
         Add("password", [] { return Subject{std::make_unique<TPasswordDlg>([](const QString&) { return false; }), {}}; });
         Add("options", [] {
             auto dlg = std::make_unique<TApplicationPropertiesDialog>();
-            dlg->SetAdditionFields({W("Должность"), "ICQ", W("Ассистент")});
+            OptionValues values;
+            values.settings.AdditionFields = {W("Должность"), "ICQ", W("Ассистент")};
+            dlg->Load(values);
             auto* raw = dlg.get();
             Subject s{std::move(dlg), {}};
             for (int page = 0; page < TApplicationPropertiesDialog::kPageCount; ++page)

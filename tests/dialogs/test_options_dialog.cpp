@@ -3,6 +3,7 @@
 // column and tool-bar editors, and the windows it opens.
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -14,6 +15,9 @@
 #include <QToolButton>
 #include <QTimer>
 #include <QTreeWidget>
+#include <QFrame>
+#include <QGroupBox>
+#include <QRadioButton>
 #include <QtTest>
 #include <functional>
 #include <memory>
@@ -27,6 +31,7 @@
 #include "dialogs/options_dialog.h"
 #include "dialogs/select_strings_dialog.h"
 #include "support/cp1251.h"
+#include "support/options_access.h"
 #include "support/temp_dir.h"
 #include "support/when_modal.h"
 #include "ui/ask.h"
@@ -34,9 +39,17 @@
 
 using namespace kv;
 using kvtest::W;
-using Dlg = TApplicationPropertiesDialog;
 
 namespace {
+
+class Dlg : public TApplicationPropertiesDialog, public kvtest::OptionsAccess {
+public:
+    Dlg() : OptionsAccess(static_cast<TApplicationPropertiesDialog&>(*this)) {}
+    using OptionsAccess::CancelBtn;
+    using OptionsAccess::CategoryLabel;
+    using OptionsAccess::CategoryListView;
+    using OptionsAccess::CategoryNotebook;
+};
 
 using kvtest::WhenModal;
 
@@ -251,7 +264,7 @@ private slots:
         QFETCH(QString, kept);
         ScriptedPrompts prompts;
         Dlg dlg;
-        dlg.PasswordStored = stored;
+        dlg.SetPasswordStored(stored);
         dlg.SetVOption(kVoMinimizeToTray, true);
         SetGuard(dlg, guard, p1, p2);
         dlg.AutoLockProgramCB->setChecked(true);
@@ -353,8 +366,8 @@ private slots:
         hidden.setProperty("tag", 0);
         mail.setProperty("tag", 2);
         Dlg dlg;
-        dlg.ToolbarActions = {&newAct, &dial, &hidden, &mail};
-        dlg.ToolbarLayout = EncodeToolbarButtons({"AddNewRecAction", "-", "Stale", "-", "DialAction"});
+        dlg.SetToolbar({&newAct, &dial, &hidden, &mail},
+                       EncodeToolbarButtons({"AddNewRecAction", "-", "Stale", "-", "DialAction"}));
         dlg.show();
         const QString sep = QStringLiteral("-- разделитель --");
         QCOMPARE(Texts(dlg.VisibleBtnsListBox), (QStringList{QStringLiteral("Новая запись"), sep, sep,
@@ -383,7 +396,7 @@ private slots:
         dlg.RemoveTBButton->click();
         QCOMPARE(Texts(dlg.AvailBntsListBox), (QStringList{sep, QStringLiteral("Новая запись")}));
         dlg.OKBtnClick();
-        QCOMPARE(DecodeToolbarButtons(dlg.ToolbarLayout), (StringList{"MailAction", "-", "-", "-", "DialAction"}));
+        QCOMPARE(DecodeToolbarButtons(dlg.ToolbarLayout()), (StringList{"MailAction", "-", "-", "-", "DialAction"}));
     }
 
     void additionalFields() {
@@ -513,7 +526,7 @@ private slots:
         fileRules.SaveToFile(file);
 
         Dlg dlg;
-        dlg.HighlightersText = original;
+        dlg.SetHighlighters(original);
         WhenModal<THightlightersListForm>([&](THightlightersListForm* f) {
             f->chooseOpenFile = [&](QWidget*, const QString&, const QString&) {
                 return QString::fromStdString(file.string());
@@ -523,7 +536,7 @@ private slots:
             f->CancelBtn->click();
         });
         dlg.HighlihgtersButton->click();
-        QCOMPARE(dlg.HighlightersText, original);
+        QCOMPARE(dlg.HighlightersText(), original);
 
         WhenModal<THightlightersListForm>([&](THightlightersListForm* f) {
             f->chooseOpenFile = [&](QWidget*, const QString&, const QString&) {
@@ -533,7 +546,7 @@ private slots:
             f->OKBtn->click();
         });
         dlg.HighlihgtersButton->click();
-        QCOMPARE(dlg.HighlightersText, fileRules.SaveToString());
+        QCOMPARE(dlg.HighlightersText(), fileRules.SaveToString());
     }
 
     void lookSample() {
@@ -553,12 +566,14 @@ private slots:
             offered = initial;
             return QColor(1, 2, 3);
         };
+        Toggle(dlg.VOprionCheckList, kVoTwoColor);  // the second colour's button acts only then
         dlg.Color2ButtonClick();
         QCOMPARE(offered, QColor(200, 210, 220));
         QCOMPARE(dlg.SecondColor(), QColor(1, 2, 3));
         dlg.Color1ButtonClick();
         QCOMPARE(dlg.SampleColor(), QColor(1, 2, 3));
         Dlg::SetSampleLabelColor(dlg.FileNamesColorSample, QColor(9, 9, 9));
+        Toggle(dlg.HLCheckListBox, 1);  // file names are marked: their sample takes clicks
         dlg.ColorSampleClick(dlg.FileNamesColorSample);
         QCOMPARE(offered, QColor(9, 9, 9));
         QCOMPARE(Dlg::SampleLabelColor(dlg.FileNamesColorSample), QColor(1, 2, 3));
@@ -597,6 +612,20 @@ private slots:
         dlg.SelectBkpfolderClick();
         QCOMPARE(started, std::string("/old"));
         QCOMPARE(dlg.SelectBkpfolderEdit->text(), QStringLiteral("/backups"));
+    }
+
+    // A line break pasted into a field of one line becomes a blank at once,
+    // so no value taken back from the window holds one.
+    void oneLineFieldsFlattenPastedLineBreaks() {
+        Dlg dlg;
+        dlg.show();
+        QApplication::clipboard()->setText(QStringLiteral("/tmp\r\n[Injected]\nFont=x"));
+        for (QLineEdit* edit : {dlg.SelectBkpfolderEdit, dlg.ModemInitString, dlg.DialLaunchAppEdit,
+                                dlg.DialLaunchParamEdit, dlg.PrefixEdit->lineEdit(), dlg.SuffixEdit->lineEdit()}) {
+            edit->clear();
+            edit->paste();
+            QCOMPARE(edit->text(), QStringLiteral("/tmp [Injected] Font=x"));
+        }
     }
 
     void hotKeyGetsCtrlAltWhenAModifierIsMissing_data() {
