@@ -14,7 +14,7 @@ public:
         settings = contents_.settings;
     }
 
-    void Save(const std::filesystem::path& folder, StringList& settings, bool& makeBackupCopy) override {
+    const DataFileContents& PrepareSave(StringList& settings) override {
         // The keys kept by other parts of the window are carried over as
         // they stand in the list; the stamp of the save is new.
         DataFileSaveKeys keys;
@@ -24,11 +24,9 @@ public:
         keys.groups = GetValue(settings, dfkey::GroupsStg);
         StoreSaveKeys(settings, keys, Now());
         contents_.settings = settings;
-        lastSaveFailed_ = true;
-        SaveDataFile(folder, Key(), contents_, makeBackupCopy);
-        lastSaveFailed_ = false;
+        return contents_;
     }
-    bool LastSaveFailed() const override { return lastSaveFailed_; }
+    std::string KeyText() const override { return Key(); }
 
     void Clear() override { contents_.Clear(); }
     bool NewerVersion() const override { return contents_.IsNewerFormat(); }
@@ -39,7 +37,6 @@ private:
         return IniReadString(GetIniFileName(), kDataFileKeySection, kDataFileKeyName, kDefaultDataFileKey);
     }
     DataFileContents contents_;
-    bool lastSaveFailed_ = false;
 };
 
 }  // namespace

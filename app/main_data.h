@@ -1,7 +1,8 @@
 #pragma once
-// What the main window needs of the data file: load everything, save
-// everything, forget everything.  The real one works on the record lists and
-// the data file of the core; tests may stand in their own.
+// What the main window needs of the data file: load everything, hand over
+// everything to save, forget everything.  The real one works on the record
+// lists and the data file of the core; tests may stand in their own.  The
+// data session (core/data_session.h) does the writing.
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -18,11 +19,11 @@ public:
     // Fills the lists and `settings` from folder/"Zt.zt"; throws kv::Exception
     // (or any std::exception) when the file cannot be read or is damaged.
     virtual void Load(const std::filesystem::path& folder, StringList& settings) = 0;
-    // Writes the whole data set.  makeBackupCopy: the first save of a run
-    // first turns the old file into "Zt.~zt"; it is cleared once done.
-    virtual void Save(const std::filesystem::path& folder, StringList& settings, bool& makeBackupCopy) = 0;
-    // True when the last Save raised: the running copy could not save.
-    virtual bool LastSaveFailed() const { return false; }
+    // Everything a save writes, as it stands now: `settings` stamped with
+    // the time of this save, and the records.
+    virtual const DataFileContents& PrepareSave(StringList& settings) = 0;
+    // The cipher key text of the data file.
+    virtual std::string KeyText() const = 0;
     // Frees every record.
     virtual void Clear() = 0;
     // True when the last Load met a file written by a newer program, which

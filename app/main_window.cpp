@@ -432,7 +432,7 @@ void TMainZtForm::ShowTodayInStatus() {
 // ------------------------------------------------------------ start
 
 bool TMainZtForm::InitDataDirectory() {
-    if (lock_.LockDataDirectory(dataFolder_)) return true;
+    if (session_.Open(dataFolder_)) return true;
     // Without the lock nothing of the data folder is written in this run.
     IniPool().SetWritesAllowed(false);
     SetTaskLogFolder({});
@@ -440,7 +440,7 @@ bool TMainZtForm::InitDataDirectory() {
         QApplication::beep();
         QThread::msleep(100);
     }
-    ShowWarning(this, lock_.FailureText(dataFolder_));
+    ShowWarning(this, session_.LockFailureText());
     return false;
 }
 
@@ -450,17 +450,14 @@ bool TMainZtForm::FormCreate() {
     ini_ = std::make_unique<IniStore>(GetIniFileName());
     // The questions of the start stand over the place the window will take.
     PlaceForStart();
-    lockFailed_ = !InitDataDirectory();
+    InitDataDirectory();
     LoadInterfaceTuneup();
-    dataModified_ = false;
-    dataSaveAllowed_ = false;
 
-    const bool fresh = !fs::exists(dataFolder_ / "Zt.zt") && !fs::exists(dataFolder_ / "Zt.~zt");
     PasswordResult password = PasswordResult::NotSet;
     bool loaded = true;
     try {
         // A first start has nothing to load: it begins with an empty data set.
-        if (!fresh) {
+        if (!session_.NothingToLoad()) {
             const auto wait = WaitCursor();
             data_->Load(dataFolder_, dataFileSettings_);
         }
@@ -477,9 +474,7 @@ bool TMainZtForm::FormCreate() {
         data_->Clear();
         dataFileSettings_.clear();
         contactFields_.SetDefault();
-        dataSaveAllowed_ = true;
-        // The unreadable file must not be rotated over the good backup copy.
-        makeBackupCopy_ = false;
+        session_.StartEmpty();
     }
     if (password == PasswordResult::Wrong) {
         Terminate();
@@ -487,14 +482,10 @@ bool TMainZtForm::FormCreate() {
     }
     Histories().Load(ReadHistories(dataFileSettings_));
     if (loaded) {
-        dataSaveAllowed_ = true;
-        if (data_->NewerVersion()) {
-            ShowWarning(this, LoadStr(Str::StartNewerVersion));
-            dataSaveAllowed_ = false;
-        }
+        session_.Accept(data_->NewerVersion());
+        if (session_.NewerFormat()) ShowWarning(this, LoadStr(Str::StartNewerVersion));
     }
-    if (lockFailed_) dataSaveAllowed_ = false;
-    dataModified_ = false;
+    session_.MarkUnchanged();
 
     LoadSettings();
     BuildGroupTree();
@@ -660,12 +651,11 @@ TMainZtForm::PasswordResult TMainZtForm::CheckDataPassword() {
 }
 
 void TMainZtForm::Terminate() {
-    dataSaveAllowed_ = false;
     terminating_ = true;
     data_->Clear();
     // What was read so far (the cipher key, the window font) stays unwritten.
     IniPool().Clear();
-    lock_.UnlockDataDirectory();
+    session_.Abandon();
     destroyed_ = true;  // nothing is saved at the end of such a run
 }
 
@@ -831,11 +821,48 @@ void TMainZtForm::SaveListColumns() {
 // ------------------------------------------------------------ saving and the end
 
 void TMainZtForm::SaveDataFile() {
-    if (!dataSaveAllowed_) return;
+    CollectBackgroundSave();
+    if (!session_.MayStore()) return;
     StoreDataFileKeys();
     Histories().StoreInto(dataFileSettings_);
     const auto wait = WaitCursor();
-    data_->Save(dataFolder_, dataFileSettings_, makeBackupCopy_);
+    session_.Save(data_->PrepareSave(dataFileSettings_), data_->KeyText());
+}
+
+bool TMainZtForm::SaveDataFileInBackground(std::function<void(const SaveResult&)> finished) {
+    CollectBackgroundSave();
+    if (!session_.MayStore()) return false;
+    StoreDataFileKeys();
+    Histories().StoreInto(dataFileSettings_);
+    // The copy is the only part the window waits for; serialising,
+    // enciphering and writing happen on the worker.
+    std::unique_ptr<DataFileContents> copy = CopyForSave(data_->PrepareSave(dataFileSettings_));
+    saveFinished_ = std::move(finished);
+    return session_.SaveInBackground(std::move(copy), data_->KeyText(), [this] {
+        QMetaObject::invokeMethod(this, [this] { CollectBackgroundSave(); }, Qt::QueuedConnection);
+    });
+}
+
+void TMainZtForm::CollectBackgroundSave() {
+    if (!session_.Saving()) return;
+    const SaveResult result = session_.FinishSave();
+    if (auto finished = std::exchange(saveFinished_, nullptr)) finished(result);
+}
+
+void TMainZtForm::SaveAtExit() {
+    for (;;) {
+        try {
+            SaveDataFile();
+            return;
+        } catch (const std::exception& e) {
+            LogDebugFmt("SAVE: %s", {e.what()});
+            // Ending anyway would lose every change since the last good
+            // save: the user decides, knowing why it failed.
+            if (!ConfirmYesNo(this, Format(LoadStr(Str::MainRetrySaveDataFile),
+                                           {LoadStr(Str::MainCantSaveDataFile), SaveErrorText(e)})))
+                return;
+        }
+    }
 }
 
 void TMainZtForm::FormDestroy() {
@@ -844,16 +871,12 @@ void TMainZtForm::FormDestroy() {
     // The hot key's value is stored only here, at the end of the run.
     if (settingsLoaded_) ini_->WriteInteger("MainWindow", "HotKey", options_.HotKey);
     SaveSettings();
-    try {
-        // The exit request saved already; unless something changed since,
-        // a second save would write the same data.
-        if (savedForExitAt_ != changes_) SaveDataFile();
-    } catch (const std::exception& e) {
-        LogDebugFmt("SAVE: %s", {e.what()});
-        ShowError(this, LoadStr(Str::MainCantSaveDataFile));
-    }
+    CollectBackgroundSave();
+    // The exit request saved already; unless something changed since, a
+    // second save would write the same data.
+    if (session_.FinalSaveNeeded()) SaveAtExit();
     // Only now may another copy take the folder.
-    lock_.UnlockDataDirectory();
+    session_.End();
 }
 
 // The records of a run that is ending, deliberately never freed: the process
@@ -955,7 +978,7 @@ void TMainZtForm::Dispatch(MainMsg msg, int wParam, const QString& text) {
         SaveSettings();
         try {
             SaveDataFile();
-            if (dataSaveAllowed_) savedForExitAt_ = changes_;
+            session_.NoteSavedForExit();
         } catch (const std::exception&) {
             QApplication::beep();
         }

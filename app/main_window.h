@@ -9,9 +9,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
-#include <cstdint>
 #include <memory>
-#include <optional>
 #include <utility>
 #include <vector>
 
@@ -22,8 +20,8 @@
 #include "app/settings_io.h"
 #include "app/window_feature.h"
 #include "core/contact_fields.h"
+#include "core/data_session.h"
 #include "core/highlighter_rules.h"
-#include "core/lock_file.h"
 #include "core/strlist.h"
 #include "dialogs/password_prompt.h"
 #include "platform/mail.h"
@@ -80,6 +78,7 @@ public:
     // Moves the tree's selection round the three roots.
     void ShowHideTicker();
     // Throws what the data file throws; does nothing while saving is off.
+    // Waits for a background save on its way first.
     void SaveDataFile() override;
     void QueryEndSession();
     void ExitActionExecute(bool ctrlDown);
@@ -114,13 +113,15 @@ public:
     // Whether an editor opened from the tray menu is open now.
     bool AddingFromTray() const { return trayAdditions_.Any(); }
     IMainData& Data() { return *data_; }
-    bool DataSaveAllowed() const { return dataSaveAllowed_; }
-    bool DataModified() const override { return dataModified_; }
+    // The lock, what the start made of the data file, the saves and the end.
+    DataSession& Session() { return session_; }
+    bool DataSaveAllowed() const { return session_.MayStore(); }
+    bool DataModified() const override { return session_.Modified(); }
     // The first save of the run keeps the old file as "Zt.~zt".
-    bool MakeBackupCopy() const { return makeBackupCopy_; }
+    bool MakeBackupCopy() const { return session_.MakeBackupCopy(); }
     bool SettingsLoaded() const { return settingsLoaded_; }
     bool Terminating() const override { return terminating_; }
-    bool LockHeld() const { return lock_.IsLocked(); }
+    bool LockHeld() const { return session_.LockHeld(); }
     // Asks the password that unlocks the idle lock; replaced by tests.
     void SetUnlockPasswordAsker(PasswordAsker asker) { hooks_.askUnlockPassword = std::move(asker); }
     TrayControl& Tray() { return *trayControl_; }
@@ -158,6 +159,12 @@ private:
     enum class PasswordResult { NotSet, Right, Wrong };
     PasswordResult CheckDataPassword();
     void Terminate();
+    bool SaveDataFileInBackground(std::function<void(const SaveResult&)> finished) override;
+    // The result of a background save handed to whoever started it.
+    void CollectBackgroundSave();
+    // The last save of the run; on failure the user may try again or end
+    // without it.
+    void SaveAtExit();
     void LoadSettings();
     void ApplyLoadedSettings();
     void CollectWidgetSettings();
@@ -182,23 +189,16 @@ private:
     StringList dataFileSettings_;
     MainSettings options_;
     std::unique_ptr<IniStore> ini_;
-    DataDirectoryLock lock_;
+    DataSession session_;
+    std::function<void(const SaveResult&)> saveFinished_;
     std::unique_ptr<TImageList> actionImages16_, actionImages24_, treeImages_, contactImages_, memoImages_,
         remindImages_;
 
-    bool dataSaveAllowed_ = false;
-    bool dataModified_ = false;
     bool forceExit_ = false;
     bool firstActivation_ = true;
-    bool makeBackupCopy_ = true;
     bool treeBuilt_ = false;
-    bool lockFailed_ = false;
     bool settingsLoaded_ = false;
     bool destroyed_ = false;
-    // Changes flagged so far, and their count at the exit request's save: the
-    // last save of the run is skipped when it would write the same data.
-    std::uint64_t changes_ = 0;
-    std::optional<std::uint64_t> savedForExitAt_;
     bool terminating_ = false;
     // Whether the window was maximised when last shown: a desktop forgets
     // the state of a window it no longer shows (hidden in the tray).
@@ -246,9 +246,11 @@ private:
     // Timers, the automatic save, backups and the start-up checks.
 public:
     WindowHooks& Hooks() { return hooks_; }
+    // True counts one more change; false takes the data as it stands for
+    // saved.
     void SetDataModified(bool modified) override {
-        dataModified_ = modified;
-        if (modified) ++changes_;
+        if (modified) session_.MarkChanged();
+        else session_.MarkUnchanged();
     }
     StringList& DataFileSettings() override { return dataFileSettings_; }
     bool ListsBusy() const { return context_->ListsBusy(); }

@@ -152,9 +152,7 @@ int RunProgram(int argc, char** argv) {
     // No display name is set: the desktop would add it to every caption.
     QThread::msleep(500);
 
-    std::unique_ptr<IMainData> data = CreateMainData();
-    const IMainData* savedData = data.get();
-    TMainZtForm window(folder, std::move(data));
+    TMainZtForm window(folder, CreateMainData());
     const bool running = window.FormCreate();
     QThread::msleep(200);
     splash.hide();
@@ -194,7 +192,7 @@ int RunProgram(int argc, char** argv) {
         sigaction(SIGHUP, &sa, nullptr);
     }
 
-    channel.SetExitResult([savedData] { return !savedData->LastSaveFailed(); });
+    channel.SetExitResult([&window] { return !window.Session().LastSaveFailed(); });
     channel.SetHandler([&window, &channel](InstanceRequest request) {
         LogDebugFmt("REQUEST: %s", {InstanceRequestText(request).toStdString()});
         if (request == InstanceRequest::Exit) {

@@ -12,6 +12,7 @@
 #include "app/settings_io.h"
 #include "app/start_up.h"
 #include "app/window_feature.h"
+#include "core/data_session.h"
 #include "core/datafile.h"
 #include "core/debug_log.h"
 #include "core/event_date.h"
@@ -117,21 +118,30 @@ public:
 
     void AutoSave() override {
         if (!started_) return;
-        // A failed save keeps DataModified, so the next interval tries again.
         QLabel& panel = w_.StatusHintPanel();
         const QString done = ToQ(LoadStr(Str::TmrAutoSaveDone));
-        if (w_.DataModified()) {
-            try {
-                panel.setText(ToQ(LoadStr(Str::TmrAutoSaving)));
-                panel.repaint();
-                w_.SaveDataFile();
+        if (autoSaving_) {
+            // The last interval's save is still being written: it is not
+            // waited for here, the next interval looks again.
+        } else if (w_.DataModified()) {
+            panel.setText(ToQ(LoadStr(Str::TmrAutoSaving)));
+            panel.repaint();
+            // The window goes on while the worker writes; a failed save
+            // keeps the data modified, so the next interval tries again.
+            autoSaving_ = w_.SaveDataFileInBackground([this, &panel, done](const SaveResult& result) {
+                autoSaving_ = false;
+                if (result.ok) {
+                    panel.setText(done);
+                    return;
+                }
+                LogDebugFmt("AUTOSAVE: %s", {result.error});
+                panel.setText(ToQ(Format(LoadStr(Str::TmrAutoSaveFailed), {result.error})));
+                QApplication::beep();
+            });
+            if (!autoSaving_) {
+                // Saving is off in this run: nothing to write, nothing to keep.
                 w_.SetDataModified(false);
                 panel.setText(done);
-                panel.repaint();
-            } catch (const std::exception& e) {
-                LogDebugFmt("AUTOSAVE: %s", {e.what()});
-                panel.setText(QStringLiteral(" "));
-                QApplication::beep();
             }
         } else if (panel.text() == done) {
             // The message stays for one interval.
@@ -336,6 +346,8 @@ private:
     bool started_ = false;
     int autoSaveCounter_ = 0;
     int autoSaveTicks_ = 6;
+    // An automatic save is being written by the worker.
+    bool autoSaving_ = false;
 };
 
 }  // namespace

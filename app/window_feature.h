@@ -34,6 +34,7 @@ class TAbstractRecord;
 class TImageList;
 struct MainSettings;
 struct DataFileContents;
+struct SaveResult;
 class IniStore;
 class TReminderRecord;
 class ISoundPlayer;
@@ -101,6 +102,10 @@ public:
     virtual void SetDataModified(bool modified) = 0;
     // Throws what the data file throws; does nothing while saving is off.
     virtual void SaveDataFile() = 0;
+    // Starts saving on a worker while the window goes on; `finished` runs on
+    // the window's thread once the file is written or the save failed.
+    // False, starting nothing, while saving is off.
+    virtual bool SaveDataFileInBackground(std::function<void(const SaveResult&)> finished) = 0;
     // The run is ending: nothing new should start.
     virtual bool Terminating() const = 0;
 

@@ -160,8 +160,12 @@ void PackedText::Set(std::string_view text) {
     block_.Reset(block);
 }
 
+// A block cut from a chunk is shared by counting one more user of the
+// chunk, so its size is worked out only for a block that is copied: reading
+// the block would cost a trip to memory for every field of every record
+// copied at once (the copy a background save takes).
 Block PackedText::Copy() const {
-    if (!block_.get()) return 0;
+    if (!block_.get() || InArena(block_.get())) return Share(block_.get(), 0);
     const std::size_t n = size();
     return Share(block_.get(), SizeOfSize(n) + n + 1);
 }
@@ -209,7 +213,10 @@ std::size_t PackedList::EncodedSize() const {
     return block_.get() ? static_cast<std::size_t>(p - Bytes(block_.get())) : 0;
 }
 
-Block PackedList::Copy() const { return Share(block_.get(), EncodedSize()); }
+Block PackedList::Copy() const {
+    if (!block_.get() || InArena(block_.get())) return Share(block_.get(), 0);
+    return Share(block_.get(), EncodedSize());
+}
 
 StringList PackedList::ToList() const {
     StringList list;

@@ -31,8 +31,10 @@ using Block = std::uintptr_t;
 Block Allocate(std::size_t size);
 void Release(Block block) noexcept;
 // The same contents in another owner: a shared reference for arena blocks,
-// a copy otherwise.
+// a copy otherwise (`size` bytes; not read for an arena block).
 Block Share(Block block, std::size_t size);
+// Cut from a chunk (tagged in bit 0).
+inline bool InArena(Block block) { return (block & 1) != 0; }
 inline const char* Bytes(Block block) { return reinterpret_cast<const char*>(block & ~Block(1)); }
 inline char* MutableBytes(Block block) { return reinterpret_cast<char*>(block & ~Block(1)); }
 // Varint of 7 bits per byte, low bits first.

@@ -196,7 +196,7 @@ void BackupCommandsTest::dailyBackupOncePerDayOfTheYear() {
             QCoreApplication::sendEvent(&timer, &tick);
         }
         QCOMPARE(CountFiles(run.dir.path(), "bkp"), 0);
-        QVERIFY(!run.w->DataModified());  // the save itself ran
+        QTRY_VERIFY(!run.w->DataModified());  // the save itself ran
         // The next day's save interval makes it, even with nothing to save.
         SetClockOverride(At(2027, 3, 10, 10, 0));
         for (int i = 0; i < 7; ++i) {

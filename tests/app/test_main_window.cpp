@@ -393,10 +393,11 @@ public:
         Note("load");
         real_->Load(folder, settings);
     }
-    void Save(const fs::path& folder, StringList& settings, bool& makeBackupCopy) override {
+    const DataFileContents& PrepareSave(StringList& settings) override {
         Note("save");
-        real_->Save(folder, settings, makeBackupCopy);
+        return real_->PrepareSave(settings);
     }
+    std::string KeyText() const override { return real_->KeyText(); }
     void Clear() override { real_->Clear(); }
     DataFileContents* Contents() override { return real_->Contents(); }
 

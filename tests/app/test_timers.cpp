@@ -3,6 +3,8 @@
 // pop-up's requests back to the window, the automatic save, the day change
 // and the checks of the start.
 #include <QLabel>
+#include <cerrno>
+#include <cstring>
 #include <QPushButton>
 #include <QCheckBox>
 #include <QSpinBox>
@@ -18,6 +20,7 @@
 #include "app/record_lists.h"
 #include "app/settings_io.h"
 #include "app/tray_commands.h"
+#include "core/durable_file.h"
 #include "core/record_id.h"
 #include "core/settings_pool.h"
 #include "core/task_log.h"
@@ -268,7 +271,7 @@ void TimersTest::okOnSelfDeletingTaskRemovesItFromTheSavedFile() {
     QCOMPARE(run.w->Lists().TaskModel()->rowCount(), 1);
     QVERIFY(run.w->DataModified());
     run.TicksFrom(At(2026, 12, 12, 8, 0, 20), 3);  // the fourth tick since the start saves
-    QVERIFY(!run.w->DataModified());
+    QTRY_VERIFY(!run.w->DataModified());
     DataFileContents saved;
     ReadDataFile(run.dir.path(), saved);
     QCOMPARE(saved.tasks.Count(), size_t(1));
@@ -329,7 +332,8 @@ void TimersTest::autoSaveEveryIntervalWithItsStatusTexts() {
     run.TicksFrom(At(2026, 12, 12, 7, 0, 50), 3);
     QVERIFY(run.w->DataModified());
     run.Tick();  // the fourth tick of the interval
-    QVERIFY(!run.w->DataModified());
+    QCOMPARE(run.StatusHint()->text(), QString::fromUtf8("Автосохранение..."));
+    QTRY_VERIFY(!run.w->DataModified());  // written by the worker
     QVERIFY(stamp() != before);
     QCOMPARE(run.StatusHint()->text(), QString::fromUtf8("Автосохранение завершено."));
     run.TicksFrom(At(2026, 12, 12, 7, 2, 0), 4);
@@ -340,15 +344,22 @@ void TimersTest::failedAutoSaveKeepsTheChangeForTheNextTry() {
     SetClockOverride(At(2026, 12, 12, 7, 0));
     Run run({}, {}, {}, {"-autosave", "30"});
     run.w->SetDataModified(true);
-    // A folder that vanished cannot take the file, whoever we run as.
-    const fs::path moved = run.dir.path().string() + "-gone";
-    fs::rename(run.dir.path(), moved);
-    run.TicksFrom(At(2026, 12, 12, 7, 0, 10), 4);
-    QVERIFY(run.w->DataModified());
-    QCOMPARE(run.StatusHint()->text().trimmed(), QString());  // neither "saving" nor "saved"
-    fs::rename(moved, run.dir.path());
-    run.TicksFrom(At(2026, 12, 12, 7, 1, 0), 4);
-    QVERIFY(!run.w->DataModified());
+    const QString failed = QString::fromUtf8("Автосохранение не выполнено. Файл \"%1\" не записан: %2.")
+                               .arg(QString::fromStdString((run.dir / "Zt.zt").string()),
+                                    QString::fromLocal8Bit(std::strerror(ENOSPC)));
+    {
+        ScopedFileFaults fullDisk{{FileStep::Write, ENOSPC, "Zt.zt"}};
+        // Every failed interval says so, not only the first.
+        for (int interval = 0; interval < 2; ++interval) {
+            run.StatusHint()->clear();
+            run.TicksFrom(At(2026, 12, 12, 7, interval, 10), 4);
+            QTRY_COMPARE(run.StatusHint()->text(), failed);
+            QVERIFY(run.w->DataModified());
+        }
+    }
+    run.TicksFrom(At(2026, 12, 12, 7, 3, 0), 4);
+    QTRY_VERIFY(!run.w->DataModified());
+    QCOMPARE(run.StatusHint()->text(), QString::fromUtf8("Автосохранение завершено."));
 }
 
 void TimersTest::tickThatThrowsLeavesTheTimerRunning() {

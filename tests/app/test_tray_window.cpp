@@ -245,7 +245,7 @@ private slots:
                 QTRY_VERIFY(tray ? !w->isVisible() : w->isMinimized());
                 if (changed) {
                     QTRY_COMPARE(ContactCount(dir.path()), size_t(3));
-                    QVERIFY(!w->DataModified());
+                    QTRY_VERIFY(!w->DataModified());
                 } else {
                     QCOMPARE(ReadBytes(dir.path() / kDataFileName), before);
                     QVERIFY(!fs::exists(dir.path() / kBackupFileName));  // not even the first save's copy

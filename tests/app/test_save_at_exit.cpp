@@ -1,0 +1,107 @@
+// The end of a run whose data file cannot be written (a full disk): the user
+// is told why and chooses between trying again and ending without saving.
+#include <QtTest>
+#include <cerrno>
+#include <cstring>
+#include <functional>
+#include <optional>
+
+#include "app/main_data.h"
+#include "app/main_window.h"
+#include "app/start_up.h"
+#include "core/durable_file.h"
+#include "core/settings_pool.h"
+#include "main_fixture.h"
+#include "support/temp_dir.h"
+#include "ui/ask.h"
+
+using namespace kv;
+using namespace kvtest;
+namespace fs = std::filesystem;
+
+namespace {
+
+// Answers every yes/no question through `answer`, noting the texts.
+class AnsweringPrompts : public IUserPrompts {
+public:
+    explicit AnsweringPrompts(std::function<bool()> answer) : answer_(std::move(answer)) {
+        previous_ = SetPrompts(this);
+    }
+    ~AnsweringPrompts() override { SetPrompts(previous_); }
+    bool AskYesNo(QWidget*, const QString&, const QString& text) override {
+        questions.push_back(text);
+        return answer_();
+    }
+    bool AskOkCancel(QWidget*, const QString&, const QString& text) override {
+        others.push_back(text);
+        return false;
+    }
+    void Inform(QWidget*, const QString&, const QString& text) override { others.push_back(text); }
+    void Warn(QWidget*, const QString&, const QString& text) override { others.push_back(text); }
+    void Error(QWidget*, const QString&, const QString& text) override { others.push_back(text); }
+
+    QStringList questions, others;
+
+private:
+    std::function<bool()> answer_;
+    IUserPrompts* previous_ = nullptr;
+};
+
+}  // namespace
+
+class SaveAtExitTest : public QObject {
+    Q_OBJECT
+private slots:
+    void cleanup() { IniPool().Clear(); }
+    void fullDiskAtTheEndAsksToRetryOrEnd();
+};
+
+void SaveAtExitTest::fullDiskAtTheEndAsksToRetryOrEnd() {
+    const struct {
+        const char* name;
+        bool retry;  // the user makes room and tries again; else ends without saving
+    } cases[] = {{"retry after making room", true}, {"end without saving", false}};
+    for (const auto& c : cases) {
+        TempDir dir;
+        WriteDataFile(dir.path(), {});
+        const std::string start = ReadBytes(dir / kDataFileName);
+        std::optional<ScopedFileFaults> fullDisk;
+        AnsweringPrompts prompts([&] {
+            if (c.retry) fullDisk.reset();
+            return c.retry;
+        });
+        {
+            TMainZtForm w(dir.path(), CreateMainData());
+            QVERIFY2(w.FormCreate(), c.name);
+            w.Data().Contents()->contacts[0]->fio = "changed";
+            w.SetDataModified(true);
+            fullDisk.emplace(std::initializer_list<FileFault>{{FileStep::Write, ENOSPC, kDataFileName}});
+            w.FormDestroy();
+            QVERIFY2(!w.LockHeld(), c.name);
+        }
+        fullDisk.reset();
+        QCOMPARE(prompts.questions.size(), qsizetype(1));
+        const QString& q = prompts.questions[0];
+        QVERIFY2(q.startsWith(QString::fromUtf8("Невозможно сохранить файл данных.\r\n")), qPrintable(q));
+        QVERIFY2(q.contains(QString::fromLocal8Bit(std::strerror(ENOSPC))), qPrintable(q));
+        QVERIFY2(q.contains(QString::fromStdString((dir / kDataFileName).string())), qPrintable(q));
+        QVERIFY2(prompts.others.isEmpty(), qPrintable(prompts.others.join("|")));
+        DataFileContents back;
+        ReadDataFile(dir.path(), back);
+        if (c.retry) {
+            QCOMPARE(back.contacts[0]->fio.str(), std::string("changed"));
+            QCOMPARE(ReadBytes(dir / kBackupFileName), start);
+        } else {
+            // Nothing of the run was written, and nothing of before was lost.
+            QCOMPARE(ReadBytes(dir / kDataFileName), start);
+            QVERIFY(!fs::exists(dir / kBackupFileName));
+        }
+    }
+}
+
+int main(int argc, char** argv) {
+    kv::TZtApplication app(argc, argv);
+    SaveAtExitTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+#include "test_save_at_exit.moc"
