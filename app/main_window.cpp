@@ -853,14 +853,17 @@ void TMainZtForm::SaveAtExit() {
     for (;;) {
         try {
             SaveDataFile();
+            session_.NoteSavedForExit();
             return;
         } catch (const std::exception& e) {
             LogDebugFmt("SAVE: %s", {e.what()});
             // Ending anyway would lose every change since the last good
             // save: the user decides, knowing why it failed.
             if (!ConfirmYesNo(this, Format(LoadStr(Str::MainRetrySaveDataFile),
-                                           {LoadStr(Str::MainCantSaveDataFile), SaveErrorText(e)})))
+                                           {LoadStr(Str::MainCantSaveDataFile), SaveErrorText(e)}))) {
+                session_.SkipFinalSave();
                 return;
+            }
         }
     }
 }
@@ -909,6 +912,9 @@ void TMainZtForm::closeEvent(QCloseEvent* e) {
         return;
     }
     e->accept();
+    // Saved while the window can still ask: once the program is ending, a
+    // question about a failed save would close by itself unanswered.
+    if (session_.FinalSaveNeeded()) SaveAtExit();
     terminating_ = true;
     emit exitRequested();
 }
@@ -976,12 +982,7 @@ void TMainZtForm::Dispatch(MainMsg msg, int wParam, const QString& text) {
     switch (msg) {
     case MainMsg::ExitRequest:
         SaveSettings();
-        try {
-            SaveDataFile();
-            session_.NoteSavedForExit();
-        } catch (const std::exception&) {
-            QApplication::beep();
-        }
+        SaveAtExit();
         forceExit_ = true;
         terminating_ = true;
         emit exitRequested();

@@ -218,7 +218,7 @@ void DataSession::NoteSavedForExit() {
 }
 
 bool DataSession::FinalSaveNeeded() const {
-    return MayStore() && !(savedForExit_ && savedForExitAt_ == changes_);
+    return MayStore() && !finalSaveSkipped_ && !(savedForExit_ && savedForExitAt_ == changes_);
 }
 
 void DataSession::End() {

@@ -131,6 +131,8 @@ public:
     // Notes that the exit request saved what there is, so the end of the run
     // need not write the same data again.
     void NoteSavedForExit();
+    // The user chose to end without saving after the last save failed.
+    void SkipFinalSave() { finalSaveSkipped_ = true; }
     // Whether the end of the run writes the data file.
     bool FinalSaveNeeded() const;
     // -> Ended: waits for a save on its way, then lets the folder go.
@@ -148,6 +150,7 @@ private:
     std::uint64_t savedChanges_ = 0;
     bool lastSaveFailed_ = false;
     bool savedForExit_ = false;
+    bool finalSaveSkipped_ = false;
     std::uint64_t savedForExitAt_ = 0;
 
     // The save on its way: the count its data was taken at, and its result,

@@ -54,6 +54,7 @@ class SaveAtExitTest : public QObject {
 private slots:
     void cleanup() { IniPool().Clear(); }
     void fullDiskAtTheEndAsksToRetryOrEnd();
+    void closingAsksBeforeTheProgramEnds();
 };
 
 void SaveAtExitTest::fullDiskAtTheEndAsksToRetryOrEnd() {
@@ -97,6 +98,35 @@ void SaveAtExitTest::fullDiskAtTheEndAsksToRetryOrEnd() {
             QVERIFY(!fs::exists(dir / kBackupFileName));
         }
     }
+}
+
+// Closing the window saves while it can still ask: once the program has been
+// told to end, a message box would close by itself, unanswered.
+void SaveAtExitTest::closingAsksBeforeTheProgramEnds() {
+    TempDir dir;
+    WriteDataFile(dir.path(), {});
+    std::optional<ScopedFileFaults> fullDisk;
+    AnsweringPrompts prompts([&] {
+        fullDisk.reset();
+        return true;
+    });
+    TMainZtForm w(dir.path(), CreateMainData());
+    QVERIFY(w.FormCreate());
+    w.Data().Contents()->contacts[0]->fio = "closed";
+    w.SetDataModified(true);
+    qsizetype askedBeforeEnd = -1;
+    QObject::connect(&w, &TMainZtForm::exitRequested, [&] { askedBeforeEnd = prompts.questions.size(); });
+    fullDisk.emplace(std::initializer_list<FileFault>{{FileStep::Write, ENOSPC, kDataFileName}});
+    w.ExitActionExecute(true);
+    QCOMPARE(askedBeforeEnd, qsizetype(1));
+    DataFileContents back;
+    ReadDataFile(dir.path(), back);
+    QCOMPARE(back.contacts[0]->fio.str(), std::string("closed"));
+    // Written once: the end of the run has nothing left to write.
+    const std::string written = ReadBytes(dir / kDataFileName);
+    w.FormDestroy();
+    QCOMPARE(ReadBytes(dir / kDataFileName), written);
+    QCOMPARE(prompts.questions.size(), qsizetype(1));
 }
 
 int main(int argc, char** argv) {
