@@ -982,10 +982,27 @@ void TMainZtForm::Dispatch(MainMsg msg, int wParam, const QString& text) {
     switch (msg) {
     case MainMsg::ExitRequest:
         SaveSettings();
-        SaveAtExit();
+        try {
+            SaveDataFile();
+            session_.NoteSavedForExit();
+        } catch (const std::exception&) {
+            QApplication::beep();
+        }
         forceExit_ = true;
         terminating_ = true;
-        emit exitRequested();
+        if (!session_.FinalSaveNeeded()) {
+            emit exitRequested();
+            break;
+        }
+        // The copy that asked is answered first (it reports the failure);
+        // the user here then decides, before the end, whether to try again.
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                SaveAtExit();
+                emit exitRequested();
+            },
+            Qt::QueuedConnection);
         break;
     default:
         // Only the parts that own the other messages act on them.

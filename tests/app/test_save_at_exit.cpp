@@ -55,6 +55,7 @@ private slots:
     void cleanup() { IniPool().Clear(); }
     void fullDiskAtTheEndAsksToRetryOrEnd();
     void closingAsksBeforeTheProgramEnds();
+    void exitRequestAnswersFirstThenAsks();
 };
 
 void SaveAtExitTest::fullDiskAtTheEndAsksToRetryOrEnd() {
@@ -127,6 +128,36 @@ void SaveAtExitTest::closingAsksBeforeTheProgramEnds() {
     w.FormDestroy();
     QCOMPARE(ReadBytes(dir / kDataFileName), written);
     QCOMPARE(prompts.questions.size(), qsizetype(1));
+}
+
+// A second start's exit request is answered at once (it reports that the
+// save failed) instead of waiting on a question; the user of the running
+// copy is asked right after, before it ends.
+void SaveAtExitTest::exitRequestAnswersFirstThenAsks() {
+    TempDir dir;
+    WriteDataFile(dir.path(), {});
+    std::optional<ScopedFileFaults> fullDisk;
+    AnsweringPrompts prompts([&] {
+        fullDisk.reset();
+        return true;
+    });
+    TMainZtForm w(dir.path(), CreateMainData());
+    QVERIFY(w.FormCreate());
+    w.Data().Contents()->contacts[0]->fio = "asked";
+    w.SetDataModified(true);
+    int ends = 0;
+    QObject::connect(&w, &TMainZtForm::exitRequested, [&] { ++ends; });
+    fullDisk.emplace(std::initializer_list<FileFault>{{FileStep::Write, ENOSPC, kDataFileName}});
+    w.SendMessage(MainMsg::ExitRequest);
+    QVERIFY(w.Session().LastSaveFailed());
+    QVERIFY(prompts.questions.isEmpty());
+    QCOMPARE(ends, 0);
+    QTRY_COMPARE(ends, 1);
+    QCOMPARE(prompts.questions.size(), qsizetype(1));
+    DataFileContents back;
+    ReadDataFile(dir.path(), back);
+    QCOMPARE(back.contacts[0]->fio.str(), std::string("asked"));
+    w.FormDestroy();
 }
 
 int main(int argc, char** argv) {
