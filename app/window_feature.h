@@ -175,6 +175,9 @@ public:
     bool DataModified() const { return data_.DataModified(); }
     void SetDataModified(bool modified) { data_.SetDataModified(modified); }
     void SaveDataFile() { data_.SaveDataFile(); }
+    bool SaveDataFileInBackground(std::function<void(const SaveResult&)> finished) {
+        return data_.SaveDataFileInBackground(std::move(finished));
+    }
     bool Terminating() const { return data_.Terminating(); }
 
     // The areas.

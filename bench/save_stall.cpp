@@ -108,7 +108,7 @@ void BM_AutoSaveStall(benchmark::State& state) {
         QTimer::singleShot(0, &w, [&] {
             QElapsedTimer call;
             call.start();
-            w.Links().timers->AutoSave();
+            w.Timers().AutoSave();
             longestCall = std::max(longestCall, double(call.nsecsElapsed()) / 1e6);
         });
         sinceTick.start();
