@@ -174,7 +174,8 @@ BENCHMARK(BM_FillWithQuickFilterCommon)->Unit(benchmark::kMillisecond)->UseRealT
 
 // ---- commands over a selection, in the main window
 
-// The window's data: generated contacts held in memory; nothing is written.
+// The window's data: generated contacts held in memory; the commands timed
+// here save nothing.
 class GeneratedData : public IMainData {
 public:
     explicit GeneratedData(std::size_t contacts) : contacts_(contacts) {}
@@ -183,7 +184,11 @@ public:
         TopUp();
         settings = data_.settings;
     }
-    void Save(const std::filesystem::path&, StringList&, bool& makeBackupCopy) override { makeBackupCopy = false; }
+    const DataFileContents& PrepareSave(StringList& settings) override {
+        data_.settings = settings;
+        return data_;
+    }
+    std::string KeyText() const override { return "bench"; }
     void Clear() override { data_.Clear(); }
     DataFileContents* Contents() override { return &data_; }
     // New contacts in place of those a command deleted.
