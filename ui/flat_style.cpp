@@ -123,8 +123,10 @@ QSize FlatStyle::sizeFromContents(ContentsType ct, const QStyleOption* opt, cons
     QString caption = mi->text;
     const qsizetype tab = caption.indexOf(QLatin1Char('\t'));
     if (tab >= 0) caption.truncate(tab);
-    // The shortcut column itself is added by the menu; "WWW" is its gap.
-    int width = fm.horizontalAdvance(caption) + 5;
+    // The caption is drawn 9 pixels past the icon column and keeps 10 free
+    // before the item's end (DrawMenuItem); the shortcut column itself is
+    // added by the menu, and "WWW" is its gap.
+    int width = fm.horizontalAdvance(caption) + 11;
     if (caption.contains(QLatin1Char('&'))) width -= fm.horizontalAdvance(QLatin1Char('&'));
     if (tab >= 0) width += fm.horizontalAdvance(QStringLiteral("WWW"));
     if (mi->menuItemType == QStyleOptionMenuItem::SubMenu) width += 6 + 12;

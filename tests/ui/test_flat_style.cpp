@@ -93,9 +93,21 @@ private slots:
         const QFontMetrics fm(m.menu.font());
         for (QAction* a : m.menu.actions()) {
             if (a->isSeparator()) continue;
-            QVERIFY2(m.menu.actionGeometry(a).width() >= kFlatIconWidth + fm.horizontalAdvance(a->text()) + 5,
+            // Room for the whole caption between the icon column's gap and
+            // the item's right margin: nothing is cut off.
+            QString caption = a->text();
+            caption.remove(QLatin1Char('&'));
+            QVERIFY2(m.menu.actionGeometry(a).width() >= kFlatIconWidth + 9 + fm.horizontalAdvance(caption) + 10,
                      qPrintable(a->text()));
         }
+        // A menu without shortcuts has no shortcut column to lend its room.
+        QMenu help;
+        QAction* what = help.addAction(QStringLiteral("Что это такое?"));
+        help.addAction(QStringLiteral("О программе..."));
+        help.popup(QPoint(10, 10));
+        QVERIFY(QTest::qWaitForWindowExposed(&help));
+        QVERIFY2(help.actionGeometry(what).width() >= kFlatIconWidth + 9 + fm.horizontalAdvance(what->text()) + 10,
+                 qPrintable(QString::number(help.actionGeometry(what).width())));
 
         // Text is smoothed: its darkest pixel is the text colour.
         const QRect gone = m.menu.actionGeometry(m.gone).adjusted(kFlatIconWidth, 0, 0, 0);
