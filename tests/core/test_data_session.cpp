@@ -326,20 +326,35 @@ TEST(DataSession, KillDuringABackgroundSaveLeavesAWholeFile) {
     gen.Fill(data, 20000);
     const std::size_t newCount = data.contacts.Count();
     int sawOld = 0, sawNew = 0;
-    for (int delayUs : {0, 2000, 5000, 10000, 20000, 40000, 80000, 160000, 400000}) {
+    // The last round kills only once the child says its save is done, so a
+    // slow machine still shows the new file at least once.
+    constexpr int kAfterTheSave = -1;
+    for (int delayUs : {0, 2000, 5000, 10000, 20000, 40000, 80000, 160000, 400000, kAfterTheSave}) {
         SCOPED_TRACE(delayUs);
+        int done[2];
+        ASSERT_EQ(::pipe(done), 0);
         const pid_t child = ::fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
+            ::close(done[0]);
             DataSession s;
             s.Open(dir.path());
             s.Accept(false);
             s.SaveInBackground(CopyForSave(data), kKey, {});
             s.FinishSave();
+            const char byte = 1;
+            (void)!::write(done[1], &byte, 1);
             ::pause();
             ::_exit(0);
         }
-        ::usleep(delayUs);
+        ::close(done[1]);
+        if (delayUs == kAfterTheSave) {
+            char byte = 0;
+            ASSERT_EQ(::read(done[0], &byte, 1), 1);
+        } else {
+            ::usleep(static_cast<useconds_t>(delayUs));
+        }
+        ::close(done[0]);
         ::kill(child, SIGKILL);
         int status = 0;
         ::waitpid(child, &status, 0);
