@@ -1,9 +1,12 @@
 #include "core/data_session.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <exception>
 #include <system_error>
+#include <thread>
+#include <type_traits>
 #include <vector>
 
 #include "core/debug_log.h"
@@ -55,53 +58,88 @@ std::unique_ptr<Record> CopyByAssign(const Record& from) {
     return to;
 }
 
+// One list's copy, cut into slices that any thread may take.  Each slice
+// fills its own part; Finish puts the parts together in order.
 template <class List, class Copy>
-void CopyRecords(const List& from, List& to, Copy copy) {
-    to.Reserve(from.Count());
-    for (std::size_t i = 0; i < from.Count(); ++i) to.Add(copy(*from[i]));
-}
+class SlicedCopy {
+public:
+    using Record = std::remove_pointer_t<decltype(std::declval<const List&>()[0])>;
 
-// The window waits while the contacts are copied (about 0.3 us a contact on
-// one core), so a list of a million is cut into slices copied on several
-// cores; the sources are only read, and the shared texts count their users
-// atomically.  Smaller lists stay on one core: starting threads and sharing
-// the counters would cost more than they save.
-void CopyContacts(const TAddressList& from, TAddressList& to) {
-    constexpr std::size_t kSliceAtLeast = 131072;
-    const std::size_t count = from.Count();
-    const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
-    const std::size_t slices = std::min<std::size_t>({cores, 8, count / kSliceAtLeast});
-    if (slices < 2) {
-        CopyRecords(from, to, CopyContact);
-        return;
+    SlicedCopy(const List& from, List& to, Copy copy, std::size_t slices)
+        : from_(from), to_(to), copy_(copy), parts_(slices) {}
+
+    std::size_t Slices() const { return parts_.size(); }
+    void CopySlice(std::size_t slice) {
+        const std::size_t count = from_.Count(), slices = parts_.size();
+        const std::size_t begin = count * slice / slices, end = count * (slice + 1) / slices;
+        auto& part = parts_[slice];
+        part.reserve(end - begin);
+        for (std::size_t i = begin; i < end; ++i) part.push_back(copy_(*from_[i]));
     }
-    std::vector<std::vector<std::unique_ptr<TAddressRecord>>> parts(slices);
-    std::vector<std::exception_ptr> failures(slices);
-    auto copySlice = [&](std::size_t slice) {
-        try {
-            const std::size_t begin = count * slice / slices, end = count * (slice + 1) / slices;
-            auto& part = parts[slice];
-            part.reserve(end - begin);
-            for (std::size_t i = begin; i < end; ++i) part.push_back(CopyContact(*from[i]));
-        } catch (...) {
-            failures[slice] = std::current_exception();
+    void Finish() {
+        to_.Reserve(from_.Count());
+        for (auto& part : parts_)
+            for (auto& record : part) to_.Add(std::move(record));
+    }
+
+private:
+    const List& from_;
+    List& to_;
+    Copy copy_;
+    std::vector<std::vector<std::unique_ptr<Record>>> parts_;
+};
+
+// The window waits while the records are copied (about 0.3 us a contact or
+// task on one core), so the lists are cut into slices of at least
+// kSliceAtLeast records, and as many threads as there are cores (up to
+// eight) take slices from all three lists until none is left.  The sources
+// are only read (apart from each record's own identifier, which one slice
+// alone touches), and the shared texts count their users atomically.  A small
+// file stays on this thread: starting threads would cost more than they save.
+void CopyRecordLists(const DataFileContents& from, DataFileContents& to) {
+    constexpr std::size_t kSliceAtLeast = 16384;
+    const std::size_t cores = std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 8);
+    const auto slicesOf = [&](std::size_t count) {
+        return std::clamp<std::size_t>(count / kSliceAtLeast, 1, 4 * cores);
+    };
+    SlicedCopy contacts(from.contacts, to.contacts, CopyContact, slicesOf(from.contacts.Count()));
+    SlicedCopy memos(from.memos, to.memos, CopyByAssign<TMemosRecord>, slicesOf(from.memos.Count()));
+    SlicedCopy tasks(from.tasks, to.tasks, CopyByAssign<TReminderRecord>, slicesOf(from.tasks.Count()));
+    const std::size_t total = contacts.Slices() + memos.Slices() + tasks.Slices();
+
+    std::atomic<std::size_t> next{0};
+    std::vector<std::exception_ptr> failures(total);
+    auto work = [&] {
+        for (std::size_t job; (job = next.fetch_add(1, std::memory_order_relaxed)) < total;) {
+            try {
+                if (job < contacts.Slices())
+                    contacts.CopySlice(job);
+                else if ((job -= contacts.Slices()) < memos.Slices())
+                    memos.CopySlice(job);
+                else
+                    tasks.CopySlice(job - memos.Slices());
+            } catch (...) {
+                failures[job] = std::current_exception();
+            }
         }
     };
     std::vector<std::thread> helpers;
-    for (std::size_t slice = 1; slice < slices; ++slice) {
+    const std::size_t records = from.contacts.Count() + from.memos.Count() + from.tasks.Count();
+    const std::size_t threads = records < 2 * kSliceAtLeast ? 1 : std::min(cores, total);
+    for (std::size_t i = 1; i < threads; ++i) {
         try {
-            helpers.emplace_back(copySlice, slice);
+            helpers.emplace_back(work);
         } catch (const std::system_error&) {
-            copySlice(slice);  // no thread to be had: this one does it
+            break;  // no more threads to be had: those there are do the rest
         }
     }
-    copySlice(0);
+    work();
     for (auto& t : helpers) t.join();
     for (const auto& failure : failures)
         if (failure) std::rethrow_exception(failure);
-    to.Reserve(count);
-    for (auto& part : parts)
-        for (auto& record : part) to.Add(std::move(record));
+    contacts.Finish();
+    memos.Finish();
+    tasks.Finish();
 }
 
 }  // namespace
@@ -118,9 +156,7 @@ std::unique_ptr<DataFileContents> CopyForSave(const DataFileContents& contents) 
     copy->version = contents.version;
     copy->settings = contents.settings;
     copy->clearPasswordOnDisk = contents.clearPasswordOnDisk;
-    CopyContacts(contents.contacts, copy->contacts);
-    CopyRecords(contents.memos, copy->memos, CopyByAssign<TMemosRecord>);
-    CopyRecords(contents.tasks, copy->tasks, CopyByAssign<TReminderRecord>);
+    CopyRecordLists(contents, *copy);
     return copy;
 }
 

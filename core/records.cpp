@@ -40,9 +40,18 @@ void TAbstractRecord::SetId(std::string_view text) {
     id = IsValidRecordID(text) ? std::string(text) : NewRecordID();
 }
 
+// Threads that make records side by side (the loader, the save's copy) take
+// serials in runs of their own: one shared counter bumped for every record
+// would pass its cache line from core to core a million times.
 std::uint64_t TAbstractRecord::NextSerial() {
-    static std::atomic<std::uint64_t> last{0};
-    return ++last;
+    constexpr std::uint64_t kRun = 4096;
+    static std::atomic<std::uint64_t> taken{0};
+    thread_local std::uint64_t next = 0, end = 0;
+    if (next == end) {
+        next = taken.fetch_add(kRun, std::memory_order_relaxed) + 1;
+        end = next + kRun;
+    }
+    return next++;
 }
 
 void TAbstractRecord::RenewId() {

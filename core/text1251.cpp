@@ -97,7 +97,7 @@ void AppendUtf8(std::string& out, char32_t cp) {
 }
 
 const std::unordered_map<char32_t, unsigned char>& ReverseHigh() {
-    static const auto* map = [] {
+    static const auto* const map = [] {
         auto* m = new std::unordered_map<char32_t, unsigned char>;
         for (int i = 0; i < 128; ++i) (*m)[kHigh[i]] = static_cast<unsigned char>(0x80 + i);
         return m;

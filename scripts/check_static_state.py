@@ -36,6 +36,7 @@ ALLOWED = {
     ("core/task_log.cpp", "g_logTasks"): "a log switch: tasks are logged or not",
     ("core/task_log.cpp", "slot"): "a log switch: the folder the task log is written to",
     ("core/record_id.cpp", "state"): "the record-id stamp state: stamps must rise across the whole process",
+    ("core/records.cpp", "taken"): "record serials: no two records of the process may share one",
     ("core/durable_file.cpp", "table"): "the fault table for tests: faults injected into every file operation",
     ("core/search_matcher.cpp", "gSearchGeneration"): "per-thread caches: tells each thread's cache it is stale",
     ("core/search_matcher.cpp", "gClearGeneration"): "per-thread caches: tells each thread's cache it is cleared",
@@ -233,6 +234,8 @@ def findings(path, text):
     for c in code:
         top = stack[-1] if stack else "namespace"
         if c == "{":
+            if top == "function" and re.match(r"^static\b", "".join(stmt)) and not "".join(stmt).rstrip().endswith(")"):
+                top = "init"  # `static T x{...}`: the braces initialise it
             if top in ("function", "init"):
                 stack.append(top)  # every block of a function is the function's
                 if top == "init":

@@ -36,6 +36,7 @@ public:
 };
 Foo& Shared() {
     static Foo foo;
+    static std::atomic<int> taken{0};
     return foo;
 }
 int Foo::instances = 0;
@@ -54,6 +55,7 @@ int Foo::instances = 0;
             ("function-local static", "lock"),
             ("function-local static", "calls"),
             ("function-local static", "foo"),
+            ("function-local static", "taken"),
             ("namespace-scope variable", "instances"),
         ])
 

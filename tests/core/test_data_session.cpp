@@ -237,6 +237,18 @@ TEST(DataSession, BackgroundSaveWritesTheSameBytes) {
     ASSERT_TRUE(background.SaveInBackground(CopyForSave(data), kKey, {}));
     EXPECT_TRUE(background.FinishSave().ok);
     EXPECT_EQ(ReadFileBytes(one / kDataFileName), ReadFileBytes(two / kDataFileName));
+
+    // A list long enough to be cut into slices copied by several threads
+    // comes back whole and in order.
+    DataFileContents big;
+    gen.Fill(big, 70000);
+    big.contacts[40000]->id = "not an identifier";
+    TMemoryStream bigBefore, bigCopied;
+    WriteDataStream(bigBefore, big);
+    auto bigCopy = CopyForSave(big);
+    WriteDataStream(bigCopied, *bigCopy);
+    EXPECT_EQ(bigCopy->contacts.Count(), big.contacts.Count());
+    EXPECT_EQ(bigBefore.TakeBytes(), bigCopied.TakeBytes());
 }
 
 // Edits made while a save is on its way are not counted as saved; the
