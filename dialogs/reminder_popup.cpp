@@ -167,8 +167,11 @@ void TDisplayRemindDialog::showEvent(QShowEvent* event) {
     OKBtn->setEnabled(false);
     AutoCloseTimer->start();
     if (QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QRect r = screen->geometry();
-        move(r.x() + (r.width() - width()) / 2, r.y() + (r.height() - height()) / 2);
+        const QRect r = screen->availableGeometry();
+        home_ = QPoint(r.x() + (r.width() - width()) / 2, r.y() + (r.height() - height()) / 2);
+        move(home_);
+    } else {
+        home_ = pos();
     }
     QTimer::singleShot(0, this, &TDisplayRemindDialog::StartShake);
 }
@@ -224,7 +227,6 @@ void TDisplayRemindDialog::CloseHead() {
 }
 
 void TDisplayRemindDialog::StartShake() {
-    shakeX_ = x();
     shakeStep_ = kShakeSteps;
     ShakeTimer->start();
 }
@@ -232,11 +234,11 @@ void TDisplayRemindDialog::StartShake() {
 void TDisplayRemindDialog::ShakeStep() {
     if (shakeStep_ >= 1) {
         const int i = shakeStep_--;
-        move(i % 2 ? shakeX_ - i : shakeX_ + i, y());
+        move(home_ + QPoint(i % 2 ? -i : i, 0));
         return;
     }
     ShakeTimer->stop();
-    move(shakeX_, y());
+    move(home_);
     raise();
 }
 

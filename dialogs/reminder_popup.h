@@ -98,7 +98,9 @@ private:
     IReminderPopupHost& host_;
     ReminderQueue queue_;
     int shakeStep_ = 0;
-    int shakeX_ = 0;
+    // Where the window was put: the shake moves around it, never from a
+    // position read back while the window manager may still be placing it.
+    QPoint home_;
 };
 
 // The one pop-up of a main window: made for the first reminder and freed,
