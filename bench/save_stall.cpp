@@ -1,5 +1,5 @@
 // How long the window's thread stops during an automatic save after one edit.
-// The real main window loads a generated data file (100,000 and 1,000,000
+// The real main window loads a generated data file (10,000 to 1,000,000
 // contacts, a tenth as many memos and tasks), one contact is changed, and the
 // automatic save runs from the event loop while a 1 ms timer ticks on the
 // same thread.  The longest gap between two ticks is the stall the user
@@ -122,7 +122,7 @@ void BM_AutoSaveStall(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_AutoSaveStall)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_AutoSaveStall)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
 int main(int argc, char** argv) {
     gLoadFolder = kvbench::TakeLoadFolderArg(argc, argv);
