@@ -98,6 +98,9 @@ void RecordListView::drawRow(QPainter* painter, const QStyleOptionViewItem& opti
 }
 
 std::string RecordListView::ColumnWidthsText() const {
+    // Widths nobody chose (the list stayed empty and unsized all run) are not
+    // kept: the next start fits the columns to the records it lists.
+    if (fitPending_) return {};
     std::vector<int> widths;
     for (int i = 0; i < header()->count(); ++i) widths.push_back(header()->sectionSize(i));
     return ListViewColumnsToString(widths);

@@ -659,12 +659,21 @@ private slots:
         f.lists.ShowNode(tiContactsRoot, "");
         QCOMPARE(header->sectionSize(0), 77);
 
-        // An empty first fill sizes by the headers and waits for records.
+        // An empty first fill sizes by the headers and waits for records;
+        // those header widths are not stored, so a run that listed nothing
+        // leaves the next start to fit its records.
         Fixture empty;
         empty.lists.ShowNode(tiContactGroup, "nobody");
         QVERIFY(empty.lists.ContactsView()->ColumnFitPending());
+        QCOMPARE(empty.lists.ContactsView()->ColumnWidthsText(), std::string());
         empty.lists.ShowNode(tiContactsRoot, "");
         QVERIFY(!empty.lists.ContactsView()->ColumnFitPending());
+        QVERIFY(!empty.lists.ContactsView()->ColumnWidthsText().empty());
+        // A width set by hand on an empty list is the user's, and is kept.
+        Fixture sized;
+        sized.lists.ShowNode(tiContactGroup, "nobody");
+        sized.lists.ContactsView()->header()->resizeSection(0, 150);
+        QCOMPARE(sized.lists.ContactsView()->ColumnWidthsText().substr(0, 4), std::string("150|"));
     }
 
     void storedColumnWidthsAndLimits() {
