@@ -93,10 +93,10 @@ public:
 
         // A call, message or link from anywhere (the lists, the detail pane,
         // an editor) makes its history command available at once.
-        histories_ = &Histories();
-        histories_->entryAdded = [this] { w_.UpdateCommands(); };
+        w_.Histories().entryAdded = [this] { w_.UpdateCommands(); };
 
         dialer_.SetMainWindow(w_.Window());
+        dialer_.SetBeep([this] { Beep(); });
         DetailPane& pane = w_.Detail();
         pane.MailHandler = [this](const std::string& address) { Mail(address, ""); };
         pane.DialHandler = [this](const std::string& number, const std::string& name) {
@@ -112,7 +112,7 @@ public:
 
     ~DialingCommands() override {
         SetContactEditorDialer(nullptr);
-        if (&Histories() == histories_) histories_->entryAdded = nullptr;
+        w_.Histories().entryAdded = nullptr;
     }
 
     void Update() override {
@@ -124,9 +124,10 @@ public:
         (*this)[Cmd::PhonePopupAction]->setEnabled(CanDialDefault(s));
         (*this)[Cmd::MailPopupAction]->setEnabled(CanMailDefault(s));
         (*this)[Cmd::WebPopupAction]->setEnabled(CanOpenDefaultWeb(s));
-        (*this)[Cmd::DialHistoryAction]->setEnabled(!Histories().calls.empty());
-        (*this)[Cmd::MailHistoryAction]->setEnabled(!Histories().mails.empty());
-        (*this)[Cmd::WebHistoryAction]->setEnabled(!Histories().webs.empty());
+        const ActionHistories& h = w_.Histories();
+        (*this)[Cmd::DialHistoryAction]->setEnabled(!h.calls.empty());
+        (*this)[Cmd::MailHistoryAction]->setEnabled(!h.mails.empty());
+        (*this)[Cmd::WebHistoryAction]->setEnabled(!h.webs.empty());
         (*this)[Cmd::ManualDial]->setEnabled(true);
         const bool mailItems = CanMailSelectedRecords(s);
         (*this)[Cmd::MailSelectedItemAction]->setEnabled(mailItems);
@@ -146,11 +147,15 @@ protected:
 
 private:
     bool altDoubleClick_ = false;
-    ActionHistories* histories_ = nullptr;
-    DialDispatcher dialer_{ShellOpen()};
+    DialDispatcher dialer_{ShellOpen(), w_.Histories()};
 
     const MainSettings& Settings() { return w_.Options(); }
     DialOptions Options() { return DialingOptions(w_.Options()); }
+
+    void Beep() {
+        if (w_.Hooks().commBeep) w_.Hooks().commBeep();
+        else DesktopBeep();
+    }
 
     void SyncMailOptions() {
         const MainSettings& s = Settings();
@@ -161,7 +166,9 @@ private:
         ReportMailOutcome(w_.Window(), w_.Mailer().SendMailTo(address, name));
     }
 
-    void OpenWeb(const std::string& link) { OpenWebLink(ShellOpen(), w_.Window(), link); }
+    void OpenWeb(const std::string& link) {
+        OpenWebLink(ShellOpen(), w_.Histories(), w_.Window(), link, [this] { Beep(); });
+    }
 
     ContactActionState State() {
         ContactActionState s;
@@ -306,24 +313,24 @@ private:
 
     void DialFromHistory() {
         std::string number, name;
-        if (!ShowCallHistory(w_.Window(), number, name)) return;
+        if (!ShowCallHistory(w_.Window(), w_.Histories(), number, name)) return;
         dialer_.Dial(Options(), Settings().DialPrefix, number, name, w_.Window(), LoadStr(Str::DialDefaultPhone),
                      name);
     }
 
     void MailFromHistory() {
         std::string address, name;
-        if (ShowMailHistory(w_.Window(), address, name)) Mail(address, MailName(name));
+        if (ShowMailHistory(w_.Window(), w_.Histories(), address, name)) Mail(address, MailName(name));
     }
 
     void WebFromHistory() {
         std::string link;
-        if (ShowWebHistory(w_.Window(), link)) OpenWeb(link);
+        if (ShowWebHistory(w_.Window(), w_.Histories(), link)) OpenWeb(link);
     }
 
     void ManualDial() {
         std::string number;
-        if (!AskManualDialNumber(number, w_.Window())) return;
+        if (!AskManualDialNumber(w_.Histories().manualNumbers, number, w_.Window())) return;
         dialer_.Dial(Options(), Settings().DialPrefix, number, LoadStr(Str::DialUnknown), w_.Window(),
                      LoadStr(Str::DialNone), LoadStr(Str::DialManualName));
     }

@@ -480,7 +480,7 @@ bool TMainZtForm::FormCreate() {
         Terminate();
         return false;
     }
-    Histories().Load(ReadHistories(dataFileSettings_));
+    histories_.Load(ReadHistories(dataFileSettings_));
     if (loaded) {
         session_.Accept(data_->NewerVersion());
         if (session_.NewerFormat()) ShowWarning(this, LoadStr(Str::StartNewerVersion));
@@ -824,7 +824,7 @@ void TMainZtForm::SaveDataFile() {
     CollectBackgroundSave();
     if (!session_.MayStore()) return;
     StoreDataFileKeys();
-    Histories().StoreInto(dataFileSettings_);
+    histories_.StoreInto(dataFileSettings_);
     const auto wait = WaitCursor();
     session_.Save(data_->PrepareSave(dataFileSettings_), data_->KeyText());
 }
@@ -833,7 +833,7 @@ bool TMainZtForm::SaveDataFileInBackground(std::function<void(const SaveResult&)
     CollectBackgroundSave();
     if (!session_.MayStore()) return false;
     StoreDataFileKeys();
-    Histories().StoreInto(dataFileSettings_);
+    histories_.StoreInto(dataFileSettings_);
     // The copy is the only part the window waits for; serialising,
     // enciphering and writing happen on the worker.
     std::unique_ptr<DataFileContents> copy = CopyForSave(data_->PrepareSave(dataFileSettings_));

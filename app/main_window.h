@@ -19,6 +19,7 @@
 #include "app/private_messages.h"
 #include "app/settings_io.h"
 #include "app/window_feature.h"
+#include "core/action_history.h"
 #include "core/contact_fields.h"
 #include "core/data_session.h"
 #include "core/highlighter_rules.h"
@@ -126,6 +127,7 @@ public:
     void SetUnlockPasswordAsker(PasswordAsker asker) { hooks_.askUnlockPassword = std::move(asker); }
     TrayControl& Tray() { return *trayControl_; }
     TMailer& Mailer() override { return mailer_; }
+    ActionHistories& Histories() override { return histories_; }
 
 signals:
     void exitRequested();
@@ -226,7 +228,8 @@ private:
     RecordActions* records_ = nullptr;
     TrayControl* trayControl_ = nullptr;
     XdgMailComposer mailComposer_;
-    TMailer mailer_{mailComposer_, ShellOpen()};
+    ActionHistories histories_;
+    TMailer mailer_{mailComposer_, ShellOpen(), histories_};
 
     QToolBar* toolBar_ = nullptr;
     QStatusBar* statusBar_ = nullptr;

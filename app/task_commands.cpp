@@ -240,14 +240,15 @@ private:
             // The menu that asked for it is gone before a program takes over.
             QCoreApplication::processEvents();
             QThread::msleep(500);
-            if (!static_cast<TReminderRecord*>(selected.front())->FireReminder(kTriggerUser, Now()))
+            if (!static_cast<TReminderRecord*>(selected.front())
+                     ->FireReminder(timers_.TaskEffects(), kTriggerUser, Now()))
                 ShowError(w_.Window(), LoadStr(Str::TCmdRunFailed));
             return;
         }
         if (!AllSelectedRunPrograms(selected)) return;
         RecordListView* view = lists.TasksView();
         for (TAbstractRecord* r : selected) {
-            if (!static_cast<TReminderRecord*>(r)->FireReminder(kTriggerUser, Now())) {
+            if (!static_cast<TReminderRecord*>(r)->FireReminder(timers_.TaskEffects(), kTriggerUser, Now())) {
                 ShowError(w_.Window(), LoadStr(Str::TCmdRunFailed));
                 continue;
             }

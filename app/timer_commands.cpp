@@ -35,7 +35,8 @@ constexpr int kTaskTimerMs = 10000;
 // The dates and missed-tasks windows reach the main window through this.
 class ListWindowHost : public IListWindowHost {
 public:
-    ListWindowHost(FeatureContext& context, NavigationActions& navigation) : w_(context), navigation_(navigation) {}
+    ListWindowHost(FeatureContext& context, NavigationActions& navigation, TimerActions& timers)
+        : w_(context), navigation_(navigation), timers_(timers) {}
     void Post(ListWindowMsg message) override { w_.PostMessage(static_cast<MainMsg>(static_cast<int>(message))); }
     void GoToContact(const std::string& key) override {
         DataFileContents* contents = w_.Contents();
@@ -46,6 +47,7 @@ public:
         return contents ? FindRecordById(key, contents->tasks) : nullptr;
     }
     void DefaultBeep() override { QApplication::beep(); }
+    ITaskEffects& TaskEffects() override { return timers_.TaskEffects(); }
 
     // The secondary lists look like the contact list.
     ListLook Look() const {
@@ -56,6 +58,7 @@ public:
 private:
     FeatureContext& w_;
     NavigationActions& navigation_;
+    TimerActions& timers_;
 };
 
 class TimerCommands : public QObject, public FeatureWith<TimerActions, StartSteps>, private IReminderPopupHost {
@@ -63,7 +66,7 @@ public:
     TimerCommands(FeatureContext& context, NavigationActions& navigation, const TrayAdditions& trayAdditions)
         : FeatureWith(context),
           trayAdditions_(trayAdditions),
-          listHost_(context, navigation),
+          listHost_(context, navigation, *this),
           startTime_(Now()),
           lastDatesCheckDate_(Date()),
           refreshTime_(Now()) {
@@ -99,7 +102,6 @@ public:
         popup_.Free();
         w_.Hooks().checkDates = nullptr;
         w_.Hooks().showLostTasks = nullptr;
-        if (TaskEffects() == &effects_) SetTaskEffects(nullptr);
     }
 
     bool Handle(MainMsg msg, int, const QString&) override {
@@ -174,6 +176,11 @@ public:
 
     bool ReminderShowing() const override { return popup_.Showing(); }
 
+    ITaskEffects& TaskEffects() override {
+        if (started_) return effects_;
+        return noEffects_;
+    }
+
     // ------------------------------------------------------------ StartSteps
 
     // The data file was accepted: firing tasks reach the desktop from now on.
@@ -182,7 +189,6 @@ public:
         effects_.show_popup = [this](const std::string& text, TReminderRecord& task, bool byTimer, TDateTime when) {
             popup_.Show(text, w_.Options().ReminderTimeout, task, byTimer, when);
         };
-        SetTaskEffects(&effects_);
         autoSaveTicks_ = GetAutoSaveInterval() / 10;
         started_ = true;
         RefreshTaskList();
@@ -240,7 +246,7 @@ private:
         if (DataFileContents* contents = w_.Contents()) {
             // By index: a firing task may change the list under the loop.
             for (size_t i = 0; i < contents->tasks.Count(); ++i)
-                if (contents->tasks[i]->CheckDueNow()) anyDue = true;
+                if (contents->tasks[i]->CheckDueNow(TaskEffects())) anyDue = true;
         }
         if (anyDue || DateOf(refreshTime_) != Date()) RefreshTaskList();
         if (++autoSaveCounter_ > autoSaveTicks_) {
@@ -336,6 +342,7 @@ private:
     const TrayAdditions& trayAdditions_;
     ListWindowHost listHost_;
     QtTaskEffects effects_;
+    NoTaskEffects noEffects_;
     std::unique_ptr<QtSoundPlayer> ownPlayer_;
     const TDateTime startTime_;
     TDateTime lastDatesCheckDate_;

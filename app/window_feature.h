@@ -34,10 +34,12 @@ class TAbstractRecord;
 class TImageList;
 struct MainSettings;
 struct DataFileContents;
+struct ActionHistories;
 struct SaveResult;
 class IniStore;
 class TReminderRecord;
 class ISoundPlayer;
+class ITaskEffects;
 
 // Services of the time-driven parts that other parts of the program (or a
 // test) provide.  A check whose window is not installed has nothing to show.
@@ -52,6 +54,9 @@ struct WindowHooks {
     std::function<QString(bool save, const QString& title)> chooseBackupFile;
     // Where the sounds of firing tasks go; unset: the desktop's audio output.
     ISoundPlayer* soundPlayer = nullptr;
+    // The beep of a dial or link that cannot be made; unset: the desktop's
+    // alert sound.
+    std::function<void()> commBeep;
     // The file of an export (save) or import; empty when cancelled.  Unset:
     // the file dialog with these name filters and default suffix.
     std::function<QString(bool save, const QString& title, const QStringList& filters, const QString& suffix)>
@@ -98,6 +103,8 @@ public:
     virtual DataFileContents* Contents() = 0;
     virtual std::vector<std::string>& DataFileSettings() = 0;
     virtual IniStore& Ini() = 0;
+    // The call, mail and link histories kept with the data file.
+    virtual ActionHistories& Histories() = 0;
     virtual bool DataModified() const = 0;
     virtual void SetDataModified(bool modified) = 0;
     // Throws what the data file throws; does nothing while saving is off.
@@ -172,6 +179,7 @@ public:
     DataFileContents* Contents() { return data_.Contents(); }
     std::vector<std::string>& DataFileSettings() { return data_.DataFileSettings(); }
     IniStore& Ini() { return data_.Ini(); }
+    ActionHistories& Histories() { return data_.Histories(); }
     bool DataModified() const { return data_.DataModified(); }
     void SetDataModified(bool modified) { data_.SetDataModified(modified); }
     void SaveDataFile() { data_.SaveDataFile(); }
@@ -353,6 +361,9 @@ public:
     virtual void SetTaskTimerRunning(bool on) = 0;
     // Whether the reminder pop-up is on screen.
     virtual bool ReminderShowing() const = 0;
+    // What a task carried out now does: nothing before the data file was
+    // accepted, then the desktop's log, sounds, pop-up and programs.
+    virtual ITaskEffects& TaskEffects() = 0;
 
 protected:
     ~TimerActions() = default;

@@ -4,18 +4,6 @@
 
 namespace kv {
 
-namespace {
-std::function<void()>& Hook() {
-    static std::function<void()> hook;
-    return hook;
-}
-}  // namespace
-
-void CommBeep() {
-    if (Hook()) Hook()();
-    else QApplication::beep();
-}
-
-void SetCommBeepHook(std::function<void()> hook) { Hook() = std::move(hook); }
+void DesktopBeep() { QApplication::beep(); }
 
 }  // namespace kv

@@ -1,12 +1,13 @@
 #pragma once
-// The default beep of the dialing and history windows.  Tests count beeps by
-// installing a hook in place of the sound.
+// The beep of the dialing and link commands when there is nothing they can
+// do.  Each object that beeps holds its own, so a test can count them.
 #include <functional>
 
 namespace kv {
 
-void CommBeep();
-// Replaces the sound with `hook`; an empty hook puts the sound back.
-void SetCommBeepHook(std::function<void()> hook);
+using Beeper = std::function<void()>;
+
+// The desktop's alert sound.
+void DesktopBeep();
 
 }  // namespace kv

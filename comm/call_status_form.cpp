@@ -66,7 +66,8 @@ private:
     TTapiStatusForm& form_;
 };
 
-TTapiStatusForm::TTapiStatusForm(const DialOptions& options, const std::string& dialString, QWidget* parent)
+TTapiStatusForm::TTapiStatusForm(const DialOptions& options, const std::string& dialString, QWidget* parent,
+                                 const LineDeviceFactory& lineDevices)
     : TZTDialog(parent) {
     setObjectName("TTapiStatusForm");
     const auto makeLabel = [this](const char* name, int tag) {
@@ -120,7 +121,7 @@ TTapiStatusForm::TTapiStatusForm(const DialOptions& options, const std::string& 
 
     switch (options.UseSystemDialer) {
     case kDialLine:
-        tapiDial_ = std::make_unique<TTapiDial>(CreateSystemLineDevice());
+        tapiDial_ = std::make_unique<TTapiDial>(CreateLineDevice(lineDevices));
         // The number first, so the wait-for-tone "W" and the method letter
         // are put in front of it rather than lost when it is set.
         tapiDial_->TelephonNo = dialString;
@@ -254,8 +255,8 @@ void TTapiStatusForm::Fail(const std::string& message) {
 }
 
 std::unique_ptr<IDialStatusWindow> CreateDialStatusWindow(const DialOptions& options, const std::string& dialString,
-                                                          QWidget* owner) {
-    auto form = std::make_unique<TTapiStatusForm>(options, dialString, owner);
+                                                          QWidget* owner, const LineDeviceFactory& lineDevices) {
+    auto form = std::make_unique<TTapiStatusForm>(options, dialString, owner, lineDevices);
     return form;
 }
 

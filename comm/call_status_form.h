@@ -23,7 +23,9 @@ class TTapiStatusForm : public TZTDialog, public IDialStatusWindow, private ICal
     Q_OBJECT
 public:
     // Raises kv::Exception for a method other than the line (1) and the modem (2).
-    TTapiStatusForm(const DialOptions& options, const std::string& dialString, QWidget* parent = nullptr);
+    // Method 1 dials on the line `lineDevices` makes (empty: the desktop's).
+    TTapiStatusForm(const DialOptions& options, const std::string& dialString, QWidget* parent = nullptr,
+                    const LineDeviceFactory& lineDevices = {});
     ~TTapiStatusForm() override;
     void ApplyLanguage() override;
 
@@ -90,6 +92,6 @@ private:
 
 // The program's progress window for the dispatcher.
 std::unique_ptr<IDialStatusWindow> CreateDialStatusWindow(const DialOptions& options, const std::string& dialString,
-                                                          QWidget* owner);
+                                                          QWidget* owner, const LineDeviceFactory& lineDevices);
 
 }  // namespace kv

@@ -30,10 +30,10 @@ QString Q(std::string_view cp1251) { return ToQ(cp1251); }
 void DialDispatcher::Dial(const DialOptions& options, std::string_view prefix, std::string_view number,
                           std::string_view phoneLabel, QWidget* owner, std::string_view description,
                           std::string_view contactName) {
-    AddCallToHistory(number, contactName);
+    histories_.AddCall(number, contactName);
     switch (options.UseSystemDialer) {
     case kDialNone:
-        CommBeep();
+        Beep();
         break;
     case kDialAssisted:
         DialAssisted(shell_, number, contactName);
@@ -42,7 +42,7 @@ void DialDispatcher::Dial(const DialOptions& options, std::string_view prefix, s
         RunExternalDialer(shell_, options, number, description, contactName);
         break;
     case kDialCallto:
-        if (!shell_.OpenDialLink(CalltoUrl(prefix, number))) CommBeep();
+        if (!shell_.OpenDialLink(CalltoUrl(prefix, number))) Beep();
         break;
     default:
         DialWithStatusWindow(options, number, phoneLabel, contactName, owner, description);
@@ -125,7 +125,7 @@ void DialDispatcher::DialWithStatusWindow(const DialOptions& options, std::strin
                                           std::string_view /*phoneLabel*/, std::string_view contactName,
                                           QWidget* owner, std::string_view description) {
     if (busy_) {
-        CommBeep();
+        Beep();
         return;
     }
     busy_ = true;
@@ -136,7 +136,7 @@ void DialDispatcher::DialWithStatusWindow(const DialOptions& options, std::strin
         const std::string dialString = MakeDialString(options.DialPrefix, number, options.DialSuffix);
         try {
             window = factory_ ? factory_(options, dialString, owner)
-                              : CreateDialStatusWindow(options, dialString, owner);
+                              : CreateDialStatusWindow(options, dialString, owner, lineDevices_);
         } catch (const std::exception&) {
             window.reset();
         }
@@ -174,17 +174,18 @@ QUrl CalltoUrl(std::string_view prefix, std::string_view number) {
 
 // --- links, documents, folders ---------------------------------------------------
 
-bool OpenWebLink(IShellOpen& shell, QWidget* owner, std::string_view link) {
+bool OpenWebLink(IShellOpen& shell, ActionHistories& histories, QWidget* owner, std::string_view link,
+                 const Beeper& beep) {
     const std::string text = Trim(link);
     if (text.empty()) return false;
     QString address = Q(text);
     if (address.startsWith("www.", Qt::CaseInsensitive)) address.prepend("http://");
     const QUrl url = RecordTextLink(QUrl(address, QUrl::TolerantMode));
     if (!url.isValid()) {
-        CommBeep();
+        beep();
         return false;
     }
-    AddWebToHistory(link);
+    histories.AddWeb(link);
     if (shell.OpenUrl(url)) return true;
     ShowError(owner, Format(LoadStr(Str::WebNoProgram), {FromQ(url.toDisplayString())}));
     return false;
@@ -198,7 +199,8 @@ bool IsRunnable(const QFileInfo& fi) {
 }
 }  // namespace
 
-bool ShellOpenWithMessage(IShellOpen& shell, QWidget* owner, std::string_view path, bool showMessage) {
+bool ShellOpenWithMessage(IShellOpen& shell, QWidget* owner, std::string_view path, bool showMessage,
+                          const Beeper& beep) {
     const QString trimmed = Q(Trim(path));
     const QFileInfo fi(trimmed);
     // The codes are those the error box has always shown: 2 for a file that
@@ -220,7 +222,7 @@ bool ShellOpenWithMessage(IShellOpen& shell, QWidget* owner, std::string_view pa
     }
     if (code == 0) return true;
     if (showMessage) ShowError(owner, Format(LoadStr(Str::DetShellOpenError), {code, code}));
-    else CommBeep();
+    else beep();
     return false;
 }
 

@@ -11,11 +11,15 @@
 #include <string>
 #include <string_view>
 
+#include "comm/beep.h"
+#include "core/line_dialer.h"
+
 class QWidget;
 
 namespace kv {
 
 class IShellOpen;
+struct ActionHistories;
 
 // The dialing options ("PhoheSettings", and the redial pause of "MainWindow").
 struct DialOptions {
@@ -50,17 +54,26 @@ public:
 };
 // Makes the progress window for options.UseSystemDialer with the dialer set
 // up to dial `dialString`; raises (or returns null) for a method it has none for.
+// (The program's own window takes its telephony line from the dispatcher's
+// line devices.)
 using DialStatusWindowFactory = std::function<std::unique_ptr<IDialStatusWindow>(
     const DialOptions& options, const std::string& dialString, QWidget* owner)>;
 
-// Dials by the method the options name.  One dialer serves the whole window:
-// while its progress window is up a second dial only beeps.
+// Dials by the method the options name, and enters every number in the call
+// history first.  One dialer serves the whole window: while its progress
+// window is up a second dial only beeps.
 class DialDispatcher {
 public:
     // An empty factory makes the program's own progress window
     // (comm/call_status_form.h).
-    explicit DialDispatcher(IShellOpen& shell, DialStatusWindowFactory factory = {})
-        : shell_(shell), factory_(std::move(factory)) {}
+    DialDispatcher(IShellOpen& shell, ActionHistories& histories, DialStatusWindowFactory factory = {})
+        : shell_(shell), histories_(histories), factory_(std::move(factory)) {}
+
+    // The telephony line of the program's progress window; unset: the
+    // desktop's (which has none).
+    void SetLineDevices(LineDeviceFactory lineDevices) { lineDevices_ = std::move(lineDevices); }
+    // The sound of a dial that cannot be made; unset: the desktop's alert.
+    void SetBeep(Beeper beep) { beep_ = std::move(beep); }
 
     // The window hidden while the progress window shows (HideWindow), and
     // shown again afterwards, when it is the owner of the dial.
@@ -76,8 +89,13 @@ public:
                               std::string_view contactName, QWidget* owner, std::string_view description);
 
 private:
+    void Beep() const { beep_ ? beep_() : DesktopBeep(); }
+
     IShellOpen& shell_;
+    ActionHistories& histories_;
     DialStatusWindowFactory factory_;
+    LineDeviceFactory lineDevices_;
+    Beeper beep_;
     QWidget* mainWindow_ = nullptr;
     bool busy_ = false;
 };
@@ -103,13 +121,16 @@ void RunExternalDialer(IShellOpen& shell, const DialOptions& options, std::strin
 QUrl CalltoUrl(std::string_view prefix, std::string_view number);
 
 // Opens an http, https, ftp or mailto link ("www." gets "http://"; a
-// "mailto:" link loses its query) and records it; any other link beeps and
-// is not recorded.  When no program takes the link the user is told.
-bool OpenWebLink(IShellOpen& shell, QWidget* owner, std::string_view link);
+// "mailto:" link loses its query) and enters it in the link history; any
+// other link beeps and is not recorded.  When no program takes the link the
+// user is told.
+bool OpenWebLink(IShellOpen& shell, ActionHistories& histories, QWidget* owner, std::string_view link,
+                 const Beeper& beep = DesktopBeep);
 // Opens a document with its program, or starts a program once the user
 // agreed.  A failure shows "Код ошибки" 2 (missing or would not start) or
 // 31 (no program for it) when showMessage, else beeps.
-bool ShellOpenWithMessage(IShellOpen& shell, QWidget* owner, std::string_view path, bool showMessage);
+bool ShellOpenWithMessage(IShellOpen& shell, QWidget* owner, std::string_view path, bool showMessage,
+                          const Beeper& beep = DesktopBeep);
 // False, with nothing opened, when the folder does not exist.
 bool OpenFolder(IShellOpen& shell, std::string_view folder, QWidget* window);
 // The desktop keeps no list of recent documents for us: nothing to do.

@@ -216,7 +216,7 @@ void THistoryForm::ClearHistoryItemClick() {
 
 void THistoryForm::SaveToFileItemClick() {
     if (mode_ != HistoryMode::Clipboard) {
-        CommBeep();
+        DesktopBeep();
         return;
     }
     const QString title = ToQ(LoadStr(Str::HistSaveTitle));
@@ -296,25 +296,25 @@ bool ShowHistory(QWidget* owner, HistoryMode mode, StringList& list, HistoryEntr
 
 }  // namespace
 
-bool ShowCallHistory(QWidget* owner, std::string& number, std::string& contactName) {
+bool ShowCallHistory(QWidget* owner, ActionHistories& histories, std::string& number, std::string& contactName) {
     HistoryEntryParts parts;
-    if (!ShowHistory(owner, HistoryMode::Calls, Histories().calls, parts)) return false;
+    if (!ShowHistory(owner, HistoryMode::Calls, histories.calls, parts)) return false;
     number = parts.value;
     contactName = parts.note;
     return true;
 }
 
-bool ShowMailHistory(QWidget* owner, std::string& address, std::string& name) {
+bool ShowMailHistory(QWidget* owner, ActionHistories& histories, std::string& address, std::string& name) {
     HistoryEntryParts parts;
-    if (!ShowHistory(owner, HistoryMode::Mails, Histories().mails, parts)) return false;
+    if (!ShowHistory(owner, HistoryMode::Mails, histories.mails, parts)) return false;
     address = parts.value;
     name = parts.note;
     return true;
 }
 
-bool ShowWebHistory(QWidget* owner, std::string& link) {
+bool ShowWebHistory(QWidget* owner, ActionHistories& histories, std::string& link) {
     HistoryEntryParts parts;
-    if (!ShowHistory(owner, HistoryMode::Webs, Histories().webs, parts)) return false;
+    if (!ShowHistory(owner, HistoryMode::Webs, histories.webs, parts)) return false;
     link = parts.value;
     return true;
 }

@@ -81,11 +81,11 @@ private:
     std::vector<ClipboardEntry> clipboard_;
 };
 
-// Modes 0-2 over the process's histories (Histories()).  True on OK with the
-// selected entry's value (and note); the clear answer empties the history.
-bool ShowCallHistory(QWidget* owner, std::string& number, std::string& contactName);
-bool ShowMailHistory(QWidget* owner, std::string& address, std::string& name);
-bool ShowWebHistory(QWidget* owner, std::string& link);
+// Modes 0-2 over one of `histories`.  True on OK with the selected entry's
+// value (and note); the clear answer empties that history.
+bool ShowCallHistory(QWidget* owner, ActionHistories& histories, std::string& number, std::string& contactName);
+bool ShowMailHistory(QWidget* owner, ActionHistories& histories, std::string& address, std::string& name);
+bool ShowWebHistory(QWidget* owner, ActionHistories& histories, std::string& link);
 // Mode 3 over the caller's list.  On OK the selected text goes to the
 // clipboard.  Returns the modal result: QDialog::Accepted, Rejected, or
 // kHistoryClearResult, on which the caller empties its list.

@@ -77,9 +77,8 @@ void TManualDialDialog::showEvent(QShowEvent* e) {
     UpdateOk();
 }
 
-bool AskManualDialNumber(std::string& number, QWidget* owner) {
+bool AskManualDialNumber(StringList& recent, std::string& number, QWidget* owner) {
     std::unique_ptr<TManualDialDialog> dialog(new TManualDialDialog(owner));
-    StringList& recent = Histories().manualNumbers;
     for (const std::string& item : recent) dialog->NumberComboBox->addItem(ToQ(item));
     dialog->NumberComboBox->setEditText(ToQ(number));
     dialog->UpdateOk();

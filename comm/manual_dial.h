@@ -2,6 +2,7 @@
 // Typing a number by hand, with the recent manual numbers to pick from.
 #include <string>
 
+#include "core/strlist.h"
 #include "ui/zt_form.h"
 
 class QComboBox;
@@ -27,9 +28,9 @@ protected:
     void showEvent(QShowEvent* e) override;
 };
 
-// Shows the dialog with `number` typed in and the recent numbers listed
-// (Histories().manualNumbers).  On OK: true, number := the trimmed text,
-// which moves to the top of the recent numbers (32 at most).
-bool AskManualDialNumber(std::string& number, QWidget* owner = nullptr);
+// Shows the dialog with `number` typed in and the `recent` numbers listed
+// (ActionHistories::manualNumbers).  On OK: true, number := the trimmed
+// text, which moves to the top of the recent numbers (32 at most).
+bool AskManualDialNumber(StringList& recent, std::string& number, QWidget* owner = nullptr);
 
 }  // namespace kv

@@ -27,21 +27,12 @@ void ActionHistories::StoreInto(StringList& settings) const {
 }
 
 namespace {
-ActionHistories* g_installed = nullptr;
-
 std::string OneLinePart(std::string_view part) {
     std::string out(part);
     std::replace_if(out.begin(), out.end(), [](char c) { return c == '\t' || c == '\r' || c == '\n'; }, ' ');
     return out;
 }
 }  // namespace
-
-ActionHistories& Histories() {
-    static ActionHistories own;
-    return g_installed ? *g_installed : own;
-}
-
-void SetActionHistories(ActionHistories* histories) { g_installed = histories; }
 
 std::string MakeHistoryEntry(TDateTime when, std::string_view value, std::string_view note) {
     return OneLinePart(FormatDateTime("c", when)) + '\t' + OneLinePart(value) + '\t' + OneLinePart(note);
@@ -56,21 +47,16 @@ void AddHistoryEntry(StringList& list, std::string_view value, std::string_view 
     TrimHistory(list);
 }
 
-namespace {
-void AddAndTell(StringList ActionHistories::*list, std::string_view value, std::string_view note) {
-    ActionHistories& h = Histories();
-    AddHistoryEntry(h.*list, value, note);
-    if (h.entryAdded) h.entryAdded();
+void ActionHistories::AddAndTell(StringList& list, std::string_view value, std::string_view note) {
+    AddHistoryEntry(list, value, note);
+    if (entryAdded) entryAdded();
 }
-}  // namespace
 
-void AddCallToHistory(std::string_view number, std::string_view contactName) {
-    AddAndTell(&ActionHistories::calls, number, contactName);
+void ActionHistories::AddCall(std::string_view number, std::string_view contactName) {
+    AddAndTell(calls, number, contactName);
 }
-void AddMailToHistory(std::string_view address, std::string_view name) {
-    AddAndTell(&ActionHistories::mails, address, name);
-}
-void AddWebToHistory(std::string_view link) { AddAndTell(&ActionHistories::webs, link, ""); }
+void ActionHistories::AddMail(std::string_view address, std::string_view name) { AddAndTell(mails, address, name); }
+void ActionHistories::AddWeb(std::string_view link) { AddAndTell(webs, link, ""); }
 
 void RememberManualNumber(StringList& list, std::string_view number) {
     list.erase(std::remove(list.begin(), list.end(), number), list.end());

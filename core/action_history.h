@@ -20,7 +20,8 @@ namespace kv {
 inline constexpr int kMaxHistoryEntries = 128;
 inline constexpr int kMaxManualNumbers = 32;
 
-// The process's histories.  Tests install their own with SetActionHistories.
+// The histories of one data set.  The main window keeps them with the data
+// file and hands them to whatever dials, writes mail or opens links.
 struct ActionHistories {
     StringList calls;          // time, number, contact name
     StringList mails;          // time, address, name
@@ -34,11 +35,15 @@ struct ActionHistories {
     DataFileHistories Stored() const;
     // Sets the four keys of the data file's settings, as a save writes them.
     void StoreInto(StringList& settings) const;
-};
 
-ActionHistories& Histories();
-// Installs `histories` (not owned); nullptr puts the process's own back.
-void SetActionHistories(ActionHistories* histories);
+    // An entry stamped with Now() at the top of its history.
+    void AddCall(std::string_view number, std::string_view contactName);
+    void AddMail(std::string_view address, std::string_view name);
+    void AddWeb(std::string_view link);
+
+private:
+    void AddAndTell(StringList& list, std::string_view value, std::string_view note);
+};
 
 // One entry stamped with Now().  A TAB, CR or LF inside a part becomes a
 // blank, so an entry always splits into the same three columns.
@@ -46,10 +51,6 @@ std::string MakeHistoryEntry(TDateTime when, std::string_view value, std::string
 // Inserts at the top and cuts the list to kMaxHistoryEntries.  Repeats stay.
 void AddHistoryEntry(StringList& list, std::string_view value, std::string_view note);
 void TrimHistory(StringList& list);
-
-void AddCallToHistory(std::string_view number, std::string_view contactName);
-void AddMailToHistory(std::string_view address, std::string_view name);
-void AddWebToHistory(std::string_view link);
 
 // The number moves to (or enters at) the top; the list keeps its first 32.
 void RememberManualNumber(StringList& list, std::string_view number);

@@ -18,22 +18,14 @@ public:
     void Shutdown() override {}
 };
 
-std::function<std::unique_ptr<ILineDevice>()>& LineFactory() {
-    static std::function<std::unique_ptr<ILineDevice>()> factory;
-    return factory;
-}
-
 constexpr size_t kMaxAddress = 255;
 
 }  // namespace
 
-std::unique_ptr<ILineDevice> CreateSystemLineDevice() {
-    if (LineFactory()) return LineFactory()();
-    return std::make_unique<NoLineDevice>();
-}
+std::unique_ptr<ILineDevice> CreateSystemLineDevice() { return std::make_unique<NoLineDevice>(); }
 
-void SetLineDeviceFactory(std::function<std::unique_ptr<ILineDevice>()> factory) {
-    LineFactory() = std::move(factory);
+std::unique_ptr<ILineDevice> CreateLineDevice(const LineDeviceFactory& factory) {
+    return factory ? factory() : CreateSystemLineDevice();
 }
 
 TTapiDial::TTapiDial(std::unique_ptr<ILineDevice> line) : line_(std::move(line)) {}

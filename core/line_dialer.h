@@ -43,8 +43,10 @@ public:
 
 // The line devices of this desktop: none, as there is no telephony service.
 std::unique_ptr<ILineDevice> CreateSystemLineDevice();
-// Replaces what CreateSystemLineDevice makes (tests); empty restores it.
-void SetLineDeviceFactory(std::function<std::unique_ptr<ILineDevice>()> factory);
+// Makes the line a dial uses.  Whoever dials holds one (tests: a scripted
+// line); an empty one stands for CreateSystemLineDevice.
+using LineDeviceFactory = std::function<std::unique_ptr<ILineDevice>()>;
+std::unique_ptr<ILineDevice> CreateLineDevice(const LineDeviceFactory& factory);
 
 enum class DialMethod { Tone, Pulse };
 

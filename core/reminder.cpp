@@ -14,8 +14,6 @@ namespace kv {
 
 namespace {
 
-ITaskEffects* g_effects = nullptr;
-
 constexpr std::int64_t kMsPerDay = 86400000;
 
 // Times of day are compared in whole milliseconds so that 09:00 stored as a
@@ -104,9 +102,6 @@ std::string WrapLine(std::string_view line, std::string_view brk, int max_col) {
 }
 
 }  // namespace
-
-void SetTaskEffects(ITaskEffects* effects) { g_effects = effects; }
-ITaskEffects* TaskEffects() { return g_effects; }
 
 // ------------------------------------------------------------------ day sets
 
@@ -357,7 +352,7 @@ TDateTime TReminderRecord::NextOccurrence() const {
     return result;
 }
 
-bool TReminderRecord::CheckDueNow() {
+bool TReminderRecord::CheckDueNow(ITaskEffects& effects) {
     if (paused) return false;
     const TDateTime now = Now();
     bool due = IsKnownKind(recurring) && MinuteOfDay(now) == MinuteOfDay(modification) &&
@@ -370,7 +365,7 @@ bool TReminderRecord::CheckDueNow() {
     }
     if (!fired) {
         fired = true;
-        FireReminder(kTriggerTimer, now);
+        FireReminder(effects, kTriggerTimer, now);
     }
     return true;
 }
@@ -407,32 +402,26 @@ bool TReminderRecord::WasDueBetween(TDateTime from, TDateTime to) const {
     return false;
 }
 
-bool TReminderRecord::FireReminder(int trigger, TDateTime when) {
-    ITaskEffects* fx = TaskEffects();
-    if (fx) {
-        fx->WriteTaskLog(Format("%s (%s):\t%s",
-                                {action == kShowMessage ? "SMSG" : "EXEC",
-                                 trigger == kTriggerUser ? "MAN" : "TMR",
-                                 StringReplaceAll(actiontext, "\r\n", " ")}));
-        if (playsound) {
-            const std::string file = Trim(soundfile);
-            if (!file.empty())
-                fx->PlaySoundFile(file);
-            else
-                fx->Beep(2000, 777);
-        }
+bool TReminderRecord::FireReminder(ITaskEffects& fx, int trigger, TDateTime when) {
+    fx.WriteTaskLog(Format("%s (%s):\t%s",
+                           {action == kShowMessage ? "SMSG" : "EXEC", trigger == kTriggerUser ? "MAN" : "TMR",
+                            StringReplaceAll(actiontext, "\r\n", " ")}));
+    if (playsound) {
+        const std::string file = Trim(soundfile);
+        if (!file.empty())
+            fx.PlaySoundFile(file);
+        else
+            fx.Beep(2000, 777);
     }
     if (action == kShowMessage) {
-        if (fx) fx->ShowReminderPopup(actiontext, *this, trigger == kTriggerTimer, when);
+        fx.ShowReminderPopup(actiontext, *this, trigger == kTriggerTimer, when);
     } else if (action == kRunProgram) {
         std::string program;
         std::vector<std::string> args;
         SplitTaskCommand(actiontext, program, args);
-        if (!fx || program.empty() || !fx->StartProgram(program, args)) {
-            if (fx) {
-                fx->StopSound();
-                fx->DefaultBeep();
-            }
+        if (program.empty() || !fx.StartProgram(program, args)) {
+            fx.StopSound();
+            fx.DefaultBeep();
             return false;
         }
     }

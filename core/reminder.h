@@ -69,13 +69,14 @@ public:
     bool IsDueOnDay(TDateTime date) const;
     TDateTime NextOccurrence() const;  // kNoDate when never
     bool IsActive() const { return NextOccurrence() != kNoDate; }
-    // The timer's test of the current minute; fires the task once per minute.
-    bool CheckDueNow();
+    // The timer's test of the current minute; fires the task once per minute
+    // through `effects`.
+    bool CheckDueNow(ITaskEffects& effects);
     // Whether an occurrence fell strictly between the two moments.
     bool WasDueBetween(TDateTime from, TDateTime to) const;
-    // Carries the task out through TaskEffects(); false when the program
-    // could not be started.
-    bool FireReminder(int trigger, TDateTime when);
+    // Carries the task out through `effects`; false when the program could
+    // not be started.
+    bool FireReminder(ITaskEffects& effects, int trigger, TDateTime when);
     void MarkForDeletion() { pending_delete = true; }
 
     std::string RecurrenceShortText() const;

@@ -1,7 +1,8 @@
 #pragma once
 // What a firing task does to the world outside the record: the task log,
-// sounds, the reminder pop-up and starting programs.  The program installs
-// the desktop implementation; tests install a recorder.
+// sounds, the reminder pop-up and starting programs.  Whoever carries tasks
+// out (the timer of the main window) passes its effects to each task it
+// fires; tests pass a recorder.
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,8 +34,17 @@ public:
     virtual bool StartProgram(const std::string& program, const std::vector<std::string>& args) = 0;
 };
 
-// The installed effects; nullptr (the start) does nothing and starts nothing.
-void SetTaskEffects(ITaskEffects* effects);
-ITaskEffects* TaskEffects();
+// The effects before the program may reach the desktop (the data file not
+// yet accepted): nothing is logged, shown or played, and no program starts.
+class NoTaskEffects final : public ITaskEffects {
+public:
+    void WriteTaskLog(std::string_view) override {}
+    void PlaySoundFile(const std::string&) override {}
+    void Beep(int, int) override {}
+    void StopSound() override {}
+    void DefaultBeep() override {}
+    void ShowReminderPopup(const std::string&, TReminderRecord&, bool, TDateTime) override {}
+    bool StartProgram(const std::string&, const std::vector<std::string>&) override { return false; }
+};
 
 }  // namespace kv

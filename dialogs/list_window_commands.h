@@ -16,6 +16,7 @@ class QPrinter;
 namespace kv {
 
 class TReminderRecord;
+class ITaskEffects;
 
 // The main window's private messages these windows post (same numbers).
 enum class ListWindowMsg : int {
@@ -34,6 +35,8 @@ public:
     // The task with this record key, nullptr when it no longer exists.
     virtual TReminderRecord* FindTask(const std::string& key) = 0;
     virtual void DefaultBeep() = 0;
+    // What a task run from the window does.
+    virtual ITaskEffects& TaskEffects() = 0;
     // Shows the print dialog for `printer`; true when the user chose to
     // print.  By default Qt's print dialog.
     virtual bool ChoosePrinter(QPrinter& printer, QWidget* owner);

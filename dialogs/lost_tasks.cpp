@@ -133,7 +133,8 @@ void TLostTasksForm::RunNext() {
     const std::string key = runQueue_.front();
     runQueue_.erase(runQueue_.begin());
     // The main window may have removed the task in the meantime.
-    if (TReminderRecord* task = host_.FindTask(key)) task->FireReminder(kTriggerUser, Now());
+    if (TReminderRecord* task = host_.FindTask(key))
+        task->FireReminder(host_.TaskEffects(), kTriggerUser, Now());
     if (!runQueue_.empty()) RunTimer->start(kRunPauseMs);
     else UpdateCommands();
 }

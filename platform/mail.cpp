@@ -38,7 +38,7 @@ MailOutcome TMailer::SendMailTo(std::string_view address, std::string_view name)
     if (!address.empty() && !AcceptableMailRecipient(recipient)) {
         return {MailOutcome::NothingSent, {std::string(address)}};
     }
-    AddMailToHistory(address, name);
+    histories_.AddMail(address, name);
     if (options_.UseMAPI) {
         MailMessage m;
         if (!address.empty()) m.to.push_back(recipient);

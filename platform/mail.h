@@ -14,6 +14,7 @@ namespace kv {
 
 class IMailComposer;
 class IShellOpen;
+struct ActionHistories;
 
 // The options of the section "MailSettings".
 struct MailOptions {
@@ -35,7 +36,9 @@ struct MailOutcome {
 
 class TMailer {
 public:
-    TMailer(IMailComposer& composer, IShellOpen& shell) : composer_(composer), shell_(shell) {}
+    // Messages to one address enter the mail history of `histories`.
+    TMailer(IMailComposer& composer, IShellOpen& shell, ActionHistories& histories)
+        : composer_(composer), shell_(shell), histories_(histories) {}
 
     const MailOptions& Options() const { return options_; }
     void SetOptions(const MailOptions& options) { options_ = options; }
@@ -56,6 +59,7 @@ private:
     MailOptions options_;
     IMailComposer& composer_;
     IShellOpen& shell_;
+    ActionHistories& histories_;
 };
 
 }  // namespace kv

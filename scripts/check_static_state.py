@@ -49,17 +49,13 @@ ALLOWED = {
 # (file, name): process-wide state still to be moved into the object that
 # owns it.  Each entry goes when its code does; none is added.
 STILL_TO_GO = {
-    ("core/action_history.cpp", "g_installed"), ("core/action_history.cpp", "own"),
-    ("core/line_dialer.cpp", "factory"),
     ("core/records.cpp", "g_all_letters_in_alphabet"),
     ("core/regexpr.cpp", "m"), ("core/regexpr.cpp", "hook"),
-    ("core/reminder.cpp", "g_effects"),
     ("core/search_hook.h", "SearchMatcher"),
     ("platform/shell_open.cpp", "g_shell"), ("platform/shell_open.cpp", "qt"),
     ("ui/ask.cpp", "current"), ("ui/ask.cpp", "qtPrompts"),
     ("dialogs/contact_editor.cpp", "g_dialer"),
     ("dialogs/memo_text_edit.cpp", "text"),
-    ("comm/beep.cpp", "hook"),
     ("app/command_line.cpp", "cmd"),
     ("app/main_window.cpp", "gDataKeptUntilExit"),
     ("app/progress.cpp", "gProgress"),

@@ -108,17 +108,12 @@ class DialingCommandsTest : public QObject {
     Q_OBJECT
 private slots:
     void init() {
-        histories_ = ActionHistories{};
-        SetActionHistories(&histories_);
         shell_ = FakeShellOpen{};
         SetShellOpen(&shell_);
         beeps_ = 0;
-        SetCommBeepHook([this] { ++beeps_; });
     }
     void cleanup() {
-        SetActionHistories(nullptr);
         SetShellOpen(nullptr);
-        SetCommBeepHook({});
         IniPool().Clear();
     }
 
@@ -130,16 +125,22 @@ private slots:
     void historiesAndManualDialDialAgain();
 
 private:
-    ActionHistories histories_;
     FakeShellOpen shell_;
     int beeps_ = 0;
+
+    // The started window, its beeps counted.
+    std::unique_ptr<TMainZtForm> Start(const fs::path& folder, const std::string& ini) {
+        auto w = StartedWindow(folder, ini);
+        if (w) w->Hooks().commBeep = [this] { ++beeps_; };
+        return w;
+    }
 };
 
 void DialingCommandsTest::severalContactsMailOnlyThroughTheChoice() {
     TempDir dir;
     MailStub stub(dir.path());
     {
-        auto w = StartedWindow(dir.path(), "[MailSettings]\r\nUseMAPI=0\r\n");
+        auto w = Start(dir.path(), "[MailSettings]\r\nUseMAPI=0\r\n");
         QVERIFY(w);
         SelectContacts(*w, {0, 1, 2});
         QVERIFY(!w->Command(Cmd::MailAction)->isEnabled());
@@ -151,13 +152,13 @@ void DialingCommandsTest::severalContactsMailOnlyThroughTheChoice() {
         QTest::keyClick(w.get(), Qt::Key_M, Qt::ControlModifier);
         QCOMPARE(shell_.calls.size(), size_t(1));
         QCOMPARE(QUrl(shell_.calls[0].target).path(), QString("a1@x"));
-        QCOMPARE(histories_.mails.size(), size_t(1));
+        QCOMPARE(w->Histories().mails.size(), size_t(1));
         w->FormDestroy();
     }
     QVERIFY(!stub.Ran());
     IniPool().Clear();
 
-    auto w = StartedWindow(dir.path(), "[MailSettings]\r\nUseMAPI=1\r\nMAPIField=2\r\n");
+    auto w = Start(dir.path(), "[MailSettings]\r\nUseMAPI=1\r\nMAPIField=2\r\n");
     QVERIFY(w);
     SelectContacts(*w, {0, 1, 2});
     QVERIFY(w->Command(Cmd::MailAction)->isEnabled());
@@ -180,7 +181,7 @@ void DialingCommandsTest::severalContactsMailOnlyThroughTheChoice() {
 void DialingCommandsTest::memosAndContactsAsMessageText() {
     TempDir dir;
     MailStub stub(dir.path());
-    auto w = StartedWindow(dir.path(), "[MailSettings]\r\nUseMAPI=1\r\n");
+    auto w = Start(dir.path(), "[MailSettings]\r\nUseMAPI=1\r\n");
     QVERIFY(w);
     QAction* mailItems = w->Command(Cmd::MailSelectedItemAction);
     w->Tree().SelectNode(w->Tree().MemosRoot());
@@ -222,7 +223,7 @@ void DialingCommandsTest::memosAndContactsAsMessageText() {
 
 void DialingCommandsTest::dropDownsAndDefaultDial() {
     TempDir dir;
-    auto w = StartedWindow(dir.path(), "[PhoheSettings]\r\nUseSystemDialer=3\r\nDialPrefix=8\r\n");
+    auto w = Start(dir.path(), "[PhoheSettings]\r\nUseSystemDialer=3\r\nDialPrefix=8\r\n");
     QVERIFY(w);
     QMenu* phones = w->Menu(MenuId::PhonesPopupMenu);
     SelectContacts(*w, {0});
@@ -235,14 +236,14 @@ void DialingCommandsTest::dropDownsAndDefaultDial() {
     QCOMPARE(MenuTexts(phones), QStringList{"111 - " + QString(37, 'd') + "..."});
     phones->actions().front()->trigger();
     QCOMPARE(beeps_, 1);
-    QCOMPARE(histories_.calls.size(), size_t(1));
-    QCOMPARE(SplitHistoryEntry(histories_.calls.front()).note, W("Борисов"));
+    QCOMPARE(w->Histories().calls.size(), size_t(1));
+    QCOMPARE(SplitHistoryEntry(w->Histories().calls.front()).note, W("Борисов"));
 
     QVERIFY(w->Command(Cmd::DialAction)->isEnabled());
     QTest::keyClick(w.get(), Qt::Key_D, Qt::ControlModifier);
     QCOMPARE(beeps_, 2);
-    QCOMPARE(histories_.calls.size(), size_t(2));
-    QCOMPARE(SplitHistoryEntry(histories_.calls.front()).value, std::string("111"));
+    QCOMPARE(w->Histories().calls.size(), size_t(2));
+    QCOMPARE(SplitHistoryEntry(w->Histories().calls.front()).value, std::string("111"));
 
     // Two selected: the e-mail drop-down offers nothing; the history commands
     // follow their lists.
@@ -264,17 +265,16 @@ void DialingCommandsTest::dropDownsAndDefaultDial() {
     w->FormDestroy();
 
     // The calls are kept in the data file.
-    histories_ = ActionHistories{};
     IniPool().Clear();
     auto again = std::make_unique<TMainZtForm>(dir.path(), CreateMainData());
     QVERIFY(again->FormCreate());
-    QCOMPARE(histories_.calls.size(), size_t(2));
+    QCOMPARE(again->Histories().calls.size(), size_t(2));
     again->FormDestroy();
 }
 
 void DialingCommandsTest::altDoubleClickRunsTheEnabledAction() {
     TempDir dir;
-    auto w = StartedWindow(dir.path(), "[PhoheSettings]\r\nUseSystemDialer=3\r\n[MainWindow]\r\nCtrlDblAction=1\r\n");
+    auto w = Start(dir.path(), "[PhoheSettings]\r\nUseSystemDialer=3\r\n[MainWindow]\r\nCtrlDblAction=1\r\n");
     QVERIFY(w);
     QAbstractItemView* view = w->ContactsView();
     const auto altDoubleClick = [&](int row) {
@@ -291,17 +291,17 @@ void DialingCommandsTest::altDoubleClickRunsTheEnabledAction() {
     connect(view, &QAbstractItemView::doubleClicked, this, [&] { ++clicks; });
     altDoubleClick(0);  // no default number
     QCOMPARE(clicks, 1);
-    QCOMPARE(histories_.calls.size(), size_t(0));
+    QCOMPARE(w->Histories().calls.size(), size_t(0));
     QCOMPARE(beeps_, 0);
     altDoubleClick(1);
-    QCOMPARE(histories_.calls.size(), size_t(1));
+    QCOMPARE(w->Histories().calls.size(), size_t(1));
     QCOMPARE(beeps_, 1);
     w->FormDestroy();
 }
 
 void DialingCommandsTest::paneAndEditorUseTheSameDialAndMail() {
     TempDir dir;
-    auto w = StartedWindow(dir.path(), "[PhoheSettings]\r\nUseSystemDialer=3\r\n[MailSettings]\r\nUseMAPI=0\r\n");
+    auto w = Start(dir.path(), "[PhoheSettings]\r\nUseSystemDialer=3\r\n[MailSettings]\r\nUseMAPI=0\r\n");
     QVERIFY(w);
     SelectContacts(*w, {1});
     DetailPane& pane = w->Detail();
@@ -310,7 +310,7 @@ void DialingCommandsTest::paneAndEditorUseTheSameDialAndMail() {
     pane.MailHandler("p@x");
     QCOMPARE(shell_.calls.size(), size_t(1));
     QCOMPARE(QUrl(shell_.calls[0].target).path(), QString("p@x"));
-    QCOMPARE(SplitHistoryEntry(histories_.mails.front()).value, std::string("p@x"));
+    QCOMPARE(SplitHistoryEntry(w->Histories().mails.front()).value, std::string("p@x"));
     {
         // An address that is not one is named to the user and goes nowhere.
         ScriptedPrompts prompts;
@@ -319,11 +319,11 @@ void DialingCommandsTest::paneAndEditorUseTheSameDialAndMail() {
         QCOMPARE(prompts.asked().size(), size_t(1));
         QCOMPARE(prompts.asked()[0].kind, PromptKind::Warning);
         QVERIFY2(prompts.asked()[0].text.endsWith("\r\np@x',attachment='/etc/passwd"), qPrintable(prompts.asked()[0].text));
-        QCOMPARE(histories_.mails.size(), size_t(1));
+        QCOMPARE(w->Histories().mails.size(), size_t(1));
     }
     pane.DialHandler("222", W("Борисов"));
     QCOMPARE(beeps_, 1);
-    QCOMPARE(SplitHistoryEntry(histories_.calls.front()).value, std::string("222"));
+    QCOMPARE(SplitHistoryEntry(w->Histories().calls.front()).value, std::string("222"));
 
     ContactEditorContext context;
     context.mailer = &w->Mailer();
@@ -339,8 +339,8 @@ void DialingCommandsTest::paneAndEditorUseTheSameDialAndMail() {
     QVERIFY(editor.DialPhoneAction->isEnabled());
     editor.DialPhoneAction->trigger();
     QCOMPARE(beeps_, 2);
-    QCOMPARE(SplitHistoryEntry(histories_.calls.front()).value, std::string("333"));
-    QCOMPARE(SplitHistoryEntry(histories_.calls.front()).note, W("Гусев"));
+    QCOMPARE(SplitHistoryEntry(w->Histories().calls.front()).value, std::string("333"));
+    QCOMPARE(SplitHistoryEntry(w->Histories().calls.front()).note, W("Гусев"));
 
     editor.PageControl->setCurrentIndex(TRecordsPropertiesDialog::kEmailTab);
     editor.EmailView->setCurrentItem(editor.EmailView->topLevelItem(0));
@@ -354,14 +354,14 @@ void DialingCommandsTest::paneAndEditorUseTheSameDialAndMail() {
 
 void DialingCommandsTest::historiesAndManualDialDialAgain() {
     TempDir dir;
-    auto w = StartedWindow(dir.path(), "[PhoheSettings]\r\nUseSystemDialer=3\r\n[MailSettings]\r\nUseMAPI=0\r\n");
+    auto w = Start(dir.path(), "[PhoheSettings]\r\nUseSystemDialer=3\r\n[MailSettings]\r\nUseMAPI=0\r\n");
     QVERIFY(w);
     // A new entry makes its history command available with nothing else done.
     QVERIFY(!w->Command(Cmd::DialHistoryAction)->isEnabled());
-    AddCallToHistory("444", W("Борисов"));
+    w->Histories().AddCall("444", W("Борисов"));
     QVERIFY(w->Command(Cmd::DialHistoryAction)->isEnabled());
     QVERIFY(!w->Command(Cmd::MailHistoryAction)->isEnabled());
-    AddMailToHistory("h@x", W("Борисов"));
+    w->Histories().AddMail("h@x", W("Борисов"));
     QVERIFY(w->Command(Cmd::DialHistoryAction)->isEnabled());
     QVERIFY(w->Command(Cmd::MailHistoryAction)->isEnabled());
     QVERIFY(!w->Command(Cmd::WebHistoryAction)->isEnabled());
@@ -379,9 +379,9 @@ void DialingCommandsTest::historiesAndManualDialDialAgain() {
     confirmFirst();
     QTest::keyClick(w.get(), Qt::Key_D, Qt::ControlModifier | Qt::ShiftModifier);
     QCOMPARE(beeps_, 1);
-    QCOMPARE(histories_.calls.size(), size_t(2));
-    QCOMPARE(SplitHistoryEntry(histories_.calls.front()).value, std::string("444"));
-    QCOMPARE(SplitHistoryEntry(histories_.calls.front()).note, W("Борисов"));
+    QCOMPARE(w->Histories().calls.size(), size_t(2));
+    QCOMPARE(SplitHistoryEntry(w->Histories().calls.front()).value, std::string("444"));
+    QCOMPARE(SplitHistoryEntry(w->Histories().calls.front()).note, W("Борисов"));
 
     confirmFirst();
     w->Command(Cmd::MailHistoryAction)->trigger();
@@ -396,8 +396,8 @@ void DialingCommandsTest::historiesAndManualDialDialAgain() {
     });
     w->Command(Cmd::ManualDial)->trigger();
     QCOMPARE(beeps_, 2);
-    QCOMPARE(SplitHistoryEntry(histories_.calls.front()).value, std::string("555"));
-    QCOMPARE(SplitHistoryEntry(histories_.calls.front()).note, W("(ручной набор)"));
+    QCOMPARE(SplitHistoryEntry(w->Histories().calls.front()).value, std::string("555"));
+    QCOMPARE(SplitHistoryEntry(w->Histories().calls.front()).note, W("(ручной набор)"));
     w->FormDestroy();
 }
 

@@ -62,7 +62,20 @@ private:
     SimulatedLine::Script script_;
     ActionHistories histories_;
     FakeShellOpen shell_;
-    std::unique_ptr<DialDispatcher> dialer_ = std::make_unique<DialDispatcher>(shell_);
+    std::unique_ptr<DialDispatcher> dialer_;
+    // The scripted line every line dial of the test uses.
+    LineDeviceFactory lines_ = [this] {
+        auto line = std::make_unique<SimulatedLine>(script_);
+        line_ = line.get();
+        return line;
+    };
+
+    // A dispatcher dialing on the scripted line, its beeps counted.
+    void NewDialer(DialStatusWindowFactory factory = {}) {
+        dialer_ = std::make_unique<DialDispatcher>(shell_, histories_, std::move(factory));
+        dialer_->SetLineDevices(lines_);
+        dialer_->SetBeep([this] { ++beeps_; });
+    }
     int beeps_ = 0;
 
     DialOptions LineOptions() {
@@ -86,21 +99,12 @@ private slots:
         SetIniFolder(dir_->path());
         script_ = {};
         line_ = nullptr;
-        SetLineDeviceFactory([this] {
-            auto line = std::make_unique<SimulatedLine>(script_);
-            line_ = line.get();
-            return line;
-        });
         histories_ = {};
-        SetActionHistories(&histories_);
         beeps_ = 0;
-        SetCommBeepHook([this] { ++beeps_; });
+        NewDialer();
     }
     void cleanup() {
-        SetLineDeviceFactory({});
-        SetActionHistories(nullptr);
-        SetCommBeepHook({});
-        dialer_ = std::make_unique<DialDispatcher>(shell_);
+        dialer_.reset();
         IniPool().Clear();
     }
 
@@ -108,7 +112,7 @@ private slots:
         DialOptions o = LineOptions();
         o.WaitDialtone = true;
         o.DialMethod = true;
-        TTapiStatusForm form(o, "9555");
+        TTapiStatusForm form(o, "9555", nullptr, lines_);
         FakeClock clock;
         Start(form, clock);
         QCOMPARE(line_->calls, std::vector<std::string>{"PW9555"});
@@ -123,7 +127,7 @@ private slots:
         o.RedialOnBusy = true;
         o.RedialPause = true;
         o.RedialPauseV = 5;
-        TTapiStatusForm form(o, "555");
+        TTapiStatusForm form(o, "555", nullptr, lines_);
         FakeClock clock;
         Start(form, clock);
         line_->Send({LineMessage::CallState, 0, LineCallState::Busy, true});
@@ -143,7 +147,7 @@ private slots:
     void normalEndWithRedialRedials() {
         DialOptions o = LineOptions();
         o.RedialOnBusy = true;
-        TTapiStatusForm form(o, "555");
+        TTapiStatusForm form(o, "555", nullptr, lines_);
         FakeClock clock;
         Start(form, clock);
         line_->Send({LineMessage::CallState, 0, LineCallState::Connected, true});
@@ -157,7 +161,7 @@ private slots:
     }
 
     void busyWithoutRedialCloses() {
-        TTapiStatusForm form(LineOptions(), "555");
+        TTapiStatusForm form(LineOptions(), "555", nullptr, lines_);
         FakeClock clock;
         Start(form, clock);
         line_->Send({LineMessage::CallState, 0, LineCallState::Busy, true});
@@ -191,7 +195,7 @@ private slots:
     }
 
     void withoutALineTheStateSaysNoDevices() {
-        SetLineDeviceFactory({});
+        dialer_->SetLineDevices({});
         ScriptedPrompts prompts;
         QString state;
         QTimer::singleShot(0, [&] {
@@ -243,7 +247,7 @@ private slots:
         DialOptions o;
         o.UseSystemDialer = kDialModem;
         o.PortDevice = modem.SlavePath().toStdString();
-        TTapiStatusForm form(o, "5");
+        TTapiStatusForm form(o, "5", nullptr, lines_);
         ShortenModemWaits(form);
         FakeClock clock;
         clock.Install(form);
@@ -260,9 +264,8 @@ private slots:
         DialOptions o;
         o.UseSystemDialer = kDialModem;
         o.PortDevice = modem.SlavePath().toStdString();
-        dialer_ = std::make_unique<DialDispatcher>(shell_, [](const DialOptions& options,
-                                                              const std::string& dialString, QWidget* owner) {
-            auto window = CreateDialStatusWindow(options, dialString, owner);
+        NewDialer([](const DialOptions& options, const std::string& dialString, QWidget* owner) {
+            auto window = CreateDialStatusWindow(options, dialString, owner, {});
             ShortenModemWaits(static_cast<TTapiStatusForm&>(*window));
             return window;
         });

@@ -112,13 +112,11 @@ private:
     ActionHistories histories_;
 
 private slots:
-    void init() { SetActionHistories(&histories_); }
-    void cleanup() { SetActionHistories(nullptr); }
 
     void linksReachTheDesktopExactly() {
         QCOMPARE(QGuiApplication::platformName(), QString("xcb"));
         QtShellOpen shell;
-        DialDispatcher dialer(shell);
+        DialDispatcher dialer(shell, histories_);
         DialOptions callto;
         callto.UseSystemDialer = kDialCallto;
         dialer.Dial(callto, "9", "123?x#y", "", nullptr, "", "");
@@ -129,7 +127,7 @@ private slots:
         dialer.Dial(tel, "", "+7 495 123", "", nullptr, "", "");
         QTRY_COMPARE(Logged().size(), 2);
 
-        QVERIFY(OpenWebLink(shell, nullptr, "https://example.org/a?b=1&c=%D0%B4"));
+        QVERIFY(OpenWebLink(shell, histories_, nullptr, "https://example.org/a?b=1&c=%D0%B4"));
         QTRY_COMPARE(Logged().size(), 3);
         QCOMPARE(Logged(), (QStringList{"callto:9123%3Fx%23y", "tel:+7%20495%20123",
                                         "https://example.org/a?b=1&c=%D0%B4"}));

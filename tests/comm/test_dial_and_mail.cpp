@@ -73,7 +73,11 @@ private:
     }
     // A dispatcher whose progress windows come from `factory`.
     void UseFactory(DialStatusWindowFactory factory) {
-        dialer_ = std::make_unique<DialDispatcher>(shell_, std::move(factory));
+        dialer_ = std::make_unique<DialDispatcher>(shell_, histories_, std::move(factory));
+        dialer_->SetBeep(CountBeep());
+    }
+    Beeper CountBeep() {
+        return [this] { ++beeps_; };
     }
 
     DialOptions Options(int method) {
@@ -96,15 +100,11 @@ private slots:
         dir_ = std::make_unique<kvtest::TempDir>();
         SetIniFolder(dir_->path());
         histories_ = {};
-        SetActionHistories(&histories_);
         shell_ = FakeShellOpen();
-        dialer_ = std::make_unique<DialDispatcher>(shell_);
+        UseFactory({});
         beeps_ = 0;
-        SetCommBeepHook([this] { ++beeps_; });
     }
     void cleanup() {
-        SetActionHistories(nullptr);
-        SetCommBeepHook({});
         dialer_.reset();
         IniPool().Clear();
     }
@@ -224,7 +224,7 @@ private slots:
     // A real script as the dialer prints the arguments it was given.
     void externalDialerGetsEachArgumentWhole() {
         QtShellOpen real;  // the real program start
-        DialDispatcher dialer(real);
+        DialDispatcher dialer(real, histories_);
         const QString out = QString::fromStdString((dir_->path() / "args.txt").string());
         const QString script = QString::fromStdString((dir_->path() / "dialer.sh").string());
         QFile f(script);
@@ -280,12 +280,12 @@ private slots:
 
     void webLinksOpenOnlyForWebSchemes() {
         ScriptedPrompts prompts;
-        QVERIFY(OpenWebLink(shell_, nullptr, "www.example.org/a"));
-        QVERIFY(!OpenWebLink(shell_, nullptr, "file:///etc/passwd"));
-        QVERIFY(!OpenWebLink(shell_, nullptr, "/usr/bin/xterm"));
-        QVERIFY(!OpenWebLink(shell_, nullptr, ""));
+        QVERIFY(OpenWebLink(shell_, histories_, nullptr, "www.example.org/a", CountBeep()));
+        QVERIFY(!OpenWebLink(shell_, histories_, nullptr, "file:///etc/passwd", CountBeep()));
+        QVERIFY(!OpenWebLink(shell_, histories_, nullptr, "/usr/bin/xterm", CountBeep()));
+        QVERIFY(!OpenWebLink(shell_, histories_, nullptr, "", CountBeep()));
         // A mail link of a web entry keeps only its address.
-        QVERIFY(OpenWebLink(shell_, nullptr, "mailto:a@b.ru?attach=/etc/passwd&body=x"));
+        QVERIFY(OpenWebLink(shell_, histories_, nullptr, "mailto:a@b.ru?attach=/etc/passwd&body=x", CountBeep()));
         QCOMPARE(shell_.calls.size(), size_t(2));
         QCOMPARE(shell_.calls[0].target, QString("http://www.example.org/a"));
         QCOMPARE(shell_.calls[1].target, QString("mailto:a@b.ru"));
@@ -295,7 +295,7 @@ private slots:
 
         // No program takes the link: the user is told, not left guessing.
         shell_.result = false;
-        QVERIFY(!OpenWebLink(shell_, nullptr, "https://example.org/"));
+        QVERIFY(!OpenWebLink(shell_, histories_, nullptr, "https://example.org/", CountBeep()));
         QCOMPARE(prompts.asked().size(), size_t(1));
         QCOMPARE(prompts.asked()[0].kind, PromptKind::Error);
         QVERIFY(prompts.asked()[0].text.contains("https://example.org/"));
@@ -304,14 +304,14 @@ private slots:
     void shellOpenWithMessage() {
         ScriptedPrompts prompts;
         const std::string missing = (dir_->path() / "none.txt").string();
-        QVERIFY(!ShellOpenWithMessage(shell_, nullptr, missing, true));
+        QVERIFY(!ShellOpenWithMessage(shell_, nullptr, missing, true, CountBeep()));
         QCOMPARE(prompts.asked().at(0).text, QString("При запуске программы произошла ошибка.\r\nКод ошибки: 2 (0002)."));
-        QVERIFY(!ShellOpenWithMessage(shell_, nullptr, missing, false));
+        QVERIFY(!ShellOpenWithMessage(shell_, nullptr, missing, false, CountBeep()));
         QCOMPARE(beeps_, 1);
 
         const std::string doc = (dir_->path() / "a.txt").string();
         QFile(QString::fromStdString(doc)).open(QIODevice::WriteOnly);
-        QVERIFY(ShellOpenWithMessage(shell_, nullptr, "  " + doc + " ", true));
+        QVERIFY(ShellOpenWithMessage(shell_, nullptr, "  " + doc + " ", true, CountBeep()));
         QCOMPARE(shell_.calls.back().kind, FakeShellOpen::Call::File);
 
         const std::string program = (dir_->path() / "run.sh").string();
@@ -320,11 +320,11 @@ private slots:
         p.setPermissions(QFileDevice::ReadOwner | QFileDevice::ExeOwner);
         prompts.Clear();
         prompts.QueueAnswer(false);
-        QVERIFY(!ShellOpenWithMessage(shell_, nullptr, program, true));
+        QVERIFY(!ShellOpenWithMessage(shell_, nullptr, program, true, CountBeep()));
         QCOMPARE(shell_.calls.size(), size_t(1));
         prompts.QueueAnswer(true);
         shell_.result = false;
-        QVERIFY(!ShellOpenWithMessage(shell_, nullptr, program, true));
+        QVERIFY(!ShellOpenWithMessage(shell_, nullptr, program, true, CountBeep()));
         QCOMPARE(shell_.calls.back().kind, FakeShellOpen::Call::Program);
         QVERIFY(prompts.asked().back().text.contains("Код ошибки: 2"));
 
@@ -378,7 +378,7 @@ private slots:
             dialog->OKBtn->click();
         });
         std::string number = "ignored";
-        QVERIFY(AskManualDialNumber(number));
+        QVERIFY(AskManualDialNumber(histories_.manualNumbers, number));
         QCOMPARE(number, std::string("12PTW5"));
         QCOMPARE(histories_.manualNumbers.size(), size_t(32));
         QCOMPARE(histories_.manualNumbers.front(), std::string("12PTW5"));
@@ -390,7 +390,7 @@ private slots:
             dialog->OKBtn->click();
         });
         number = "120";
-        QVERIFY(AskManualDialNumber(number));
+        QVERIFY(AskManualDialNumber(histories_.manualNumbers, number));
         QCOMPARE(histories_.manualNumbers.front(), std::string("120"));
         QCOMPARE(histories_.manualNumbers[1], std::string("12PTW5"));
         QCOMPARE(std::count(histories_.manualNumbers.begin(), histories_.manualNumbers.end(), "120"), 1);

@@ -53,10 +53,8 @@ private slots:
         dir_ = std::make_unique<kvtest::TempDir>();
         SetIniFolder(dir_->path());
         histories_ = {};
-        SetActionHistories(&histories_);
     }
     void cleanup() {
-        SetActionHistories(nullptr);
         IniPool().Clear();
     }
 
@@ -104,7 +102,7 @@ private slots:
     }
 
     void entryWithTabStaysInThreeColumns() {
-        AddCallToHistory("555", "a\tb");
+        histories_.AddCall("555", "a\tb");
         THistoryForm form(HistoryMode::Calls);
         form.FillHistory(histories_.calls);
         QTreeWidgetItem* item = form.HistoryListView->topLevelItem(0);
@@ -149,8 +147,8 @@ private slots:
     }
 
     void printsCaptionAndCountIntoAPdf() {
-        AddCallToHistory("5551234", "Ivanov");
-        AddCallToHistory("5559876", "Petrov");
+        histories_.AddCall("5551234", "Ivanov");
+        histories_.AddCall("5559876", "Petrov");
         THistoryForm form(HistoryMode::Calls);
         form.FillHistory(histories_.calls);
         const QString file = QString::fromStdString((dir_->path() / "calls.pdf").string());
@@ -171,7 +169,7 @@ private slots:
     }
 
     void sendsTheListToASpreadsheetOrReportsTheFailure() {
-        AddCallToHistory("5551234", "Ivanov");
+        histories_.AddCall("5551234", "Ivanov");
         THistoryForm form(HistoryMode::Calls);
         form.FillHistory(histories_.calls);
         qputenv("XDG_CACHE_HOME", QByteArray::fromStdString(dir_->path().string()));
@@ -214,8 +212,8 @@ private slots:
     }
 
     void clearingAsksAndNoKeepsListAndWindow() {
-        AddCallToHistory("111", "x");
-        AddCallToHistory("222", "y");
+        histories_.AddCall("111", "x");
+        histories_.AddCall("222", "y");
         ScriptedPrompts prompts;
         prompts.QueueAnswer(false);
         OnModalForm([&](THistoryForm* form) {
@@ -224,25 +222,25 @@ private slots:
             form->reject();
         });
         std::string number, name;
-        QVERIFY(!ShowCallHistory(nullptr, number, name));
+        QVERIFY(!ShowCallHistory(nullptr, histories_, number, name));
         QCOMPARE(histories_.calls.size(), size_t(2));
         QCOMPARE(prompts.asked().at(0).text, QString("Вы действительно хотите очистить историю исходящих звонков?"));
 
         prompts.QueueAnswer(true);
         OnModalForm([](THistoryForm* form) { form->ClearHistoryItem->trigger(); });
-        QVERIFY(!ShowCallHistory(nullptr, number, name));
+        QVERIFY(!ShowCallHistory(nullptr, histories_, number, name));
         QVERIFY(histories_.calls.empty());
     }
 
     void okReturnsTheSelectedEntry() {
-        AddMailToHistory("old@x.ru", "Old");
-        AddMailToHistory("new@x.ru", "New");
+        histories_.AddMail("old@x.ru", "Old");
+        histories_.AddMail("new@x.ru", "New");
         OnModalForm([](THistoryForm* form) {
             form->HistoryListView->setCurrentItem(form->HistoryListView->topLevelItem(1));
             form->OkItem->trigger();
         });
         std::string address, name;
-        QVERIFY(ShowMailHistory(nullptr, address, name));
+        QVERIFY(ShowMailHistory(nullptr, histories_, address, name));
         QCOMPARE(address, std::string("old@x.ru"));
         QCOMPARE(name, std::string("Old"));
     }

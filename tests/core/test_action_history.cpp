@@ -14,30 +14,28 @@ namespace {
 
 class ActionHistoryTest : public ::testing::Test {
 protected:
-    void SetUp() override { SetActionHistories(&histories_); }
-    void TearDown() override { SetActionHistories(nullptr); }
     ActionHistories histories_;
 };
 
 TEST_F(ActionHistoryTest, CallsKeepTheNewest128FirstWithRepeats) {
     for (int i = 0; i < 130; ++i) {
         kvtest::ClockAt clock(EncodeDate(2024, 3, 5) + EncodeTime(10, 0, i % 60, 0));
-        AddCallToHistory("n" + std::to_string(i), W("Иванов"));
+        histories_.AddCall("n" + std::to_string(i), W("Иванов"));
     }
     ASSERT_EQ(histories_.calls.size(), 128u);
     EXPECT_EQ(SplitHistoryEntry(histories_.calls.front()).value, "n129");
     EXPECT_EQ(SplitHistoryEntry(histories_.calls.back()).value, "n2");
 
-    AddCallToHistory("555", "a");
-    AddCallToHistory("555", "a");
+    histories_.AddCall("555", "a");
+    histories_.AddCall("555", "a");
     EXPECT_EQ(SplitHistoryEntry(histories_.calls[0]).value, "555");
     EXPECT_EQ(SplitHistoryEntry(histories_.calls[1]).value, "555");
 }
 
 TEST_F(ActionHistoryTest, EntryIsTimeValueNoteAndControlCharactersCannotShiftColumns) {
     kvtest::ClockAt clock(EncodeDate(2024, 3, 5) + EncodeTime(9, 7, 3, 0));
-    AddMailToHistory("a@b.ru", W("Пётр\tПетров\r\nмл."));
-    AddWebToHistory("http://x.ru/\tq");
+    histories_.AddMail("a@b.ru", W("Пётр\tПетров\r\nмл."));
+    histories_.AddWeb("http://x.ru/\tq");
     const std::string mail = histories_.mails.at(0);
     EXPECT_EQ(mail, "05.03.2024 9:07:03\ta@b.ru\t" + W("Пётр Петров  мл."));
     const HistoryEntryParts parts = SplitHistoryEntry(mail);

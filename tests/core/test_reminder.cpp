@@ -33,8 +33,6 @@ class RecordingEffects : public ITaskEffects {
 public:
     std::vector<std::string> calls;
     bool start_ok = true;
-    RecordingEffects() { SetTaskEffects(this); }
-    ~RecordingEffects() override { SetTaskEffects(nullptr); }
     void WriteTaskLog(std::string_view line) override { calls.push_back("log " + std::string(line)); }
     void PlaySoundFile(const std::string& f) override { calls.push_back("play " + f); }
     void Beep(int hz, int ms) override { calls.push_back("beep " + std::to_string(hz) + " " + std::to_string(ms)); }
@@ -138,35 +136,35 @@ TEST(Reminder, CheckDueNowFiresOncePerMinute) {
     t.modification = Time(9, 0);
     for (int second = 0; second < 60; second += 10) {
         ClockAt clock(At(2024, 5, 6) + EncodeTime(9, 0, second, 0));
-        EXPECT_TRUE(t.CheckDueNow());
+        EXPECT_TRUE(t.CheckDueNow(fx));
     }
     ASSERT_EQ(fx.calls.size(), 2u);
     EXPECT_EQ(fx.calls[0], "log SMSG (TMR):\tTea time");
     EXPECT_EQ(fx.calls[1], "popup Tea\r\ntime timer 06.05.2024 9:00:00");
     {
         ClockAt clock(At(2024, 5, 6, 9, 1));
-        EXPECT_FALSE(t.CheckDueNow());
+        EXPECT_FALSE(t.CheckDueNow(fx));
         EXPECT_FALSE(t.fired);
     }
     {
         ClockAt clock(At(2024, 5, 7, 9, 0));
         t.paused = true;
-        EXPECT_FALSE(t.CheckDueNow());
+        EXPECT_FALSE(t.CheckDueNow(fx));
         t.paused = false;
         t.snooze_time = Time(14, 0);
         t.recurring = 3;  // Tuesday: today
-        EXPECT_TRUE(t.CheckDueNow());
+        EXPECT_TRUE(t.CheckDueNow(fx));
     }
     {
         // The snooze time is due whatever the day test says.
         ClockAt clock(At(2024, 5, 8, 14, 0));
         t.fired = false;  // the timer saw the minute end in between
-        EXPECT_TRUE(t.CheckDueNow());
+        EXPECT_TRUE(t.CheckDueNow(fx));
         t.recurring = 13;
         t.snooze_time = 0;
         t.fired = false;
         ClockAt later(At(2024, 5, 9, 9, 0));
-        EXPECT_FALSE(t.CheckDueNow());
+        EXPECT_FALSE(t.CheckDueNow(fx));
     }
     EXPECT_EQ(fx.calls.size(), 6u);
 }
@@ -220,7 +218,7 @@ TEST(Reminder, FireReminderEffects) {
     t.actiontext = "\"/opt/my tools/run\" -v \"two words\" x;rm";
     t.playsound = true;
     t.soundfile = "  ";
-    EXPECT_TRUE(t.FireReminder(kTriggerUser, At(2024, 1, 1)));
+    EXPECT_TRUE(t.FireReminder(fx, kTriggerUser, At(2024, 1, 1)));
     EXPECT_EQ(fx.calls, (std::vector<std::string>{
                             "log EXEC (MAN):\t\"/opt/my tools/run\" -v \"two words\" x;rm",
                             "beep 2000 777",
@@ -229,7 +227,7 @@ TEST(Reminder, FireReminderEffects) {
     fx.calls.clear();
     fx.start_ok = false;
     t.soundfile = " ding.wav ";
-    EXPECT_FALSE(t.FireReminder(kTriggerTimer, At(2024, 1, 1)));
+    EXPECT_FALSE(t.FireReminder(fx, kTriggerTimer, At(2024, 1, 1)));
     EXPECT_EQ(fx.calls, (std::vector<std::string>{
                             "log EXEC (TMR):\t\"/opt/my tools/run\" -v \"two words\" x;rm",
                             "play ding.wav", "start /opt/my tools/run [-v] [two words] [x;rm]", "stop",
@@ -239,7 +237,7 @@ TEST(Reminder, FireReminderEffects) {
     t.action = kShowMessage;
     t.playsound = false;
     t.actiontext = W("Позвонить");
-    EXPECT_TRUE(t.FireReminder(kTriggerUser, At(2024, 1, 1, 8, 0)));
+    EXPECT_TRUE(t.FireReminder(fx, kTriggerUser, At(2024, 1, 1, 8, 0)));
     EXPECT_EQ(fx.calls, (std::vector<std::string>{"log SMSG (MAN):\t" + W("Позвонить"),
                                                   "popup " + W("Позвонить") + " user 01.01.2024 8:00:00"}));
 }

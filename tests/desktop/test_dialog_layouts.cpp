@@ -522,7 +522,9 @@ public:
     void GoToContact(const std::string&) override {}
     TReminderRecord* FindTask(const std::string& key) override { return tasks ? FindRecordById(key, *tasks) : nullptr; }
     void DefaultBeep() override {}
+    ITaskEffects& TaskEffects() override { return effects; }
     TReminderList* tasks = nullptr;
+    NoTaskEffects effects;
 };
 
 class PopupHost : public IReminderPopupHost {
@@ -587,7 +589,6 @@ private slots:
     void initTestCase() {
         InstallFlatStyle();
         SetIniFolder(dir_.path());
-        SetActionHistories(&histories_);
         host_.tasks = &records_.tasks;
         popupHost_.tasks = &records_.tasks;
         records_.tasks[0]->association = records_.contacts[0]->RecordKey();
@@ -597,14 +598,8 @@ private slots:
             shots_ = QDir(folder);
             keepShots_ = true;
         }
-        SimulatedLine::Script script;
-        SetLineDeviceFactory([script] { return std::make_unique<SimulatedLine>(script); });
         for (int i = 0; i < 20; ++i)
-            AddCallToHistory("+7 (495) 123-45-" + std::to_string(10 + i), W(kLongName) + W(", рабочий"));
-    }
-    void cleanupTestCase() {
-        SetLineDeviceFactory({});
-        SetActionHistories(nullptr);
+            histories_.AddCall("+7 (495) 123-45-" + std::to_string(10 + i), W(kLongName) + W(", рабочий"));
     }
 
     void dialogFitsAndShowsItsTexts_data() {
@@ -763,7 +758,8 @@ private slots:
         Add("call progress", [] {
             DialOptions options;
             options.UseSystemDialer = kDialLine;
-            auto form = std::make_unique<TTapiStatusForm>(options, "84951234567");
+            const LineDeviceFactory line = [] { return std::make_unique<SimulatedLine>(SimulatedLine::Script{}); };
+            auto form = std::make_unique<TTapiStatusForm>(options, "84951234567", nullptr, line);
             form->SetScheduler([](int, std::function<void()>) {});
             form->SetLabels(W(kLongName), W("+7 (495) 123-45-67 доб. 1234"), W("рабочий, приёмная генерального директора"));
             return Subject{std::move(form), {}};

@@ -49,14 +49,12 @@ private slots:
         qputenv("XDG_DATA_DIRS", QFile::encodeName(bin.filePath("none")));
 
         ActionHistories histories;
-        SetActionHistories(&histories);
         QtShellOpen shell;
         FakeMailComposer composer;
-        TMailer mailer(composer, shell);
+        TMailer mailer(composer, shell, histories);
         mailer.SetOptions({false, 0, true});
         QCOMPARE(mailer.SendMailTo("x@y?attach=/etc/passwd", "").result, MailOutcome::NothingSent);
         QCOMPARE(mailer.SendMailTo("x@y", W("Иванов, Иван <a@b>?attach=/etc/passwd")).result, MailOutcome::Handed);
-        SetActionHistories(nullptr);
 
         QFile args(script + ".args");
         QTRY_VERIFY_WITH_TIMEOUT(args.exists(), 20000);

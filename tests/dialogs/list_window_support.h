@@ -26,6 +26,9 @@ public:
     void GoToContact(const std::string& key) override { gotos.push_back(key); }
     kv::TReminderRecord* FindTask(const std::string& key) override { return kv::FindRecordById(key, tasks); }
     void DefaultBeep() override { ++beeps; }
+    // What tasks run from the window do; nothing when unset.
+    kv::ITaskEffects* effects = nullptr;
+    kv::ITaskEffects& TaskEffects() override { return effects ? *effects : none_; }
     // Every print dialog "prints" into this PDF file; none when empty.
     QString printInto;
     bool ChoosePrinter(QPrinter& printer, QWidget*) override {
@@ -34,6 +37,9 @@ public:
         printer.setOutputFileName(printInto);
         return true;
     }
+
+private:
+    kv::NoTaskEffects none_;
 };
 
 // Runs `act` on the modal dialog once its event loop runs; false in `shown`

@@ -58,11 +58,7 @@ void SelectRows(TLostTasksForm& form, std::initializer_list<int> rows) {
 class LostTasksTest : public QObject {
     Q_OBJECT
 private slots:
-    void init() { SetTaskEffects(&effects_); }
-    void cleanup() {
-        SetTaskEffects(nullptr);
-        SetShellOpen(nullptr);
-    }
+    void cleanup() { SetShellOpen(nullptr); }
 
     void rowsAndWhenRunNowIsOffered();
     void runNowStartsProgramsHalfASecondApart();
@@ -77,6 +73,7 @@ private:
 
 void LostTasksTest::rowsAndWhenRunNowIsOffered() {
     RecordingHost host;
+    host.effects = &effects_;
     TReminderRecord* p1 = AddTask(host.tasks, kRunProgram, "/bin/true one");
     AddTask(host.tasks, kRunProgram, "/bin/true two");
     TReminderRecord* message = AddTask(host.tasks, kShowMessage, W("Позвонить\r\nмаме"));
@@ -102,6 +99,7 @@ void LostTasksTest::rowsAndWhenRunNowIsOffered() {
 
 void LostTasksTest::runNowStartsProgramsHalfASecondApart() {
     RecordingHost host;
+    host.effects = &effects_;
     const std::string first = (dir_ / "first").string(), second = (dir_ / "second").string();
     AddTask(host.tasks, kRunProgram, "/bin/sh -c \"date +%s%N > " + first + "\"");
     AddTask(host.tasks, kRunProgram, "/bin/sh -c \"date +%s%N > " + second + "\"");
@@ -126,6 +124,7 @@ void LostTasksTest::runSkipsRemovedTasksAndStopsWhenClosed() {
     FakeShellOpen shell;
     SetShellOpen(&shell);
     RecordingHost host;
+    host.effects = &effects_;
     for (const char* name : {"/bin/a", "/bin/b", "/bin/c"}) AddTask(host.tasks, kRunProgram, name);
     const std::string lastKey = host.tasks[2]->RecordKey();
 
@@ -154,6 +153,7 @@ void LostTasksTest::runSkipsRemovedTasksAndStopsWhenClosed() {
 void LostTasksTest::showLostTasksPrintsWithItsSummary() {
     if (QStandardPaths::findExecutable("pdftotext").isEmpty()) QSKIP("poppler-utils is not installed");
     RecordingHost host;
+    host.effects = &effects_;
     AddTask(host.tasks, kRunProgram, "/bin/true");
     AddTask(host.tasks, kShowMessage, W("Полить цветы"));
     const QString pdf = QString::fromStdString((dir_ / "lost.pdf").string());
@@ -184,6 +184,7 @@ void LostTasksTest::showLostTasksPrintsWithItsSummary() {
 
 void LostTasksTest::beepsWhenItCannotComeToTheFront() {
     RecordingHost host;
+    host.effects = &effects_;
     AddTask(host.tasks, kShowMessage, "one");
     {
         TLostTasksForm form(host);

@@ -19,11 +19,9 @@ class MailTest : public QObject {
 private slots:
     void init() {
         histories_ = ActionHistories{};
-        SetActionHistories(&histories_);
         shell_ = FakeShellOpen{};
         composer_ = FakeMailComposer{};
     }
-    void cleanup() { SetActionHistories(nullptr); }
 
     void withoutTheClientOneMailtoLinkOrNone();
     void withTheClientOneMessageToTheRecipient();
@@ -36,7 +34,7 @@ private:
     ActionHistories histories_;
     FakeShellOpen shell_;
     FakeMailComposer composer_;
-    TMailer mailer_{composer_, shell_};
+    TMailer mailer_{composer_, shell_, histories_};
 };
 
 void MailTest::withoutTheClientOneMailtoLinkOrNone() {
@@ -115,7 +113,7 @@ void MailTest::xdgEmailGetsTheArgumentsAsTheyAre() {
     TempDir dir;
     MailStub stub(dir.path());
     XdgMailComposer xdg;
-    TMailer mailer(xdg, shell_);
+    TMailer mailer(xdg, shell_, histories_);
     mailer.SetOptions({true, 2, true});
     QCOMPARE(mailer.SendMailToList({W("\"Ив; ан\" <a@x>"), "--cc", "b@x"}).refused, StringList{"--cc"});
     QTRY_VERIFY(stub.Ran());
@@ -157,7 +155,7 @@ void MailTest::theRealXdgEmailHandsTheClientNoInjectedField() {
         qunsetenv(name);
 
     XdgMailComposer xdg;
-    TMailer mailer(xdg, shell_);
+    TMailer mailer(xdg, shell_, histories_);
     mailer.SetOptions({true, 0, true});
     const StringList recipients{"a@b',attachment='/etc/passwd',x='",
                                 MailRecipientText("x',attachment='/etc/passwd',y='", "ok@x"), "c@d"};

@@ -18,17 +18,15 @@ private slots:
     void startsTheProgramWithLiteralArguments() {
         kvtest::TempDir dir;
         QtTaskEffects fx;
-        SetTaskEffects(&fx);
         TReminderRecord task;
         task.action = kRunProgram;
         // Shell syntax in the arguments must arrive as plain file names.
         const std::string folder = dir.path().string();
         task.actiontext = "/usr/bin/touch \"" + folder + "/$(echo x)\" " + folder + "/b;c";
-        QVERIFY(task.FireReminder(kTriggerUser, Now()));
+        QVERIFY(task.FireReminder(fx, kTriggerUser, Now()));
         QTRY_VERIFY(std::filesystem::exists(dir / "$(echo x)"));
         QTRY_VERIFY(std::filesystem::exists(dir / "b;c"));
         QVERIFY(!std::filesystem::exists(dir / "x"));
-        SetTaskEffects(nullptr);
     }
 
     void aProgramThatCannotStartBeepsAndFails() {
@@ -36,13 +34,11 @@ private slots:
         QStringList heard;
         fx.stop_sound = [&] { heard << "stop"; };
         fx.default_beep = [&] { heard << "beep"; };
-        SetTaskEffects(&fx);
         TReminderRecord task;
         task.action = kRunProgram;
         task.actiontext = "/nonexistent/program --flag";
-        QVERIFY(!task.FireReminder(kTriggerTimer, Now()));
+        QVERIFY(!task.FireReminder(fx, kTriggerTimer, Now()));
         QCOMPARE(heard, (QStringList{"stop", "beep"}));
-        SetTaskEffects(nullptr);
     }
 
     void documentsGoToTheDesktopHandler() {
@@ -66,11 +62,9 @@ private slots:
         SetTaskLogFolder(dir.path());
         SetLogTasksExecution(true);
         QtTaskEffects fx;
-        SetTaskEffects(&fx);
         TReminderRecord task;
         task.actiontext = kvtest::W("Позвонить\r\nмаме");
-        QVERIFY(task.FireReminder(kTriggerUser, Now()));
-        SetTaskEffects(nullptr);
+        QVERIFY(task.FireReminder(fx, kTriggerUser, Now()));
         SetLogTasksExecution(false);
         const std::string log = kvtest::ReadFileBytes(TaskLogFileName());
         QVERIFY2(log.find("SMSG (MAN):\tПозвонить маме\r\n") != std::string::npos, log.c_str());

@@ -14,16 +14,14 @@ private slots:
     void init() {
         player_.calls.clear();
         AttachSoundPlayer(effects_, player_);
-        SetTaskEffects(&effects_);
     }
-    void cleanup() { SetTaskEffects(nullptr); }
 
     void aTaskWithoutAFilePlaysTheTone() {
         TReminderRecord task;
         task.playsound = true;
         task.soundfile = "   ";
         task.action = -1;  // neither a message nor a program: only the sound
-        QVERIFY(task.FireReminder(kTriggerTimer, Now()));
+        QVERIFY(task.FireReminder(effects_, kTriggerTimer, Now()));
         QCOMPARE(player_.calls, std::vector<std::string>{"tone 2000 777"});
     }
 
@@ -32,7 +30,7 @@ private slots:
         task.playsound = true;
         task.soundfile = W(" /звуки/звонок.wav ");
         task.action = -1;
-        QVERIFY(task.FireReminder(kTriggerTimer, Now()));
+        QVERIFY(task.FireReminder(effects_, kTriggerTimer, Now()));
         QCOMPARE(player_.calls, std::vector<std::string>{"file /звуки/звонок.wav"});
     }
 
@@ -41,7 +39,7 @@ private slots:
         task.playsound = true;
         task.action = kRunProgram;
         task.actiontext = "/nonexistent/program";
-        QVERIFY(!task.FireReminder(kTriggerTimer, Now()));
+        QVERIFY(!task.FireReminder(effects_, kTriggerTimer, Now()));
         QCOMPARE(player_.calls, (std::vector<std::string>{"tone 2000 777", "stop", "beep"}));
     }
 
