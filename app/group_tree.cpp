@@ -300,7 +300,7 @@ void GroupTree::BuildAlphabetBranch() {
     StringList letters;
     if (lists_.contacts) {
         for (size_t i = 0; i < lists_.contacts->Count(); ++i) {
-            std::string letter = GetAlphabetLetter((*lists_.contacts)[i]->fio);
+            std::string letter = GetAlphabetLetter((*lists_.contacts)[i]->fio, allLetters_);
             if (!letter.empty()) letters.push_back(std::move(letter));
         }
     }

@@ -81,6 +81,9 @@ public:
     // Setting MainWindow/ShowAlphabet; takes effect at the next build.
     void SetShowAlphabet(bool on) { showAlphabet_ = on; }
     bool ShowAlphabet() const { return showAlphabet_; }
+    // Setting MainWindow/AllLettersInAlphabet (GetAlphabetLetter); takes
+    // effect at the next build.
+    void SetAllLettersInAlphabet(bool on) { allLetters_ = on; }
 
     // The stored group list (a data-file setting).
     std::string Groups_stg;
@@ -184,6 +187,7 @@ private:
     QStandardItemModel* model_;
     TGroupTreeLists lists_;
     bool showAlphabet_ = true;
+    bool allLetters_ = false;
     bool building_ = false;
     std::function<QIcon(int)> icons_;
     QPersistentModelIndex iconShownSelected_;

@@ -565,7 +565,8 @@ void TMainZtForm::BuildGroupTree() {
     lists_->SearchInAllFields = options_.SearchInAllFields;
     lists_->MCtrlDblAction = options_.MCtrlDblAction;
     lists_->SetTwoColorMode(options_.TwoColorMode, WinColorToQColor(options_.Color1));
-    SetAllLettersInAlphabet(options_.AllLettersInAlphabet);
+    lists_->AllLettersInAlphabet = options_.AllLettersInAlphabet;
+    groupTree_->SetAllLettersInAlphabet(options_.AllLettersInAlphabet);
     groupTree_->SetShowAlphabet(options_.ShowAlphabet);
     groupTree_->Groups_stg = GetValue(dataFileSettings_, dfkey::GroupsStg);
     groupTree_->BuildGroupTree();

@@ -81,7 +81,7 @@ private:
         v.settings = w_.Options();
         v.showPicturesInTabs = ini.ReadBool("PropWindow", "ShowPicturesInTabs", true);
         v.autoAddFields = ini.ReadBool("EditForm", "AutoAddFields", false);
-        v.regExpSearch = UseRegExpSearch();
+        v.regExpSearch = w_.Lists().UseRegExpSearch;
         v.guardOn = !GetValue(data, dfkey::OnGuard).empty();
         v.autoLock = !GetValue(data, dfkey::AutoLock).empty();
         v.passwordStored = !GetValue(data, dfkey::Pwd).empty();
@@ -111,7 +111,8 @@ private:
         if (treeChanged && w_.TreeBuilt()) {
             GroupTree& tree = w_.Tree();
             tree.Groups_stg = tree.GetGroupsText();
-            SetAllLettersInAlphabet(s.AllLettersInAlphabet);
+            w_.Lists().AllLettersInAlphabet = s.AllLettersInAlphabet;
+            tree.SetAllLettersInAlphabet(s.AllLettersInAlphabet);
             tree.SetShowAlphabet(s.ShowAlphabet);
             tree.BuildGroupTree();
             w_.Lists().ClearListSelection(lpContacts);
@@ -124,9 +125,9 @@ private:
                                   &s.SoundFilesHistory, &s.FilterSerachHistory, &s.EvtDescHistory})
                 h->clear();
         }
-        SetUseRegExpSearch(after.regExpSearch);
+        w_.Lists().UseRegExpSearch = after.regExpSearch;
         // Kept where the search feature reads it back when the options apply.
-        SaveSearchMatcher();
+        SaveUseRegExpSearch(after.regExpSearch);
         ini.WriteBool("PropWindow", "ShowPicturesInTabs", after.showPicturesInTabs);
         ini.WriteBool("EditForm", "AutoAddFields", after.autoAddFields);
         CopyGuard(after, w_.DataFileSettings());

@@ -20,11 +20,9 @@
 
 namespace kv {
 
-void LoadSearchMatcher() {
-    SetUseRegExpSearch(IniReadBool(GetIniFileName(), "MainWindow", "UseRegExpSearch", false));
-}
+bool LoadUseRegExpSearch() { return IniReadBool(GetIniFileName(), "MainWindow", "UseRegExpSearch", false); }
 
-void SaveSearchMatcher() { IniWriteBool(GetIniFileName(), "MainWindow", "UseRegExpSearch", UseRegExpSearch()); }
+void SaveUseRegExpSearch(bool on) { IniWriteBool(GetIniFileName(), "MainWindow", "UseRegExpSearch", on); }
 
 bool QuickFilterHidesOnTreeChange(bool autohide, int targetImage) {
     return autohide || targetImage == tiAlphabetRoot || targetImage == tiLetter;

@@ -15,10 +15,10 @@ namespace kv {
 class GroupTree;
 class RecordLists;
 
-// The process-wide matcher from the setting MainWindow/UseRegExpSearch
-// (expressions, else plain text), and the setting from the matcher in use.
-void LoadSearchMatcher();
-void SaveSearchMatcher();
+// The setting MainWindow/UseRegExpSearch: search terms are expressions,
+// else plain text.
+bool LoadUseRegExpSearch();
+void SaveUseRegExpSearch(bool on);
 
 // Whether a change of the tree's selection to a node of this kind hides the
 // bar first: always with autohide, and always for the alphabet, whose

@@ -230,7 +230,7 @@ std::vector<TAbstractRecord*> RecordLists::Collect(const List* list, bool quickF
     // The whole list is searched on every core, in list order.  A bad
     // expression in the filter raises ERegExpr there, once, before any
     // record is tried and before the list changes; the caller reports it.
-    for (size_t i : FindMatchingRecords(*list, filter, SearchInAllFields))
+    for (size_t i : FindMatchingRecords(*list, filter, SearchInAllFields, SearchMatcherFor(UseRegExpSearch)))
         if (pred(*(*list)[i])) rows.push_back((*list)[i]);
     return rows;
 }
@@ -266,7 +266,9 @@ void RecordLists::FillContactsByGroup(const std::string& path) {
 void RecordLists::FillContactsByLetter(const std::string& letter) {
     FillGuard guard(*this);
     contactModel_->SetRecords(
-        Collect(lists_.contacts, false, [&](const TAddressRecord& r) { return GetAlphabetLetter(r.fio) == letter; }));
+        Collect(lists_.contacts, false, [&](const TAddressRecord& r) {
+            return GetAlphabetLetter(r.fio, AllLettersInAlphabet) == letter;
+        }));
     FinishFill(lpContacts, false);
 }
 

@@ -81,6 +81,11 @@ public:
     // Options (section MainWindow).
     bool ShowSubgroups = false;
     bool SearchInAllFields = true;
+    // A letter of the alphabet branch holds the contacts GetAlphabetLetter
+    // files under it with this (the tree is built with the same value).
+    bool AllLettersInAlphabet = false;
+    // The quick filter's terms are expressions (MainWindow/UseRegExpSearch).
+    bool UseRegExpSearch = false;
     int MCtrlDblAction = 0;
     void SetTwoColorMode(bool on, const QColor& color1);
     // Grid lines in all three lists.

@@ -71,14 +71,14 @@ public:
     }
 
     void ApplySettings(const MainSettings& o) override {
-        LoadSearchMatcher();
+        w_.Lists().UseRegExpSearch = LoadUseRegExpSearch();
         if (!filter_) return;
         filter_->AutohideQuickFilter = o.AutohideQuickFilter;
         if (o.QFilterVisible) filter_->KeepThroughStartUp();
     }
 
     void CollectSettings(MainSettings& o) override {
-        SaveSearchMatcher();
+        SaveUseRegExpSearch(w_.Lists().UseRegExpSearch);
         if (!filter_) return;
         o.AutohideQuickFilter = filter_->AutohideQuickFilter;
         o.QFilterPanelPos = filter_->AtTop();
@@ -102,6 +102,7 @@ private:
         FilterDialogContext context;
         context.lists = {data.contacts, data.memos, data.tasks};
         context.searchInAllFields = o.SearchInAllFields;
+        context.regExpSearch = lists.UseRegExpSearch;
         context.useMapi = o.UseMAPI;
         context.showNickNameInMailTo = o.ShowNickNameInMailTo;
         context.history = &o.FilterSerachHistory;

@@ -70,14 +70,13 @@ const TAddressList& Contacts() {
 
 void Search(benchmark::State& state, bool regex, const std::string& query) {
     const auto& contacts = Contacts();
-    SetUseRegExpSearch(regex);
+    const SearchMatcherFn match = SearchMatcherFor(regex);
     const unsigned threads = unsigned(state.range(0));
     for (auto _ : state) {
-        const auto found = FindMatchingRecords(contacts, query, true, threads);
+        const auto found = FindMatchingRecords(contacts, query, true, match, threads);
         if (!found.empty()) state.SkipWithError("the term should match nothing");
         benchmark::DoNotOptimize(found.data());
     }
-    SetUseRegExpSearch(false);
 }
 
 void BM_SearchAllFieldsPlain(benchmark::State& state) { Search(state, false, W("Зюзюкин")); }
@@ -86,11 +85,7 @@ void BM_SearchAllFieldsRegExpClass(benchmark::State& state) { Search(state, true
 // A term that backtracks exponentially on every field: the search gives the
 // term up after a few exhausted step budgets instead of spending one on each
 // of the million fields.
-void BM_SearchAllFieldsRegExpPathological(benchmark::State& state) {
-    SetRegExprBudgetHook([](std::string_view, size_t) {});
-    Search(state, true, "(.+)+(!|\\?)");
-    SetRegExprBudgetHook(nullptr);
-}
+void BM_SearchAllFieldsRegExpPathological(benchmark::State& state) { Search(state, true, "(.+)+(!|\\?)"); }
 
 // The records' own share: the same search with a matcher that does nothing.
 bool NeverMatches(std::string_view, std::string_view) { return false; }
@@ -98,13 +93,11 @@ bool NeverMatches(std::string_view, std::string_view) { return false; }
 void BM_SearchAllFieldsNoMatcher(benchmark::State& state) {
     const auto& contacts = Contacts();
     const std::string query = W("Зюзюкин");
-    SearchMatcher = &NeverMatches;
     for (auto _ : state) {
         int found = 0;
-        for (const auto& c : contacts) found += c->MatchesQuery(query, true);
+        for (const auto& c : contacts) found += c->MatchesQuery(query, true, &NeverMatches);
         benchmark::DoNotOptimize(found);
     }
-    SetUseRegExpSearch(false);
 }
 
 // The matcher alone over the texts a contact search hands it.

@@ -17,12 +17,12 @@ EInvalidCast::EInvalidCast() : Exception(LoadStr(Str::RecInvalidCast)) {}
 
 // ---------------------------------------------------------------- base record
 
-bool TAbstractRecord::MatchesQuery(std::string_view query, bool all_fields) const {
+bool TAbstractRecord::MatchesQuery(std::string_view query, bool all_fields, SearchMatcherFn match) const {
     while (!query.empty()) {
         const auto amp = query.find('&');
         const std::string term = Trim(query.substr(0, amp));
         query = amp == std::string_view::npos ? std::string_view{} : query.substr(amp + 1);
-        if (!term.empty() && !Matches(term, all_fields)) return false;
+        if (!term.empty() && !Matches(term, all_fields, match)) return false;
     }
     return true;
 }
@@ -66,14 +66,14 @@ TAddressRecord::TAddressRecord() {
     spec = creation = modification = now;
 }
 
-bool TAddressRecord::Matches(std::string_view term, bool all_fields) const {
-    if (SearchMatcher(fio, term)) return true;
+bool TAddressRecord::Matches(std::string_view term, bool all_fields, SearchMatcherFn match) const {
+    if (match(fio, term)) return true;
     if (!all_fields) return false;
     // A list is searched as its stored text, each item followed by CR LF.  The
     // plain matcher cannot find a term without a line break across two items,
     // so it tries the items where they are; any other matcher gets the joined
     // text, built in one buffer per thread.
-    const bool perItem = SearchMatcher == &SubstringMatch && term.find_first_of("\r\n") == std::string_view::npos;
+    const bool perItem = match == &SubstringMatch && term.find_first_of("\r\n") == std::string_view::npos;
     thread_local std::string joined;
     auto listMatches = [&](const PackedList& list) {
         if (perItem) {
@@ -86,11 +86,11 @@ bool TAddressRecord::Matches(std::string_view term, bool all_fields) const {
             joined += item;
             joined += "\r\n";
         }
-        return SearchMatcher(joined, term);
+        return match(joined, term);
     };
     for (const PackedList* list : {&phones, &emails, &webs, &additions})
         if (listMatches(*list)) return true;
-    if (SearchMatcher(address, term) || SearchMatcher(comment, term) || listMatches(dates)) return true;
+    if (match(address, term) || match(comment, term) || listMatches(dates)) return true;
     for (const auto& item : dates) {
         TEventDate event;
         try {
@@ -99,7 +99,7 @@ bool TAddressRecord::Matches(std::string_view term, bool all_fields) const {
             continue;  // one unreadable item must not stop a search
         }
         // The description is part of the stored item, which was tried above.
-        if (SearchMatcher(DateToStr(event.date), term) || (!perItem && SearchMatcher(event.description, term)))
+        if (match(DateToStr(event.date), term) || (!perItem && match(event.description, term)))
             return true;
     }
     return false;
@@ -278,9 +278,9 @@ std::string TAddressRecord::GroupLeafName() const {
 
 // --------------------------------------------------------------------- memos
 
-bool TMemosRecord::Matches(std::string_view term, bool all_fields) const {
-    if (SearchMatcher(name, term)) return true;
-    return all_fields && (SearchMatcher(group, term) || SearchMatcher(text, term));
+bool TMemosRecord::Matches(std::string_view term, bool all_fields, SearchMatcherFn match) const {
+    if (match(name, term)) return true;
+    return all_fields && (match(group, term) || match(text, term));
 }
 
 // modification text group name id [version > 10] display_style
@@ -396,13 +396,6 @@ int CompareDates(TDateTime a, TDateTime b) {
 }
 
 // ----------------------------------------------------------- alphabet letter
-
-namespace {
-bool g_all_letters_in_alphabet = false;
-}
-
-void SetAllLettersInAlphabet(bool on) { g_all_letters_in_alphabet = on; }
-bool AllLettersInAlphabet() { return g_all_letters_in_alphabet; }
 
 std::string GetAlphabetLetter(std::string_view name, bool all_letters) {
     const std::string upper = AnsiUpperCase(Trim(name));

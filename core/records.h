@@ -13,6 +13,7 @@
 #include "core/errors.h"
 #include "core/packed_text.h"
 #include "core/record_id.h"
+#include "core/search_hook.h"
 #include "core/strlist.h"
 #include "core/zt_stream.h"
 
@@ -44,14 +45,14 @@ public:
     // high byte: font style.
     std::uint16_t display_style = 0;
 
-    // One search term against the record's fields (through SearchMatcher).
-    virtual bool Matches(std::string_view term, bool all_fields) const = 0;
+    // One search term against the record's fields, each tried with `match`.
+    virtual bool Matches(std::string_view term, bool all_fields, SearchMatcherFn match) const = 0;
     // Reads the fields as a file of the given format version stores them.
     virtual void LoadFromStream(TMemoryStream& stream, int version) = 0;
     // Writes the fields in the current format.
     virtual void SaveToStream(TMemoryStream& stream) const = 0;
     // Terms separated by '&', each trimmed; every non-empty term must match.
-    virtual bool MatchesQuery(std::string_view query, bool all_fields) const;
+    virtual bool MatchesQuery(std::string_view query, bool all_fields, SearchMatcherFn match) const;
     // Copies a record of the same class (EInvalidCast otherwise).  The source
     // is given a valid identifier first if it has none.
     virtual void Assign(const TAbstractRecord& source);
@@ -109,7 +110,7 @@ public:
     PackedText default_web;
     PackedText group;
 
-    bool Matches(std::string_view term, bool all_fields) const override;
+    bool Matches(std::string_view term, bool all_fields, SearchMatcherFn match) const override;
     void LoadFromStream(TMemoryStream& stream, int version) override;
     void SaveToStream(TMemoryStream& stream) const override;
     void Assign(const TAbstractRecord& source) override;
@@ -139,7 +140,7 @@ public:
     TDateTime modification = 0;
     std::string text;
 
-    bool Matches(std::string_view term, bool all_fields) const override;
+    bool Matches(std::string_view term, bool all_fields, SearchMatcherFn match) const override;
     void LoadFromStream(TMemoryStream& stream, int version) override;
     void SaveToStream(TMemoryStream& stream) const override;
     void Assign(const TAbstractRecord& source) override;
@@ -216,14 +217,11 @@ void SortRecordList(TAbstractContainerList& list);
 // Sign of a - b, where kNoDate sorts after every real date.
 int CompareDates(TDateTime a, TDateTime b);
 
-// The option AllLettersInAlphabet: file a contact under its first character,
-// whatever it is.
-void SetAllLettersInAlphabet(bool on);
-bool AllLettersInAlphabet();
 // The letter under which a contact is filed in the alphabet branch: the first
 // digit, Latin or Russian letter (Ё not among them) of the trimmed upper-cased
-// name; empty when there is none.
-std::string GetAlphabetLetter(std::string_view name, bool all_letters = AllLettersInAlphabet());
+// name; empty when there is none.  With all_letters (the option
+// AllLettersInAlphabet) the first character, whatever it is.
+std::string GetAlphabetLetter(std::string_view name, bool all_letters);
 
 // Text routines shared by the hint texts and the text exports.
 // The item's text before its first TAB (the whole item when there is none).

@@ -5,7 +5,6 @@
 #include <climits>
 #include <cstdint>
 #include <cstring>
-#include <mutex>
 
 #include "core/debug_log.h"
 #include "core/format.h"
@@ -1031,18 +1030,9 @@ size_t FindAnyByte(const unsigned char* s, size_t from, size_t len, const std::v
     return k < 16 ? i + k : len;
 }
 
-std::mutex& HookMutex() {
-    static std::mutex m;
-    return m;
-}
 void LogBudgetExceeded(std::string_view expression, size_t inputLength) {
     LogDebugFmt("TRegExpr: search gave up after its step budget; expression \"%s\", text of %d bytes",
                 {expression, static_cast<long long>(inputLength)});
-}
-
-RegExprBudgetHook& BudgetHook() {
-    static RegExprBudgetHook hook = LogBudgetExceeded;
-    return hook;
 }
 
 struct Backtrack {
@@ -1066,11 +1056,6 @@ struct BacktrackTrim {
 };
 
 }  // namespace
-
-void SetRegExprBudgetHook(RegExprBudgetHook hook) {
-    std::lock_guard<std::mutex> lock(HookMutex());
-    BudgetHook() = hook ? std::move(hook) : RegExprBudgetHook(LogBudgetExceeded);
-}
 
 TRegExpr::TRegExpr() : modifiers_(kDefaultModifiers) { slots_.fill(-1); }
 
@@ -1384,12 +1369,8 @@ bool TRegExpr::ExecPrim(size_t offset) {
             while (start < len && run.Has(s[start])) ++start;
         }
         if (budgetExceeded_) {
-            RegExprBudgetHook hook;
-            {
-                std::lock_guard<std::mutex> lock(HookMutex());
-                hook = BudgetHook();
-            }
-            if (hook) hook(expression_, len);
+            if (budgetHook_) budgetHook_(expression_, len);
+            else LogBudgetExceeded(expression_, len);
             break;
         }
     }

@@ -68,11 +68,8 @@ public:
 };
 
 // Called when a search gave up because it ran out of steps (the pattern and
-// the length of the text it was searching).  The default writes a line to the
-// debug log; tests and the UI may install their own, and an empty hook puts
-// the default back.
+// the length of the text it was searching).
 using RegExprBudgetHook = std::function<void(std::string_view expression, size_t inputLength)>;
-void SetRegExprBudgetHook(RegExprBudgetHook hook);
 
 class TRegExpr {
 public:
@@ -137,6 +134,9 @@ public:
     uint64_t StepBudget() const { return stepBudget_; }
     // True when the last search stopped because the budget ran out.
     bool BudgetExceeded() const { return budgetExceeded_; }
+    // Told each time a search gives up for want of steps.  The default (and
+    // an empty hook) writes a line to the debug log.
+    void SetBudgetHook(RegExprBudgetHook hook) { budgetHook_ = std::move(hook); }
 
     struct Program;
 
@@ -156,6 +156,7 @@ private:
     int lastError_ = reeOk;
     int compilerErrorPos_ = 0;
     uint64_t stepBudget_ = kDefaultStepBudget;
+    RegExprBudgetHook budgetHook_;
     bool budgetExceeded_ = false;
     bool compileFailed_ = false;
 };

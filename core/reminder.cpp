@@ -5,7 +5,6 @@
 
 #include "core/event_date.h"
 #include "core/format.h"
-#include "core/search_hook.h"
 #include "core/text1251.h"
 #include "core/utils.h"
 #include "kv_strings.h"
@@ -225,9 +224,8 @@ void TReminderRecord::SetWeekDays(const WeekDayFlags& f) {
     sun = f[0], mon = f[1], tue = f[2], wed = f[3], thu = f[4], fri = f[5], sat = f[6];
 }
 
-bool TReminderRecord::Matches(std::string_view term, bool) const {
-    return SearchMatcher(actiontext, term) || SearchMatcher(soundfile, term) ||
-           SearchMatcher(ActionDescription(), term);
+bool TReminderRecord::Matches(std::string_view term, bool, SearchMatcherFn match) const {
+    return match(actiontext, term) || match(soundfile, term) || match(ActionDescription(), term);
 }
 
 // A task in the data file:

@@ -55,7 +55,7 @@ public:
     std::string ydays;            // "%.3d" per chosen day
     std::string group;
 
-    bool Matches(std::string_view term, bool all_fields) const override;
+    bool Matches(std::string_view term, bool all_fields, SearchMatcherFn match) const override;
     void LoadFromStream(TMemoryStream& stream, int version) override;
     void SaveToStream(TMemoryStream& stream) const override;
     // Copies every stored field and fired; snooze_time becomes 0.

@@ -1,7 +1,7 @@
 #pragma once
-// The one routine every record search goes through.  The program starts with
-// a case-insensitive substring test; the search settings may install another
-// (a regular-expression test) by assigning SearchMatcher.
+// The routine a record search tries each field with.  The search's caller
+// chooses it (the option "UseRegExpSearch" picks between the program's two,
+// core/search_matcher.h) and passes it to the records it asks.
 #include <string_view>
 
 #include "core/text1251.h"
@@ -21,7 +21,5 @@ inline bool DefaultSubstringMatch(std::string_view text, std::string_view term) 
 // The same test without copying either text (core/search_matcher.cpp).
 bool SubstringMatch(std::string_view text, std::string_view term);
 
-// GUI thread only, like every search.
-inline SearchMatcherFn SearchMatcher = &SubstringMatch;
 
 }  // namespace kv

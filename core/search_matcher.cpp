@@ -228,12 +228,10 @@ bool RegexMatch(std::string_view text, std::string_view term) {
     }
 }
 
-void SetUseRegExpSearch(bool on) { SearchMatcher = on ? &RegexMatch : &SubstringMatch; }
+SearchMatcherFn SearchMatcherFor(bool regExpSearch) { return regExpSearch ? &RegexMatch : &SubstringMatch; }
 
-bool UseRegExpSearch() { return SearchMatcher == &RegexMatch; }
-
-void PrepareSearch(std::string_view query) {
-    if (!UseRegExpSearch()) return;
+void PrepareSearch(std::string_view query, SearchMatcherFn match) {
+    if (match != &RegexMatch) return;
     gSearchGeneration.fetch_add(1, std::memory_order_acq_rel);  // a new search in every thread
     while (!query.empty()) {
         const size_t amp = query.find('&');

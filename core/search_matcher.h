@@ -19,20 +19,18 @@ bool SubstringMatch(std::string_view text, std::string_view term);
 // next search with it raises again.
 bool RegexMatch(std::string_view text, std::string_view term);
 
-// Installs RegexMatch or SubstringMatch as the matcher of every search; the
-// option is read back from which one is installed.
-void SetUseRegExpSearch(bool on);
-bool UseRegExpSearch();
+// The matcher the option "UseRegExpSearch" names: RegexMatch when on, else
+// SubstringMatch.
+SearchMatcherFn SearchMatcherFor(bool regExpSearch);
 
-// To be called once before a search walks its records: with the expression
-// matcher installed, compiles every term of the query (cut at '&' and
+// To be called once before a search with `match` walks its records: for the
+// expression matcher, compiles every term of the query (cut at '&' and
 // trimmed, as the records cut it) and raises ERegExpr for the first one that
 // does not compile, before any record is tried.  It also starts a new search
 // for the step budget: a term that ran out of steps on a few fields matches
 // nothing more until the next call, so one pathological term cannot make a
-// search over many records take minutes.  Does nothing for the substring
-// matcher.
-void PrepareSearch(std::string_view query);
+// search over many records take minutes.  Does nothing for any other matcher.
+void PrepareSearch(std::string_view query, SearchMatcherFn match);
 
 // Drops the compiled terms (at the end of the program, or in tests).
 void ClearSearchCache();

@@ -24,6 +24,7 @@
 #include "core/records.h"
 #include "core/regexpr.h"
 #include "core/reminder.h"
+#include "core/search_matcher.h"
 #include "dialogs/excel_list_export.h"
 #include "dialogs/select_strings_dialog.h"
 #include "kv_strings.h"
@@ -366,7 +367,8 @@ void TFilterDialog::Search() {
     // A query that is no valid expression finds nothing; the box tells why,
     // and the next query searches again.
     try {
-        rows = SearchFilterRecords(Mode, context_.lists, query, context_.searchInAllFields);
+        rows = SearchFilterRecords(Mode, context_.lists, query, context_.searchInAllFields,
+                                   SearchMatcherFor(context_.regExpSearch));
     } catch (const ERegExpr& e) {
         rows.clear();
         failure = e.what();

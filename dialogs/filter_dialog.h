@@ -62,6 +62,7 @@ private:
 struct FilterDialogContext {
     FilterLists lists;
     bool searchInAllFields = true;
+    bool regExpSearch = false;         // "MainWindow"/"UseRegExpSearch": the terms are expressions
     bool useMapi = false;              // "MailSettings"/"UseMAPI": several rows selectable in mode 0
     bool showNickNameInMailTo = false;
     StringList* history = nullptr;     // the search history, updated when the window goes

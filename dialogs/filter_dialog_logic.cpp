@@ -16,14 +16,14 @@ namespace kv {
 namespace {
 
 template <class List>
-void Collect(const List* list, FoundKind kind, std::string_view query, bool allFields,
+void Collect(const List* list, FoundKind kind, std::string_view query, bool allFields, SearchMatcherFn match,
              std::vector<FoundRecord>& out) {
     if (!list) return;
     if (query.empty()) {
         for (std::size_t i = 0; i < list->Count(); ++i) out.push_back({(*list)[i], kind});
         return;
     }
-    for (std::size_t i : FindMatchingRecords(*list, query, allFields)) out.push_back({(*list)[i], kind});
+    for (std::size_t i : FindMatchingRecords(*list, query, allFields, match)) out.push_back({(*list)[i], kind});
 }
 
 std::string KindText(FoundKind kind) {
@@ -63,11 +63,12 @@ bool IsAddressSpecial(unsigned char c) {
 }  // namespace
 
 std::vector<FoundRecord> SearchFilterRecords(int mode, const FilterLists& lists, std::string_view query,
-                                             bool allFields) {
+                                             bool allFields, SearchMatcherFn match) {
     std::vector<FoundRecord> rows;
-    if (mode == fmContacts || mode == fmAllData) Collect(lists.contacts, FoundKind::Contact, query, allFields, rows);
-    if (mode == fmMemos || mode == fmAllData) Collect(lists.memos, FoundKind::Memo, query, allFields, rows);
-    if (mode == fmTasks || mode == fmAllData) Collect(lists.tasks, FoundKind::Task, query, allFields, rows);
+    if (mode == fmContacts || mode == fmAllData)
+        Collect(lists.contacts, FoundKind::Contact, query, allFields, match, rows);
+    if (mode == fmMemos || mode == fmAllData) Collect(lists.memos, FoundKind::Memo, query, allFields, match, rows);
+    if (mode == fmTasks || mode == fmAllData) Collect(lists.tasks, FoundKind::Task, query, allFields, match, rows);
     return rows;
 }
 

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/search_hook.h"
 #include "core/strlist.h"
 
 namespace kv {
@@ -36,10 +37,10 @@ struct FoundRecord {
 
 // Every record of the mode's lists (all data: contacts, then memos, then
 // tasks) that matches the query, in list order; an empty query finds every
-// record.  The query goes to the matcher as typed.  An expression that does
-// not compile raises ERegExpr before any record is tried.
+// record.  The query goes to `match` as typed.  An expression that does not
+// compile raises ERegExpr before any record is tried.
 std::vector<FoundRecord> SearchFilterRecords(int mode, const FilterLists& lists, std::string_view query,
-                                             bool allFields);
+                                             bool allFields, SearchMatcherFn match);
 
 int FilterColumnCount(int mode);
 // The caption (column 0) or a sub-item of a row; empty past the row's end.

@@ -49,9 +49,6 @@ ALLOWED = {
 # (file, name): process-wide state still to be moved into the object that
 # owns it.  Each entry goes when its code does; none is added.
 STILL_TO_GO = {
-    ("core/records.cpp", "g_all_letters_in_alphabet"),
-    ("core/regexpr.cpp", "m"), ("core/regexpr.cpp", "hook"),
-    ("core/search_hook.h", "SearchMatcher"),
     ("platform/shell_open.cpp", "g_shell"), ("platform/shell_open.cpp", "qt"),
     ("ui/ask.cpp", "current"), ("ui/ask.cpp", "qtPrompts"),
     ("dialogs/contact_editor.cpp", "g_dialer"),

@@ -122,8 +122,6 @@ public:
 class OptionsCommandsTest : public QObject {
     Q_OBJECT
 private slots:
-    void cleanup() { SetUseRegExpSearch(false); }
-
     // Text typed into the quick filter is filtered before the options open,
     // not half a second later under them.
     void pendingQuickFilterIsAppliedFirst() {
@@ -221,7 +219,7 @@ private slots:
             {"big buttons", [](auto& d) { d.SetVOption(15, true); },
              [](TMainZtForm& w) { return w.ToolBar().iconSize() == QSize(24, 24); }, "ToolBar", "BigButtons", "1"},
             {"expression search", [](auto& d) { d.SetFilterOption(1, true); },
-             [](TMainZtForm&) { return UseRegExpSearch(); }, nullptr, nullptr, nullptr},
+             [](TMainZtForm& w) { return w.Lists().UseRegExpSearch; }, "MainWindow", "UseRegExpSearch", "1"},
             {"clipboard watched", [](auto& d) { d.SetVOption(9, true); },
              [](TMainZtForm& w) { return w.Options().MonitorClipboardChanges; }, "MainWindow",
              "MonitorClipboardChanges", "1"},

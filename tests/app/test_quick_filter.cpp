@@ -199,8 +199,8 @@ private slots:
 
     void badExpressionIsReportedAndTheNextTextFilters() {
         ScriptedPrompts prompts;
-        SetUseRegExpSearch(true);
         Window w;
+        w.lists->UseRegExpSearch = true;
         w.Filter("(B");
         QCOMPARE(prompts.asked().size(), size_t(1));
         QCOMPARE(prompts.asked()[0].kind, PromptKind::Error);
@@ -208,7 +208,6 @@ private slots:
         w.Filter("^CA");
         QCOMPARE(w.Names(), QStringList({"Carl"}));
         QCOMPARE(prompts.asked().size(), size_t(1));
-        SetUseRegExpSearch(false);
     }
 };
 

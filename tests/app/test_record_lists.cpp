@@ -126,14 +126,11 @@ private slots:
     }
 
     void badExpressionInTheFilterRaisesOnceBeforeAnyRecord() {
-        SetUseRegExpSearch(true);
         struct Restore {
-            ~Restore() {
-                SetUseRegExpSearch(false);
-                ClearSearchCache();
-            }
+            ~Restore() { ClearSearchCache(); }
         } restore;
         Fixture f;
+        f.lists.UseRegExpSearch = true;
         f.lists.ShowNode(tiContactGroup, "Work");
         const QStringList before = Column(*f.lists.ContactModel(), 0);
         f.filter = "(";
@@ -148,6 +145,7 @@ private slots:
         Data empty;
         QWidget host;
         RecordLists lists{&host};
+        lists.UseRegExpSearch = true;
         lists.SetLists(empty.Lists());
         lists.QuickFilterText = [] { return std::string("a&[b"); };
         QVERIFY_THROWS_EXCEPTION(ERegExpr, lists.FillContactsAll());

@@ -168,8 +168,8 @@ private slots:
         WriteBytes(dir / "kvarnel.ini", "[MainWindow]\r\nUseRegExpSearch=1\r\n");
         auto w = StartedWindow(dir.path());
         QVERIFY(w);
-        QVERIFY(UseRegExpSearch());
-        SetUseRegExpSearch(false);
+        QVERIFY(w->Lists().UseRegExpSearch);
+        w->Lists().UseRegExpSearch = false;
         w->SaveSettings();
         QVERIFY(ReadBytes(dir / "kvarnel.ini").find("UseRegExpSearch=0\r\n") != std::string::npos);
     }

@@ -256,10 +256,8 @@ TEST(Records, AlphabetLetter) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(GetAlphabetLetter(W(c.name), c.all_letters), W(c.letter)) << c.name << c.all_letters;
-    SetAllLettersInAlphabet(true);
-    EXPECT_EQ(GetAlphabetLetter("#1"), "#");
-    SetAllLettersInAlphabet(false);
-    EXPECT_EQ(GetAlphabetLetter("#1"), "1");
+    EXPECT_EQ(GetAlphabetLetter("#1", true), "#");
+    EXPECT_EQ(GetAlphabetLetter("#1", false), "1");
 }
 
 TEST(Records, ContactFieldRoutines) {
@@ -304,40 +302,38 @@ TEST(Records, QueriesOverContactsMemosAndTasks) {
     c.AddDate(W("свадьба"), EncodeDate(1999, 8, 7));
     c.comment = "note";
     // A term and a year: the year only lives in the event's date.
-    EXPECT_TRUE(c.MatchesQuery(W("ольга & 1999"), true));
-    EXPECT_FALSE(c.MatchesQuery(W("ольга & 1999"), false));
-    EXPECT_TRUE(c.MatchesQuery(W("07.08.1999"), true));
-    EXPECT_TRUE(c.MatchesQuery(W("СВАДЬБА"), true));
-    EXPECT_TRUE(c.MatchesQuery(" & ", false));
-    EXPECT_TRUE(c.MatchesQuery("", false));
-    EXPECT_FALSE(c.MatchesQuery("note & nothing", true));
+    EXPECT_TRUE(c.MatchesQuery(W("ольга & 1999"), true, &SubstringMatch));
+    EXPECT_FALSE(c.MatchesQuery(W("ольга & 1999"), false, &SubstringMatch));
+    EXPECT_TRUE(c.MatchesQuery(W("07.08.1999"), true, &SubstringMatch));
+    EXPECT_TRUE(c.MatchesQuery(W("СВАДЬБА"), true, &SubstringMatch));
+    EXPECT_TRUE(c.MatchesQuery(" & ", false, &SubstringMatch));
+    EXPECT_TRUE(c.MatchesQuery("", false, &SubstringMatch));
+    EXPECT_FALSE(c.MatchesQuery("note & nothing", true, &SubstringMatch));
     c.dates.push_back("broken 1234");
-    EXPECT_TRUE(c.MatchesQuery("1234", true));  // the stored text still matches
+    EXPECT_TRUE(c.MatchesQuery("1234", true, &SubstringMatch));  // the stored text still matches
 
     TMemosRecord m;
     m.name = "Title";
     m.group = "Work";
     m.text = "body";
-    EXPECT_TRUE(m.Matches("title", false));
-    EXPECT_FALSE(m.Matches("work", false));
-    EXPECT_TRUE(m.Matches("work", true));
-    EXPECT_TRUE(m.Matches("BODY", true));
+    EXPECT_TRUE(m.Matches("title", false, &SubstringMatch));
+    EXPECT_FALSE(m.Matches("work", false, &SubstringMatch));
+    EXPECT_TRUE(m.Matches("work", true, &SubstringMatch));
+    EXPECT_TRUE(m.Matches("BODY", true, &SubstringMatch));
 
     TReminderRecord t;
     t.actiontext = "call";
     t.soundfile = "ring.wav";
-    EXPECT_TRUE(t.Matches("RING", false));
-    EXPECT_TRUE(t.Matches(W("напомнить"), false));
+    EXPECT_TRUE(t.Matches("RING", false, &SubstringMatch));
+    EXPECT_TRUE(t.Matches(W("напомнить"), false, &SubstringMatch));
 
-    // The installed matcher decides every field test.
+    // The matcher the caller passes decides every field test.
     static std::vector<std::string> asked;
-    const SearchMatcherFn saved = SearchMatcher;
-    SearchMatcher = [](std::string_view text, std::string_view term) {
+    const SearchMatcherFn recording = [](std::string_view text, std::string_view term) {
         asked.push_back(std::string(text) + "|" + std::string(term));
         return false;
     };
-    EXPECT_FALSE(m.MatchesQuery(" a ", true));
-    SearchMatcher = saved;
+    EXPECT_FALSE(m.MatchesQuery(" a ", true, recording));
     EXPECT_EQ(asked, (std::vector<std::string>{"Title|a", "Work|a", "body|a"}));
 }
 

@@ -452,16 +452,21 @@ TEST(RegExprApi, AnErrorHookThatDoesNotRaiseGivesFalse) {
 // with no match and one report; long inputs do not exhaust the machine stack.
 TEST(RegExprBudget, PathologicalPatternsGiveUp) {
     std::vector<std::string> reports;
-    kv::SetRegExprBudgetHook([&](std::string_view expression, size_t) { reports.emplace_back(expression); });
     const char* patterns[] = {"(a+)+b", "(a|aa)*b", "(a|a)*b", "(\\w+\\s?)*b!"};
     for (const char* p : patterns) {
         TRegExpr re;
+        re.SetBudgetHook([&](std::string_view expression, size_t) { reports.emplace_back(expression); });
         re.SetExpression(p);
         EXPECT_FALSE(re.Exec(std::string(5000, 'a') + "!b")) << p;
         EXPECT_TRUE(re.BudgetExceeded()) << p;
     }
     EXPECT_EQ(reports, (std::vector<std::string>{"(a+)+b", "(a|aa)*b", "(a|a)*b", "(\\w+\\s?)*b!"}));
-    kv::SetRegExprBudgetHook(nullptr);
+    // The hook is the engine's own: another engine giving up reports nothing to it.
+    TRegExpr other;
+    other.SetExpression("(a+)+b");
+    EXPECT_FALSE(other.Exec(std::string(5000, 'a') + "!b"));
+    EXPECT_TRUE(other.BudgetExceeded());
+    EXPECT_EQ(reports.size(), 4u);
 }
 
 TEST(RegExprBudget, GivingUpIsWrittenToTheDebugLog) {
@@ -469,7 +474,6 @@ TEST(RegExprBudget, GivingUpIsWrittenToTheDebugLog) {
     const char* old = std::getenv("XDG_STATE_HOME");
     const std::string saved = old ? old : "";
     ::setenv("XDG_STATE_HOME", state.path().c_str(), 1);
-    kv::SetRegExprBudgetHook(nullptr);
     kv::SetDebugLogEnabled(true);
     TRegExpr re;
     re.SetExpression("(x+x+)+y");
@@ -483,7 +487,6 @@ TEST(RegExprBudget, GivingUpIsWrittenToTheDebugLog) {
 }
 
 TEST(RegExprBudget, LongInputsMatchWithoutRecursion) {
-    kv::SetRegExprBudgetHook(nullptr);
     TRegExpr re;
     re.SetExpression("(a|b)*c");
     const std::string input = std::string(500000, 'a') + "c";
@@ -500,7 +503,6 @@ TEST(RegExprBudget, LongInputsMatchWithoutRecursion) {
 // Comparing a group's text costs a step per byte: one start of "^(a*)\1b"
 // over n "a" compares about n*n/4 bytes in few instructions.
 TEST(RegExprBudget, BackReferenceBytesCountAsSteps) {
-    kv::SetRegExprBudgetHook(nullptr);
     TRegExpr re;
     re.SetExpression("^(a*)\\1b");
     re.SetStepBudget(1'000'000);
@@ -512,7 +514,6 @@ TEST(RegExprBudget, BackReferenceBytesCountAsSteps) {
 }
 
 TEST(RegExprBudget, SmallBudgetStopsAnOrdinarySearch) {
-    kv::SetRegExprBudgetHook(nullptr);
     TRegExpr re;
     re.SetExpression("(ab)+c");
     re.SetStepBudget(50);
@@ -615,7 +616,7 @@ TEST(RegExprQuickRefusal, TranslatedTextsAndTheStepBudget) {
     EXPECT_TRUE(re.MightMatch("xabcx", upper));
     EXPECT_FALSE(re.MightMatch("xab cx", upper));
 
-    kv::SetRegExprBudgetHook([](std::string_view, size_t) {});
+    re.SetBudgetHook([](std::string_view, size_t) {});
     re.SetExpression("[a-z]+xyz");
     re.SetStepBudget(200);
     const std::string text = std::string(1000, 'a') + "x y z";
@@ -626,7 +627,6 @@ TEST(RegExprQuickRefusal, TranslatedTextsAndTheStepBudget) {
     EXPECT_FALSE(re.MightMatch("ax y z"));
     EXPECT_FALSE(re.Exec("ax y z"));
     EXPECT_FALSE(re.BudgetExceeded());
-    kv::SetRegExprBudgetHook(nullptr);
 }
 
 }  // namespace

@@ -1,7 +1,10 @@
 #include "core/search_matcher.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
+#include <optional>
 
 #include <gtest/gtest.h>
 
@@ -9,24 +12,55 @@
 #include <vector>
 
 #include "core/datetime.h"
+#include "core/debug_log.h"
 #include "core/format.h"
 #include "core/record_search.h"
 #include "core/records.h"
 #include "core/reminder.h"
 #include "support/cp1251.h"
+#include "support/temp_dir.h"
 
 using kvtest::W;
+namespace fs = std::filesystem;
 
 namespace {
 
-// Every test leaves the program's default matcher installed.
+// The program's two matchers, as a search's caller hands them over.
+const kv::SearchMatcherFn kPlain = &kv::SubstringMatch;
+const kv::SearchMatcherFn kRegex = &kv::RegexMatch;
+
+// Every test leaves the compiled expressions behind it dropped.
 class Search : public ::testing::Test {
 protected:
-    void TearDown() override {
-        kv::SetRegExprBudgetHook(nullptr);
-        kv::SetUseRegExpSearch(false);
-        kv::ClearSearchCache();
+    void TearDown() override { kv::ClearSearchCache(); }
+};
+
+// The debug log, written into a folder of its own while this lives.
+class OwnDebugLog {
+public:
+    OwnDebugLog() {
+        if (const char* old = std::getenv("XDG_STATE_HOME")) saved_ = old;
+        ::setenv("XDG_STATE_HOME", dir_.path().c_str(), 1);
+        kv::SetDebugLogEnabled(true);
     }
+    ~OwnDebugLog() {
+        kv::SetDebugLogEnabled(false);
+        if (saved_) ::setenv("XDG_STATE_HOME", saved_->c_str(), 1);
+        else ::unsetenv("XDG_STATE_HOME");
+    }
+    // The lines that hold `text`.
+    int Lines(std::string_view text) const {
+        const fs::path file = dir_ / "kvarnel" / "kvarnel.dlog";
+        if (!fs::exists(file)) return 0;
+        const std::string log = kvtest::ReadFileBytes(file);
+        int count = 0;
+        for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + text.size())) ++count;
+        return count;
+    }
+
+private:
+    kvtest::TempDir dir_;
+    std::optional<std::string> saved_;
 };
 
 TEST_F(Search, SubstringIgnoresCaseInBothAlphabets) {
@@ -121,65 +155,60 @@ TEST_F(Search, BadExpressionRaisesEachTimeAndDoesNotStickAround) {
 }
 
 TEST_F(Search, MatcherFollowsTheOption) {
-    kv::SetUseRegExpSearch(true);
-    EXPECT_TRUE(kv::UseRegExpSearch());
-    EXPECT_TRUE(kv::SearchMatcher(W("Иванов"), W("^ИВ.Н")));
-    kv::SetUseRegExpSearch(false);
-    EXPECT_FALSE(kv::UseRegExpSearch());
-    EXPECT_FALSE(kv::SearchMatcher(W("Иванов"), W("^ИВ.Н")));
-    EXPECT_TRUE(kv::SearchMatcher(W("Иванов"), W("ВАН")));
+    EXPECT_EQ(kv::SearchMatcherFor(true), kRegex);
+    EXPECT_EQ(kv::SearchMatcherFor(false), kPlain);
+    EXPECT_TRUE(kv::SearchMatcherFor(true)(W("Иванов"), W("^ИВ.Н")));
+    EXPECT_FALSE(kv::SearchMatcherFor(false)(W("Иванов"), W("^ИВ.Н")));
+    EXPECT_TRUE(kv::SearchMatcherFor(false)(W("Иванов"), W("ВАН")));
 }
 
 TEST_F(Search, PrepareReportsTheFirstBadTermBeforeAnyRecord) {
-    kv::SetUseRegExpSearch(true);
     try {
-        kv::PrepareSearch(" ива & (x & ok");
+        kv::PrepareSearch(" ива & (x & ok", kRegex);
         FAIL() << "no error";
     } catch (const kv::ERegExpr& e) {
         EXPECT_EQ(e.ErrorCode, 103);
         EXPECT_EQ(e.CompilerErrorPos, 1);
     }
-    EXPECT_NO_THROW(kv::PrepareSearch(W("ива & \\d+ &  & ")));
-    kv::SetUseRegExpSearch(false);
-    EXPECT_NO_THROW(kv::PrepareSearch("(x"));  // a substring term is never wrong
+    EXPECT_NO_THROW(kv::PrepareSearch(W("ива & \\d+ &  & "), kRegex));
+    EXPECT_NO_THROW(kv::PrepareSearch("(x", kPlain));  // a substring term is never wrong
 }
 
 TEST_F(Search, ManyTermsStayCorrectBeyondTheCache) {
-    kv::SetUseRegExpSearch(true);
     kv::TMemosRecord memo;
     memo.name = "a1 b2 c3 d4 e5 f6 g7 h8 i9 j0";
     std::string query;
     for (const char* term : {"a1", "b2", "c3", "d4", "e5", "f6", "g7", "h8", "i9", "j0"}) query += std::string(term) + "&";
-    for (int round = 0; round < 3; ++round) EXPECT_TRUE(memo.MatchesQuery(query, false));
-    EXPECT_FALSE(memo.MatchesQuery(query + "k1", false));
+    for (int round = 0; round < 3; ++round) EXPECT_TRUE(memo.MatchesQuery(query, false, kRegex));
+    EXPECT_FALSE(memo.MatchesQuery(query + "k1", false, kRegex));
 }
 
 // Each field on which the term runs out of steps costs the whole step
 // budget; a search over many records stops trying such a term after a few.
 TEST_F(Search, ATermThatKeepsRunningOutOfStepsIsDroppedForTheRestOfTheSearch) {
-    kv::SetUseRegExpSearch(true);
-    int reports = 0;
-    kv::SetRegExprBudgetHook([&](std::string_view, size_t) { ++reports; });
+    // Each give-up is written to the debug log.
+    const OwnDebugLog log;
+    const auto reports = [&] { return log.Lines("search gave up"); };
     std::vector<kv::TMemosRecord> memos(30);
     for (auto& memo : memos) memo.name = "+7 900 0000001, +7 495 1234567";
     const std::string term = "(.+)+(a|b)";
 
     auto search = [&] {
-        kv::PrepareSearch(term);
+        kv::PrepareSearch(term, kRegex);
         int found = 0;
-        for (const auto& memo : memos) found += memo.MatchesQuery(term, false);
+        for (const auto& memo : memos) found += memo.MatchesQuery(term, false, kRegex);
         return found;
     };
     EXPECT_EQ(search(), 0);
-    EXPECT_EQ(reports, 4);
+    EXPECT_EQ(reports(), 4);
     EXPECT_EQ(search(), 0);  // a new search tries the term again
-    EXPECT_EQ(reports, 8);
+    EXPECT_EQ(reports(), 8);
 
     // A field where the term matches still counts; the count is per term.
     memos.front().name = "abc";
     EXPECT_EQ(search(), 1);
-    EXPECT_EQ(reports, 12);
-    EXPECT_TRUE(memos.back().MatchesQuery("\\d{7}", false));
+    EXPECT_EQ(reports(), 12);
+    EXPECT_TRUE(memos.back().MatchesQuery("\\d{7}", false, kRegex));
 }
 
 kv::TAddressRecord* MakeContact(kv::TAddressRecord& c) {
@@ -196,7 +225,7 @@ kv::TAddressRecord* MakeContact(kv::TAddressRecord& c) {
 
 TEST_F(Search, ContactFieldsSearchedOnlyWithAllFields) {
     for (bool regex : {false, true}) {
-        kv::SetUseRegExpSearch(regex);
+        const kv::SearchMatcherFn match = kv::SearchMatcherFor(regex);
         kv::TAddressRecord c;
         MakeContact(c);
         struct {
@@ -209,8 +238,8 @@ TEST_F(Search, ContactFieldsSearchedOnlyWithAllFields) {
             {"03.05.1980", false, true}, {"петров", false, false},
         };
         for (const auto& t : cases) {
-            EXPECT_EQ(c.Matches(W(t.term), false), t.nameOnly) << t.term << " regex " << regex;
-            EXPECT_EQ(c.Matches(W(t.term), true), t.all) << t.term << " regex " << regex;
+            EXPECT_EQ(c.Matches(W(t.term), false, match), t.nameOnly) << t.term << " regex " << regex;
+            EXPECT_EQ(c.Matches(W(t.term), true, match), t.all) << t.term << " regex " << regex;
         }
     }
 }
@@ -223,17 +252,17 @@ TEST_F(Search, QueryTermsAreJoinedByAmpersand) {
     other.AddDate(W("День рождения"), kv::EncodeDate(1975, 1, 1));
 
     // A lower-case first name and a year: the year lies in an event date.
-    EXPECT_TRUE(c.MatchesQuery(W("иван & 1980"), true));
-    EXPECT_FALSE(c.MatchesQuery(W("иван & 1980"), false));
-    EXPECT_FALSE(other.MatchesQuery(W("иван & 1980"), true));
+    EXPECT_TRUE(c.MatchesQuery(W("иван & 1980"), true, kPlain));
+    EXPECT_FALSE(c.MatchesQuery(W("иван & 1980"), false, kPlain));
+    EXPECT_FALSE(other.MatchesQuery(W("иван & 1980"), true, kPlain));
 
     for (const char* everything : {"", " & ", "&&", "  "}) {
-        EXPECT_TRUE(c.MatchesQuery(everything, false)) << everything;
-        EXPECT_TRUE(other.MatchesQuery(everything, true)) << everything;
+        EXPECT_TRUE(c.MatchesQuery(everything, false, kPlain)) << everything;
+        EXPECT_TRUE(other.MatchesQuery(everything, true, kPlain)) << everything;
     }
-    EXPECT_TRUE(c.MatchesQuery(W("иванов & "), false));
-    EXPECT_FALSE(c.MatchesQuery(W("иванов & петров"), false));
-    EXPECT_TRUE(other.MatchesQuery(W("  петров  &иван"), false));
+    EXPECT_TRUE(c.MatchesQuery(W("иванов & "), false, kPlain));
+    EXPECT_FALSE(c.MatchesQuery(W("иванов & петров"), false, kPlain));
+    EXPECT_TRUE(other.MatchesQuery(W("  петров  &иван"), false, kPlain));
 }
 
 TEST_F(Search, MemoAndTaskFields) {
@@ -241,29 +270,28 @@ TEST_F(Search, MemoAndTaskFields) {
     memo.name = W("Рецепт");
     memo.group = W("Кухня\\Выпечка");
     memo.text = W("Мука, яйца, сахар");
-    EXPECT_TRUE(memo.Matches(W("рецепт"), false));
-    EXPECT_FALSE(memo.Matches(W("выпечка"), false));
-    EXPECT_TRUE(memo.Matches(W("выпечка"), true));
-    EXPECT_TRUE(memo.Matches(W("сахар"), true));
+    EXPECT_TRUE(memo.Matches(W("рецепт"), false, kPlain));
+    EXPECT_FALSE(memo.Matches(W("выпечка"), false, kPlain));
+    EXPECT_TRUE(memo.Matches(W("выпечка"), true, kPlain));
+    EXPECT_TRUE(memo.Matches(W("сахар"), true, kPlain));
 
     kv::TReminderRecord task;
     task.actiontext = W("Позвонить маме");
     task.soundfile = "/home/u/bell.wav";
     for (bool all : {false, true}) {  // a task ignores AllFields
-        EXPECT_TRUE(task.Matches(W("маме"), all));
-        EXPECT_TRUE(task.Matches("BELL", all));
-        EXPECT_TRUE(task.Matches(W("напомнить"), all));  // the action description
-        EXPECT_FALSE(task.Matches("xyz", all));
+        EXPECT_TRUE(task.Matches(W("маме"), all, kPlain));
+        EXPECT_TRUE(task.Matches("BELL", all, kPlain));
+        EXPECT_TRUE(task.Matches(W("напомнить"), all, kPlain));  // the action description
+        EXPECT_FALSE(task.Matches("xyz", all, kPlain));
     }
 }
 
 TEST_F(Search, AnInvalidTermInAQueryRaisesThenAValidOneWorks) {
-    kv::SetUseRegExpSearch(true);
     kv::TMemosRecord memo;
     memo.name = W("Рецепт пирога");
-    EXPECT_THROW(memo.MatchesQuery(W("рец & [а-"), false), kv::ERegExpr);
-    EXPECT_TRUE(memo.MatchesQuery(W("рец & пир.г"), false));
-    EXPECT_FALSE(memo.MatchesQuery(W("^пир"), false));
+    EXPECT_THROW(memo.MatchesQuery(W("рец & [а-"), false, kRegex), kv::ERegExpr);
+    EXPECT_TRUE(memo.MatchesQuery(W("рец & пир.г"), false, kRegex));
+    EXPECT_FALSE(memo.MatchesQuery(W("^пир"), false, kRegex));
 }
 
 }  // namespace
@@ -288,31 +316,25 @@ TEST_F(Search, WholeListSearchFindsWhatTheJoinedTextsFindInListOrder) {
                              "та\r\n+7 9", "1960", "нет такого", "ЁЖ & почта", ".19"};
     for (const char* q : queries) {
         const std::string query = W(q);
-        kv::SearchMatcher = &kv::DefaultSubstringMatch;
-        const auto expected = kv::FindMatchingRecords(list, query, true, 4);
-        kv::SetUseRegExpSearch(false);
-        EXPECT_EQ(kv::FindMatchingRecords(list, query, true, 4), expected) << q;
-        EXPECT_EQ(kv::FindMatchingRecords(list, query, true, 1), expected) << q;
-        EXPECT_EQ(kv::FindMatchingRecords(list, query, false, 3).size(),
+        const auto expected = kv::FindMatchingRecords(list, query, true, &kv::DefaultSubstringMatch, 4);
+        EXPECT_EQ(kv::FindMatchingRecords(list, query, true, kPlain, 4), expected) << q;
+        EXPECT_EQ(kv::FindMatchingRecords(list, query, true, kPlain, 1), expected) << q;
+        EXPECT_EQ(kv::FindMatchingRecords(list, query, false, kPlain, 3).size(),
                   size_t(std::count_if(list.begin(), list.end(),
-                                       [&](const auto& r) { return r->MatchesQuery(query, false); })))
+                                       [&](const auto& r) { return r->MatchesQuery(query, false, kPlain); })))
             << q;
     }
     // Expressions run on every thread too, each with its own engines, and
     // agree with one thread; a term that runs out of steps is given up by
     // each thread on its own and still finds nothing.
-    kv::SetUseRegExpSearch(true);
-    kv::SetRegExprBudgetHook([](std::string_view, size_t) {});
     const char* expressions[] = {"ив.н", "^ИВАН1", "\\d{4}$", "ЁЖ & поч.а", "петров & [5-7]$", "(.+)+(!|\\?)"};
     for (const char* q : expressions) {
         const std::string query = W(q);
-        const auto one = kv::FindMatchingRecords(list, query, true, 1);
-        EXPECT_EQ(kv::FindMatchingRecords(list, query, true, 4), one) << q;
-        EXPECT_EQ(kv::FindMatchingRecords(list, query, true, 0), one) << q;
+        const auto one = kv::FindMatchingRecords(list, query, true, kRegex, 1);
+        EXPECT_EQ(kv::FindMatchingRecords(list, query, true, kRegex, 4), one) << q;
+        EXPECT_EQ(kv::FindMatchingRecords(list, query, true, kRegex, 0), one) << q;
         if (std::string_view(q).front() == '(') EXPECT_TRUE(one.empty());
         else EXPECT_FALSE(one.empty()) << q;
     }
-    EXPECT_THROW(kv::FindMatchingRecords(list, W("ив & [а-"), true, 4), kv::ERegExpr);
-    kv::SetRegExprBudgetHook(nullptr);
-    kv::SetUseRegExpSearch(false);
+    EXPECT_THROW(kv::FindMatchingRecords(list, W("ив & [а-"), true, kRegex, 4), kv::ERegExpr);
 }

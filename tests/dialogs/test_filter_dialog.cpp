@@ -127,7 +127,8 @@ private slots:
         };
         for (const Case& c : cases) {
             std::vector<const TAbstractRecord*> got;
-            for (const FoundRecord& r : SearchFilterRecords(c.mode, d.Lists(), c.query, true)) got.push_back(r.record);
+            for (const FoundRecord& r : SearchFilterRecords(c.mode, d.Lists(), c.query, true, &SubstringMatch))
+                got.push_back(r.record);
             QVERIFY2(got == c.found, (std::to_string(c.mode) + " '" + c.query + "'").c_str());
         }
     }
@@ -294,8 +295,9 @@ private slots:
     void badExpressionFindsNothingAndTheNextQueryWorks() {
         Fixture f;
         ScriptedPrompts prompts;
-        SetUseRegExpSearch(true);
-        TFilterDialog dlg(f.Context());
+        FilterDialogContext context = f.Context();
+        context.regExpSearch = true;
+        TFilterDialog dlg(context);
         dlg.Mode = fmContacts;
         ShowAndWaitFirstSearch(dlg);
         Query(dlg, "(al");
@@ -305,7 +307,6 @@ private slots:
         Query(dlg, "^BOB");
         QCOMPARE(dlg.Model()->rowCount(), 1);
         QCOMPARE(prompts.asked().size(), size_t(1));
-        SetUseRegExpSearch(false);
     }
 
     void mailRecipientsOfThreeAddressesAreChosenInTheList() {
