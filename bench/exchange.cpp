@@ -20,7 +20,20 @@
 // many contacts came and how long the import took (reading the file
 // included, saving not), and save them as DIR/Zt.zt with the default key, to
 // be opened by the program or timed by `bench_datafile --load-file DIR`.
+//
+// BM_ImportWindowStall runs the real import command of a main window on a
+// vCard file of 100,000 and 1,000,000 generated contacts while a 1 ms timer
+// ticks on the window's thread:
+//   longest_stall_ms   the longest gap between two ticks (what the user feels)
+//   Time               wall time from the command to its report
 #include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTimer>
 
 #include <chrono>
 #include <cstdio>
@@ -30,7 +43,12 @@
 #include <vector>
 
 #include "testdata/datagen.h"
+#include "app/main_data.h"
+#include "app/main_window.h"
+#include "app/window_feature.h"
 #include "core/datafile.h"
+#include "core/settings_pool.h"
+#include "dialogs/export_tuneup.h"
 #include "exchange/excel_sheet.h"
 #include "core/format.h"
 #include "exchange/export_framework.h"
@@ -39,6 +57,7 @@
 #include "exchange/vcard_import.h"
 #include "kv_strings.h"
 #include "support/temp_dir.h"
+#include "ui/ask.h"
 
 namespace {
 
@@ -229,6 +248,86 @@ int ImportCommand(ImportFunction import, const char* file, const char* dir) {
     }
 }
 
+// A vCard file of that many generated contacts as our export writes it, made
+// once per size and kept for the run.
+const std::filesystem::path& GeneratedVCard(std::size_t contacts) {
+    static std::vector<std::pair<std::size_t, std::filesystem::path>> made;
+    static kvtest::TempDir* dir = new kvtest::TempDir;  // kept for the whole run
+    for (const auto& [count, path] : made)
+        if (count == contacts) return path;
+    DataFileContents data;
+    kvtestdata::DataGenerator gen;
+    gen.Fill(data, contacts);
+    const auto file = *dir / ("in" + std::to_string(contacts) + ".vcf");
+    Export(*FindTarget("vcard"), data, file);
+    made.emplace_back(contacts, file);
+    return made.back().second;
+}
+
+void BM_ImportWindowStall(benchmark::State& state) {
+    const std::filesystem::path& file = GeneratedVCard(static_cast<std::size_t>(state.range(0)));
+    double longest = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        kvtest::TempDir dir;
+        {
+            DataFileContents empty;
+            bool backup = false;
+            SaveDataFile(dir.path(), kDefaultDataFileKey, empty, backup);
+        }
+        SetIniFolder(dir.path());
+        auto window = std::make_unique<TMainZtForm>(dir.path(), CreateMainData());
+        if (!window->FormCreate()) {
+            state.SkipWithError("the data file was not accepted");
+            break;
+        }
+        window->Hooks().chooseExchangeFile = [&file](bool, const QString&, const QStringList&, const QString&) {
+            return QString::fromStdString(file.string());
+        };
+        ScriptedPrompts prompts;
+        QTimer answer;  // the format chooser: vCard, OK
+        answer.setInterval(0);
+        QObject::connect(&answer, &QTimer::timeout, [&answer] {
+            for (QWidget* top : QApplication::topLevelWidgets())
+                if (auto* form = qobject_cast<TImportTumeupForm*>(top); form && form->isVisible()) {
+                    answer.stop();
+                    form->FormatCheckListBox->item(kImportVCard)->setCheckState(Qt::Checked);
+                    form->OKButton->click();
+                    return;
+                }
+        });
+        answer.start();
+        state.ResumeTiming();
+
+        QEventLoop loop;
+        QElapsedTimer sinceTick;
+        qint64 gap = 0;
+        QTimer ticker;
+        ticker.setInterval(1);
+        QObject::connect(&ticker, &QTimer::timeout, [&] { gap = std::max(gap, sinceTick.restart()); });
+        QTimer::singleShot(0, window.get(), [&] {
+            window->Command(Cmd::ImportDataAction)->trigger();
+            gap = std::max(gap, sinceTick.restart());
+            loop.quit();
+        });
+        sinceTick.start();
+        ticker.start();
+        loop.exec();
+        longest = std::max(longest, double(gap));
+
+        state.PauseTiming();
+        if (window->Data().Contents()->contacts.Count() != static_cast<std::size_t>(state.range(0)))
+            state.SkipWithError("contacts lost");
+        window->FormDestroy();
+        window->KeepDataUntilExit();
+        window.reset();
+        IniPool().Clear();
+        state.ResumeTiming();
+    }
+    state.counters["longest_stall_ms"] = longest;
+}
+BENCHMARK(BM_ImportWindowStall)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
 // Takes "--contacts=N" out of the arguments.
 bool TakeContactsOption(int& argc, char** argv) {
     constexpr std::string_view kOption = "--contacts=";
@@ -274,6 +373,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "--contacts=N wants a number above 0\n");
         return 2;
     }
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();
