@@ -30,15 +30,20 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The writer's and the reader's progress, shown in the one progress window.
+// The writer's and the reader's progress, shown in the feature's progress window.
 class WindowProgress : public TBackupProgress {
 public:
-    void ShowProgress(const std::string& caption) override { kv::ShowProgress(ToQ(caption)); }
-    void SetProgress(int position, int total) override { kv::SetProgress(position, total); }
+    explicit WindowProgress(ProgressHost& host) : host_(host) {}
+    void ShowProgress(const std::string& caption) override { host_.Show(ToQ(caption)); }
+    void SetProgress(int position, int total) override { host_.Set(position, total); }
+
+private:
+    ProgressHost& host_;
 };
 
 struct ProgressCloser {
-    ~ProgressCloser() { HideProgress(); }
+    ProgressHost& host;
+    ~ProgressCloser() { host.Hide(); }
 };
 
 // "Description|*.ext|..." as the file dialog's filter.
@@ -51,15 +56,18 @@ QString DialogFilter(Str filter) {
 
 fs::path ToPath(const QString& file) { return fs::path(file.toStdString()); }
 
-void WriteBackup(FeatureContext& w, const fs::path& file, bool byUser) {
+// `shown`: the user's own backup, written under the progress window.
+void WriteBackup(FeatureContext& w, const fs::path& file, ProgressHost* shown) {
     DataFileContents* contents = w.Contents();
     if (!contents) return;
-    ProgressCloser closer;
-    WindowProgress progress;
+    ProgressHost unseen;
+    ProgressHost& host = shown ? *shown : unseen;
+    ProgressCloser closer{host};
+    WindowProgress progress(host);
     std::string bytes;
-    WriteTransportableFile(&contents->contacts, &contents->memos, &contents->tasks, byUser ? &progress : nullptr,
+    WriteTransportableFile(&contents->contacts, &contents->memos, &contents->tasks, shown ? &progress : nullptr,
                            bytes, &w.Options().AdditionFields);
-    if (byUser) ShowProgress(ToQ(LoadStr(Str::BkpCmdWriting)));
+    if (shown) host.Show(ToQ(LoadStr(Str::BkpCmdWriting)));
     SaveTransportableFile(file, bytes);
 }
 
@@ -67,11 +75,11 @@ void WriteBackup(FeatureContext& w, const fs::path& file, bool byUser) {
 // the lists' rows before the records under them change.
 class WindowSyncOptions : public TSyncOptionsWindow {
 public:
-    WindowSyncOptions(FeatureContext& w, bool replacing)
-        : TSyncOptionsWindow(w.Window()), w_(w), replacing_(replacing) {}
+    WindowSyncOptions(FeatureContext& w, ProgressHost& progress, bool replacing)
+        : TSyncOptionsWindow(w.Window()), w_(w), progress_(progress), replacing_(replacing) {}
 
     bool Execute(TImportObject& loaded, TSyncMode mode, TSyncChoice& choice) override {
-        HideProgress();
+        progress_.Hide();
         return TSyncOptionsWindow::Execute(loaded, mode, choice);
     }
 
@@ -91,6 +99,7 @@ public:
 
 private:
     FeatureContext& w_;
+    ProgressHost& progress_;
     bool replacing_;
     bool changing_ = false;
 };
@@ -127,7 +136,7 @@ private:
         const QString file = ChooseFile(true, ToQ(LoadStr(Str::MenuBackupDialogTitle)));
         if (file.isEmpty()) return;
         LetWindowRepaint();
-        WriteBackup(w_, ToPath(file), true);
+        WriteBackup(w_, ToPath(file), &progress_);
     }
 
     // What the closed file dialog covered is painted before the long work;
@@ -139,11 +148,12 @@ private:
     struct Restorer {
         FeatureContext& w;
         TimerActions& timers;
+        ProgressHost& progress;
         ~Restorer() {
             w.SetListsBusy(false);
             w.MainPanel().show();
             timers.SetTaskTimerRunning(true);
-            HideProgress();
+            progress.Hide();
             w.UpdateCommands();
         }
     };
@@ -166,12 +176,12 @@ private:
         DataFileContents* contents = w_.Contents();
         if (!contents) return;
         timers_.SetTaskTimerRunning(false);
-        Restorer restorer{w_, timers_};
+        Restorer restorer{w_, timers_, progress_};
         LetWindowRepaint();
-        ShowProgress(ToQ(LoadStr(Str::BkpCmdReading)));
+        progress_.Show(ToQ(LoadStr(Str::BkpCmdReading)));
         std::istringstream stream(ReadFile(file));
-        WindowSyncOptions options(w_, replacing);
-        WindowProgress progress;
+        WindowSyncOptions options(w_, progress_, replacing);
+        WindowProgress progress(progress_);
         apply(*contents, stream, options, progress);
         w_.SetDataModified(true);
     }
@@ -206,7 +216,7 @@ private:
                            if (!SynchronizeWithTransportableFile(c.contacts, c.memos, c.tasks, stream, options,
                                                                  ManCompareStep(w_.Window()), &progress, counts))
                                return;
-                           HideProgress();
+                           progress_.Hide();
                            ShowInfo(w_.Window(), SyncReportText(counts));
                            int changes = counts.pausedTasks;
                            for (int i = 0; i < 3; ++i) changes += counts.added[i] + counts.updated[i];
@@ -216,6 +226,7 @@ private:
     }
 
     TimerActions& timers_;
+    ProgressHost progress_;
 };
 
 }  // namespace
@@ -228,7 +239,7 @@ void MakeDailyBackup(FeatureContext& w) {
     // Recorded first: a backup that fails is not tried again the same day.
     ini.WriteInteger("MainWindow", "LastBkpDOY", day);
     ini.Flush();
-    WriteBackup(w, BackupFileName(w.Options().AutoBkpFolder, w.DataFolder(), today), false);
+    WriteBackup(w, BackupFileName(w.Options().AutoBkpFolder, w.DataFolder(), today), nullptr);
 }
 
 std::unique_ptr<WindowFeature> NewBackupCommands(FeatureContext& context, TimerActions& timers) {

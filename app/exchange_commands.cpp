@@ -44,16 +44,21 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The export walks its records under the one progress window.
+// The export walks its records under the progress window.
 class WindowExportProgress : public TExportProgress {
 public:
-    void Show(const std::string& caption) override { ShowProgress(ToQ(caption)); }
-    void SetProgress(int position, int total) override { kv::SetProgress(position, total); }
-    void Hide() override { HideProgress(); }
+    explicit WindowExportProgress(ProgressHost& host) : host_(host) {}
+    void Show(const std::string& caption) override { host_.Show(ToQ(caption)); }
+    void SetProgress(int position, int total) override { host_.Set(position, total); }
+    void Hide() override { host_.Hide(); }
+
+private:
+    ProgressHost& host_;
 };
 
 struct ProgressCloser {
-    ~ProgressCloser() { HideProgress(); }
+    ProgressHost& host;
+    ~ProgressCloser() { host.Hide(); }
 };
 
 // What a file dialog of one format shows.
@@ -273,11 +278,11 @@ private:
             request.records = ScopeRecords(scope, page);
             if (!file.isEmpty()) request.fileName = ToPath(file);
             TExportOwnerWindow owner(w_.Window(), w_.Options().AdditionFields);
-            WindowExportProgress progress;
+            WindowExportProgress progress(progress_);
             kv::RunExport(request, owner, &progress);
             return true;
         } catch (const std::exception& e) {
-            HideProgress();
+            progress_.Hide();
             ShowError(w_.Window(), ExportFailureText(e.what()));
             return false;
         }
@@ -314,19 +319,19 @@ private:
             switch (format) {
                 case kImportText: imported = ImportText(file, group, contacts); break;
                 case kImportLdif:
-                    imported = ImportFile(file, group, contacts, Str::ExchImportLdifTitle, ImportLdif,
+                    imported = ImportFile(file, group, contacts, Str::ExchImportLdifTitle, ReadLdifBatches,
                                           HoldsLdifEntry, Str::ImpNoLdifEntries);
                     break;
                 case kImportVCard:
-                    imported = ImportFile(file, group, contacts, Str::ExchImportVCardTitle, ImportVCard, HoldsVCard,
-                                          Str::ImpNoVCards);
+                    imported = ImportFile(file, group, contacts, Str::ExchImportVCardTitle, ReadVCardBatches,
+                                          HoldsVCard, Str::ImpNoVCards);
                     break;
                 default: throw Exception(LoadStr(Str::ExchGeneralError));
             }
             if (imported) w_.Tree().BuildGroupTree();
             return imported;
         } catch (const std::exception& e) {
-            HideProgress();
+            progress_.Hide();
             if (contacts.Count() > before) {
                 w_.Tree().BuildGroupTree();
                 w_.SetDataModified(true);
@@ -342,28 +347,43 @@ private:
         ShowInfo(w_.Window(), Format(LoadStr(Str::ExchImportDone), {count}));
     }
 
+    // The file is read and its entries parsed on other threads while the
+    // window repaints under the progress window; the contacts are appended
+    // here, on the window's thread, once all are read.
     bool ImportFile(const QString& file, const std::string& group, TAddressList& contacts, Str title,
-                    int (*import)(std::string_view, std::string_view, TAddressList&),
+                    TImportBatches (*read)(std::string_view, std::string_view, TImportProgress*, std::size_t),
                     bool (*holdsEntries)(std::string_view), Str holdsNone) {
-        const std::string bytes = ReadImportFile(ToPath(file));
+        const fs::path path = ToPath(file);
+        TImportProgress parsed;
+        TImportBatches batches;
+        bool holdsNoEntry = false;
         int count = 0;
         {
-            ProgressCloser closer;
-            ShowProgress(ToQ(LoadStr(title)));
-            count = import(bytes, group, contacts);
+            ProgressCloser closer{progress_};
+            progress_.RunAside(
+                ToQ(LoadStr(title)),
+                [&] {
+                    const std::string bytes = ReadImportFile(path);
+                    batches = read(bytes, group, &parsed, 0);
+                    // A file of another kind (a picture, a calendar) holds no
+                    // entry at all, which "0 records imported" would not tell.
+                    holdsNoEntry = batches.Count() == 0 && !holdsEntries(bytes);
+                },
+                [&parsed] { return std::pair(parsed.done.load(), parsed.total.load()); });
+            count = AppendInOrder(batches, contacts);
         }
-        // A file of another kind (a picture, a calendar) holds no entry at
-        // all, which "0 records imported" would not tell.
-        if (count == 0 && !holdsEntries(bytes)) ShowInfo(w_.Window(), LoadStr(holdsNone));
+        if (holdsNoEntry) ShowInfo(w_.Window(), LoadStr(holdsNone));
         else ReportImported(count);
         return count > 0;
     }
 
     bool ImportText(const QString& file, const std::string& group, TAddressList& contacts) {
-        struct : IPreviewProgress {
-            void Show(const std::string& caption) override { ShowProgress(ToQ(caption)); }
-            void Hide() override { HideProgress(); }
-        } progress;
+        struct PreviewProgress : IPreviewProgress {
+            explicit PreviewProgress(ProgressHost& host) : host(host) {}
+            void Show(const std::string& caption) override { host.Show(ToQ(caption)); }
+            void Hide() override { host.Hide(); }
+            ProgressHost& host;
+        } progress(progress_);
         TImportTextFrm form(w_.Window());
         form.SetPreviewProgress(&progress);
         const RecordListView* list = w_.Lists().ContactsView();
@@ -375,8 +395,8 @@ private:
         if (form.exec() != QDialog::Accepted) return false;
         int count = 0;
         {
-            ProgressCloser closer;
-            ShowProgress(ToQ(LoadStr(Str::ExchImportTextTitle)));
+            ProgressCloser closer{progress_};
+            progress_.Show(ToQ(LoadStr(Str::ExchImportTextTitle)));
             count = form.ImportRecords(contacts, group);
         }
         ReportImported(count);
@@ -416,6 +436,8 @@ private:
         if (!ExportListViewToExcel(*view->model(), title, false, nullptr, &written))
             ShowError(w_.Window(), ExcelListFailureText(written, LoadStr(Str::ExpFailed)));
     }
+
+    ProgressHost progress_;
 };
 
 }  // namespace

@@ -1,21 +1,20 @@
 #include "app/progress.h"
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QGuiApplication>
 #include <QLabel>
-#include <QPointer>
 #include <QProgressBar>
 #include <QScreen>
+#include <QTimer>
 #include <QVBoxLayout>
+#include <exception>
+#include <thread>
 
 #include "kv_strings.h"
 #include "ui/qstr.h"
 
 namespace kv {
-
-namespace {
-QPointer<TztProgressfrm> gProgress;
-}
 
 TztProgressfrm::TztProgressfrm(QWidget* owner)
     : TZTDialog(owner, Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::WindowTitleHint) {
@@ -48,31 +47,72 @@ void TztProgressfrm::showEvent(QShowEvent* e) {
     ProgressBar->hide();
 }
 
-void ShowProgress(const QString& caption) {
-    if (!gProgress) gProgress = new TztProgressfrm(QApplication::activeWindow());
-    gProgress->show();
-    if (gProgress->MessageLabel->text() != caption) gProgress->MessageLabel->setText(caption);
-    gProgress->repaint();
-    SetProgress(0, 0);
+void ProgressHost::Show(const QString& caption) {
+    if (!window_) window_ = new TztProgressfrm(QApplication::activeWindow());
+    window_->show();
+    if (window_->MessageLabel->text() != caption) window_->MessageLabel->setText(caption);
+    window_->repaint();
+    Set(0, 0);
 }
 
-void SetProgress(int position, int total) {
-    if (!gProgress) return;
+void ProgressHost::Set(int position, int total) {
+    if (!window_) return;
     if (position != 0 && total != 0) {
-        gProgress->ProgressBar->setValue(static_cast<int>(static_cast<long long>(position) * 100 / total));
-        gProgress->ProgressBar->show();
+        window_->ProgressBar->setValue(static_cast<int>(static_cast<long long>(position) * 100 / total));
+        window_->ProgressBar->show();
     } else {
-        gProgress->ProgressBar->hide();
+        window_->ProgressBar->hide();
     }
-    gProgress->ProgressBar->repaint();
+    window_->ProgressBar->repaint();
 }
 
-void HideProgress() {
-    if (!gProgress) return;
-    gProgress->hide();
-    delete gProgress.data();
+void ProgressHost::Hide() {
+    if (!window_) return;
+    window_->hide();
+    delete window_.data();
 }
 
-TztProgressfrm* ProgressWindow() { return gProgress.data(); }
+void ProgressHost::RunAside(const QString& caption, const std::function<void()>& work, const Where& where) {
+    // A window takes its modality when it is shown.
+    if (window_ && !window_->isModal()) Hide();
+    if (!window_) {
+        window_ = new TztProgressfrm(QApplication::activeWindow());
+        window_->setWindowModality(Qt::ApplicationModal);
+    }
+    Show(caption);
+    const auto showWhere = [this, &where] {
+        const auto [done, total] = where();
+        Set(total ? static_cast<int>(std::min<std::uint64_t>(done, total) * 100 / total) : 0, 100);
+    };
+    QEventLoop loop;
+    QTimer poll;
+    poll.setInterval(100);
+    QObject::connect(&poll, &QTimer::timeout, &loop, showWhere);
+    std::exception_ptr failure;
+    std::thread worker([&work, &failure, &loop] {
+        try {
+            work();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+    });
+    poll.start();
+    loop.exec();
+    // The loop also ends when the program is told to quit; the work still
+    // has to be done before anything it touches goes.
+    worker.join();
+    poll.stop();
+    showWhere();
+    if (failure) std::rethrow_exception(failure);
+}
+
+void CloseProgressWindows() {
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (auto* window = qobject_cast<TztProgressfrm*>(top)) {
+            window->hide();
+            delete window;
+        }
+}
 
 }  // namespace kv

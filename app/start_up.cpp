@@ -70,7 +70,7 @@ bool TZtApplication::notify(QObject* receiver, QEvent* event) {
 }
 
 void AppException(const std::exception& e, void* raisedAt) {
-    HideProgress();
+    CloseProgressWindows();
     void* frames[2] = {nullptr, nullptr};
     ::backtrace(frames, 2);
     try {

@@ -60,15 +60,21 @@ std::size_t ImportPieceCount(std::size_t bytes) {
     return std::clamp<std::size_t>(bytes / kSmallestPiece, 1, cores);
 }
 
-int ReadPiecesInOrder(const std::vector<std::string_view>& pieces, const TPieceReader& read,
-                      TAddressList& contacts) {
-    std::vector<TContactBatch> batches(pieces.size());
-    std::vector<std::exception_ptr> failures(pieces.size());
+std::size_t TImportBatches::Count() const {
+    std::size_t total = 0;
+    for (const TContactBatch& batch : batches) total += batch.size();
+    return total;
+}
+
+TImportBatches ReadPieces(const std::vector<std::string_view>& pieces, const TPieceReader& read) {
+    TImportBatches out;
+    out.batches.resize(pieces.size());
+    out.failures.resize(pieces.size());
     auto readOne = [&](std::size_t i) {
         try {
-            read(pieces[i], batches[i]);
+            read(pieces[i], out.batches[i]);
         } catch (...) {
-            failures[i] = std::current_exception();
+            out.failures[i] = std::current_exception();
         }
     };
     {
@@ -77,16 +83,25 @@ int ReadPiecesInOrder(const std::vector<std::string_view>& pieces, const TPieceR
         for (std::size_t i = 1; i < pieces.size(); ++i) workers.emplace_back(readOne, i);
         if (!pieces.empty()) readOne(0);
     }  // every worker joined here
-    std::size_t total = 0;
-    for (const TContactBatch& batch : batches) total += batch.size();
-    contacts.Reserve(contacts.Count() + total);
+    return out;
+}
+
+int AppendInOrder(TImportBatches& read, TAddressList& contacts) {
+    contacts.Reserve(contacts.Count() + read.Count());
     int added = 0;
-    for (std::size_t i = 0; i < pieces.size(); ++i) {
-        for (auto& contact : batches[i]) contacts.Add(std::move(contact));
-        added += static_cast<int>(batches[i].size());
-        if (failures[i]) std::rethrow_exception(failures[i]);
+    for (std::size_t i = 0; i < read.batches.size(); ++i) {
+        for (auto& contact : read.batches[i]) contacts.Add(std::move(contact));
+        added += static_cast<int>(read.batches[i].size());
+        read.batches[i].clear();
+        if (i < read.failures.size() && read.failures[i]) std::rethrow_exception(read.failures[i]);
     }
     return added;
+}
+
+int ReadPiecesInOrder(const std::vector<std::string_view>& pieces, const TPieceReader& read,
+                      TAddressList& contacts) {
+    TImportBatches batches = ReadPieces(pieces, read);
+    return AppendInOrder(batches, contacts);
 }
 
 }  // namespace kv

@@ -11,7 +11,10 @@
 // Line ends are CR LF, LF or a lone CR (as TLineReader reads them); whether
 // a position starts a line is told by the byte before it (and for CR by the
 // byte after), so a cut never falls between CR and LF.
+#include <atomic>
 #include <cstddef>
+#include <cstdint>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <string_view>
@@ -43,14 +46,58 @@ std::vector<std::string_view> SplitAtEntryBoundaries(std::string_view text, std:
 // smaller than a few hundred kilobytes (a thread costs more than that).
 std::size_t ImportPieceCount(std::size_t bytes);
 
+// How far a reading has come, in bytes of its text: written by the readers
+// on their threads, read by whoever shows the progress.  `total` is 0 while
+// it is not known.
+struct TImportProgress {
+    std::atomic<std::uint64_t> done{0};
+    std::atomic<std::uint64_t> total{0};
+};
+
+// Adds what a reader has passed to a shared progress, in steps large enough
+// that the readers of the other pieces do not wait on the shared counter.
+class TProgressStepper {
+public:
+    explicit TProgressStepper(TImportProgress* progress) : progress_(progress) {}
+    ~TProgressStepper() { Flush(); }
+    TProgressStepper(const TProgressStepper&) = delete;
+    TProgressStepper& operator=(const TProgressStepper&) = delete;
+    void Passed(std::uint64_t bytes) {
+        pending_ += bytes;
+        if (pending_ >= kStep) Flush();
+    }
+    void Flush() {
+        if (progress_ && pending_) progress_->done.fetch_add(pending_, std::memory_order_relaxed);
+        pending_ = 0;
+    }
+
+private:
+    static constexpr std::uint64_t kStep = 64 * 1024;
+    TImportProgress* progress_;
+    std::uint64_t pending_ = 0;
+};
+
 using TContactBatch = std::vector<std::unique_ptr<TAddressRecord>>;
 // Reads one piece into its own batch.
 using TPieceReader = std::function<void(std::string_view piece, TContactBatch& out)>;
 
+// The contacts read from each piece, in the file's order, and each piece's
+// failure.  Made without touching any list, so the reading may run on
+// another thread than the one the list belongs to.
+struct TImportBatches {
+    std::vector<TContactBatch> batches;
+    std::vector<std::exception_ptr> failures;
+    std::size_t Count() const;
+};
+
 // Reads the pieces (the first on the calling thread, the others each on a
-// thread of its own) and appends the contacts in order; returns how many.
-// When a piece fails, the contacts of the pieces before it are appended and
-// the failure raised again.
+// thread of its own).
+TImportBatches ReadPieces(const std::vector<std::string_view>& pieces, const TPieceReader& read);
+// Appends the contacts in order and returns how many.  When a piece failed,
+// the contacts of the pieces before it are appended and the failure raised
+// again.
+int AppendInOrder(TImportBatches& read, TAddressList& contacts);
+// Both at once.
 int ReadPiecesInOrder(const std::vector<std::string_view>& pieces, const TPieceReader& read,
                       TAddressList& contacts);
 

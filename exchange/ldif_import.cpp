@@ -1,5 +1,6 @@
 #include "exchange/ldif_import.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <unordered_set>
 
@@ -313,30 +314,44 @@ bool HoldsLdifEntry(std::string_view bytes) {
 
 namespace {
 
-void ReadLdifPiece(std::string_view piece, const std::string& group, bool ownExport, TContactBatch& out) {
+void ReadLdifPiece(std::string_view piece, const std::string& group, bool ownExport, TContactBatch& out,
+                   TImportProgress* progress) {
+    TProgressStepper stepper(progress);
     TLineReader lines(piece);
     std::vector<std::string_view> entry;
+    std::size_t at = 0;
     while (!ReadLdifEntry(lines, entry)) {
+        stepper.Passed(lines.Position() - at);
+        at = lines.Position();
         auto contact = std::make_unique<TAddressRecord>();
         contact->group = group;
         if (ParseLdifEntry(*contact, entry, ownExport)) out.push_back(std::move(contact));
     }
+    stepper.Passed(piece.size() - at);
 }
 
 }  // namespace
 
-int ImportLdifInPieces(std::string_view bytes, std::string_view group, TAddressList& contacts, std::size_t pieces) {
+TImportBatches ReadLdifBatches(std::string_view bytes, std::string_view group, TImportProgress* progress,
+                               std::size_t pieces) {
     if (HasUtf8Bom(bytes)) bytes.remove_prefix(3);
+    if (progress) progress->total = bytes.size();
     const bool own = IsOwnLdifExport(bytes);
     const std::string groupText(group);
-    return ReadPiecesInOrder(
-        SplitAtEntryBoundaries(bytes, pieces, NextLdifBoundary),
-        [&groupText, own](std::string_view piece, TContactBatch& out) { ReadLdifPiece(piece, groupText, own, out); },
-        contacts);
+    return ReadPieces(SplitAtEntryBoundaries(bytes, pieces ? pieces : ImportPieceCount(bytes.size()), NextLdifBoundary),
+                      [&groupText, own, progress](std::string_view piece, TContactBatch& out) {
+                          ReadLdifPiece(piece, groupText, own, out, progress);
+                      });
+}
+
+int ImportLdifInPieces(std::string_view bytes, std::string_view group, TAddressList& contacts, std::size_t pieces) {
+    TImportBatches read = ReadLdifBatches(bytes, group, nullptr, std::max<std::size_t>(pieces, 1));
+    return AppendInOrder(read, contacts);
 }
 
 int ImportLdif(std::string_view bytes, std::string_view group, TAddressList& contacts) {
-    return ImportLdifInPieces(bytes, group, contacts, ImportPieceCount(bytes.size()));
+    TImportBatches read = ReadLdifBatches(bytes, group);
+    return AppendInOrder(read, contacts);
 }
 
 }  // namespace kv

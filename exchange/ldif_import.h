@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "core/records.h"
+#include "exchange/import_chunks.h"
 #include "exchange/import_input.h"
 
 namespace kv {
@@ -53,5 +54,10 @@ bool HoldsLdifEntry(std::string_view bytes);
 int ImportLdif(std::string_view bytes, std::string_view group, TAddressList& contacts);
 // The same, read in at most `pieces` pieces at once.
 int ImportLdifInPieces(std::string_view bytes, std::string_view group, TAddressList& contacts, std::size_t pieces);
+// The persons read without touching a list, so this may run off the thread
+// the list belongs to; AppendInOrder adds them.  The bytes of the text are
+// counted into `progress` as they are passed.  `pieces` 0: one per core.
+TImportBatches ReadLdifBatches(std::string_view bytes, std::string_view group, TImportProgress* progress = nullptr,
+                                std::size_t pieces = 0);
 
 }  // namespace kv

@@ -1,5 +1,6 @@
 #include "exchange/vcard_import.h"
 
+#include <algorithm>
 #include <unordered_map>
 
 #include "core/highlighter_rules.h"
@@ -174,29 +175,43 @@ bool ParseVCardEntry(TAddressRecord& contact, const std::vector<std::string_view
 
 namespace {
 
-void ReadVCardPiece(std::string_view piece, const std::string& group, TContactBatch& out) {
+void ReadVCardPiece(std::string_view piece, const std::string& group, TContactBatch& out,
+                    TImportProgress* progress) {
+    TProgressStepper stepper(progress);
     TLineReader lines(piece);
     std::vector<std::string_view> entry;
+    std::size_t at = 0;
     while (!ReadVCardEntry(lines, entry)) {
+        stepper.Passed(lines.Position() - at);
+        at = lines.Position();
         auto contact = std::make_unique<TAddressRecord>();
         contact->group = group;
         if (ParseVCardEntry(*contact, entry)) out.push_back(std::move(contact));
     }
+    stepper.Passed(piece.size() - at);
 }
 
 }  // namespace
 
-int ImportVCardInPieces(std::string_view bytes, std::string_view group, TAddressList& contacts, std::size_t pieces) {
+TImportBatches ReadVCardBatches(std::string_view bytes, std::string_view group, TImportProgress* progress,
+                                std::size_t pieces) {
     if (HasUtf8Bom(bytes)) bytes.remove_prefix(3);
+    if (progress) progress->total = bytes.size();
     const std::string groupText(group);
-    return ReadPiecesInOrder(
-        SplitAtEntryBoundaries(bytes, pieces, NextVCardBoundary),
-        [&groupText](std::string_view piece, TContactBatch& out) { ReadVCardPiece(piece, groupText, out); },
-        contacts);
+    return ReadPieces(SplitAtEntryBoundaries(bytes, pieces ? pieces : ImportPieceCount(bytes.size()), NextVCardBoundary),
+                      [&groupText, progress](std::string_view piece, TContactBatch& out) {
+                          ReadVCardPiece(piece, groupText, out, progress);
+                      });
+}
+
+int ImportVCardInPieces(std::string_view bytes, std::string_view group, TAddressList& contacts, std::size_t pieces) {
+    TImportBatches read = ReadVCardBatches(bytes, group, nullptr, std::max<std::size_t>(pieces, 1));
+    return AppendInOrder(read, contacts);
 }
 
 int ImportVCard(std::string_view bytes, std::string_view group, TAddressList& contacts) {
-    return ImportVCardInPieces(bytes, group, contacts, ImportPieceCount(bytes.size()));
+    TImportBatches read = ReadVCardBatches(bytes, group);
+    return AppendInOrder(read, contacts);
 }
 
 }  // namespace kv

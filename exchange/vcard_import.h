@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/records.h"
+#include "exchange/import_chunks.h"
 #include "exchange/import_input.h"
 #include "exchange/vcard.h"
 
@@ -38,5 +39,10 @@ void SplitCardWebAddress(const std::string& url, std::string& link, std::string&
 int ImportVCard(std::string_view bytes, std::string_view group, TAddressList& contacts);
 // The same, read in at most `pieces` pieces at once.
 int ImportVCardInPieces(std::string_view bytes, std::string_view group, TAddressList& contacts, std::size_t pieces);
+// The cards read without touching a list, so this may run off the thread
+// the list belongs to; AppendInOrder adds them.  The bytes of the text are
+// counted into `progress` as they are passed.  `pieces` 0: one per core.
+TImportBatches ReadVCardBatches(std::string_view bytes, std::string_view group, TImportProgress* progress = nullptr,
+                                std::size_t pieces = 0);
 
 }  // namespace kv

@@ -55,7 +55,6 @@ STILL_TO_GO = {
     ("dialogs/memo_text_edit.cpp", "text"),
     ("app/command_line.cpp", "cmd"),
     ("app/main_window.cpp", "gDataKeptUntilExit"),
-    ("app/progress.cpp", "gProgress"),
     ("app/tray_commands.cpp", "desktop"),
 }
 

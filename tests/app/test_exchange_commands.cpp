@@ -308,7 +308,8 @@ void ExchangeCommandsTest::failedExportIsReported() {
              qPrintable(prompts.asked()[0].text));
     QVERIFY(prompts.asked()[0].text.contains("Permission denied"));
     QVERIFY(!fs::exists(run.dir / "out.ldif"));
-    QVERIFY(!ProgressWindow() || !ProgressWindow()->isVisible());
+    for (QWidget* top : QApplication::topLevelWidgets())
+        QVERIFY(!qobject_cast<TztProgressfrm*>(top) || !top->isVisible());
 }
 
 void ExchangeCommandsTest::spreadsheetExportsAskNoFile() {

@@ -2,8 +2,13 @@
 // folder, settings through a start and an exit, closing, messages, and the
 // small services of the window (tool bar layout, recent-item menus, progress).
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 #include <QAction>
+#include <QDeadlineTimer>
+#include <QLabel>
 #include <QLayout>
 #include <QMenu>
 #include <QProgressBar>
@@ -79,6 +84,7 @@ private slots:
     void toolbarLayoutRejected();
     void fillMenuFromStrings();
     void progressWindow();
+    void workAsideKeepsTheWindowAlive();
     void exceptionHandlerClosesProgressAndReports();
 };
 
@@ -717,22 +723,91 @@ void MainWindowTest::fillMenuFromStrings() {
 }
 
 void MainWindowTest::progressWindow() {
-    SetProgress(1, 2);  // without a window: nothing happens
-    QVERIFY(!ProgressWindow());
-    ShowProgress("Экспорт");
-    TztProgressfrm* p = ProgressWindow();
+    ProgressHost host;
+    host.Set(1, 2);  // without a window: nothing happens
+    QVERIFY(!host.Window());
+    host.Show("Экспорт");
+    TztProgressfrm* p = host.Window();
     QVERIFY(p && p->isVisible());
     QCOMPARE(p->windowTitle(), QString::fromUtf8("Подождите..."));
     QVERIFY(p->ProgressBar->isHidden());
-    SetProgress(3, 4);
+    host.Set(3, 4);
     QCOMPARE(p->ProgressBar->value(), 75);
     QVERIFY(!p->ProgressBar->isHidden());
-    SetProgress(3, 0);
+    host.Set(3, 0);
     QVERIFY(p->ProgressBar->isHidden());
-    ShowProgress("again");
-    QCOMPARE(ProgressWindow(), p);
-    HideProgress();
-    QVERIFY(!ProgressWindow());
+    host.Show("again");
+    QCOMPARE(host.Window(), p);
+    // Escape does not take the window away from the work it shows.
+    QTest::keyClick(p, Qt::Key_Escape);
+    QVERIFY(p->isVisible());
+    host.Hide();
+    QVERIFY(!host.Window());
+    {
+        ProgressHost gone;
+        gone.Show("x");
+        p = gone.Window();
+        QVERIFY(p);
+    }
+    for (QWidget* top : QApplication::topLevelWidgets()) QVERIFY(top != p);
+}
+
+void MainWindowTest::workAsideKeepsTheWindowAlive() {
+    ProgressHost host;
+    QWidget other;
+    other.show();
+    // The work waits for the window's thread to have run a timer under the
+    // modal progress window; it would wait forever on the window's thread.
+    std::atomic<bool> ticked{false};
+    bool modalMeanwhile = false;
+    QTimer tick;
+    tick.setInterval(5);
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        TztProgressfrm* p = host.Window();
+        if (!p || !p->isVisible()) return;
+        modalMeanwhile = p->isModal() && QApplication::activeModalWidget() == p;
+        ticked = true;
+    });
+    tick.start();
+    std::thread::id workThread;
+    host.RunAside(
+        "Импорт",
+        [&] {
+            workThread = std::this_thread::get_id();
+            QDeadlineTimer deadline(20000);
+            while (!ticked && !deadline.hasExpired()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        },
+        [] { return std::pair<std::uint64_t, std::uint64_t>(30, 120); });
+    tick.stop();
+    QVERIFY(ticked);
+    QVERIFY(modalMeanwhile);
+    QVERIFY(workThread != std::this_thread::get_id());
+    QVERIFY(host.Window() && host.Window()->isVisible());
+    QCOMPARE(host.Window()->MessageLabel->text(), QString("Импорт"));
+    QCOMPARE(host.Window()->ProgressBar->value(), 25);
+    host.Hide();
+
+    // What the work throws comes back whole: an out-of-memory stays one.
+    const struct {
+        std::function<void()> work;
+        const char* expected;
+    } failures[] = {
+        {[] { throw std::bad_alloc(); }, "bad_alloc"},
+        {[] { throw kv::Exception("нет файла"); }, "нет файла"},
+    };
+    for (const auto& f : failures) {
+        QString caught;
+        try {
+            host.RunAside("x", f.work, [] { return std::pair<std::uint64_t, std::uint64_t>(0, 0); });
+        } catch (const std::bad_alloc&) {
+            caught = "bad_alloc";
+        } catch (const std::exception& e) {
+            caught = QString::fromUtf8(e.what());
+        }
+        QCOMPARE(caught, QString::fromUtf8(f.expected));
+    }
+    host.Hide();
+    QVERIFY(!QApplication::activeModalWidget());
 }
 
 void MainWindowTest::exceptionHandlerClosesProgressAndReports() {
@@ -740,13 +815,14 @@ void MainWindowTest::exceptionHandlerClosesProgressAndReports() {
     qputenv("XDG_STATE_HOME", QByteArray::fromStdString(state.path().string()));
     SetDebugLogEnabled(true);
     ScriptedPrompts prompts;
-    ShowProgress("long work");
+    ProgressHost host;
+    host.Show("long work");
     struct Boom : QObject {
         bool event(QEvent*) override { throw kv::Exception("boom"); }
     } boom;
     QCoreApplication::postEvent(&boom, new QEvent(QEvent::User));
     QCoreApplication::sendPostedEvents(&boom);
-    QVERIFY(!ProgressWindow());
+    QVERIFY(!host.Window());
     QCOMPARE(prompts.asked().size(), size_t(1));
     QCOMPARE(prompts.asked()[0].kind, PromptKind::Error);
     QCOMPARE(prompts.asked()[0].text, QString("boom"));

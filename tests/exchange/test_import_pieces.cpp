@@ -247,3 +247,35 @@ TEST(ImportPieces, AFailedPieceKeepsTheContactsBeforeItAndRaises) {
     EXPECT_EQ(contacts[2]->fio, "b");
     EXPECT_EQ(contacts[3]->fio, "boom");  // what the failed piece read before failing
 }
+
+TEST(ImportPieces, ReadingAsideCountsEveryByteAndAppendsTheSameContacts) {
+    using Reader = TImportBatches (*)(std::string_view, std::string_view, TImportProgress*, std::size_t);
+    const struct {
+        const char* name;
+        Reader read;
+        PiecewiseImport import;
+        std::string text;
+    } cases[] = {
+        {"vcard", ReadVCardBatches, ImportVCardInPieces, "\xEF\xBB\xBF" + RandomVCardText(7)},
+        {"ldif", ReadLdifBatches, ImportLdifInPieces, RandomLdifText(9, false)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TAddressList whole;
+        const int expected = c.import(c.text, "G", whole, 1);
+        ASSERT_GT(expected, 0);
+        for (std::size_t pieces : {1u, 3u, 8u}) {
+            TImportProgress progress;
+            TImportBatches read = c.read(c.text, "G", &progress, pieces);
+            EXPECT_EQ(read.Count(), static_cast<std::size_t>(expected));
+            // Every byte after the byte-order mark is counted once.
+            const std::size_t bom = c.text.rfind("\xEF\xBB\xBF", 0) == 0 ? 3 : 0;
+            EXPECT_EQ(progress.total.load(), c.text.size() - bom);
+            EXPECT_EQ(progress.done.load(), c.text.size() - bom);
+            TAddressList contacts;
+            EXPECT_EQ(AppendInOrder(read, contacts), expected);
+            ASSERT_EQ(contacts.Count(), whole.Count());
+            for (std::size_t i = 0; i < whole.Count(); ++i) EXPECT_EQ(Describe(*contacts[i]), Describe(*whole[i]));
+        }
+    }
+}
