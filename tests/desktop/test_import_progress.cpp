@@ -1,0 +1,156 @@
+// On a real X desktop: a large vCard import shows the progress window, modal,
+// while the main window keeps painting and its timers keep running; the
+// contacts come in as the import reports.
+#include <QAction>
+#include <QApplication>
+#include <QListWidget>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTimer>
+#include <QtTest>
+#include <fstream>
+
+#include "app/group_tree.h"
+#include "app/main_data.h"
+#include "app/main_window.h"
+#include "app/progress.h"
+#include "core/datafile.h"
+#include "core/records.h"
+#include "core/settings_pool.h"
+#include "dialogs/export_tuneup.h"
+#include "exchange/export_framework.h"
+#include "support/desktop_input.h"
+#include "support/temp_dir.h"
+#include "ui/ask.h"
+
+using namespace kv;
+namespace fs = std::filesystem;
+
+namespace {
+
+// Enough cards that reading them takes a good part of a second.
+constexpr int kCards = 200000;
+
+void WriteCards(const fs::path& file) {
+    std::ofstream out(file, std::ios::binary);
+    for (int i = 0; i < kCards; ++i)
+        out << "BEGIN:VCARD\r\nVERSION:2.1\r\nN:Person" << i << ";Anna\r\nFN:Anna Person" << i
+            << "\r\nTEL;WORK:+7 495 " << 1000000 + i << "\r\nEMAIL;INTERNET:anna" << i
+            << "@example.org\r\nNOTE:imported on a busy day\r\nEND:VCARD\r\n";
+}
+
+TztProgressfrm* ShownProgress() {
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (auto* p = qobject_cast<TztProgressfrm*>(top); p && p->isVisible()) return p;
+    return nullptr;
+}
+
+void SaveShot(const QString& name) {
+    const QString folder = qEnvironmentVariable("KV_SCREENSHOT_DIR");
+    if (!folder.isEmpty()) kvtest::Screenshot().save(folder + "/" + name + ".png");
+}
+
+// Counts the paints a widget gets.
+struct PaintCounter : QObject {
+    int paints = 0;
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Paint) ++paints;
+        return false;
+    }
+};
+
+}  // namespace
+
+class ImportProgressTest : public QObject {
+    Q_OBJECT
+private slots:
+    void largeImportShowsProgressWhileTheWindowPaints();
+};
+
+void ImportProgressTest::largeImportShowsProgressWhileTheWindowPaints() {
+    kvtest::TempDir dir;
+    {
+        DataFileContents c;
+        auto anna = std::make_unique<TAddressRecord>();
+        anna->fio = "Anna";
+        c.contacts.Add(std::move(anna));
+        bool backup = false;
+        SaveDataFile(dir.path(), kDefaultDataFileKey, c, backup);
+    }
+    const fs::path cards = dir / "cards.vcf";
+    WriteCards(cards);
+    SetIniFolder(dir.path());
+    auto w = std::make_unique<TMainZtForm>(dir.path(), CreateMainData());
+    QVERIFY(w->FormCreate());
+    w->resize(1000, 640);
+    w->show();
+    w->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w.get()));
+    w->Tree().SelectNode(w->Tree().ContactsRoot());
+    w->Hooks().chooseExchangeFile = [&cards](bool, const QString&, const QStringList&, const QString&) {
+        return QString::fromStdString(cards.string());
+    };
+    ScriptedPrompts prompts;
+
+    QTimer answer;  // the format chooser: vCard, OK
+    answer.setInterval(0);
+    QObject::connect(&answer, &QTimer::timeout, [&answer] {
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (auto* form = qobject_cast<TImportTumeupForm*>(top); form && form->isVisible()) {
+                answer.stop();
+                form->FormatCheckListBox->item(kImportVCard)->setCheckState(Qt::Checked);
+                form->OKButton->click();
+                return;
+            }
+    });
+    answer.start();
+
+    // While the progress window shows: the window's timer ticks, the main
+    // window repaints what is asked of it, and nothing else takes input.
+    PaintCounter painted;
+    QWidget* tree = w->Tree().viewport();
+    tree->installEventFilter(&painted);
+    int ticks = 0, paintsBefore = -1, paintsDuring = 0;
+    bool modal = true, shot = false;
+    QTimer tick;
+    tick.setInterval(10);
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        TztProgressfrm* p = ShownProgress();
+        if (!p) return;
+        ++ticks;
+        modal = modal && QApplication::activeModalWidget() == p;
+        if (paintsBefore < 0) paintsBefore = painted.paints;
+        paintsDuring = painted.paints - paintsBefore;
+        tree->update();
+        if (!shot && !p->ProgressBar->isHidden() && p->ProgressBar->value() > 0) {
+            shot = true;
+            SaveShot("import_progress");
+        }
+    });
+    tick.start();
+    QVERIFY(w->Command(Cmd::ImportDataAction)->isEnabled());
+    w->Command(Cmd::ImportDataAction)->trigger();
+    tick.stop();
+    answer.stop();
+
+    QVERIFY2(ticks >= 2, qPrintable(QString::number(ticks)));
+    QVERIFY2(paintsDuring > 0, qPrintable(QString::number(paintsDuring)));
+    QVERIFY(modal);
+    QVERIFY(!ShownProgress());
+    QCOMPARE(w->Data().Contents()->contacts.Count(), std::size_t(kCards) + 1);
+    QCOMPARE(prompts.asked().size(), std::size_t(1));
+    QCOMPARE(prompts.asked()[0].text,
+             QString("Импорт данных завершен.\r\nИмпортировано %1 записей.").arg(kCards));
+    QVERIFY(w->DataModified());
+    QTest::qWait(300);
+    SaveShot("import_done");
+
+    tree->removeEventFilter(&painted);
+    w->FormDestroy();
+    w->KeepDataUntilExit();
+    w.reset();
+    IniPool().Clear();
+}
+
+QTEST_MAIN(ImportProgressTest)
+#include "test_import_progress.moc"
