@@ -27,6 +27,7 @@
 #include "dialogs/export_owner.h"
 #include "dialogs/export_tuneup.h"
 #include "dialogs/import_text_form.h"
+#include "exchange/delimited_import.h"
 #include "exchange/excel_sheet.h"
 #include "exchange/export_framework.h"
 #include "exchange/import_input.h"
@@ -393,11 +394,28 @@ private:
         form.PreviewGrid->setPalette(palette);
         form.SetFileName(ToPath(file));
         if (form.exec() != QDialog::Accepted) return false;
+        // The window's choices are read here, on its thread; the rows become
+        // contacts aside and are appended here.
+        const TDelimitedImportOptions options = form.Options();
+        const std::vector<TDelimitedRow>& rows = form.Model()->Rows();
+        TImportProgress made;
+        TImportBatches batches;
+        batches.batches.resize(1);
+        batches.failures.resize(1);
         int count = 0;
         {
             ProgressCloser closer{progress_};
-            progress_.Show(ToQ(LoadStr(Str::ExchImportTextTitle)));
-            count = form.ImportRecords(contacts, group);
+            progress_.RunAside(
+                ToQ(LoadStr(Str::ExchImportTextTitle)),
+                [&] {
+                    try {
+                        ReadDelimitedRows(rows, options, group, batches.batches[0], &made);
+                    } catch (...) {
+                        batches.failures[0] = std::current_exception();  // what was made before stays
+                    }
+                },
+                [&made] { return std::pair(made.done.load(), made.total.load()); });
+            count = AppendInOrder(batches, contacts);
         }
         ReportImported(count);
         return true;

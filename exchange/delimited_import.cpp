@@ -236,19 +236,32 @@ void FinishDelimitedContact(TAddressRecord& contact) {
     contact.fio = Trim(contact.fio);
 }
 
-int ImportDelimitedRows(const std::vector<TDelimitedRow>& rows, const TDelimitedImportOptions& options,
-                        std::string_view group, TAddressList& contacts) {
+void ReadDelimitedRows(const std::vector<TDelimitedRow>& rows, const TDelimitedImportOptions& options,
+                       std::string_view group, TContactBatch& out, TImportProgress* progress) {
     const std::string separator = DecodeCEscapesStr(options.descSeparator);
-    int added = 0;
+    if (progress) progress->total = rows.size();
+    TProgressStepper stepper(progress, 1024);
     for (const TDelimitedRow& row : rows) {
+        stepper.Passed(1);
         if (row.line < options.startLine) continue;
         auto contact = InitImportedContact(group);
         FillContactFromRow(*contact, row, options.columns, separator);
         FinishDelimitedContact(*contact);
-        contacts.Add(std::move(contact));
-        ++added;
+        out.push_back(std::move(contact));
     }
-    return added;
+}
+
+int ImportDelimitedRows(const std::vector<TDelimitedRow>& rows, const TDelimitedImportOptions& options,
+                        std::string_view group, TAddressList& contacts) {
+    TImportBatches read;
+    read.batches.resize(1);
+    read.failures.resize(1);
+    try {
+        ReadDelimitedRows(rows, options, group, read.batches[0]);
+    } catch (...) {
+        read.failures[0] = std::current_exception();
+    }
+    return AppendInOrder(read, contacts);
 }
 
 }  // namespace kv

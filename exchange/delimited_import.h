@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "core/records.h"
+#include "exchange/import_chunks.h"
 
 namespace kv {
 
@@ -79,6 +80,11 @@ struct TDelimitedImportOptions {
 // Appends a contact per row at or after the start line; returns how many.
 int ImportDelimitedRows(const std::vector<TDelimitedRow>& rows, const TDelimitedImportOptions& options,
                         std::string_view group, TAddressList& contacts);
+// The same contacts into a batch, without touching a list, so this may run
+// off the thread the list belongs to; the rows passed are counted into
+// `progress`.  A failure leaves the contacts made before it in `out`.
+void ReadDelimitedRows(const std::vector<TDelimitedRow>& rows, const TDelimitedImportOptions& options,
+                       std::string_view group, TContactBatch& out, TImportProgress* progress = nullptr);
 
 // The file's bytes (UTF-8 or Windows-1251) to rows.
 std::vector<TDelimitedRow> ReadDelimitedFile(std::string_view bytes, int delimiter);

@@ -46,9 +46,9 @@ std::vector<std::string_view> SplitAtEntryBoundaries(std::string_view text, std:
 // smaller than a few hundred kilobytes (a thread costs more than that).
 std::size_t ImportPieceCount(std::size_t bytes);
 
-// How far a reading has come, in bytes of its text: written by the readers
-// on their threads, read by whoever shows the progress.  `total` is 0 while
-// it is not known.
+// How far a reading has come, in the reader's steps (bytes of a text, rows
+// of a table): written by the readers on their threads, read by whoever
+// shows the progress.  `total` is 0 while it is not known.
 struct TImportProgress {
     std::atomic<std::uint64_t> done{0};
     std::atomic<std::uint64_t> total{0};
@@ -58,13 +58,15 @@ struct TImportProgress {
 // that the readers of the other pieces do not wait on the shared counter.
 class TProgressStepper {
 public:
-    explicit TProgressStepper(TImportProgress* progress) : progress_(progress) {}
+    // `step`: bytes of a text by default.
+    explicit TProgressStepper(TImportProgress* progress, std::uint64_t step = 64 * 1024)
+        : progress_(progress), step_(step) {}
     ~TProgressStepper() { Flush(); }
     TProgressStepper(const TProgressStepper&) = delete;
     TProgressStepper& operator=(const TProgressStepper&) = delete;
     void Passed(std::uint64_t bytes) {
         pending_ += bytes;
-        if (pending_ >= kStep) Flush();
+        if (pending_ >= step_) Flush();
     }
     void Flush() {
         if (progress_ && pending_) progress_->done.fetch_add(pending_, std::memory_order_relaxed);
@@ -72,8 +74,8 @@ public:
     }
 
 private:
-    static constexpr std::uint64_t kStep = 64 * 1024;
     TImportProgress* progress_;
+    std::uint64_t step_;
     std::uint64_t pending_ = 0;
 };
 

@@ -154,6 +154,24 @@ TEST(DelimitedImport, StartLineCountsFileLinesNotRows) {
     EXPECT_EQ(contacts[1]->fio, "c");
 }
 
+TEST(DelimitedImport, RowsReadAsideCountEveryRowAndSkipTheEarlyLines) {
+    // Enough rows that the count is passed on in several steps.
+    std::string text;
+    for (int i = 0; i < 5000; ++i) text += "name" + std::to_string(i) + "\n";
+    const auto rows = SplitDelimitedText(text, 0);
+    TDelimitedImportOptions options;
+    options.startLine = 3;
+    options.columns = {Col(TImportColumnKind::Name)};
+    TImportProgress progress;
+    TContactBatch batch;
+    ReadDelimitedRows(rows, options, "g", batch, &progress);
+    EXPECT_EQ(progress.total.load(), 5000u);
+    EXPECT_EQ(progress.done.load(), 5000u);
+    ASSERT_EQ(batch.size(), 4998u);
+    EXPECT_EQ(batch.front()->fio, "name2");
+    EXPECT_EQ(batch.back()->fio, "name4999");
+}
+
 TEST(DelimitedImport, MultiLineListCellsGiveOneItemPerLine) {
     const auto rows = SplitDelimitedText("N,\"1 - home\n\n2 - work\",\"a@x\r\nb@x\",note\n", kDelimiterQuotedComma);
     TDelimitedImportOptions options;
