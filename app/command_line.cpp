@@ -48,26 +48,6 @@ void CommandLine::ResolvePassword(std::istream& in) {
     password_ = line;
 }
 
-namespace {
-CommandLine& Process() {
-    static CommandLine cmd;
-    return cmd;
-}
-}  // namespace
-
-void SetProcessCommandLine(CommandLine cmd) { Process() = std::move(cmd); }
-const CommandLine& ProcessCommandLine() { return Process(); }
-
-bool HasSwitchMin() { return Process().HasSwitch("min"); }
-bool HasSwitchMax() { return Process().HasSwitch("max"); }
-bool HasSwitchCheckDates() { return Process().HasSwitch("checkdates"); }
-bool HasSwitchCheckTasks() { return Process().HasSwitch("checktasks"); }
-bool HasSwitchFind() { return Process().HasSwitch("find"); }
-bool HasSwitchExit() { return Process().HasSwitch("exit"); }
-bool HasSwitchDebug() { return Process().HasSwitch("debug"); }
-int GetAutoSaveInterval() { return Process().AutoSaveInterval(); }
-std::string GetCmdLinePassword() { return Process().Password(); }
-
 DataFolderEnv CurrentDataFolderEnv() {
     DataFolderEnv env;
     std::error_code ec;

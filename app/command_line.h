@@ -33,26 +33,20 @@ public:
     std::string Password() const { return password_ ? *password_ : SwitchValue("password").value_or(""); }
     void ResolvePassword(std::istream& in);
 
+    // The switches the program acts on.
+    bool HasSwitchMin() const { return HasSwitch("min"); }
+    bool HasSwitchMax() const { return HasSwitch("max"); }
+    bool HasSwitchCheckDates() const { return HasSwitch("checkdates"); }
+    bool HasSwitchCheckTasks() const { return HasSwitch("checktasks"); }
+    bool HasSwitchFind() const { return HasSwitch("find"); }
+    bool HasSwitchExit() const { return HasSwitch("exit"); }
+    bool HasSwitchDebug() const { return HasSwitch("debug"); }
+
 private:
     int IndexOf(std::string_view name) const;
     std::vector<std::string> args_;
     std::optional<std::string> password_;
 };
-
-// The process's command line, set once by main().
-void SetProcessCommandLine(CommandLine cmd);
-const CommandLine& ProcessCommandLine();
-
-bool HasSwitchMin();
-bool HasSwitchMax();
-bool HasSwitchCheckDates();
-bool HasSwitchCheckTasks();
-bool HasSwitchFind();
-bool HasSwitchExit();
-bool HasSwitchDebug();
-int GetAutoSaveInterval();
-// As typed (UTF-8); empty when absent.
-std::string GetCmdLinePassword();
 
 // The data folder: "wd" when that folder exists; else the program's folder
 // when it is writable and already holds "Zt.zt" (a portable copy); else

@@ -59,9 +59,9 @@ namespace {
 
 enum class EntryKind { Phones, Emails, Webs };
 
-class DialingCommands : public QObject, public WindowFeature {
+class DialingCommands : public QObject, public FeatureWith<IContactEditorDialer> {
 public:
-    explicit DialingCommands(FeatureContext& window) : WindowFeature(window) {
+    explicit DialingCommands(FeatureContext& window) : FeatureWith(window) {
         const auto bind = [this](Cmd id, std::function<void()> handler) {
             Commands().Bind(Feature::Dialing, id, std::move(handler));
         };
@@ -103,16 +103,17 @@ public:
             const std::string none = LoadStr(Str::DialNone);
             dialer_.Dial(Options(), Settings().DialPrefix, number, none, w_.Window(), none, name);
         };
-        SetContactEditorDialer([this](QWidget* owner, const std::string& number, const std::string& description,
-                                      const std::string& name) {
-            dialer_.Dial(Options(), Settings().DialPrefix, number, PhoneLabel(name, number, description), owner,
-                         description, name);
-        });
     }
 
     ~DialingCommands() override {
-        SetContactEditorDialer(nullptr);
         w_.Histories().entryAdded = nullptr;
+    }
+
+    // The contact editors dial as the commands do, under the editor.
+    void DialFromEditor(QWidget* owner, const std::string& number, const std::string& description,
+                        const std::string& name) override {
+        dialer_.Dial(Options(), Settings().DialPrefix, number, PhoneLabel(name, number, description), owner,
+                     description, name);
     }
 
     void Update() override {
@@ -373,7 +374,7 @@ private:
 
 }  // namespace
 
-std::unique_ptr<WindowFeature> NewDialingCommands(FeatureContext& window) {
+std::unique_ptr<FeatureWith<IContactEditorDialer>> NewDialingCommands(FeatureContext& window) {
     return std::make_unique<DialingCommands>(window);
 }
 

@@ -26,6 +26,7 @@
 #include "app/captions.h"
 #include "app/command_line.h"
 #include "app/data_password.h"
+#include "app/exit_save.h"
 #include "app/group_tree.h"
 #include "app/record_lists.h"
 #include "app/record_viewer.h"
@@ -135,15 +136,20 @@ void CheckCommandsOrStop() {
 
 }  // namespace
 
-TMainZtForm::TMainZtForm(fs::path dataFolder, std::unique_ptr<IMainData> data, QWidget* parent)
-    : TZTMainWindow(parent), dataFolder_(std::move(dataFolder)), data_(std::move(data)) {
+TMainZtForm::TMainZtForm(fs::path dataFolder, std::unique_ptr<IMainData> data, WindowEnvironment environment,
+                         QWidget* parent)
+    : TZTMainWindow(parent),
+      dataFolder_(std::move(dataFolder)),
+      data_(std::move(data)),
+      commandLine_(std::move(environment.commandLine)),
+      trayDesktop_(std::move(environment.trayDesktop)) {
     setObjectName("TMainZtForm");
     CheckCommandsOrStop();
     InitProgramResources();
     // Every setting, the window font included, lives in the data folder.
     SetIniFolder(dataFolder_);
-    askPassword_ = [](const PasswordCheck& check, QString& entered) {
-        return AskPassword(check, false, QString::fromStdString(GetCmdLinePassword()), entered);
+    askPassword_ = [this](const PasswordCheck& check, QString& entered) {
+        return AskPassword(check, false, QString::fromStdString(commandLine_.Password()), entered);
     };
     commands_ = std::make_unique<CommandSet>(this);
     CreateMenus();
@@ -311,19 +317,21 @@ void TMainZtForm::CreateFeatures() {
     WindowShell& shell = *this;
     DataAccess& data = *this;
     context_ = std::make_unique<FeatureContext>(shell, data, *commands_, *groupTree_, *lists_, *detailEdit_, options_,
-                                                hooks_, areas);
+                                                hooks_, areas, commandLine_);
     FeatureContext& c = *context_;
     WindowSettingsHost& settings = *this;
-    viewer_ = std::make_unique<RecordViewer>(c);
 
     // Made in the order of what each calls of the others.
+    auto dialing = NewDialingCommands(c);
+    viewer_ = std::make_unique<RecordViewer>(c, *dialing);
     auto moves = NewMovesCommands(c);
-    auto search = NewSearchCommands(c, *moves, appLock_);
+    auto search = NewSearchCommands(c, *moves, appLock_, *dialing);
     auto timers = NewTimerCommands(c, *moves, trayAdditions_);
     auto backup = NewBackupCommands(c, *timers);
     auto tasks = NewTaskCommands(c, *moves, *timers, *viewer_, trayAdditions_, appLock_);
     auto records = NewRecordCommands(c, *moves, *search, *tasks, *viewer_, trayAdditions_);
-    auto tray = NewTrayCommands(c, settings, *records, *tasks, *timers, appLock_, trayAdditions_);
+    auto tray = NewTrayCommands(c, settings, *records, *tasks, *timers, appLock_, trayAdditions_,
+                                std::move(trayDesktop_));
     auto options = NewOptionsCommands(c, settings, *tray);
     navigation_ = moves.get();
     timers_ = timers.get();
@@ -347,7 +355,7 @@ void TMainZtForm::CreateFeatures() {
     features_.push_back(NewExchangeCommands(c));
     features_.push_back(std::move(search));
     features_.push_back(std::move(options));
-    features_.push_back(NewDialingCommands(c));
+    features_.push_back(std::move(dialing));
 }
 
 void TMainZtForm::DefaultToolbar() {
@@ -491,7 +499,7 @@ bool TMainZtForm::FormCreate() {
     BuildGroupTree();
     ShowStartupFolder();
     startSteps_->Started();
-    if (HasSwitchFind()) PostMessage(MainMsg::FindRequest);
+    if (commandLine_.HasSwitchFind()) PostMessage(MainMsg::FindRequest);
     return true;
 }
 
@@ -821,53 +829,29 @@ void TMainZtForm::SaveListColumns() {
 
 // ------------------------------------------------------------ saving and the end
 
-void TMainZtForm::SaveDataFile() {
-    CollectBackgroundSave();
-    if (!session_.MayStore()) return;
+bool TMainZtForm::PrepareSave() {
+    backgroundSave_.Collect();
+    if (!session_.MayStore()) return false;
     StoreDataFileKeys();
     histories_.StoreInto(dataFileSettings_);
+    return true;
+}
+
+void TMainZtForm::SaveDataFile() {
+    if (!PrepareSave()) return;
     const auto wait = WaitCursor();
     session_.Save(data_->PrepareSave(dataFileSettings_), data_->KeyText());
 }
 
 bool TMainZtForm::SaveDataFileInBackground(std::function<void(const SaveResult&)> finished) {
-    CollectBackgroundSave();
-    if (!session_.MayStore()) return false;
-    StoreDataFileKeys();
-    histories_.StoreInto(dataFileSettings_);
+    if (!PrepareSave()) return false;
     // The copy is the only part the window waits for; serialising,
     // enciphering and writing happen on the worker.
-    std::unique_ptr<DataFileContents> copy = CopyForSave(data_->PrepareSave(dataFileSettings_));
-    saveFinished_ = std::move(finished);
-    return session_.SaveInBackground(std::move(copy), data_->KeyText(), [this] {
-        QMetaObject::invokeMethod(this, [this] { CollectBackgroundSave(); }, Qt::QueuedConnection);
-    });
+    return backgroundSave_.Start(CopyForSave(data_->PrepareSave(dataFileSettings_)), data_->KeyText(),
+                                 std::move(finished));
 }
 
-void TMainZtForm::CollectBackgroundSave() {
-    if (!session_.Saving()) return;
-    const SaveResult result = session_.FinishSave();
-    if (auto finished = std::exchange(saveFinished_, nullptr)) finished(result);
-}
-
-void TMainZtForm::SaveAtExit() {
-    for (;;) {
-        try {
-            SaveDataFile();
-            session_.NoteSavedForExit();
-            return;
-        } catch (const std::exception& e) {
-            LogDebugFmt("SAVE: %s", {e.what()});
-            // Ending anyway would lose every change since the last good
-            // save: the user decides, knowing why it failed.
-            if (!ConfirmYesNo(this, Format(LoadStr(Str::MainRetrySaveDataFile),
-                                           {LoadStr(Str::MainCantSaveDataFile), SaveErrorText(e)}))) {
-                session_.SkipFinalSave();
-                return;
-            }
-        }
-    }
-}
+void TMainZtForm::SaveAtExit() { kv::SaveAtExit(this, session_, [this] { SaveDataFile(); }); }
 
 void TMainZtForm::FormDestroy() {
     if (destroyed_) return;
@@ -875,19 +859,13 @@ void TMainZtForm::FormDestroy() {
     // The hot key's value is stored only here, at the end of the run.
     if (settingsLoaded_) ini_->WriteInteger("MainWindow", "HotKey", options_.HotKey);
     SaveSettings();
-    CollectBackgroundSave();
+    backgroundSave_.Collect();
     // The exit request saved already; unless something changed since, a
     // second save would write the same data.
     if (session_.FinalSaveNeeded()) SaveAtExit();
     // Only now may another copy take the folder.
     session_.End();
 }
-
-// The records of a run that is ending, deliberately never freed: the process
-// ends right after.  Held where a leak checker still finds them.
-IMainData* gDataKeptUntilExit = nullptr;
-
-void TMainZtForm::KeepDataUntilExit() { gDataKeptUntilExit = data_.release(); }
 
 void TMainZtForm::QueryEndSession() {
     SaveSettings();

@@ -13,11 +13,14 @@
 #include <utility>
 #include <vector>
 
+#include "app/background_save.h"
+#include "app/command_line.h"
 #include "app/commands.h"
 #include "app/detail_pane.h"
 #include "app/main_data.h"
 #include "app/private_messages.h"
 #include "app/settings_io.h"
+#include "app/tray_commands.h"
 #include "app/window_feature.h"
 #include "core/action_history.h"
 #include "core/contact_fields.h"
@@ -46,13 +49,21 @@ class TImageList;
 // Whether a close really ends the program or only hides the window.
 bool CloseAllowed(bool closeFromTrayOnly, bool forceExit, bool minimizeToTray);
 
+// What the process hands its main window besides the data: the command line
+// it was started with and the desktop its tray reaches.  Tests give their own.
+struct WindowEnvironment {
+    CommandLine commandLine;
+    TrayDesktop trayDesktop;
+};
+
 class TMainZtForm : public TZTMainWindow, private WindowShell, private DataAccess, private WindowSettingsHost {
     Q_OBJECT
 public:
     // Asks the data password; true with the accepted text.  Replaced by tests.
     using PasswordAsker = std::function<bool(const PasswordCheck& check, QString& entered)>;
 
-    TMainZtForm(std::filesystem::path dataFolder, std::unique_ptr<IMainData> data, QWidget* parent = nullptr);
+    TMainZtForm(std::filesystem::path dataFolder, std::unique_ptr<IMainData> data,
+                WindowEnvironment environment = {}, QWidget* parent = nullptr);
     ~TMainZtForm() override;
 
     void SetPasswordAsker(PasswordAsker asker) { askPassword_ = std::move(asker); }
@@ -65,9 +76,10 @@ public:
     // The end of the run: settings, the final save, then the lock released.
     // Runs once; later calls do nothing.
     void FormDestroy();
-    // At the very end of the process: the records stay where they are for the
-    // system to take back at once, instead of being freed one by one.
-    void KeepDataUntilExit();
+    // At the very end of the process the records go to its owner, which lets
+    // the system take them back at once instead of freeing them one by one.
+    // The window holds no data afterwards.
+    std::unique_ptr<IMainData> TakeData() { return std::move(data_); }
 
     void ApplyLanguage() override;
     void PostMessage(MainMsg msg, int wParam = 0, const QString& text = {}) override;
@@ -162,8 +174,9 @@ private:
     PasswordResult CheckDataPassword();
     void Terminate();
     bool SaveDataFileInBackground(std::function<void(const SaveResult&)> finished) override;
-    // The result of a background save handed to whoever started it.
-    void CollectBackgroundSave();
+    // Waits for a save on its way, then puts the window's part of the data
+    // file in place; false while saving is off.
+    bool PrepareSave();
     // The last save of the run; on failure the user may try again or end
     // without it.
     void SaveAtExit();
@@ -192,7 +205,10 @@ private:
     MainSettings options_;
     std::unique_ptr<IniStore> ini_;
     DataSession session_;
-    std::function<void(const SaveResult&)> saveFinished_;
+    BackgroundSave backgroundSave_{session_};
+    const CommandLine commandLine_;
+    // Given to the tray feature when it is made.
+    TrayDesktop trayDesktop_;
     std::unique_ptr<TImageList> actionImages16_, actionImages24_, treeImages_, contactImages_, memoImages_,
         remindImages_;
 

@@ -274,7 +274,7 @@ private:
             draft.name = LoadStr(Str::RCmdMemoNoName);
         }
         if (!EditMemoDialog(ToQ(LoadStr(Str::RCmdMemoNewCaption)), draft, w_.Window(), false, true, true,
-                            WithGroup(groups, draft.group), ListColor()))
+                            WithGroup(groups, draft.group), ListColor(), &w_.EditorSearchText()))
             return;
         w_.SetDataModified(true);
         auto record = std::make_unique<TMemosRecord>();
@@ -293,7 +293,8 @@ private:
         navigation_.AddToNavigationHistory(memo);
         MemoDraft draft{memo.name, memo.group, memo.text, true};
         if (!EditMemoDialog(ToQ(LoadStr(Str::RCmdMemoEditCaption)), draft, w_.Window(), false, false, true,
-                            WithGroup(w_.Tree().GetMemoGroupPaths(), memo.group), ListColor()))
+                            WithGroup(w_.Tree().GetMemoGroupPaths(), memo.group), ListColor(),
+                            &w_.EditorSearchText()))
             return;
         w_.SetDataModified(true);
         memo.RenewId();

@@ -35,7 +35,7 @@ void RecordViewer::ViewRecordReadOnly(const TAbstractRecord& record) {
     } else if (const auto* memo = dynamic_cast<const TMemosRecord*>(&record)) {
         MemoDraft draft{memo->name, memo->group, memo->text, false};
         EditMemoDialog(ToQ(LoadStr(Str::RCmdMemoViewCaption)), draft, w_.Window(), true, false, false,
-                       WithGroup(w_.Tree().GetMemoGroupPaths(), memo->group), ListColor());
+                       WithGroup(w_.Tree().GetMemoGroupPaths(), memo->group), ListColor(), &w_.EditorSearchText());
     } else if (const auto* task = dynamic_cast<const TReminderRecord*>(&record)) {
         TAddEditRemindDialog editor(w_.Window());
         PrepareTaskEditor(editor);
@@ -63,6 +63,8 @@ ContactEditorContext RecordViewer::EditorContext() {
     c.pictures = &w_.ContactImages();
     c.panelColor = ListColor();
     c.mailer = &w_.Mailer();
+    c.dialer = &dialer_;
+    c.searchText = &w_.EditorSearchText();
     return c;
 }
 

@@ -18,7 +18,7 @@ class TAbstractRecord;
 
 class RecordViewer {
 public:
-    explicit RecordViewer(FeatureContext& context) : w_(context) {}
+    RecordViewer(FeatureContext& context, IContactEditorDialer& dialer) : w_(context), dialer_(dialer) {}
     RecordViewer(const RecordViewer&) = delete;
     RecordViewer& operator=(const RecordViewer&) = delete;
 
@@ -34,6 +34,7 @@ private:
     void PrepareTaskEditor(TAddEditRemindDialog& editor);
 
     FeatureContext& w_;
+    IContactEditorDialer& dialer_;
 };
 
 // A group path list with `group` in it: a record whose group the tree does

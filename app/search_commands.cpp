@@ -31,10 +31,12 @@ namespace {
 
 class SearchCommands : public FeatureWith<QuickFilterControl> {
 public:
-    SearchCommands(FeatureContext& context, NavigationActions& navigation, const AppLock& lock)
+    SearchCommands(FeatureContext& context, NavigationActions& navigation, const AppLock& lock,
+                   IContactEditorDialer& dialer)
         : FeatureWith(context),
           navigation_(navigation),
           lock_(lock),
+          dialer_(dialer),
           filter_(new QuickFilter(context.QuickFilterPanel(), context.Tree(), context.Lists())) {
         (*this)[Cmd::QuickFilterAction]->setCheckable(true);
         Commands().Bind(Feature::Search, Cmd::QuickFilterAction, [this] {
@@ -150,12 +152,14 @@ private:
             ContactEditorContext context;
             context.pictures = w_.RecordImages(lpContacts);
             context.panelColor = color;
+            context.dialer = &dialer_;
+            context.searchText = &w_.EditorSearchText();
             EditContactDialog(owner, ToQ(Format(LoadStr(Str::FltrViewContact), {contact->fio})), draft, options,
                               context);
         } else if (auto* memo = dynamic_cast<TMemosRecord*>(&record)) {
             MemoDraft draft{memo->name, memo->group, memo->text, false};
             EditMemoDialog(ToQ(LoadStr(Str::FltrViewMemo)), draft, owner, true, false, false, {memo->group},
-                           color);
+                           color, &w_.EditorSearchText());
         } else if (auto* task = dynamic_cast<TReminderRecord*>(&record)) {
             TAddEditRemindDialog editor(owner);
             if (data.contacts && data.memos)
@@ -175,6 +179,7 @@ private:
 
     NavigationActions& navigation_;
     const AppLock& lock_;
+    IContactEditorDialer& dialer_;
     // Owned by the bar, which may go before the feature when the window closes.
     QPointer<QuickFilter> filter_;
     // The search windows' column sort, kept for the whole run.
@@ -184,8 +189,9 @@ private:
 }  // namespace
 
 std::unique_ptr<FeatureWith<QuickFilterControl>> NewSearchCommands(FeatureContext& context,
-                                                                   NavigationActions& navigation, const AppLock& lock) {
-    return std::make_unique<SearchCommands>(context, navigation, lock);
+                                                                   NavigationActions& navigation, const AppLock& lock,
+                                                                   IContactEditorDialer& dialer) {
+    return std::make_unique<SearchCommands>(context, navigation, lock, dialer);
 }
 
 }  // namespace kv

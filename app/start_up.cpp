@@ -86,13 +86,12 @@ void AppException(const std::exception& e, void* raisedAt) {
 // How long a start waits for a copy that is ending its run.
 constexpr int kEndingCopyWaitMs = 5000;
 
-int RunProgram(int argc, char** argv) {
+int RunProgram(int argc, char** argv, std::unique_ptr<IMainData>& keptUntilExit) {
     // The switches are read before the toolkit takes its own out of argv.
     std::vector<std::string> args(argv + 1, argv + argc);
     CommandLine cmd(args);
     cmd.ResolvePassword(std::cin);
-    SetProcessCommandLine(cmd);
-    SetDebugLogEnabled(HasSwitchDebug());
+    SetDebugLogEnabled(cmd.HasSwitchDebug());
     const std::string path = ProgramPath();
     LogDebugFmt(LoadStr(Str::StartLogStart), {path, VersionText(), kBuildDateText});
     struct StopLine {
@@ -116,9 +115,9 @@ int RunProgram(int argc, char** argv) {
             ShowError(nullptr, text);
             return 1;
         }
-        InstanceRequest request = HasSwitchExit()   ? InstanceRequest::Exit
-                                  : HasSwitchFind() ? InstanceRequest::Find
-                                                    : InstanceRequest::Show;
+        InstanceRequest request = cmd.HasSwitchExit()   ? InstanceRequest::Exit
+                                  : cmd.HasSwitchFind() ? InstanceRequest::Find
+                                                        : InstanceRequest::Show;
         // An exit waits for the running copy's save, however long it takes.
         auto result = InstanceChannel::Send(request, request == InstanceRequest::Exit ? 600000 : 10000);
         LogDebugFmt("SECOND: %s %s", {InstanceRequestText(request).toStdString(),
@@ -135,7 +134,7 @@ int RunProgram(int argc, char** argv) {
             return 0;
         }
     }
-    if (HasSwitchExit()) return 0;
+    if (cmd.HasSwitchExit()) return 0;
     channel.Listen();
 
     const auto folder = GetDataFolder(cmd, CurrentDataFolderEnv(),
@@ -152,7 +151,7 @@ int RunProgram(int argc, char** argv) {
     // No display name is set: the desktop would add it to every caption.
     QThread::msleep(500);
 
-    TMainZtForm window(folder, CreateMainData());
+    TMainZtForm window(folder, CreateMainData(), WindowEnvironment{cmd, TrayDesktop{}});
     const bool running = window.FormCreate();
     QThread::msleep(200);
     splash.hide();
@@ -215,7 +214,7 @@ int RunProgram(int argc, char** argv) {
     // Everything is written and the data folder unlocked: the next start may
     // take over now, and the records need not be freed one by one.
     channel.Release();
-    window.KeepDataUntilExit();
+    keptUntilExit = window.TakeData();
     return status;
 }
 

@@ -189,7 +189,7 @@ public:
         effects_.show_popup = [this](const std::string& text, TReminderRecord& task, bool byTimer, TDateTime when) {
             popup_.Show(text, w_.Options().ReminderTimeout, task, byTimer, when);
         };
-        autoSaveTicks_ = GetAutoSaveInterval() / 10;
+        autoSaveTicks_ = w_.Switches().AutoSaveInterval() / 10;
         started_ = true;
         RefreshTaskList();
         timer_->start();
@@ -206,8 +206,8 @@ public:
     void AfterStartCheck(TrayControl& tray) override {
         QWidget* window = w_.Window();
         if (w_.Terminating()) return;
-        if (!HasSwitchMin()) {
-            if (HasSwitchMax()) window->showMaximized();
+        if (!w_.Switches().HasSwitchMin()) {
+            if (w_.Switches().HasSwitchMax()) window->showMaximized();
             else window->show();
             return;
         }
@@ -263,7 +263,7 @@ private:
     // unknown.
     std::vector<TReminderRecord*> LostTasks() {
         std::vector<TReminderRecord*> lost;
-        if (!w_.Options().LostReminderTasksNotify && !HasSwitchCheckTasks()) return lost;
+        if (!w_.Options().LostReminderTasksNotify && !w_.Switches().HasSwitchCheckTasks()) return lost;
         DataFileContents* contents = w_.Contents();
         TDateTime lastSave = 0;
         if (!contents || !TryStrToDateTime(GetValue(w_.DataFileSettings(), dfkey::LastSaveDateTime), lastSave))
@@ -283,7 +283,7 @@ private:
     void StartupChecks() {
         StartupLostTasks();
         const MainSettings& o = w_.Options();
-        if (!o.CheckDatesOnStart && !HasSwitchCheckDates()) return;
+        if (!o.CheckDatesOnStart && !w_.Switches().HasSwitchCheckDates()) return;
         const int today = DayOfYear(Date());
         if (o.CheckDatesOncePerDay && w_.Ini().ReadInteger("MainWindow", "LastCheckDatesDOY", -1) == today) return;
         CheckDates(false);

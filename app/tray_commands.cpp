@@ -14,6 +14,7 @@
 #include <QStyle>
 #include <QTimer>
 #include <QWidget>
+#include <utility>
 
 #include "app/data_password.h"
 #include "app/detail_pane.h"
@@ -34,11 +35,6 @@
 
 namespace kv {
 
-TrayDesktop& TrayDesktopForNewWindows() {
-    static TrayDesktop desktop;
-    return desktop;
-}
-
 namespace {
 
 constexpr int kFlashMs = 500;
@@ -48,7 +44,7 @@ constexpr int kLockPollMs = 250;
 class TrayCommands : public QObject, public FeatureWith<TrayControl> {
 public:
     TrayCommands(FeatureContext& context, WindowSettingsHost& settings, RecordActions& records, TaskActions& tasks,
-                 TimerActions& timers, AppLock& lock, const TrayAdditions& trayAdditions)
+                 TimerActions& timers, AppLock& lock, const TrayAdditions& trayAdditions, TrayDesktop desktop)
         : FeatureWith(context),
           settings_(settings),
           records_(records),
@@ -56,7 +52,7 @@ public:
           timers_(timers),
           lock_(lock),
           trayAdditions_(trayAdditions),
-          desktop_(TrayDesktopForNewWindows()),
+          desktop_(std::move(desktop)),
           window_(context.Window()) {
         steady_.start();
         if (!desktop_.clockMs) desktop_.clockMs = [this] { return static_cast<int64_t>(steady_.elapsed()); };
@@ -510,8 +506,9 @@ private:
 std::unique_ptr<FeatureWith<TrayControl>> NewTrayCommands(FeatureContext& context, WindowSettingsHost& settings,
                                                           RecordActions& records, TaskActions& tasks,
                                                           TimerActions& timers, AppLock& lock,
-                                                          const TrayAdditions& trayAdditions) {
-    return std::make_unique<TrayCommands>(context, settings, records, tasks, timers, lock, trayAdditions);
+                                                          const TrayAdditions& trayAdditions, TrayDesktop desktop) {
+    return std::make_unique<TrayCommands>(context, settings, records, tasks, timers, lock, trayAdditions,
+                                          std::move(desktop));
 }
 
 }  // namespace kv

@@ -1,7 +1,7 @@
 #pragma once
 // What stands for the desktop when the main window makes its tray feature:
-// the tray host, the hot key's grab and a millisecond clock.  Tests give
-// fakes before they make a window.
+// the tray host, the hot key's grab and a millisecond clock.  Tests hand
+// fakes to the window they make.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -17,8 +17,5 @@ struct TrayDesktop {
     // Monotonic milliseconds.
     std::function<int64_t()> clockMs;
 };
-
-// The desktop the next main window's tray feature uses.
-TrayDesktop& TrayDesktopForNewWindows();
 
 }  // namespace kv

@@ -23,7 +23,9 @@ class QWidget;
 
 namespace kv {
 
+class CommandLine;
 class DetailPane;
+class IContactEditorDialer;
 class TMailer;
 class TContactFieldsSet;
 class GroupTree;
@@ -40,6 +42,7 @@ class IniStore;
 class TReminderRecord;
 class ISoundPlayer;
 class ITaskEffects;
+struct TrayDesktop;
 
 // Services of the time-driven parts that other parts of the program (or a
 // test) provide.  A check whose window is not installed has nothing to show.
@@ -137,14 +140,16 @@ struct WindowAreas {
 };
 
 // What every feature shares: the window's services, the data, the commands,
-// the tree, the lists, the detail pane, the options and the hooks.  The
-// window makes one before its features and keeps it for as long as they live.
+// the tree, the lists, the detail pane, the options, the hooks and the
+// command line of the run.  The window makes one before its features and
+// keeps it for as long as they live.
 class FeatureContext {
 public:
     FeatureContext(WindowShell& shell, DataAccess& data, CommandSet& commands, GroupTree& tree, RecordLists& lists,
-                   DetailPane& detail, MainSettings& options, WindowHooks& hooks, const WindowAreas& areas)
+                   DetailPane& detail, MainSettings& options, WindowHooks& hooks, const WindowAreas& areas,
+                   const CommandLine& commandLine)
         : shell_(shell), data_(data), commands_(commands), tree_(tree), lists_(lists), detail_(detail),
-          options_(options), hooks_(hooks), areas_(areas) {}
+          options_(options), hooks_(hooks), areas_(areas), commandLine_(commandLine) {}
     FeatureContext(const FeatureContext&) = delete;
     FeatureContext& operator=(const FeatureContext&) = delete;
 
@@ -158,6 +163,11 @@ public:
     DetailPane& Detail() { return detail_; }
     MainSettings& Options() { return options_; }
     WindowHooks& Hooks() { return hooks_; }
+    // The switches the program was started with.
+    const CommandLine& Switches() const { return commandLine_; }
+    // The search text of every multi-line editor (memos, contact remarks):
+    // one for the whole run.
+    std::string& EditorSearchText() { return editorSearchText_; }
 
     // The window's services.
     QWidget* Window() { return shell_.Window(); }
@@ -212,6 +222,8 @@ private:
     MainSettings& options_;
     WindowHooks& hooks_;
     WindowAreas areas_;
+    const CommandLine& commandLine_;
+    std::string editorSearchText_;
     bool listsBusy_ = false;
 };
 
@@ -417,7 +429,8 @@ std::unique_ptr<WindowFeature> NewListCommands(FeatureContext& context);
 std::unique_ptr<WindowFeature> NewDetailCommands(FeatureContext& context, WindowSettingsHost& settings);
 std::unique_ptr<FeatureWith<NavigationActions>> NewMovesCommands(FeatureContext& context);
 std::unique_ptr<FeatureWith<QuickFilterControl>> NewSearchCommands(FeatureContext& context,
-                                                                   NavigationActions& navigation, const AppLock& lock);
+                                                                   NavigationActions& navigation, const AppLock& lock,
+                                                                   IContactEditorDialer& dialer);
 std::unique_ptr<FeatureWith<TimerActions, StartSteps>> NewTimerCommands(FeatureContext& context,
                                                                         NavigationActions& navigation,
                                                                         const TrayAdditions& trayAdditions);
@@ -433,12 +446,13 @@ std::unique_ptr<FeatureWith<RecordActions>> NewRecordCommands(FeatureContext& co
 std::unique_ptr<FeatureWith<TrayControl>> NewTrayCommands(FeatureContext& context, WindowSettingsHost& settings,
                                                           RecordActions& records, TaskActions& tasks,
                                                           TimerActions& timers, AppLock& lock,
-                                                          const TrayAdditions& trayAdditions);
+                                                          const TrayAdditions& trayAdditions, TrayDesktop desktop);
 std::unique_ptr<WindowFeature> NewClipboardCommands(FeatureContext& context);
 std::unique_ptr<WindowFeature> NewExchangeCommands(FeatureContext& context);
 std::unique_ptr<WindowFeature> NewOptionsCommands(FeatureContext& context, WindowSettingsHost& settings,
                                                   TrayControl& tray);
-std::unique_ptr<WindowFeature> NewDialingCommands(FeatureContext& context);
+// The dialing feature also dials for every contact editor the others open.
+std::unique_ptr<FeatureWith<IContactEditorDialer>> NewDialingCommands(FeatureContext& context);
 // The dialing options of the main window's settings (app/dialing_commands.cpp).
 struct DialOptions DialingOptions(const MainSettings& settings);
 

@@ -48,6 +48,8 @@ ino_t InodeOf(const fs::path& file) {
 // A data folder with its file, and the window that loaded it.
 struct World {
     kvtest::TempDir dir;
+    // The records the window leaves at the end, freed after it.
+    std::unique_ptr<IMainData> data;
     std::unique_ptr<TMainZtForm> window;
 
     explicit World(std::size_t contacts) {
@@ -66,7 +68,7 @@ struct World {
     }
     ~World() {
         window->FormDestroy();
-        window->KeepDataUntilExit();
+        data = window->TakeData();
     }
 };
 

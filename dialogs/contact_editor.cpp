@@ -294,6 +294,7 @@ QWidget* TRecordsPropertiesDialog::CreateRemarksSheet() {
     auto* sheet = new QWidget;
     RemarkMemo = new TMemoTextEdit(TMemoTextEdit::RemarksConfig(), sheet);
     RemarkMemo->setObjectName("RemarkMemo");
+    if (context_.searchText) RemarkMemo->ShareSearchText(*context_.searchText);
     // Long remark lines wrap at the edge: the box scrolls only down.
     RemarkMemo->SetWordWrap(true);
     RemarkMemo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -561,7 +562,7 @@ void TRecordsPropertiesDialog::UpdateActions() {
     AddAction->setEnabled(editable && tag != 0);
     EditAction->setEnabled(editable && selected);
     DeleteAction->setEnabled(editable && selected);
-    DialPhoneAction->setEnabled(tag == kPhones && selected && ContactEditorDialer());
+    DialPhoneAction->setEnabled(tag == kPhones && selected && context_.dialer);
     SendMailAction->setEnabled(tag == kEmails && selected);
     GoToWebAction->setEnabled(tag == kWebs && selected);
     CopyAction->setEnabled(selected && (tag == kEmails || tag == kWebs || tag == kAdditions));
@@ -719,22 +720,11 @@ void TRecordsPropertiesDialog::GoToWeb() {
     if (!url.isValid() || !ShellOpen().OpenUrl(url)) QApplication::beep();
 }
 
-namespace {
-std::function<void(QWidget*, const std::string&, const std::string&, const std::string&)> g_dialer;
-}
-
-void SetContactEditorDialer(
-    std::function<void(QWidget* owner, const std::string& number, const std::string& description,
-                       const std::string& name)> dialer) {
-    g_dialer = std::move(dialer);
-}
-
-bool ContactEditorDialer() { return g_dialer != nullptr; }
-
 void TRecordsPropertiesDialog::DialPhone() {
     QTreeWidgetItem* item = PhoneView->currentItem();
-    if (!item || ActiveTag() != kPhones || !g_dialer) return;
-    g_dialer(this, Trim(FromQ(item->text(0))), FromQ(item->text(1)), Trim(FromQ(FIOEdit->text())));
+    if (!item || ActiveTag() != kPhones || !context_.dialer) return;
+    context_.dialer->DialFromEditor(this, Trim(FromQ(item->text(0))), FromQ(item->text(1)),
+                                    Trim(FromQ(FIOEdit->text())));
 }
 
 void TRecordsPropertiesDialog::SendMail() {

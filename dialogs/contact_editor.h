@@ -32,6 +32,17 @@ class TImageList;
 class TMailer;
 class TMemoTextEdit;
 
+// How the editor dials the selected number: the main window's dialing, with
+// its prefix and label.
+class IContactEditorDialer {
+public:
+    virtual void DialFromEditor(QWidget* owner, const std::string& number, const std::string& description,
+                                const std::string& name) = 0;
+
+protected:
+    ~IContactEditorDialer() = default;
+};
+
 // What the editor borrows from its caller: the input histories (updated on
 // OK of the entry dialogs), the additional-field names and the contact
 // pictures.  Null members are simply not used.
@@ -44,7 +55,9 @@ struct ContactEditorContext {
     StringList additionFieldNames;
     const TImageList* pictures = nullptr;  // the built-in contact pictures when null
     QColor panelColor = Qt::white;         // the contact list's colour
-    TMailer* mailer = nullptr;             // the mail command beeps without one
+    TMailer* mailer = nullptr;             // the mail command beeps without one; with UseMAPI it gets the name
+    IContactEditorDialer* dialer = nullptr;  // the dial command stays disabled without one
+    std::string* searchText = nullptr;       // shared by the run's multi-line editors; the remarks' own when null
 };
 
 class TRecordsPropertiesDialog : public TZTDialog {
@@ -144,14 +157,6 @@ private:
     // the first time they are seen.
     std::vector<QTreeWidget*> unsized_;
 };
-
-// How every contact editor dials the selected number (the main window's
-// dialing, with its prefix and label); without one the dial command stays
-// disabled.  Mail goes to the context's mailer with the contact's name when UseMAPI.
-void SetContactEditorDialer(
-    std::function<void(QWidget* owner, const std::string& number, const std::string& description,
-                       const std::string& name)> dialer);
-bool ContactEditorDialer();
 
 struct ContactEditorOptions {
     StringList groups;

@@ -154,8 +154,9 @@ bool TStickWindowEditDlg::eventFilter(QObject* watched, QEvent* event) {
 }
 
 bool EditMemoDialog(const QString& caption, MemoDraft& draft, QWidget* owner, bool viewOnly, bool isNew,
-                    bool groupEditable, const StringList& groups, const QColor& color) {
+                    bool groupEditable, const StringList& groups, const QColor& color, std::string* searchText) {
     TStickWindowEditDlg dlg(owner);
+    if (searchText) dlg.ValueMemo->ShareSearchText(*searchText);
     for (const auto& g : groups) dlg.MemoRecordGroupCombo->addItem(ToQ(g));
     const auto found = std::find(groups.begin(), groups.end(), draft.group);
     dlg.MemoRecordGroupCombo->setCurrentIndex(found == groups.end() ? 0 : static_cast<int>(found - groups.begin()));

@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <QSize>
 #include <QString>
+#include <string>
 
 #include "core/contact_draft.h"
 #include "core/strlist.h"
@@ -55,7 +56,10 @@ private:
 // Runs the editor on the draft; true, with the draft's name, group, text
 // and update flag taken from the window, on OK.  A new memo still named
 // "(нет)" is named by its first line.  Otherwise false and the draft stays.
+// Find and find next use searchText, shared with the run's other
+// multi-line editors, or the editor's own when it is null.
 bool EditMemoDialog(const QString& caption, MemoDraft& draft, QWidget* owner, bool viewOnly, bool isNew,
-                    bool groupEditable, const StringList& groups, const QColor& color);
+                    bool groupEditable, const StringList& groups, const QColor& color,
+                    std::string* searchText = nullptr);
 
 }  // namespace kv

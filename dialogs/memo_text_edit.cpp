@@ -83,11 +83,6 @@ TMemoTextEdit::Config TMemoTextEdit::RemarksConfig() {
     return {"Contact.FileName", "ContactCommentsDateFmt", false, false};
 }
 
-std::string& TMemoTextEdit::SearchText() {
-    static std::string text;
-    return text;
-}
-
 TMemoTextEdit::TMemoTextEdit(Config config, QWidget* parent) : QPlainTextEdit(parent), config_(config) {
     setObjectName("ValueMemo");
     SetWordWrap(false);

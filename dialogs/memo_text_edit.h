@@ -56,8 +56,10 @@ public:
     // Replaces the selection with text, cut to the room left under the limit.
     void InsertPlain(const QString& text);
 
-    // The search text every multi-line editor shares for the run.
-    static std::string& SearchText();
+    // The search text of find and find next: the editor's own unless it
+    // shares one with the other multi-line editors of the run.
+    std::string& SearchText() { return *searchText_; }
+    void ShareSearchText(std::string& shared) { searchText_ = &shared; }
 
     QMenu* PopupMenu;
     QAction *FindMenuItem, *FindNextMenuItem, *CutItem, *CopyItem, *PasteItem, *PasteUnicodeItem, *DeleteItem,
@@ -82,6 +84,8 @@ private:
     void ChooseFont();
 
     Config config_;
+    std::string ownSearchText_;
+    std::string* searchText_ = &ownSearchText_;
 };
 
 }  // namespace kv

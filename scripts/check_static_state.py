@@ -51,11 +51,6 @@ ALLOWED = {
 STILL_TO_GO = {
     ("platform/shell_open.cpp", "g_shell"), ("platform/shell_open.cpp", "qt"),
     ("ui/ask.cpp", "current"), ("ui/ask.cpp", "qtPrompts"),
-    ("dialogs/contact_editor.cpp", "g_dialer"),
-    ("dialogs/memo_text_edit.cpp", "text"),
-    ("app/command_line.cpp", "cmd"),
-    ("app/main_window.cpp", "gDataKeptUntilExit"),
-    ("app/tray_commands.cpp", "desktop"),
 }
 
 KEYWORD_SCOPE = re.compile(r"\b(namespace)\b")

@@ -55,7 +55,6 @@ TReminderRecord* AddTask(TReminderList& list, const char* textUtf8, int action =
 class Run {
 public:
     explicit Run(DataFileContents& c, const std::vector<std::pair<std::string, std::string>>& options = {}) {
-        SetProcessCommandLine(CommandLine());
         bool backup = false;
         SaveDataFile(dir.path(), kDefaultDataFileKey, c, backup);
         w = std::make_unique<TMainZtForm>(dir.path(), CreateMainData());

@@ -48,7 +48,7 @@ private slots:
         FakeDesktop desk;  // the tray menu is built with a tray host present
         TempDir dir;
         WriteDataFile(dir.path(), {});
-        TMainZtForm w(dir.path(), CreateMainData());
+        TMainZtForm w(dir.path(), CreateMainData(), desk.Environment());
         QVERIFY(w.FormCreate());
         QStringList faults;
         for (const CommandDef& def : AllCommands()) {
@@ -72,7 +72,7 @@ private slots:
     void aCommandTakenOutOfEveryMenuIsFound() {
         FakeDesktop desk;
         TempDir dir;
-        TMainZtForm w(dir.path(), CreateMainData());
+        TMainZtForm w(dir.path(), CreateMainData(), desk.Environment());
         QVERIFY(w.FormCreate());
         QAction* about = w.Command(Cmd::AboutAction);
         QVERIFY(!WaysTo(about, w).isEmpty());

@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QApplication>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QMouseEvent>
@@ -33,6 +34,7 @@
 #include "platform/shell_open.h"
 #include "support/mail_stub.h"
 #include "support/temp_dir.h"
+#include "support/when_modal.h"
 #include "ui/ask.h"
 #include "ui/qstr.h"
 
@@ -325,30 +327,31 @@ void DialingCommandsTest::paneAndEditorUseTheSameDialAndMail() {
     QCOMPARE(beeps_, 1);
     QCOMPARE(SplitHistoryEntry(w->Histories().calls.front()).value, std::string("222"));
 
-    ContactEditorContext context;
-    context.mailer = &w->Mailer();
-    TRecordsPropertiesDialog editor(context, w.get());
-    ContactDraft draft;
-    draft.fio = W("Гусев");
-    draft.phones = {"333\tдом"};
-    draft.emails = {"g@x"};
-    editor.SetDraft(draft, {W("Группа")}, true);
-    editor.PageControl->setCurrentIndex(TRecordsPropertiesDialog::kPhoneTab);
-    editor.PhoneView->setCurrentItem(editor.PhoneView->topLevelItem(0));
-    editor.UpdateActions();
-    QVERIFY(editor.DialPhoneAction->isEnabled());
-    editor.DialPhoneAction->trigger();
+    // The contact's editor, opened as the edit command opens it.
+    SelectContacts(*w, {1});
+    bool dialEnabled = false, mailEnabled = false;
+    WhenModal<TRecordsPropertiesDialog>([&](TRecordsPropertiesDialog* editor) {
+        editor->FIOEdit->setText(QString::fromUtf8("Гусев"));
+        editor->PageControl->setCurrentIndex(TRecordsPropertiesDialog::kPhoneTab);
+        editor->PhoneView->setCurrentItem(editor->PhoneView->topLevelItem(0));
+        editor->UpdateActions();
+        dialEnabled = editor->DialPhoneAction->isEnabled();
+        editor->DialPhoneAction->trigger();
+        editor->PageControl->setCurrentIndex(TRecordsPropertiesDialog::kEmailTab);
+        editor->EmailView->setCurrentItem(editor->EmailView->topLevelItem(0));
+        editor->UpdateActions();
+        mailEnabled = editor->SendMailAction->isEnabled();
+        editor->SendMailAction->trigger();
+        editor->reject();
+    });
+    w->Command(Cmd::EditRecAction)->trigger();
+    QVERIFY(dialEnabled);
     QCOMPARE(beeps_, 2);
-    QCOMPARE(SplitHistoryEntry(w->Histories().calls.front()).value, std::string("333"));
+    QCOMPARE(SplitHistoryEntry(w->Histories().calls.front()).value, std::string("111"));
     QCOMPARE(SplitHistoryEntry(w->Histories().calls.front()).note, W("Гусев"));
-
-    editor.PageControl->setCurrentIndex(TRecordsPropertiesDialog::kEmailTab);
-    editor.EmailView->setCurrentItem(editor.EmailView->topLevelItem(0));
-    editor.UpdateActions();
-    QVERIFY(editor.SendMailAction->isEnabled());
-    editor.SendMailAction->trigger();
+    QVERIFY(mailEnabled);
     QCOMPARE(shell_.calls.size(), size_t(2));
-    QCOMPARE(QUrl(shell_.calls[1].target).path(), QString("g@x"));  // no name without the mail client
+    QCOMPARE(QUrl(shell_.calls[1].target).path(), QString("b@x"));  // no name without the mail client
     w->FormDestroy();
 }
 

@@ -80,7 +80,6 @@ void Fixture(DataFileContents& c) {
 class Run {
 public:
     Run() {
-        SetProcessCommandLine(CommandLine());
         qputenv("XDG_CACHE_HOME", QByteArray::fromStdString((dir / "cache").string()));
         DataFileContents c;
         Fixture(c);

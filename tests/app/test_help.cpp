@@ -50,7 +50,7 @@ private slots:
         TempDir dir;
         const fs::path share = dir.path() / "share";
         qputenv("XDG_DATA_DIRS", QByteArray::fromStdString(share.string()));
-        TMainZtForm w(dir.path(), CreateMainData());
+        TMainZtForm w(dir.path(), CreateMainData(), desk.Environment());
         QVERIFY(w.FormCreate());
         QAction* help = w.Command(Cmd::HelpAction);
         emit w.Menu(MenuId::HelpMenu)->aboutToShow();
@@ -95,7 +95,7 @@ private slots:
     void whatIsThisShowsTheFocusedControlsHint() {
         FakeDesktop desk;
         TempDir dir;
-        TMainZtForm w(dir.path(), CreateMainData());
+        TMainZtForm w(dir.path(), CreateMainData(), desk.Environment());
         QVERIFY(w.FormCreate());
         w.show();
         w.activateWindow();
@@ -118,7 +118,7 @@ private slots:
     void aboutBoxNamesTheDataFolder() {
         FakeDesktop desk;
         TempDir dir;
-        TMainZtForm w(dir.path(), CreateMainData());
+        TMainZtForm w(dir.path(), CreateMainData(), desk.Environment());
         QVERIFY(w.FormCreate());
         QString hint;
         WhenModal<TAboutBox>([&hint](TAboutBox* box) {

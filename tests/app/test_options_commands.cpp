@@ -81,13 +81,12 @@ using TestDesktop = FakeDesktopOf<FailingTrayBackend>;
 
 class Run {
 public:
-    explicit Run(const StringList& settings = {}) {
-        SetProcessCommandLine(CommandLine());
+    explicit Run(const StringList& settings = {}, TrayDesktop desktop = {}) : desktop_(std::move(desktop)) {
         WriteDataFile(dir.path(), settings);
         Start();
     }
     void Start() {
-        w = std::make_unique<TMainZtForm>(dir.path(), CreateMainData());
+        w = std::make_unique<TMainZtForm>(dir.path(), CreateMainData(), WindowEnvironment{{}, desktop_});
         w->SetPasswordAsker([this](const PasswordCheck& check, QString& entered) {
             entered = password;
             return check(entered);
@@ -115,6 +114,9 @@ public:
     std::unique_ptr<TMainZtForm> w;
     QString password;
     bool ok = false;
+
+private:
+    TrayDesktop desktop_;
 };
 
 }  // namespace
@@ -279,7 +281,7 @@ private slots:
         };
         for (const Case& c : cases) {
             TestDesktop desk;
-            Run r;
+            Run r({}, desk.Desktop());
             QVERIFY(r.ok);
             QVERIFY2(!desk.hotKey->calls.empty() && desk.hotKey->calls.back() == "grab 97 12", c.what);
             const size_t opened = desk.hotKey->calls.size();

@@ -13,7 +13,9 @@
 #include "main_fixture.h"
 #include "core/settings_pool.h"
 #include "dialogs/contact_editor.h"
+#include "dialogs/input_value_dialog.h"
 #include "dialogs/memo_editor.h"
+#include "dialogs/memo_text_edit.h"
 #include "dialogs/select_image.h"
 #include "support/temp_dir.h"
 #include "ui/ask.h"
@@ -74,6 +76,7 @@ private slots:
     void cancelledEditorsChangeNothing();
     void doubleClickOpensTheEditor_data();
     void doubleClickOpensTheEditor();
+    void theEditorsShareOneSearchTextForTheRun();
     void newRecordWithoutGroupOfItsKindGetsOne();
     void contactOfUnknownGroupKeepsIt();
     void memoCreatedAndEdited();
@@ -235,6 +238,48 @@ void RecordCommandsTest::doubleClickOpensTheEditor() {
     emit view->doubleClicked(view->indexAt(row.center()));
     const char* captions[] = {"Свойства: \"Иванов Иван\"", "Редактирование заметок", "Редактирование задания"};
     QCOMPARE(caption, Q(captions[page]));
+}
+
+// What was searched for in a memo is what find next looks for in the next
+// editor the window opens, a contact's remarks included.
+void RecordCommandsTest::theEditorsShareOneSearchTextForTheRun() {
+    TempDir dir;
+    DataFileContents c;
+    OneOfEach(c);
+    c.contacts[0]->comment = "x abc";
+    SaveRecords(dir.path(), c);
+    auto w = StartedWindow(dir.path());
+    QVERIFY(w);
+    WhenModal<TStickWindowEditDlg>([](TStickWindowEditDlg* memo) {
+        WhenModal<TAddEditAdditionFieldsDialog>([](TAddEditAdditionFieldsDialog* find) {
+            find->ValueEdit->setText("abc");
+            find->OKBtn->click();
+        });
+        memo->ValueMemo->FindText();
+        memo->reject();
+    });
+    w->Tree().SelectNode(w->Tree().MemosRoot());
+    QCOMPARE(SelectRows(*w, lpMemos), 1);
+    QVERIFY(Run(*w, Cmd::EditRecAction));
+
+    std::string searched;
+    int found = -1;
+    WhenModal<TRecordsPropertiesDialog>([&](TRecordsPropertiesDialog* contact) {
+        TMemoTextEdit* remarks = contact->RemarkMemo;
+        searched = remarks->SearchText();
+        // Find next with no search text would ask for one instead.
+        if (searched == "abc") {
+            remarks->moveCursor(QTextCursor::Start);
+            remarks->FindNextText();
+            found = remarks->textCursor().selectionStart();
+        }
+        contact->reject();
+    });
+    w->Tree().SelectNode(w->Tree().ContactsRoot());
+    QCOMPARE(SelectRows(*w, lpContacts), 1);
+    QVERIFY(Run(*w, Cmd::EditRecAction));
+    QCOMPARE(searched, std::string("abc"));
+    QCOMPARE(found, 2);
 }
 
 void RecordCommandsTest::newRecordWithoutGroupOfItsKindGetsOne() {

@@ -56,8 +56,7 @@ using Options = std::vector<std::pair<std::string, std::string>>;
 class Run {
 public:
     explicit Run(std::vector<std::unique_ptr<TReminderRecord>> tasks, const Options& options = {},
-                 const StringList& settings = {}, std::vector<std::string> args = {}) {
-        SetProcessCommandLine(CommandLine(std::move(args)));
+                 const StringList& settings = {}, std::vector<std::string> args = {}, TrayDesktop desktop = {}) {
         DataFileContents c;
         c.settings = settings;
         auto contact = std::make_unique<TAddressRecord>();
@@ -67,7 +66,8 @@ public:
         for (auto& t : tasks) c.tasks.Add(std::move(t));
         bool backup = false;
         SaveDataFile(dir.path(), kDefaultDataFileKey, c, backup);
-        w = std::make_unique<TMainZtForm>(dir.path(), CreateMainData());
+        w = std::make_unique<TMainZtForm>(dir.path(), CreateMainData(),
+                                          WindowEnvironment{CommandLine(std::move(args)), std::move(desktop)});
         w->Hooks().soundPlayer = &player;
         w->Hooks().checkDates = [this](bool manual) {
             dateChecks.push_back(manual);
@@ -82,7 +82,6 @@ public:
     ~Run() {
         w.reset();
         IniPool().Clear();
-        SetProcessCommandLine(CommandLine());
     }
 
     TReminderList& Tasks() { return w->Data().Contents()->tasks; }
@@ -423,8 +422,7 @@ void TimersTest::startupChecksFindMissedTasksAndCheckDatesOncePerDay() {
     // A second start the same day: no dates check, even with the switch.
     run.w->FormDestroy();
     run.w.reset();
-    SetProcessCommandLine(CommandLine({"-checkdates"}));
-    TMainZtForm again(run.dir.path(), CreateMainData());
+    TMainZtForm again(run.dir.path(), CreateMainData(), WindowEnvironment{CommandLine({"-checkdates"}), {}});
     bool checked = false;
     again.Hooks().checkDates = [&](bool) { return checked = true; };
     QVERIFY(again.FormCreate());
@@ -491,17 +489,16 @@ void TimersTest::afterStartCheck() {
     for (const QString& a : args) argv.push_back(a.toStdString());
     // The balloon goes to a recording tray host.
     FakeTrayBackend* tray = nullptr;
-    TrayDesktopForNewWindows().trayBackend = [&tray] {
+    TrayDesktop desktop;
+    desktop.trayBackend = [&tray] {
         auto b = std::make_unique<FakeTrayBackend>();
         tray = b.get();
         return b;
     };
-    struct ResetDesktop {
-        ~ResetDesktop() { TrayDesktopForNewWindows() = TrayDesktop{}; }
-    } resetDesktop;
     Run run(std::move(tasks),
             {{"MinimizeToTray", toTray ? "1" : "0"}, {"RestoreOnRemindStartup", restoreOnRemind ? "1" : "0"}},
-            {missed ? "LastSaveDateTime=11.12.2026 10:00:00" : "LastSaveDateTime=12.12.2026 7:30:00"}, argv);
+            {missed ? "LastSaveDateTime=11.12.2026 10:00:00" : "LastSaveDateTime=12.12.2026 7:30:00"}, argv,
+            std::move(desktop));
     QVERIFY(tray);
     tray->calls.clear();
     run.w->AfterStartCheck();

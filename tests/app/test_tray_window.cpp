@@ -30,9 +30,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::unique_ptr<TMainZtForm> Started(const fs::path& folder, const std::string& ini, const std::string& password = {}) {
+std::unique_ptr<TMainZtForm> Started(FakeDesktop& desk, const fs::path& folder, const std::string& ini,
+                                     const std::string& password = {}) {
     if (!ini.empty()) WriteBytes(folder / "kvarnel.ini", "[MainWindow]\r\n" + ini);
-    auto w = std::make_unique<TMainZtForm>(folder, CreateMainData());
+    auto w = std::make_unique<TMainZtForm>(folder, CreateMainData(), desk.Environment());
     w->SetPasswordAsker([password](const PasswordCheck& check, QString& entered) {
         entered = QString::fromStdString(password);
         return check(entered);
@@ -49,6 +50,18 @@ void ShowActive(QWidget* w) {
     QVERIFY(QTest::qWaitForWindowActive(w));
 }
 
+// A window on two contacts that hides in the fake tray, shown and active.
+struct ShownOverTheTray {
+    FakeDesktop desk;
+    TempDir dir;
+    std::unique_ptr<TMainZtForm> w;
+    ShownOverTheTray() {
+        WriteDataFile(dir.path(), {});
+        w = Started(desk, dir.path(), "MinimizeToTray=1\r\n");
+        if (w) ShowActive(w.get());
+    }
+};
+
 bool Transparent(const QIcon& icon) {
     const QImage image = icon.pixmap(16, 16).toImage();
     return !image.isNull() && image.pixelColor(8, 8).alpha() == 0;
@@ -64,7 +77,7 @@ private slots:
     void minimisingHidesInTheTrayAndADoubleClickBringsItBack() {
         FakeDesktop desk;
         TempDir dir;
-        auto w = Started(dir.path(), "MinimizeToTray=1\r\n");
+        auto w = Started(desk, dir.path(), "MinimizeToTray=1\r\n");
         QVERIFY(w);
         QVERIFY(desk.tray->calls.contains("show"));
         QVERIFY(desk.tray->calls.contains(QString::fromUtf8("tip Кварнель")));
@@ -84,12 +97,9 @@ private slots:
     // second one and no main window, and a double click leaves the window
     // away; afterwards all is as before.
     void anEditorFromTheTrayHoldsTheTray() {
-        FakeDesktop desk;
-        TempDir dir;
-        WriteDataFile(dir.path(), {});
-        auto w = Started(dir.path(), "MinimizeToTray=1\r\n");
-        QVERIFY(w);
-        ShowActive(w.get());
+        ShownOverTheTray run;
+        QVERIFY(run.w);
+        auto& [desk, dir, w] = run;
         auto* menu = w->findChild<QMenu*>("TrayMenu");
         const Cmd adds[] = {Cmd::AddContactRecFromTrayItem, Cmd::AddMemoFromTrayItem, Cmd::AddRemindFromTrayItem};
         auto offered = [&] {
@@ -130,7 +140,7 @@ private slots:
     void theMaximisedStateOutlivesHiding() {
         FakeDesktop desk;
         TempDir dir;
-        auto w = Started(dir.path(), "MinimizeToTray=1\r\nMaximized=1\r\nHotKey=49217\r\n");
+        auto w = Started(desk, dir.path(), "MinimizeToTray=1\r\nMaximized=1\r\nHotKey=49217\r\n");
         QVERIFY(w);
         ShowActive(w.get());
         QVERIFY(w->windowState() & Qt::WindowMaximized);
@@ -153,12 +163,9 @@ private slots:
     // A dialog the desktop minimised with the window comes back over it when
     // the tray brings the window back, still open with what was typed.
     void theOpenDialogComesBackWithTheWindow() {
-        FakeDesktop desk;
-        TempDir dir;
-        WriteDataFile(dir.path(), {});
-        auto w = Started(dir.path(), "MinimizeToTray=1\r\n");
-        QVERIFY(w);
-        ShowActive(w.get());
+        ShownOverTheTray run;
+        QVERIFY(run.w);
+        auto& [desk, dir, w] = run;
         QString typed;
         bool backOnTop = false;
         WhenModal<TRecordsPropertiesDialog>([&](TRecordsPropertiesDialog* editor) {
@@ -184,7 +191,7 @@ private slots:
             FakeDesktop desk;
             desk.doubleClicks = option;  // a host without double clicks leaves one click their work
             TempDir dir;
-            auto w = Started(dir.path(), std::string("MinimizeToTray=1\r\nRestoreByOneClick=") + (option ? "1" : "0") +
+            auto w = Started(desk, dir.path(), std::string("MinimizeToTray=1\r\nRestoreByOneClick=") + (option ? "1" : "0") +
                                              "\r\n");
             ShowActive(w.get());
             w->showMinimized();
@@ -199,7 +206,7 @@ private slots:
         FakeDesktop desk;
         desk.trayHost = false;
         TempDir dir;
-        auto w = Started(dir.path(), "MinimizeToTray=1\r\nCloseFromTrayOnly=1\r\n");
+        auto w = Started(desk, dir.path(), "MinimizeToTray=1\r\nCloseFromTrayOnly=1\r\n");
         ShowActive(w.get());
         w->showMinimized();
         QCoreApplication::processEvents();
@@ -214,7 +221,7 @@ private slots:
     void trayOptionOffShowsNoIcon() {
         FakeDesktop desk;
         TempDir dir;
-        auto w = Started(dir.path(), "MinimizeToTray=0\r\n");
+        auto w = Started(desk, dir.path(), "MinimizeToTray=0\r\n");
         ShowActive(w.get());
         w->showMinimized();
         QCoreApplication::processEvents();
@@ -232,7 +239,7 @@ private slots:
                 TempDir dir;
                 WriteDataFile(dir.path(), {});
                 const std::string before = ReadBytes(dir.path() / kDataFileName);
-                auto w = Started(dir.path(), tray ? "MinimizeToTray=1\r\n" : "MinimizeToTray=0\r\n");
+                auto w = Started(desk, dir.path(), tray ? "MinimizeToTray=1\r\n" : "MinimizeToTray=0\r\n");
                 QVERIFY(w);
                 ShowActive(w.get());
                 if (changed) {
@@ -259,7 +266,7 @@ private slots:
         FakeDesktop desk;
         TempDir dir;
         WriteDataFile(dir.path(), {"onGuard=FLPSPV", "AutoLock=FLPSPV", "PWD=" + HashDataPassword("right")});
-        auto w = Started(dir.path(), "MinimizeToTray=1\r\nMinimizationLockTimeOut=2000\r\n", "right");
+        auto w = Started(desk, dir.path(), "MinimizeToTray=1\r\nMinimizationLockTimeOut=2000\r\n", "right");
         QVERIFY(w);
         QStringList answers{"wrong", "right"};
         int asked = 0;
@@ -303,7 +310,7 @@ private slots:
         FakeDesktop desk;
         TempDir dir;
         WriteDataFile(dir.path(), {"onGuard=FLPSPV", "AutoLock=FLPSPV", "PWD=" + HashDataPassword("right")});
-        auto w = Started(dir.path(), "MinimizeToTray=1\r\nMinimizationLockTimeOut=0\r\n", "right");
+        auto w = Started(desk, dir.path(), "MinimizeToTray=1\r\nMinimizationLockTimeOut=0\r\n", "right");
         int asked = 0;
         w->SetUnlockPasswordAsker([&](const PasswordCheck&, QString& entered) {
             ++asked;
@@ -325,7 +332,7 @@ private slots:
     void withoutTheLockOptionNothingLocks() {
         FakeDesktop desk;
         TempDir dir;
-        auto w = Started(dir.path(), "MinimizeToTray=0\r\nMinimizationLockTimeOut=0\r\n");
+        auto w = Started(desk, dir.path(), "MinimizeToTray=0\r\nMinimizationLockTimeOut=0\r\n");
         ShowActive(w.get());
         w->showMinimized();
         QTest::qWait(300);
@@ -336,7 +343,7 @@ private slots:
     void hotKeyTogglesTheWindow() {
         FakeDesktop desk;
         TempDir dir;
-        auto w = Started(dir.path(), "MinimizeToTray=1\r\n");
+        auto w = Started(desk, dir.path(), "MinimizeToTray=1\r\n");
         QCOMPARE(desk.hotKey->calls, std::vector<std::string>{"grab 97 12"});
         ShowActive(w.get());
         desk.hotKey->onPressed();
@@ -349,7 +356,7 @@ private slots:
     void startMinimisedShowsTheBalloonAndFlashes() {
         FakeDesktop desk;
         TempDir dir;
-        auto w = Started(dir.path(), "MinimizeToTray=1\r\n");
+        auto w = Started(desk, dir.path(), "MinimizeToTray=1\r\n");
         desk.tray->calls.clear();
         w->Tray().StartMinimised(2, 3, true);
         QVERIFY(!w->isVisible());
@@ -365,7 +372,7 @@ private slots:
         for (bool tray : {true, false}) {
             FakeDesktop desk;
             TempDir dir;
-            auto w = Started(dir.path(), tray ? "MinimizeToTray=1\r\n" : "MinimizeToTray=0\r\n");
+            auto w = Started(desk, dir.path(), tray ? "MinimizeToTray=1\r\n" : "MinimizeToTray=0\r\n");
             w->Tray().StartMinimised(tray ? 0 : 4, 0, true);
             QVERIFY(desk.tray->calls.filter("message").isEmpty());
             QCOMPARE(w->isVisible(), !tray);
@@ -377,7 +384,7 @@ private slots:
     void snapsToTheEdgesOfItsScreen() {
         FakeDesktop desk;
         TempDir dir;
-        auto w = Started(dir.path(), "SnapToScreenEdges=1\r\n");
+        auto w = Started(desk, dir.path(), "SnapToScreenEdges=1\r\n");
         ShowActive(w.get());
         w->resize(400, 300);
         const QRect area = w->screen()->availableGeometry();
@@ -394,7 +401,7 @@ private slots:
     void trayMenuOffersTheClipboardHistory() {
         FakeDesktop desk;
         TempDir dir;
-        auto w = Started(dir.path(), "MonitorClipboardChanges=1\r\nShowHistoryInTray=1\r\nMinimizeToTray=1\r\n");
+        auto w = Started(desk, dir.path(), "MonitorClipboardChanges=1\r\nShowHistoryInTray=1\r\nMinimizeToTray=1\r\n");
         auto* menu = w->findChild<QMenu*>("TrayMenu");
         auto* history = w->findChild<QMenu*>("HistoryClpMenu");
         QVERIFY(menu && history);
@@ -451,7 +458,7 @@ private slots:
     void noWatchWithTheOptionOff() {
         FakeDesktop desk;
         TempDir dir;
-        auto w = Started(dir.path(), "MonitorClipboardChanges=0\r\nShowHistoryInTray=1\r\n");
+        auto w = Started(desk, dir.path(), "MonitorClipboardChanges=0\r\nShowHistoryInTray=1\r\n");
         QGuiApplication::clipboard()->setText("not to be kept");
         QCoreApplication::processEvents();
         auto* menu = w->findChild<QMenu*>("TrayMenu");

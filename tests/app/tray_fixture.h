@@ -1,10 +1,11 @@
 #pragma once
-// The desktop of the next main window's tray feature as fakes: a recording
-// tray host (of the given kind), a recording hot-key grab and a clock the
-// test sets.  The window owns the fakes; the defaults come back at the end.
+// A desktop of fakes for the main window's tray feature: a recording tray
+// host (of the given kind), a recording hot-key grab and a clock the test
+// sets.  The window it is handed to owns the fakes; the fixture notes them.
 #include <cstdint>
 #include <memory>
 
+#include "app/main_window.h"
 #include "app/tray_commands.h"
 
 namespace kvtest {
@@ -17,8 +18,13 @@ struct FakeDesktopOf {
     bool trayHost = true;
     bool doubleClicks = true;
 
-    FakeDesktopOf() {
-        kv::TrayDesktop& d = kv::TrayDesktopForNewWindows();
+    FakeDesktopOf() = default;
+    FakeDesktopOf(const FakeDesktopOf&) = delete;
+    FakeDesktopOf& operator=(const FakeDesktopOf&) = delete;
+
+    // For a window made after the fixture and gone before it.
+    kv::TrayDesktop Desktop() {
+        kv::TrayDesktop d;
         d.trayBackend = [this] {
             auto b = std::make_unique<TrayBackend>();
             b->available = trayHost;
@@ -32,10 +38,11 @@ struct FakeDesktopOf {
             return b;
         };
         d.clockMs = [this] { return now; };
+        return d;
     }
-    ~FakeDesktopOf() { kv::TrayDesktopForNewWindows() = kv::TrayDesktop{}; }
-    FakeDesktopOf(const FakeDesktopOf&) = delete;
-    FakeDesktopOf& operator=(const FakeDesktopOf&) = delete;
+    kv::WindowEnvironment Environment(kv::CommandLine commandLine = {}) {
+        return {std::move(commandLine), Desktop()};
+    }
 };
 
 using FakeDesktop = FakeDesktopOf<>;

@@ -27,6 +27,7 @@
 #include "core/settings_pool.h"
 #include "dialogs/contact_editor.h"
 #include "platform/hot_key.h"
+#include "support/active_window.h"
 #include "support/desktop_input.h"
 #include "support/temp_dir.h"
 
@@ -102,15 +103,6 @@ void WriteIni(const fs::path& folder, const std::string& text) {
     std::ofstream(folder / "kvarnel.ini", std::ios::binary) << "[MainWindow]\r\n" << text;
 }
 
-std::unique_ptr<TMainZtForm> Started(const fs::path& folder) {
-    auto w = std::make_unique<TMainZtForm>(folder, CreateMainData());
-    if (!w->FormCreate()) return nullptr;
-    w->show();
-    w->activateWindow();
-    if (!QTest::qWaitForWindowActive(w.get())) return nullptr;
-    return w;
-}
-
 bool Shown(QWidget* w) { return w->isVisible() && !w->isMinimized(); }
 
 // Whether the manager stacks window `upper` above window `lower`.
@@ -153,7 +145,7 @@ private slots:
         QVERIFY(!QSystemTrayIcon::isSystemTrayAvailable());
         kvtest::TempDir dir;
         WriteIni(dir.path(), "MinimizeToTray=1\r\nCloseFromTrayOnly=1\r\n");
-        auto w = Started(dir.path());
+        auto w = kvtest::StartedAndActive(dir.path());
         QVERIFY(w);
         w->showMinimized();
         QTRY_VERIFY(w->isMinimized());
@@ -188,7 +180,7 @@ private slots:
     void hotKeyTogglesTheWindow() {
         kvtest::TempDir dir;
         WriteIni(dir.path(), "MinimizeToTray=0\r\n");
-        auto w = Started(dir.path());
+        auto w = kvtest::StartedAndActive(dir.path());
         QVERIFY(w);
         QVERIFY(kvtest::XDoTool({"key", "ctrl+alt+a"}));
         QTRY_VERIFY(w->isMinimized());
@@ -201,7 +193,7 @@ private slots:
     void minimisingByTheWindowManagerSavesTheChange() {
         kvtest::TempDir dir;
         WriteIni(dir.path(), "MinimizeToTray=0\r\n");
-        auto w = Started(dir.path());
+        auto w = kvtest::StartedAndActive(dir.path());
         QVERIFY(w);
         auto added = std::make_unique<TAddressRecord>();
         added->fio = "Smith";
@@ -230,7 +222,7 @@ private slots:
 
         kvtest::TempDir dir;
         WriteIni(dir.path(), "MinimizeToTray=1\r\n");
-        auto w = Started(dir.path());
+        auto w = kvtest::StartedAndActive(dir.path());
         QVERIFY(w);
         QList<QRect> icons;
         QTRY_VERIFY_WITH_TIMEOUT((icons = TrayIcons(panel)).size() > before, 10000);
@@ -288,7 +280,7 @@ private slots:
         const int before = TrayIcons(host.panel).size();
         kvtest::TempDir dir;
         WriteIni(dir.path(), "MinimizeToTray=1\r\n");
-        auto w = Started(dir.path());
+        auto w = kvtest::StartedAndActive(dir.path());
         QVERIFY(w);
         const QRect icon = host.NewIcon(before);
         QVERIFY(icon.isValid());
@@ -351,7 +343,7 @@ private slots:
     void textsCopiedByAnotherProgramEnterTheHistory() {
         kvtest::TempDir dir;
         WriteIni(dir.path(), "MonitorClipboardChanges=1\r\nShowHistoryInTray=1\r\n");
-        auto w = Started(dir.path());
+        auto w = kvtest::StartedAndActive(dir.path());
         QVERIFY(w);
         auto* history = w->findChild<QMenu*>("HistoryClpMenu");
         auto texts = [history] {

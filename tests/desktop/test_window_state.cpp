@@ -15,6 +15,7 @@
 #include "app/main_window.h"
 #include "app/tray_fixture.h"
 #include "core/settings_pool.h"
+#include "support/active_window.h"
 #include "support/temp_dir.h"
 
 using namespace kv;
@@ -33,15 +34,6 @@ int IniValue(const fs::path& folder, const QString& key) {
     const QRegularExpression line("(?:^|\\n)" + key + "=(-?\\d+)");
     const auto m = line.match(QString::fromStdString(ReadIni(folder)));
     return m.hasMatch() ? m.captured(1).toInt() : -1;
-}
-
-std::unique_ptr<TMainZtForm> Started(const fs::path& folder) {
-    auto w = std::make_unique<TMainZtForm>(folder, CreateMainData());
-    if (!w->FormCreate()) return nullptr;
-    w->show();
-    w->activateWindow();
-    if (!QTest::qWaitForWindowActive(w.get())) return nullptr;
-    return w;
 }
 
 // The window manager has answered: maximised over the screen, or not.
@@ -105,7 +97,7 @@ private slots:
                 << (maximised ? 1 : 0) << "\r\n";
             QList<int> heights;
             for (int start = 0; start < 5; ++start) {
-                auto w = Started(dir.path());
+                auto w = kvtest::StartedAndActive(dir.path());
                 QVERIFY(w);
                 QTRY_VERIFY_WITH_TIMEOUT(Settled(w.get(), maximised), 10000);
                 QTest::qWait(200);  // what the window manager still sends
@@ -123,7 +115,7 @@ private slots:
         kvtest::TempDir dir;
         std::ofstream(dir.path() / "kvarnel.ini", std::ios::binary)
             << "[MainWindow]\r\nMinimizeToTray=1\r\nMaximized=1\r\nHotKey=49217\r\n";
-        auto w = Started(dir.path());
+        auto w = kvtest::StartedAndActive(dir.path(), desk.Environment());
         QVERIFY(w);
         QTRY_VERIFY_WITH_TIMEOUT(Settled(w.get(), true), 10000);
         for (int round = 0; round < 2; ++round) {

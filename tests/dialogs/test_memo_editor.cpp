@@ -47,7 +47,6 @@ class TestMemoEditor : public QObject {
 
 private slots:
     void initTestCase() { SetIniFolder(dir_.path()); }
-    void init() { TMemoTextEdit::SearchText().clear(); }
 
     void newMemoIsNamedByItsFirstLine() {
         MemoDraft draft{std::string(kNoMemoName), W("Дом"), "", true};
@@ -125,7 +124,7 @@ private slots:
             QVERIFY2(!a->isEnabled(), qPrintable(a->text()));
         memo->CopyItem->trigger();
         QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("abc"));
-        TMemoTextEdit::SearchText() = "abc";
+        memo->SearchText() = "abc";
         memo->FindNextText();
         QCOMPARE(memo->textCursor().selectionStart(), 4);
     }
@@ -171,7 +170,7 @@ private slots:
         Select(memo, 12, 12);
         memo.FindText();  // from the start
         QCOMPARE(memo.textCursor().selectionStart(), 5);
-        QCOMPARE(TMemoTextEdit::SearchText(), std::string("abc"));
+        QCOMPARE(memo.SearchText(), std::string("abc"));
         memo.FindNextText();
         QCOMPARE(memo.textCursor().selectionStart(), 9);
         QCOMPARE(Selected(memo), QStringLiteral("ABC"));
@@ -179,11 +178,11 @@ private slots:
         QCOMPARE(memo.textCursor().selectionStart(), 9);
         QCOMPARE(memo.textCursor().selectionEnd(), 12);
 
-        TMemoTextEdit::SearchText() = W("ИВАН");
+        memo.SearchText() = W("ИВАН");
         Select(memo, 0, 0);
         memo.FindNextText();
         QVERIFY(!memo.textCursor().hasSelection());
-        TMemoTextEdit::SearchText() = W("иван");
+        memo.SearchText() = W("иван");
         memo.FindNextText();
         QCOMPARE(memo.textCursor().selectionStart(), 13);
     }

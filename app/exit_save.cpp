@@ -1,0 +1,32 @@
+#include "app/exit_save.h"
+
+#include <exception>
+
+#include "core/data_session.h"
+#include "core/debug_log.h"
+#include "core/format.h"
+#include "kv_strings.h"
+#include "ui/msgbox.h"
+
+namespace kv {
+
+void SaveAtExit(QWidget* parent, DataSession& session, const std::function<void()>& save) {
+    for (;;) {
+        try {
+            save();
+            session.NoteSavedForExit();
+            return;
+        } catch (const std::exception& e) {
+            LogDebugFmt("SAVE: %s", {e.what()});
+            // Ending anyway would lose every change since the last good
+            // save: the user decides, knowing why it failed.
+            if (!ConfirmYesNo(parent, Format(LoadStr(Str::MainRetrySaveDataFile),
+                                             {LoadStr(Str::MainCantSaveDataFile), SaveErrorText(e)}))) {
+                session.SkipFinalSave();
+                return;
+            }
+        }
+    }
+}
+
+}  // namespace kv

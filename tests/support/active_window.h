@@ -1,0 +1,24 @@
+#pragma once
+// The main window started on a data folder and shown, once the desktop has
+// made it the active window.
+#include <QtTest>
+#include <filesystem>
+#include <memory>
+
+#include "app/main_data.h"
+#include "app/main_window.h"
+
+namespace kvtest {
+
+// Null when the data was not accepted or the window never became active.
+inline std::unique_ptr<kv::TMainZtForm> StartedAndActive(const std::filesystem::path& folder,
+                                                         kv::WindowEnvironment environment = {}) {
+    auto w = std::make_unique<kv::TMainZtForm>(folder, kv::CreateMainData(), std::move(environment));
+    if (!w->FormCreate()) return nullptr;
+    w->show();
+    w->activateWindow();
+    if (!QTest::qWaitForWindowActive(w.get())) return nullptr;
+    return w;
+}
+
+}  // namespace kvtest
