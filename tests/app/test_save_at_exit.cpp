@@ -47,6 +47,32 @@ private:
     IUserPrompts* previous_ = nullptr;
 };
 
+// A started window whose first contact is renamed, over a disk that is full
+// once FillDisk is called and has room again as soon as the user is asked.
+struct ChangedOverAFullDisk {
+    TempDir dir;
+    std::optional<ScopedFileFaults> fullDisk;
+    AnsweringPrompts prompts{[this] {
+        fullDisk.reset();
+        return true;
+    }};
+    TMainZtForm w{dir.path(), CreateMainData()};
+
+    bool Start(const char* newName) {
+        WriteDataFile(dir.path(), {});
+        if (!w.FormCreate()) return false;
+        w.Data().Contents()->contacts[0]->fio = newName;
+        w.SetDataModified(true);
+        return true;
+    }
+    void FillDisk() { fullDisk.emplace(std::initializer_list<FileFault>{{FileStep::Write, ENOSPC, kDataFileName}}); }
+    std::string FirstName() {
+        DataFileContents back;
+        ReadDataFile(dir.path(), back);
+        return back.contacts[0]->fio.str();
+    }
+};
+
 }  // namespace
 
 class SaveAtExitTest : public QObject {
@@ -104,59 +130,39 @@ void SaveAtExitTest::fullDiskAtTheEndAsksToRetryOrEnd() {
 // Closing the window saves while it can still ask: once the program has been
 // told to end, a message box would close by itself, unanswered.
 void SaveAtExitTest::closingAsksBeforeTheProgramEnds() {
-    TempDir dir;
-    WriteDataFile(dir.path(), {});
-    std::optional<ScopedFileFaults> fullDisk;
-    AnsweringPrompts prompts([&] {
-        fullDisk.reset();
-        return true;
-    });
-    TMainZtForm w(dir.path(), CreateMainData());
-    QVERIFY(w.FormCreate());
-    w.Data().Contents()->contacts[0]->fio = "closed";
-    w.SetDataModified(true);
+    ChangedOverAFullDisk run;
+    QVERIFY(run.Start("closed"));
+    TMainZtForm& w = run.w;
     qsizetype askedBeforeEnd = -1;
-    QObject::connect(&w, &TMainZtForm::exitRequested, [&] { askedBeforeEnd = prompts.questions.size(); });
-    fullDisk.emplace(std::initializer_list<FileFault>{{FileStep::Write, ENOSPC, kDataFileName}});
+    QObject::connect(&w, &TMainZtForm::exitRequested, [&] { askedBeforeEnd = run.prompts.questions.size(); });
+    run.FillDisk();
     w.ExitActionExecute(true);
     QCOMPARE(askedBeforeEnd, qsizetype(1));
-    DataFileContents back;
-    ReadDataFile(dir.path(), back);
-    QCOMPARE(back.contacts[0]->fio.str(), std::string("closed"));
+    QCOMPARE(run.FirstName(), std::string("closed"));
     // Written once: the end of the run has nothing left to write.
-    const std::string written = ReadBytes(dir / kDataFileName);
+    const std::string written = ReadBytes(run.dir / kDataFileName);
     w.FormDestroy();
-    QCOMPARE(ReadBytes(dir / kDataFileName), written);
-    QCOMPARE(prompts.questions.size(), qsizetype(1));
+    QCOMPARE(ReadBytes(run.dir / kDataFileName), written);
+    QCOMPARE(run.prompts.questions.size(), qsizetype(1));
 }
 
 // A second start's exit request is answered at once (it reports that the
 // save failed) instead of waiting on a question; the user of the running
 // copy is asked right after, before it ends.
 void SaveAtExitTest::exitRequestAnswersFirstThenAsks() {
-    TempDir dir;
-    WriteDataFile(dir.path(), {});
-    std::optional<ScopedFileFaults> fullDisk;
-    AnsweringPrompts prompts([&] {
-        fullDisk.reset();
-        return true;
-    });
-    TMainZtForm w(dir.path(), CreateMainData());
-    QVERIFY(w.FormCreate());
-    w.Data().Contents()->contacts[0]->fio = "asked";
-    w.SetDataModified(true);
+    ChangedOverAFullDisk run;
+    QVERIFY(run.Start("asked"));
+    TMainZtForm& w = run.w;
     int ends = 0;
     QObject::connect(&w, &TMainZtForm::exitRequested, [&] { ++ends; });
-    fullDisk.emplace(std::initializer_list<FileFault>{{FileStep::Write, ENOSPC, kDataFileName}});
+    run.FillDisk();
     w.SendMessage(MainMsg::ExitRequest);
     QVERIFY(w.Session().LastSaveFailed());
-    QVERIFY(prompts.questions.isEmpty());
+    QVERIFY(run.prompts.questions.isEmpty());
     QCOMPARE(ends, 0);
     QTRY_COMPARE(ends, 1);
-    QCOMPARE(prompts.questions.size(), qsizetype(1));
-    DataFileContents back;
-    ReadDataFile(dir.path(), back);
-    QCOMPARE(back.contacts[0]->fio.str(), std::string("asked"));
+    QCOMPARE(run.prompts.questions.size(), qsizetype(1));
+    QCOMPARE(run.FirstName(), std::string("asked"));
     w.FormDestroy();
 }
 
