@@ -1,5 +1,6 @@
 #include "app/exit_save.h"
 
+#include <QApplication>
 #include <exception>
 
 #include "core/data_session.h"
@@ -26,6 +27,15 @@ void SaveAtExit(QWidget* parent, DataSession& session, const std::function<void(
                 return;
             }
         }
+    }
+}
+
+void SaveForExitRequest(DataSession& session, const std::function<void()>& save) {
+    try {
+        save();
+        session.NoteSavedForExit();
+    } catch (const std::exception&) {
+        QApplication::beep();
     }
 }
 

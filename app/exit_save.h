@@ -15,4 +15,9 @@ class DataSession;
 // session learns the outcome: saved for the exit, or the final save skipped.
 void SaveAtExit(QWidget* parent, DataSession& session, const std::function<void()>& save);
 
+// The save another copy's exit request asks for: nothing is asked, as that
+// copy waits for the answer (the session keeps the failure for it); a
+// failure only beeps, and the final save then asks.
+void SaveForExitRequest(DataSession& session, const std::function<void()>& save);
+
 }  // namespace kv

@@ -961,12 +961,7 @@ void TMainZtForm::Dispatch(MainMsg msg, int wParam, const QString& text) {
     switch (msg) {
     case MainMsg::ExitRequest:
         SaveSettings();
-        try {
-            SaveDataFile();
-            session_.NoteSavedForExit();
-        } catch (const std::exception&) {
-            QApplication::beep();
-        }
+        SaveForExitRequest(session_, [this] { SaveDataFile(); });
         forceExit_ = true;
         terminating_ = true;
         if (!session_.FinalSaveNeeded()) {
