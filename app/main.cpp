@@ -8,12 +8,13 @@
 
 namespace {
 void LoadQtTexts() { kv::InstallQtTranslations(); }
-
-// The records of the run, deliberately never freed: the process ends right
-// after main() returns.  Held where a leak checker still finds them.
-kv::IMainData* gDataKeptUntilExit = nullptr;
 }  // namespace
 Q_COREAPP_STARTUP_FUNCTION(LoadQtTexts)
+
+// The records of the run, deliberately never freed: the process ends right
+// after main() returns.  Held where a leak checker still finds them: with
+// external linkage, so the compiler cannot drop a store nothing reads.
+kv::IMainData* gDataKeptUntilExit = nullptr;
 
 int main(int argc, char* argv[]) {
     kv::InstallFlatStyle();
