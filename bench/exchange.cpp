@@ -267,6 +267,8 @@ const std::filesystem::path& GeneratedVCard(std::size_t contacts) {
 void BM_ImportWindowStall(benchmark::State& state) {
     const std::filesystem::path& file = GeneratedVCard(static_cast<std::size_t>(state.range(0)));
     double longest = 0;
+    // Each run's records, freed once the timing is over.
+    std::vector<std::unique_ptr<IMainData>> kept;
     for (auto _ : state) {
         state.PauseTiming();
         kvtest::TempDir dir;
@@ -319,7 +321,7 @@ void BM_ImportWindowStall(benchmark::State& state) {
         if (window->Data().Contents()->contacts.Count() != static_cast<std::size_t>(state.range(0)))
             state.SkipWithError("contacts lost");
         window->FormDestroy();
-        window->KeepDataUntilExit();
+        kept.push_back(window->TakeData());
         window.reset();
         IniPool().Clear();
         state.ResumeTiming();

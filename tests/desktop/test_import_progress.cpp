@@ -147,7 +147,8 @@ void ImportProgressTest::largeImportShowsProgressWhileTheWindowPaints() {
 
     tree->removeEventFilter(&painted);
     w->FormDestroy();
-    w->KeepDataUntilExit();
+    // The records go after the window that shows them.
+    const auto records = w->TakeData();
     w.reset();
     IniPool().Clear();
 }
