@@ -497,7 +497,7 @@ void DetailPane::OpenFileLink(const std::string& link) {
     // The error box keeps the codes it has always shown: 2 for a file that
     // is not there or would not start, 31 for one no program opens.
     const auto failed = [this](int code) {
-        Prompts().Error(this, ToQ(LoadStr(Str::TreeCaptionMain)),
+        PromptsFor(this)->Error(this, ToQ(LoadStr(Str::TreeCaptionMain)),
                         ToQ(Format(LoadStr(Str::DetShellOpenError), {code, code})));
     };
     if (!fi.exists()) {
@@ -510,7 +510,7 @@ void DetailPane::OpenFileLink(const std::string& link) {
         // The path comes from record text, perhaps from an imported file: it
         // runs only when the user says so.
         const QString question = ToQ(Format(LoadStr(Str::DetRunProgramQuestion), {FromQ(fi.absoluteFilePath())}));
-        if (!Prompts().AskYesNo(this, ToQ(LoadStr(Str::TreeCaptionMain)), question)) return;
+        if (!PromptsFor(this)->AskYesNo(this, ToQ(LoadStr(Str::TreeCaptionMain)), question)) return;
         const bool launcher = fi.suffix().toLower() == "desktop";
         opened = launcher ? ShellOpen().OpenFile(fi.absoluteFilePath())
                           : ShellOpen().StartProgram(fi.absoluteFilePath(), {}, fi.absolutePath());
@@ -620,7 +620,7 @@ void DetailPane::PrintActionExecute() {
     if (!ChoosePrinter(printer, window())) return;
     if (!PrintSelectedTo(printer)) {
         QApplication::beep();
-        Prompts().Error(window(), ToQ(LoadStr(Str::TreeCaptionMain)), ToQ(LoadStr(Str::DetPrintError)));
+        PromptsFor(window())->Error(window(), ToQ(LoadStr(Str::TreeCaptionMain)), ToQ(LoadStr(Str::DetPrintError)));
     }
 }
 

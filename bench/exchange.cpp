@@ -286,7 +286,7 @@ void BM_ImportWindowStall(benchmark::State& state) {
         window->Hooks().chooseExchangeFile = [&file](bool, const QString&, const QStringList&, const QString&) {
             return QString::fromStdString(file.string());
         };
-        ScriptedPrompts prompts;
+        ScriptedPrompts prompts(*window);
         QTimer answer;  // the format chooser: vCard, OK
         answer.setInterval(0);
         QObject::connect(&answer, &QTimer::timeout, [&answer] {

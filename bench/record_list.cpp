@@ -274,7 +274,7 @@ struct WindowHolder {
 
 void BM_DeleteSelected(benchmark::State& state, WindowHolder* holder, std::size_t contacts, int step) {
     WindowWorld& w = holder->With(contacts);
-    ScriptedPrompts prompts;
+    ScriptedPrompts prompts(*w.window);
     QAction* del = w.window->Command(Cmd::DeleteRecAction);
     std::size_t deleted = 0;
     for (auto _ : state) {

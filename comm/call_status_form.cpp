@@ -146,7 +146,7 @@ TTapiStatusForm::TTapiStatusForm(const DialOptions& options, const std::string& 
         e.HangUp = status(Str::ModemHangUp);
         e.NoCarrierReceived = status(Str::ModemHangUp);
         e.MessageBox = [this](const std::string& text, const std::string& caption) {
-            Prompts().Error(this, ToQ(caption), ToQ(text));
+            PromptsFor(this)->Error(this, ToQ(caption), ToQ(text));
         };
         e.Failure = [this](const ECommError& error) { Fail(error.what()); };
         dialer_ = std::make_unique<ModemDialer>(*this);

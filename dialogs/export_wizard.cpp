@@ -150,7 +150,7 @@ void TExportWizardForm::NextClick() {
     switch (choice_.Next()) {
         case TExportWizardChoice::Step::Finished: return accept();
         case TExportWizardChoice::Step::NoField:
-            Prompts().Error(this, windowTitle(), ToQ(LoadStr(Str::ExcelWizardNoField)));
+            PromptsFor(this)->Error(this, windowTitle(), ToQ(LoadStr(Str::ExcelWizardNoField)));
             return;
         default: ShowPage();
     }

@@ -19,12 +19,43 @@ QMessageBox::StandardButton Show(QWidget* owner, QMessageBox::Icon icon, const Q
     return static_cast<QMessageBox::StandardButton>(box.exec());
 }
 
-IUserPrompts*& Current() {
-    static IUserPrompts* current = nullptr;
-    return current;
+// What a window keeps of the prompts attached to it.
+class PromptsHolder : public QObject {
+public:
+    PromptsHolder(QWidget& window, IUserPrompts& prompts) : QObject(&window), prompts_(prompts) {}
+    IUserPrompts& prompts() const { return prompts_; }
+
+private:
+    IUserPrompts& prompts_;
+};
+
+IUserPrompts* HeldBy(const QWidget& widget) {
+    const QObjectList& children = widget.children();
+    for (auto it = children.rbegin(); it != children.rend(); ++it)
+        if (const auto* holder = dynamic_cast<const PromptsHolder*>(*it)) return &holder->prompts();
+    return nullptr;
 }
 
 }  // namespace
+
+PromptsAttachment::PromptsAttachment(QWidget& window, IUserPrompts& prompts)
+    : holder_(new PromptsHolder(window, prompts)) {}
+
+PromptsAttachment::~PromptsAttachment() { delete holder_.data(); }
+
+IUserPrompts* AttachedPrompts(const QWidget* owner) {
+    // A dialog's parent widget is the window it belongs to, so the walk goes
+    // on from a dialog to the window that opened it.
+    for (const QWidget* w = owner ? owner : QApplication::activeWindow(); w; w = w->parentWidget())
+        if (IUserPrompts* prompts = HeldBy(*w)) return prompts;
+    if (owner) return nullptr;
+    // A question with no owner while no window of the program is active (it
+    // is hidden in the tray, or a timer asks) belongs to the program's
+    // windows as a whole: the first of them with prompts answers.
+    for (const QWidget* w : QApplication::topLevelWidgets())
+        if (IUserPrompts* prompts = HeldBy(*w)) return prompts;
+    return nullptr;
+}
 
 bool QtUserPrompts::AskYesNo(QWidget* owner, const QString& caption, const QString& text) {
     return Show(owner, QMessageBox::Question, caption, text, QMessageBox::Yes | QMessageBox::No, true) ==
@@ -48,23 +79,9 @@ void QtUserPrompts::Error(QWidget* owner, const QString& caption, const QString&
     Show(owner, QMessageBox::Critical, caption, text, QMessageBox::Ok, true);
 }
 
-IUserPrompts& Prompts() {
-    static QtUserPrompts qtPrompts;
-    IUserPrompts* p = Current();
-    return p ? *p : qtPrompts;
-}
+ScriptedPrompts::ScriptedPrompts(QWidget& window) : attachment_(window, *this) {}
 
-IUserPrompts* SetPrompts(IUserPrompts* prompts) {
-    IUserPrompts* previous = Current();
-    Current() = prompts;
-    return previous;
-}
-
-ScriptedPrompts::ScriptedPrompts() : previous_(SetPrompts(this)) {}
-
-ScriptedPrompts::~ScriptedPrompts() {
-    if (Current() == this) SetPrompts(previous_);
-}
+ScriptedPrompts::~ScriptedPrompts() = default;
 
 bool ScriptedPrompts::Answer(PromptKind kind, QWidget* owner, const QString& caption, const QString& text) {
     asked_.push_back({kind, caption, text, owner});

@@ -1,10 +1,14 @@
 #pragma once
-// Every question and notice the program puts to the user goes through one
-// IUserPrompts object, so that tests can answer them in-process.
+// Every question and notice the program puts to the user goes through an
+// IUserPrompts object.  Which one is a matter of the window that asks: a
+// window may have prompts attached (a test answering in-process does so), and
+// a question whose window has none is put in a Qt message box.
+#include <QPointer>
 #include <QString>
 #include <deque>
 #include <vector>
 
+class QObject;
 class QWidget;
 
 namespace kv {
@@ -34,11 +38,40 @@ public:
     void Error(QWidget* owner, const QString& caption, const QString& text) override;
 };
 
-// The prompts object in use; a QtUserPrompts until another is installed.
-IUserPrompts& Prompts();
-// Installs `prompts` (not owned; nullptr goes back to the Qt one) and
-// returns the one it replaces.
-IUserPrompts* SetPrompts(IUserPrompts* prompts);
+// Makes `prompts` (not owned) answer the questions put by `window`, by its
+// widgets and by the windows it parents, for as long as the attachment lives
+// (or the window does).  Attached to the window as a child object, so the
+// answers go where the window goes.  Of several attached to one window the
+// latest answers; when it goes the earlier one answers again.
+class PromptsAttachment {
+public:
+    PromptsAttachment(QWidget& window, IUserPrompts& prompts);
+    ~PromptsAttachment();
+    PromptsAttachment(const PromptsAttachment&) = delete;
+    PromptsAttachment& operator=(const PromptsAttachment&) = delete;
+
+private:
+    QPointer<QObject> holder_;
+};
+
+// The prompts answering for `owner`: those attached to it or to the nearest
+// widget or window it belongs to; with no owner, those of the active window.
+// Null when none are attached.
+IUserPrompts* AttachedPrompts(const QWidget* owner);
+
+// The prompts answering for `owner`, the Qt message boxes when none are
+// attached:  PromptsFor(this)->AskYesNo(this, caption, text).
+class PromptsFor {
+public:
+    explicit PromptsFor(const QWidget* owner) : attached_(AttachedPrompts(owner)) {}
+    PromptsFor(const PromptsFor&) = delete;
+    PromptsFor& operator=(const PromptsFor&) = delete;
+    IUserPrompts* operator->() { return attached_ ? attached_ : &qt_; }
+
+private:
+    IUserPrompts* attached_;
+    QtUserPrompts qt_;
+};
 
 // Answers given in advance.  Every call is recorded; a question asked with
 // no answer queued is answered "no" and counted in Unanswered(), so a test
@@ -52,8 +85,8 @@ public:
         QWidget* owner;
     };
 
-    // Installs itself for its lifetime.
-    ScriptedPrompts();
+    // Answers for `window` (see PromptsAttachment) for its lifetime.
+    explicit ScriptedPrompts(QWidget& window);
     ~ScriptedPrompts() override;
     ScriptedPrompts(const ScriptedPrompts&) = delete;
     ScriptedPrompts& operator=(const ScriptedPrompts&) = delete;
@@ -80,7 +113,7 @@ private:
     std::vector<Asked> asked_;
     std::deque<bool> answers_;
     int unanswered_ = 0;
-    IUserPrompts* previous_ = nullptr;
+    PromptsAttachment attachment_;
 };
 
 }  // namespace kv

@@ -1,7 +1,8 @@
 #pragma once
 // The standard message boxes: a fixed caption from the string table, the text
 // given by the caller.  Each first drops the screen cursor, so a wait cursor
-// does not hang over the question.  They go through Prompts() (ui/ask.h).
+// does not hang over the question.  They go to the prompts answering for
+// the owner (ui/ask.h).
 #include <QString>
 #include <string>
 

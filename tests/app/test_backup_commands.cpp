@@ -218,8 +218,8 @@ void BackupCommandsTest::restoreReplacesTheListsAndTheSavedFile() {
     memo->group = W("Рабочие");
     memo->GetId();
     file.memos.Add(std::move(memo));
-    ScriptedPrompts prompts;
     Run run(current);
+    ScriptedPrompts prompts(*run.w);
     WriteBytes(run.dir / "in.ztb", BackupOf(file));
     run.chosen = QString::fromStdString((run.dir / "in.ztb").string());
 
@@ -254,8 +254,8 @@ void BackupCommandsTest::synchronisationShowsCountsAndGuardsProgramTasks() {
     newer->id = std::string(kept->id).substr(0, 18) + "ZZZZZZZZ";
     file.tasks.Add(std::move(newer));
     AddTask(file.tasks, "/bin/true", kRunProgram);
-    ScriptedPrompts prompts;
     Run run(current);
+    ScriptedPrompts prompts(*run.w);
     WriteBytes(run.dir / "sync.ztb", BackupOf(file));
     run.chosen = QString::fromStdString((run.dir / "sync.ztb").string());
 

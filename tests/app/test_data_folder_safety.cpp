@@ -48,8 +48,8 @@ void DataFolderSafetyTest::secondCopyWritesNothingInTheDataFolder() {
     SetTaskLogFolder(dir.path());
     SetLogTasksExecution(true);
     {
-        ScriptedPrompts prompts;
         TMainZtForm w(dir.path(), CreateMainData());
+        ScriptedPrompts prompts(w);
         QVERIFY(w.FormCreate());
         QVERIFY(!w.DataSaveAllowed());
         QVERIFY(!WriteTaskLog("task fired"));
@@ -66,8 +66,8 @@ void DataFolderSafetyTest::lockFailureOfAnotherKindSaysWhatItIs() {
     WriteDataFile(dir.path(), {});
     WriteBytes(elsewhere / "precious", "keep me");
     fs::create_symlink(elsewhere / "precious", dir / "Zt.lck");
-    ScriptedPrompts prompts;
     TMainZtForm w(dir.path(), CreateMainData());
+    ScriptedPrompts prompts(w);
     QVERIFY(w.FormCreate());
     QCOMPARE(prompts.asked().size(), size_t(1));
     QCOMPARE(prompts.asked()[0].kind, PromptKind::Warning);
@@ -84,13 +84,14 @@ void DataFolderSafetyTest::damagedFileThatCannotBeKeptIsNotEmptied() {
     TempDir dir;
     const std::string damaged = "this is no data file at all";
     WriteBytes(dir / "Zt.zt", damaged);
-    ScriptedPrompts prompts;
+    auto w = std::make_unique<TMainZtForm>(dir.path(), CreateMainData());
+    ScriptedPrompts prompts(*w);
     prompts.QueueAnswer(true);
     {
         ScopedFileFaults noRoom{{FileStep::Link, EPERM}, {FileStep::Open, ENOSPC, "damaged"}};
-        TMainZtForm w(dir.path(), CreateMainData());
-        QVERIFY(!w.FormCreate());
-        QVERIFY(!w.DataSaveAllowed());
+        QVERIFY(!w->FormCreate());
+        QVERIFY(!w->DataSaveAllowed());
+        w.reset();
     }
     QCOMPARE(prompts.asked().size(), size_t(2));
     QCOMPARE(prompts.asked()[1].kind, PromptKind::Error);
@@ -107,13 +108,12 @@ void DataFolderSafetyTest::dataFileLinkIsSavedThrough() {
     WriteDataFile(synced.path(), {"Custom=kept"});
     const std::string atStart = ReadBytes(synced / "Zt.zt");
     fs::create_symlink(synced / "Zt.zt", dir / "Zt.zt");
-    ScriptedPrompts prompts;
-    {
-        TMainZtForm w(dir.path(), CreateMainData());
-        QVERIFY(w.FormCreate());
-        QVERIFY(w.DataSaveAllowed());
-        w.FormDestroy();
-    }
+    auto w = std::make_unique<TMainZtForm>(dir.path(), CreateMainData());
+    ScriptedPrompts prompts(*w);
+    QVERIFY(w->FormCreate());
+    QVERIFY(w->DataSaveAllowed());
+    w->FormDestroy();
+    w.reset();
     QVERIFY(prompts.asked().empty());
     QVERIFY(fs::is_symlink(dir / "Zt.zt"));
     QVERIFY(fs::is_regular_file(fs::symlink_status(dir / "Zt.~zt")));
@@ -130,9 +130,9 @@ void DataFolderSafetyTest::dataFileLinkIsSavedThrough() {
 void DataFolderSafetyTest::upgradedPasswordLeavesNoClearCopyInTheBackup() {
     TempDir dir;
     WriteDataFile(dir.path(), {"onGuard=1", "PWD=old clear"});
-    ScriptedPrompts prompts;
     {
         TMainZtForm w(dir.path(), CreateMainData());
+        ScriptedPrompts prompts(w);
         w.SetPasswordAsker([](const PasswordCheck& check, QString& entered) {
             entered = "old clear";
             return check(entered);

@@ -193,7 +193,7 @@ private slots:
         const auto link = [](const std::filesystem::path& p) { return "\"" + FromQ(QString::fromStdString(p.string())) + "\""; };
 
         Fixture f;
-        ScriptedPrompts prompts;
+        ScriptedPrompts prompts(f.host);
         f.pane.OpenFileLink(link(doc));  // a document: its handler, no question
         QCOMPARE(int(prompts.asked().size()), 0);
         QCOMPARE(int(f.shell.calls.size()), 1);
@@ -233,7 +233,7 @@ private slots:
         const auto q = [](const std::filesystem::path& p) { return QString::fromStdString(p.string()); };
 
         Fixture f;
-        ScriptedPrompts prompts;
+        ScriptedPrompts prompts(f.host);
         auto* rec = f.Ivanov();
         rec->comment = FromQ("Файлы: " + q(dir / "план.txt") + ", " + q(dir / "run.sh"));
         f.pane.ShowContactDetail(rec, 1);

@@ -315,7 +315,7 @@ void DialingCommandsTest::paneAndEditorUseTheSameDialAndMail() {
     QCOMPARE(SplitHistoryEntry(w->Histories().mails.front()).value, std::string("p@x"));
     {
         // An address that is not one is named to the user and goes nowhere.
-        ScriptedPrompts prompts;
+        ScriptedPrompts prompts(*w);
         pane.MailHandler("p@x',attachment='/etc/passwd");
         QCOMPARE(shell_.calls.size(), size_t(1));
         QCOMPARE(prompts.asked().size(), size_t(1));

@@ -272,7 +272,7 @@ void ExchangeCommandsTest::replacingAFileIsConfirmed() {
     run.SelectGroup(TGroupKind::Contacts, "Работа");
     const fs::path file = run.dir / "out.txt";
     WriteBytes(file, "old");
-    ScriptedPrompts prompts;
+    ScriptedPrompts prompts(*run.w);
     // No: the dialog comes again; cancelled there, the file stays.
     prompts.QueueAnswer(false);
     run.chosen = {Q(file)};
@@ -295,7 +295,7 @@ void ExchangeCommandsTest::failedExportIsReported() {
     Run run;
     QVERIFY(run.ok);
     run.SelectGroup(TGroupKind::Contacts, "Работа");
-    ScriptedPrompts prompts;
+    ScriptedPrompts prompts(*run.w);
     // As in a folder the user may not write to.
     const ScopedFileFaults denied({{FileStep::Open, EACCES, "out"}});
     run.chosen = {Q(run.dir / "out.ldif")};
@@ -342,7 +342,7 @@ print(ws.title, [r[:2] for r in ws.iter_rows(values_only=True)])
 
     // No spreadsheet program takes the workbook: both ways say so and name
     // the file, which stays.
-    ScriptedPrompts prompts;
+    ScriptedPrompts prompts(*run.w);
     run.shell.result = false;
     run.Trigger(Cmd::SendCurrentGroupToExcelAction);
     run.AnswerExportChooser(kScopeGroup, kExportExcel);
@@ -387,7 +387,7 @@ void ExchangeCommandsTest::importRoundTripOfOurOwnExports() {
         {kImportVCard, vcf, "Импорт из vCard", "vCard файлы (*.vcf)"},
     };
     for (const auto& c : cases) {
-        ScriptedPrompts prompts;
+        ScriptedPrompts prompts(*run.w);
         run.w->SetDataModified(false);
         run.Tree().SelectNode(run.Tree().ContactsRoot());
         const size_t before = run.Data().contacts.Count();
@@ -444,7 +444,7 @@ void ExchangeCommandsTest::importReportsAndGuardsTheLists() {
     {
         // No card in the file: said so, nothing changed.  A file with
         // entries that are no persons still reports its 0 records.
-        ScriptedPrompts prompts;
+        ScriptedPrompts prompts(*run.w);
         WriteBytes(run.dir / "empty.vcf", "BEGIN:VCALENDAR\r\nEND:VCALENDAR\r\n");
         import(kImportVCard, run.dir / "empty.vcf");
         WriteBytes(run.dir / "picture.ldif", std::string("\xFF\xD8\xFF\xE0\0\x10JFIF\0\r\n", 13));
@@ -463,7 +463,7 @@ void ExchangeCommandsTest::importReportsAndGuardsTheLists() {
     }
     {
         // A device is no file: refused by name before anything is read.
-        ScriptedPrompts prompts;
+        ScriptedPrompts prompts(*run.w);
         import(kImportVCard, "/dev/zero");
         QCOMPARE(prompts.asked().size(), size_t(1));
         QCOMPARE(prompts.asked()[0].kind, PromptKind::Error);
@@ -472,7 +472,7 @@ void ExchangeCommandsTest::importReportsAndGuardsTheLists() {
     }
     {
         // A file that cannot be read: the import's own error.
-        ScriptedPrompts prompts;
+        ScriptedPrompts prompts(*run.w);
         import(kImportLdif, run.dir / "missing.ldif");
         QCOMPARE(prompts.asked().size(), size_t(1));
         QCOMPARE(prompts.asked()[0].kind, PromptKind::Error);
@@ -482,7 +482,7 @@ void ExchangeCommandsTest::importReportsAndGuardsTheLists() {
     {
         // Delimited text: the window confirmed with its defaults (names in
         // the first column).
-        ScriptedPrompts prompts;
+        ScriptedPrompts prompts(*run.w);
         WriteBytes(run.dir / "people.txt", W("Орлова Вера\r\nЗайцев Пётр\r\n"));
         run.ClickOk("TImportTextFrm");
         import(kImportText, run.dir / "people.txt");

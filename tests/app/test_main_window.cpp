@@ -90,8 +90,8 @@ private slots:
 
 void MainWindowTest::firstStartCreatesFilesWithoutQuestion() {
     TempDir dir;
-    ScriptedPrompts prompts;
     auto w = NewWindow(dir.path());
+    ScriptedPrompts prompts(*w);
     QVERIFY(w->FormCreate());
     QVERIFY(w->DataSaveAllowed());
     QVERIFY(fs::exists(dir / "Zt.lck"));
@@ -126,9 +126,9 @@ void MainWindowTest::failedLoadYesStartsEmptyAndKeepsDamagedFileAndBackup() {
     WriteDataFile(dir.path(), {}, "Zt.~zt");
     const std::string goodBackup = ReadBytes(dir / "Zt.~zt");
     WriteBytes(dir / "Zt.zt", kDamaged);
-    ScriptedPrompts prompts;
-    prompts.QueueAnswer(true);
     auto w = NewWindow(dir.path());
+    ScriptedPrompts prompts(*w);
+    prompts.QueueAnswer(true);
     QVERIFY(w->FormCreate());
     QCOMPARE(prompts.asked().size(), size_t(1));
     QCOMPARE(prompts.asked()[0].kind, PromptKind::YesNo);
@@ -149,9 +149,9 @@ void MainWindowTest::failedLoadNoPutsBackupBackAndKeepsDamagedFile() {
     WriteDataFile(dir.path(), {}, "Zt.~zt");
     const std::string goodBackup = ReadBytes(dir / "Zt.~zt");
     WriteBytes(dir / "Zt.zt", kDamaged);
-    ScriptedPrompts prompts;
-    prompts.QueueAnswer(false);
     auto w = NewWindow(dir.path());
+    ScriptedPrompts prompts(*w);
+    prompts.QueueAnswer(false);
     QVERIFY(!w->FormCreate());
     QCOMPARE(prompts.asked().size(), size_t(2));
     QCOMPARE(prompts.asked()[1].kind, PromptKind::Info);
@@ -167,9 +167,9 @@ void MainWindowTest::failedLoadNoPutsBackupBackAndKeepsDamagedFile() {
 void MainWindowTest::failedLoadNoWithoutBackupLeavesDataFile() {
     TempDir dir;
     WriteBytes(dir / "Zt.zt", kDamaged);
-    ScriptedPrompts prompts;
-    prompts.QueueAnswer(false);
     auto w = NewWindow(dir.path());
+    ScriptedPrompts prompts(*w);
+    prompts.QueueAnswer(false);
     QVERIFY(!w->FormCreate());
     QCOMPARE(prompts.asked().size(), size_t(2));
     QCOMPARE(prompts.asked()[1].kind, PromptKind::Error);
@@ -186,8 +186,8 @@ void MainWindowTest::folderLockedByAnotherProcessRunsWithSavingOff() {
     const std::string before = ReadBytes(dir / "Zt.zt");
     DataDirectoryLock other;
     QVERIFY(other.LockDataDirectory(dir.path()));
-    ScriptedPrompts prompts;
     auto w = NewWindow(dir.path());
+    ScriptedPrompts prompts(*w);
     QVERIFY(w->FormCreate());
     QCOMPARE(prompts.asked().size(), size_t(1));
     QCOMPARE(prompts.asked()[0].kind, PromptKind::Warning);
@@ -215,8 +215,8 @@ void MainWindowTest::newerFormatIsLoadedButNeverSavedOver() {
         WriteBytes(dir / "Zt.zt", enciphered.Bytes());
     }
     const std::string before = ReadBytes(dir / "Zt.zt");
-    ScriptedPrompts prompts;
     auto w = NewWindow(dir.path());
+    ScriptedPrompts prompts(*w);
     QVERIFY(w->FormCreate());
     QCOMPARE(w->Data().Contents()->contacts.Count(), size_t(1));
     QCOMPARE(prompts.asked().size(), size_t(1));
@@ -814,7 +814,8 @@ void MainWindowTest::exceptionHandlerClosesProgressAndReports() {
     TempDir state;
     qputenv("XDG_STATE_HOME", QByteArray::fromStdString(state.path().string()));
     SetDebugLogEnabled(true);
-    ScriptedPrompts prompts;
+    QWidget window;
+    ScriptedPrompts prompts(window);
     ProgressHost host;
     host.Show("long work");
     struct Boom : QObject {

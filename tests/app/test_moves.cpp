@@ -286,7 +286,7 @@ void MovesTest::goToCurrentRecordGroupShowsOnlyOverMixedLists() {
 void MovesTest::associationMessageGoesToTheRecordOrSaysItIsGone() {
     Window win;
     QVERIFY(win.w);
-    ScriptedPrompts prompts;
+    ScriptedPrompts prompts(*win.w);
     win.Show(TGroupKind::Tasks, "Daily");
     win.w->SendMessage(MainMsg::GotoAssociation, 0, QString::fromStdString(RecordKeyOfID(win.Memo("Plan")->GetId())));
     QCOMPARE(win.Selected(lpMemos), QStringList{"Plan"});

@@ -130,8 +130,8 @@ void PasswordTest::wrongPasswordAtStartLeavesEveryFileUntouched() {
     WriteDataFile(dir.path(), {"onGuard=1", "PWD=" + HashDataPassword("right")});
     WriteBytes(dir / "kvarnel.ini", "[MainWindow]\r\nAutoBkp=1\r\n\r\n");
     const auto before = Snapshot(dir.path());
-    ScriptedPrompts prompts;
     auto w = std::make_unique<TMainZtForm>(dir.path(), CreateMainData());
+    ScriptedPrompts prompts(*w);
     int asked = 0;
     bool checkKnowsPassword = false;
     w->SetPasswordAsker([&](const PasswordCheck& check, QString& entered) {
@@ -155,8 +155,8 @@ void PasswordTest::cancelledPromptEndsToo() {
     TempDir dir;
     WriteDataFile(dir.path(), {"onGuard=1", "PWD=" + HashDataPassword("right")});
     const auto before = Snapshot(dir.path());
-    ScriptedPrompts prompts;
     TMainZtForm w(dir.path(), CreateMainData());
+    ScriptedPrompts prompts(w);
     w.SetPasswordAsker([](const PasswordCheck&, QString& entered) {
         entered.clear();
         return false;
@@ -171,9 +171,9 @@ void PasswordTest::cancelledPromptEndsToo() {
 void PasswordTest::rightLegacyPasswordIsStoredAsHashAtNextSave() {
     TempDir dir;
     WriteDataFile(dir.path(), {"onGuard=1", "PWD=old clear"});
-    ScriptedPrompts prompts;
     {
         TMainZtForm w(dir.path(), CreateMainData());
+        ScriptedPrompts prompts(w);
         w.SetPasswordAsker([](const PasswordCheck& check, QString& entered) {
             entered = "old clear";
             return check(entered);

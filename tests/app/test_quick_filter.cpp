@@ -198,8 +198,8 @@ private slots:
     }
 
     void badExpressionIsReportedAndTheNextTextFilters() {
-        ScriptedPrompts prompts;
         Window w;
+        ScriptedPrompts prompts(w.host);
         w.lists->UseRegExpSearch = true;
         w.Filter("(B");
         QCOMPARE(prompts.asked().size(), size_t(1));

@@ -400,7 +400,7 @@ void RecordCommandsTest::deletingAsksAndRemovesExactlyTheSelected() {
     SaveRecords(dir.path(), c);
     auto w = StartedWindow(dir.path());
     QVERIFY(w);
-    ScriptedPrompts prompts;
+    ScriptedPrompts prompts(*w);
     TAddressList& contacts = *w->Tree().Lists().contacts;
     w->Tree().SelectNode(w->Tree().FindGroupNode(TGroupKind::Contacts, W("Г")));
     const QStringList doomed{Q("Контакт 02"), Q("Контакт 03"), Q("Контакт 05"), Q("Контакт 08"), Q("Контакт 10")};
@@ -464,7 +464,7 @@ void RecordCommandsTest::deletingLeavesTheCurrentRowOnTheNearestKept() {
     SaveRecords(dir.path(), c);
     auto w = StartedWindow(dir.path());
     QVERIFY(w);
-    ScriptedPrompts prompts;
+    ScriptedPrompts prompts(*w);
     w->Tree().SelectNode(w->Tree().FindGroupNode(TGroupKind::Contacts, W("Г")));
     RecordListView* view = w->Lists().ContactsView();
     QItemSelectionModel* selection = view->selectionModel();
@@ -534,7 +534,7 @@ void RecordCommandsTest::emptyingGroupKeepsOtherGroupsRecords() {
     SaveRecords(dir.path(), c);
     auto w = StartedWindow(dir.path());
     QVERIFY(w);
-    ScriptedPrompts prompts;
+    ScriptedPrompts prompts(*w);
     GroupTree& tree = w->Tree();
 
     tree.SelectNode(tree.FindGroupNode(TGroupKind::Contacts, W("Работа")));

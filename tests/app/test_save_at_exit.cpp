@@ -24,10 +24,7 @@ namespace {
 // Answers every yes/no question through `answer`, noting the texts.
 class AnsweringPrompts : public IUserPrompts {
 public:
-    explicit AnsweringPrompts(std::function<bool()> answer) : answer_(std::move(answer)) {
-        previous_ = SetPrompts(this);
-    }
-    ~AnsweringPrompts() override { SetPrompts(previous_); }
+    explicit AnsweringPrompts(std::function<bool()> answer) : answer_(std::move(answer)) {}
     bool AskYesNo(QWidget*, const QString&, const QString& text) override {
         questions.push_back(text);
         return answer_();
@@ -44,7 +41,6 @@ public:
 
 private:
     std::function<bool()> answer_;
-    IUserPrompts* previous_ = nullptr;
 };
 
 // A started window whose first contact is renamed, over a disk that is full
@@ -57,6 +53,7 @@ struct ChangedOverAFullDisk {
         return true;
     }};
     TMainZtForm w{dir.path(), CreateMainData()};
+    PromptsAttachment answering{w, prompts};
 
     bool Start(const char* newName) {
         WriteDataFile(dir.path(), {});
@@ -100,6 +97,7 @@ void SaveAtExitTest::fullDiskAtTheEndAsksToRetryOrEnd() {
         });
         {
             TMainZtForm w(dir.path(), CreateMainData());
+            PromptsAttachment answering(w, prompts);
             QVERIFY2(w.FormCreate(), c.name);
             w.Data().Contents()->contacts[0]->fio = "changed";
             w.SetDataModified(true);

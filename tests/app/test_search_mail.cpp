@@ -55,7 +55,7 @@ private slots:
             d->CreateMailListItem->trigger();
             QTRY_VERIFY(stub->Ran());
             stub.reset();
-            ScriptedPrompts prompts;
+            ScriptedPrompts prompts(*d);
             d->CreateMailListItem->trigger();
             errors = 0;
             for (const auto& asked : prompts.asked())

@@ -275,7 +275,8 @@ void SettingsIoTest::unreadableFileIsToldOnceAndNeverWritten() {
     TempDir dir;
     const auto file = dir / "kvarnel.ini";
     std::filesystem::create_directory(file);
-    ScriptedPrompts prompts;
+    QWidget window;
+    ScriptedPrompts prompts(window);
     IniStore ini(file);
     QCOMPARE(prompts.asked().size(), size_t(1));
     QCOMPARE(prompts.asked()[0].kind, PromptKind::Warning);

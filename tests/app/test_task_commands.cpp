@@ -328,7 +328,7 @@ void TaskCommandsTest::programTasksRunNow() {
     SaveRecords(dir.path(), c);
     auto w = StartedWindow(dir.path());
     QVERIFY(w);
-    ScriptedPrompts prompts;
+    ScriptedPrompts prompts(*w);
     const TReminderList& tasks = *w->Tree().Lists().tasks;
     w->Tree().SelectNode(w->Tree().TasksRoot());
 
@@ -376,7 +376,7 @@ void TaskCommandsTest::deletingTasksAndOldTasks() {
     SaveRecords(dir.path(), c);
     auto w = StartedWindow(dir.path());
     QVERIFY(w);
-    ScriptedPrompts prompts;
+    ScriptedPrompts prompts(*w);
     TReminderList& tasks = *w->Tree().Lists().tasks;
     w->Tree().SelectNode(w->Tree().TasksRoot());
 
@@ -452,7 +452,7 @@ void TaskCommandsTest::goingToTheAssociatedRecord() {
     SaveRecords(dir.path(), c);
     auto w = StartedWindow(dir.path());
     QVERIFY(w);
-    ScriptedPrompts prompts;
+    ScriptedPrompts prompts(*w);
     const TReminderList& tasks = *w->Tree().Lists().tasks;
     const TAbstractRecord* ivanov = (*w->Tree().Lists().contacts)[0];
     const TAbstractRecord* plan = (*w->Tree().Lists().memos)[0];

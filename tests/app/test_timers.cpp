@@ -2,6 +2,7 @@
 // firing due tasks into the pop-up with their log line and sound, the
 // pop-up's requests back to the window, the automatic save, the day change
 // and the checks of the start.
+#include <optional>
 #include <QLabel>
 #include <cerrno>
 #include <cstring>
@@ -56,7 +57,8 @@ using Options = std::vector<std::pair<std::string, std::string>>;
 class Run {
 public:
     explicit Run(std::vector<std::unique_ptr<TReminderRecord>> tasks, const Options& options = {},
-                 const StringList& settings = {}, std::vector<std::string> args = {}, TrayDesktop desktop = {}) {
+                 const StringList& settings = {}, std::vector<std::string> args = {}, TrayDesktop desktop = {},
+                 bool answered = false) {
         DataFileContents c;
         c.settings = settings;
         auto contact = std::make_unique<TAddressRecord>();
@@ -77,6 +79,8 @@ public:
         IniStore ini(GetIniFileName());
         for (const auto& [key, value] : options) ini.WriteString("MainWindow", key, value);
         SetTaskLogFolder(dir.path());
+        // Questions of the start itself reach the test's answers.
+        if (answered) prompts.emplace(*w);
         ok = w->FormCreate();
     }
     ~Run() {
@@ -107,6 +111,7 @@ public:
     TempDir dir;
     FakeSoundPlayer player;
     std::unique_ptr<TMainZtForm> w;
+    std::optional<ScriptedPrompts> prompts;
     std::vector<bool> dateChecks;
     bool datesWindowFree = true;
     std::vector<TReminderRecord*> lostShown;
@@ -284,8 +289,8 @@ void TimersTest::taskDeletedWhileQueuedIsSkipped() {
     tasks.back()->association = "contact-key";
     tasks.back()->autodelete = true;
     SetClockOverride(At(2026, 12, 12, 7, 0));
-    ScriptedPrompts prompts;
     Run run(std::move(tasks));
+    ScriptedPrompts prompts(*run.w);
     run.TicksFrom(At(2026, 12, 12, 8, 0, 0), 1);
     QCOMPARE(Popup()->Queue().Size(), size_t(2));
     run.Tasks().Delete(1);
@@ -363,12 +368,12 @@ void TimersTest::failedAutoSaveKeepsTheChangeForTheNextTry() {
 
 void TimersTest::tickThatThrowsLeavesTheTimerRunning() {
     SetClockOverride(At(2026, 12, 12, 7, 0));
-    ScriptedPrompts prompts;
     TempDir folder;
     // The start's backup fails too: reported, and the start goes on.
     fs::create_directory(folder / "bkp2026-12-12.ztb");
-    Run run({}, {{"AutoBkp", "1"}, {"AutoBkpFolder", folder.path().string()}}, {}, {"-autosave", "30"});
+    Run run({}, {{"AutoBkp", "1"}, {"AutoBkpFolder", folder.path().string()}}, {}, {"-autosave", "30"}, {}, true);
     QVERIFY(run.ok);
+    ScriptedPrompts& prompts = *run.prompts;
     QCOMPARE(int(prompts.asked().size()), 1);
     QCOMPARE(prompts.asked()[0].kind, PromptKind::Error);
     QCOMPARE(IniReadInteger(GetIniFileName(), "MainWindow", "LastBkpDOY", 0), 346);

@@ -174,18 +174,19 @@ private slots:
     }
 
     void dialShowsLabelsAndASecondDialBeeps() {
-        ScriptedPrompts prompts;
+        QWidget window;
+        ScriptedPrompts prompts(window);
         QString abonent, description;
         QTimer::singleShot(0, [&] {
             auto* form = qobject_cast<TTapiStatusForm*>(QApplication::activeModalWidget());
             QVERIFY(form);
             abonent = form->AbonentLabel->text();
             description = form->DescriptionLabel->text();
-            dialer_->Dial(LineOptions(), "", "1", "", nullptr, "", "");
+            dialer_->Dial(LineOptions(), "", "1", "", &window, "", "");
             form->CloseButton->click();
         });
         const std::string longName(200, 'W');
-        dialer_->Dial(LineOptions(), "", "555", "", nullptr, "", longName);
+        dialer_->Dial(LineOptions(), "", "555", "", &window, "", longName);
         QVERIFY(abonent.endsWith("..."));
         QVERIFY(abonent.size() > 3 && abonent.size() < 100);
         QCOMPARE(description, QString("(нет)"));
@@ -196,7 +197,8 @@ private slots:
 
     void withoutALineTheStateSaysNoDevices() {
         dialer_->SetLineDevices({});
-        ScriptedPrompts prompts;
+        QWidget window;
+        ScriptedPrompts prompts(window);
         QString state;
         QTimer::singleShot(0, [&] {
             auto* form = qobject_cast<TTapiStatusForm*>(QApplication::activeModalWidget());
@@ -205,7 +207,7 @@ private slots:
             state = form->TapiStatusEdit->text();
             form->reject();
         });
-        dialer_->Dial(LineOptions(), "", "555", "", nullptr, "x", "");
+        dialer_->Dial(LineOptions(), "", "555", "", &window, "x", "");
         QCOMPARE(state, QString("Нет устройств TAPI."));
         // The refused call's box came once.
         QCOMPARE(prompts.asked().size(), size_t(1));
@@ -269,8 +271,9 @@ private slots:
             ShortenModemWaits(static_cast<TTapiStatusForm&>(*window));
             return window;
         });
-        ScriptedPrompts prompts;
-        dialer_->Dial(o, "", "555", "", nullptr, "", "");
+        QWidget window;
+        ScriptedPrompts prompts(window);
+        dialer_->Dial(o, "", "555", "", &window, "", "");
         QCOMPARE(prompts.asked().size(), size_t(1));
         QVERIFY(prompts.asked()[0].text.startsWith("Ошибка инициализации модема."));
         QVERIFY(!dialer_->Busy());
@@ -278,7 +281,7 @@ private slots:
         // A port that cannot open fails the first attempt the same way.
         prompts.Clear();
         o.PortDevice = (dir_->path() / "none").string();
-        dialer_->Dial(o, "", "555", "", nullptr, "", "");
+        dialer_->Dial(o, "", "555", "", &window, "", "");
         QCOMPARE(prompts.asked().size(), size_t(1));
         QCOMPARE(prompts.asked()[0].text, QString("Error accessing specified device (Error: 2) "));
     }

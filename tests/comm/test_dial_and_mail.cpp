@@ -110,7 +110,8 @@ private slots:
     }
 
     void noneRecordsTheCallAndBeeps() {
-        ScriptedPrompts prompts;
+        QWidget window;
+        ScriptedPrompts prompts(window);
         Dial(Options(kDialNone), "9", "555", "", nullptr, "", W("Иванов"));
         QCOMPARE(beeps_, 1);
         QVERIFY(shell_.calls.empty());
@@ -145,7 +146,8 @@ private slots:
         QFETCH(bool, opens);
         QFETCH(QString, link);
         QFETCH(QString, error);
-        ScriptedPrompts prompts;
+        QWidget window;
+        ScriptedPrompts prompts(window);
         shell_.schemeHandler = handler;
         shell_.result = opens;
         Dial(Options(kDialAssisted), "", FromQ(number), "", nullptr, "", "");
@@ -186,7 +188,8 @@ private slots:
     }
 
     void failuresShowTheirBoxesAndClearTheBusyFlag() {
-        ScriptedPrompts prompts;
+        QWidget window;
+        ScriptedPrompts prompts(window);
         // No window for method 7.
         Dial(Options(7), "", "555", "", nullptr, "desc", "");
         QCOMPARE(prompts.asked().size(), size_t(2));
@@ -279,7 +282,8 @@ private slots:
     }
 
     void webLinksOpenOnlyForWebSchemes() {
-        ScriptedPrompts prompts;
+        QWidget window;
+        ScriptedPrompts prompts(window);
         QVERIFY(OpenWebLink(shell_, histories_, nullptr, "www.example.org/a", CountBeep()));
         QVERIFY(!OpenWebLink(shell_, histories_, nullptr, "file:///etc/passwd", CountBeep()));
         QVERIFY(!OpenWebLink(shell_, histories_, nullptr, "/usr/bin/xterm", CountBeep()));
@@ -302,7 +306,8 @@ private slots:
     }
 
     void shellOpenWithMessage() {
-        ScriptedPrompts prompts;
+        QWidget window;
+        ScriptedPrompts prompts(window);
         const std::string missing = (dir_->path() / "none.txt").string();
         QVERIFY(!ShellOpenWithMessage(shell_, nullptr, missing, true, CountBeep()));
         QCOMPARE(prompts.asked().at(0).text, QString("При запуске программы произошла ошибка.\r\nКод ошибки: 2 (0002)."));

@@ -175,7 +175,7 @@ private slots:
         qputenv("XDG_CACHE_HOME", QByteArray::fromStdString(dir_->path().string()));
         FakeShellOpen shell;
         SetShellOpen(&shell);
-        ScriptedPrompts prompts;
+        ScriptedPrompts prompts(form);
         form.SendToExcelItem->trigger();
         QCOMPARE(int(shell.calls.size()), 1);
         QVERIFY(prompts.asked().empty());
@@ -214,7 +214,8 @@ private slots:
     void clearingAsksAndNoKeepsListAndWindow() {
         histories_.AddCall("111", "x");
         histories_.AddCall("222", "y");
-        ScriptedPrompts prompts;
+        QWidget window;
+        ScriptedPrompts prompts(window);
         prompts.QueueAnswer(false);
         OnModalForm([&](THistoryForm* form) {
             form->ClearHistoryItem->trigger();
@@ -222,13 +223,13 @@ private slots:
             form->reject();
         });
         std::string number, name;
-        QVERIFY(!ShowCallHistory(nullptr, histories_, number, name));
+        QVERIFY(!ShowCallHistory(&window, histories_, number, name));
         QCOMPARE(histories_.calls.size(), size_t(2));
         QCOMPARE(prompts.asked().at(0).text, QString("Вы действительно хотите очистить историю исходящих звонков?"));
 
         prompts.QueueAnswer(true);
         OnModalForm([](THistoryForm* form) { form->ClearHistoryItem->trigger(); });
-        QVERIFY(!ShowCallHistory(nullptr, histories_, number, name));
+        QVERIFY(!ShowCallHistory(&window, histories_, number, name));
         QVERIFY(histories_.calls.empty());
     }
 

@@ -90,7 +90,7 @@ void ImportProgressTest::largeImportShowsProgressWhileTheWindowPaints() {
     w->Hooks().chooseExchangeFile = [&cards](bool, const QString&, const QStringList&, const QString&) {
         return QString::fromStdString(cards.string());
     };
-    ScriptedPrompts prompts;
+    ScriptedPrompts prompts(*w);
 
     QTimer answer;  // the format chooser: vCard, OK
     answer.setInterval(0);

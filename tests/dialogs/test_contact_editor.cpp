@@ -192,7 +192,7 @@ private slots:
         auto dlg = Open(draft);
         dlg->PageControl->setCurrentIndex(Dlg::kEmailTab);
         dlg->EmailView->setCurrentItem(dlg->EmailView->topLevelItem(0));
-        ScriptedPrompts prompts;
+        ScriptedPrompts prompts(*dlg);
         prompts.QueueAnswer(false);
         dlg->DeleteAction->trigger();
         QCOMPARE(dlg->EmailView->topLevelItemCount(), 2);

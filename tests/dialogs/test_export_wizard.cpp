@@ -112,8 +112,8 @@ void ExportWizardTest::additionalFieldNames() {
 }
 
 void ExportWizardTest::formRunsThePages() {
-    ScriptedPrompts prompts;
     TExportWizardForm form(nullptr, {"ICQ", "Skype"});
+    ScriptedPrompts prompts(form);
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     QCOMPARE(form.windowTitle(), QString("Мастер экспортирования"));

@@ -294,10 +294,10 @@ private slots:
 
     void badExpressionFindsNothingAndTheNextQueryWorks() {
         Fixture f;
-        ScriptedPrompts prompts;
         FilterDialogContext context = f.Context();
         context.regExpSearch = true;
         TFilterDialog dlg(context);
+        ScriptedPrompts prompts(dlg);
         dlg.Mode = fmContacts;
         ShowAndWaitFirstSearch(dlg);
         Query(dlg, "(al");
@@ -385,9 +385,9 @@ private slots:
         qputenv("XDG_CACHE_HOME", QByteArray::fromStdString(cache.path().string()));
         FakeShellOpen shell;
         SetShellOpen(&shell);
-        ScriptedPrompts prompts;
         Fixture f;
         TFilterDialog dlg(f.Context());
+        ScriptedPrompts prompts(dlg);
         dlg.Mode = fmAllData;
         ShowAndWaitFirstSearch(dlg);
         Query(dlg, "alpha&beta");

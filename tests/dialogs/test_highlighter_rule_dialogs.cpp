@@ -192,9 +192,9 @@ private slots:
     }
 
     void deleteAsksAndTheEmptyListDisablesRowCommands() {
-        ScriptedPrompts prompts;
         int beeps = 0;
         THightlightersListForm form;
+        ScriptedPrompts prompts(form);
         form.beep = [&] { ++beeps; };
         form.LoadHighlighters(RulesText({Rule(W("Ссылки"), 1)}));
         prompts.QueueAnswer(false);
@@ -245,9 +245,9 @@ private slots:
     }
 
     void fileErrorsAreShownAndKeepTheList() {
-        ScriptedPrompts prompts;
         const std::string text = RulesText({Rule("keep", 1)});
         THightlightersListForm form;
+        ScriptedPrompts prompts(form);
         form.LoadHighlighters(text);
         kvtest::WriteCp1251File(dir_.path() / "other.xml", "<?xml version=\"1.0\"?>\r\n<other>\r\n</other>\r\n");
         for (const auto& name : {std::string("missing.xml"), std::string("other.xml")}) {
@@ -273,8 +273,8 @@ private slots:
     }
 
     void cancelledChoosersDoNothing() {
-        ScriptedPrompts prompts;
         THightlightersListForm form;
+        ScriptedPrompts prompts(form);
         form.LoadHighlighters(RulesText({Rule("a", 1)}));
         form.chooseOpenFile = [](QWidget*, const QString&, const QString&) { return QString(); };
         form.chooseSaveFile = form.chooseOpenFile;

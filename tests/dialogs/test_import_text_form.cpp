@@ -117,7 +117,8 @@ private slots:
         kvtest::TempDir dir;
         const auto file = dir / "empty.txt";
         kvtest::WriteCp1251File(file, "  \r\n\r\n");
-        ScriptedPrompts prompts;
+        QWidget window;
+        ScriptedPrompts prompts(window);
         TAddressList contacts;
         QCOMPARE(ImportTextFile(nullptr, file, "g", contacts), 0);
         QCOMPARE(contacts.Count(), std::size_t{0});
@@ -150,9 +151,9 @@ private slots:
                                              "Просмотр файла - колонки...\r\n(20 из 26)", "-"}));
 
         // Nothing to show: the progress is gone before the warning.
-        ScriptedPrompts prompts;
         RecordedProgress empty;
         TImportTextFrm blank;
+        ScriptedPrompts prompts(blank);
         blank.SetPreviewProgress(&empty);
         blank.SetFileBytes("  \r\n");
         blank.show();

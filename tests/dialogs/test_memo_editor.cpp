@@ -222,7 +222,7 @@ private slots:
         QVERIFY(memo.InsertFromFile(QString::fromStdString((files / "utf8.txt").string())));
         QCOMPARE(memo.Text(), W("Ёлка\r\nдом\r\n]"));
 
-        ScriptedPrompts prompts;
+        ScriptedPrompts prompts(memo);
         QVERIFY(!memo.InsertFromFile(QString::fromStdString((files / "missing.txt").string())));
         QCOMPARE(prompts.asked().size(), size_t(1));
         QCOMPARE(prompts.asked()[0].kind, PromptKind::Error);

@@ -236,7 +236,7 @@ void NearestDatesTest::printsAndSendsTheListToASpreadsheet() {
     qputenv("XDG_CACHE_HOME", QByteArray::fromStdString(cache.path().string()));
     FakeShellOpen shell;
     SetShellOpen(&shell);
-    ScriptedPrompts prompts;
+    ScriptedPrompts prompts(form);
     QVERIFY(form.SendToExcelItem->isEnabled());
     form.SendToExcelItem->trigger();
     QCOMPARE(int(shell.calls.size()), 1);

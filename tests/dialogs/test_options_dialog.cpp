@@ -262,8 +262,8 @@ private slots:
         QFETCH(QString, p2);
         QFETCH(QString, error);
         QFETCH(QString, kept);
-        ScriptedPrompts prompts;
         Dlg dlg;
+        ScriptedPrompts prompts(dlg);
         dlg.SetPasswordStored(stored);
         dlg.SetVOption(kVoMinimizeToTray, true);
         SetGuard(dlg, guard, p1, p2);
@@ -288,8 +288,8 @@ private slots:
     }
 
     void refusedOkThenCancelKeepsTheSettingsFile() {
-        ScriptedPrompts prompts;
         Dlg dlg;
+        ScriptedPrompts prompts(dlg);
         const std::string before = SettingsBytes();
         QVERIFY(!before.empty());
         dlg.show();
@@ -400,8 +400,8 @@ private slots:
     }
 
     void additionalFields() {
-        ScriptedPrompts prompts;
         Dlg dlg;
+        ScriptedPrompts prompts(dlg);
         dlg.SetAdditionFields({W("Хобби"), W("Город")});
         dlg.show();
         QCOMPARE(Texts(dlg.AdditionFieldsList), (QStringList{QStringLiteral("Город"), QStringLiteral("Хобби")}));

@@ -485,7 +485,7 @@ void TaskEditorTest::runNowStartsTheProgramOrReportsTheError() {
     d.ActionTypeCombo->setCurrentIndex(kRunProgram);
     d.ExeNameEdit->setText(QString::fromStdString(script.string() + " \"run now\" " + marker.string()));
     QVERIFY(d.ExecSpeedButton->isEnabled());
-    ScriptedPrompts prompts;
+    ScriptedPrompts prompts(d);
     d.ExecSpeedButton->click();
     QTRY_COMPARE(QString::fromStdString(ReadFileBytes(marker)), QString("run now\n"));
     QVERIFY(prompts.asked().empty());

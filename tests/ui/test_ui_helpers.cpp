@@ -5,6 +5,7 @@
 #include <QtTest>
 
 #include <QClipboard>
+#include <QDialog>
 #include <QFileDialog>
 #include <QHeaderView>
 #include <QMouseEvent>
@@ -68,61 +69,97 @@ class TestUiHelpers : public QObject {
 
 private slots:
     void messageBoxesGoThroughThePrompts() {
-        ScriptedPrompts prompts;
+        // Whatever the owner within the window (the window, a widget of it, a
+        // dialog it parents, none at all), the window's prompts answer.
+        QWidget window;
+        auto* field = new QWidget(&window);
+        QDialog dialog(&window);
+        ScriptedPrompts prompts(window);
         prompts.QueueAnswer(true);
         prompts.QueueAnswer(false);
         prompts.QueueAnswer(true);
 
-        ShowError(nullptr, kvtest::W("Файл не найден"));
-        ShowInfo(nullptr, QStringLiteral("Готово"));
+        ShowError(field, kvtest::W("Файл не найден"));
+        ShowInfo(&dialog, QStringLiteral("Готово"));
         ShowWarning(nullptr, std::string("plain"));
-        QVERIFY(ConfirmYesNo(nullptr, QStringLiteral("Удалить?")));
-        QVERIFY(!ConfirmYesNo(nullptr, QStringLiteral("Точно?")));
-        QVERIFY(ConfirmOkCancel(nullptr, QStringLiteral("Продолжить?")));
+        QVERIFY(ConfirmYesNo(&window, QStringLiteral("Удалить?")));
+        QVERIFY(!ConfirmYesNo(&dialog, QStringLiteral("Точно?")));
+        QVERIFY(ConfirmOkCancel(field, QStringLiteral("Продолжить?")));
         QVERIFY(!ConfirmOkCancel(nullptr, QStringLiteral("Без ответа")));
 
         struct Expected {
             PromptKind kind;
             const char* caption;
             const char* text;
+            QWidget* owner;
         } expected[] = {
-            {PromptKind::Error, "Ошибка!", "Файл не найден"},
-            {PromptKind::Info, "Информация", "Готово"},
-            {PromptKind::Warning, "Предупреждение", "plain"},
-            {PromptKind::YesNo, "Подтверждение", "Удалить?"},
-            {PromptKind::YesNo, "Подтверждение", "Точно?"},
-            {PromptKind::OkCancel, "Подтверждение", "Продолжить?"},
-            {PromptKind::OkCancel, "Подтверждение", "Без ответа"},
+            {PromptKind::Error, "Ошибка!", "Файл не найден", field},
+            {PromptKind::Info, "Информация", "Готово", &dialog},
+            {PromptKind::Warning, "Предупреждение", "plain", nullptr},
+            {PromptKind::YesNo, "Подтверждение", "Удалить?", &window},
+            {PromptKind::YesNo, "Подтверждение", "Точно?", &dialog},
+            {PromptKind::OkCancel, "Подтверждение", "Продолжить?", field},
+            {PromptKind::OkCancel, "Подтверждение", "Без ответа", nullptr},
         };
         QCOMPARE(prompts.asked().size(), std::size(expected));
         for (size_t i = 0; i < std::size(expected); ++i) {
             QCOMPARE(prompts.asked()[i].kind, expected[i].kind);
             QCOMPARE(prompts.asked()[i].caption, QString::fromUtf8(expected[i].caption));
             QCOMPARE(prompts.asked()[i].text, QString::fromUtf8(expected[i].text));
+            QCOMPARE(prompts.asked()[i].owner, expected[i].owner);
         }
         QCOMPARE(prompts.Unanswered(), 1);
         QCOMPARE(prompts.PendingAnswers(), 0);
     }
 
+    void promptsAnswerForTheirOwnWindowOnly() {
+        QWidget first, second;
+        auto* firstField = new QWidget(&first);
+        QDialog secondDialog(&second);
+        ScriptedPrompts a(first), b(second);
+        ShowInfo(firstField, QStringLiteral("1"));
+        ShowInfo(&secondDialog, QStringLiteral("2"));
+        QCOMPARE(a.asked().size(), size_t(1));
+        QCOMPARE(a.asked()[0].text, QStringLiteral("1"));
+        QCOMPARE(b.asked().size(), size_t(1));
+        QCOMPARE(b.asked()[0].text, QStringLiteral("2"));
+        // A question with no owner goes to the window in use.
+        second.show();
+        second.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&second));
+        ShowInfo(nullptr, QStringLiteral("3"));
+        QCOMPARE(a.asked().size(), size_t(1));
+        QCOMPARE(b.asked().size(), size_t(2));
+        // A window of its own with none attached is not answered by another's.
+        QWidget unrelated;
+        QCOMPARE(AttachedPrompts(&unrelated), nullptr);
+    }
+
     void scriptedPromptsRestoreThePreviousOnes() {
-        IUserPrompts* before = &Prompts();
+        QWidget window;
+        QCOMPARE(AttachedPrompts(&window), nullptr);
         {
-            ScriptedPrompts outer;
-            QCOMPARE(&Prompts(), static_cast<IUserPrompts*>(&outer));
+            ScriptedPrompts outer(window);
+            QCOMPARE(AttachedPrompts(&window), static_cast<IUserPrompts*>(&outer));
             {
-                ScriptedPrompts inner;
-                ShowInfo(nullptr, QStringLiteral("x"));
+                ScriptedPrompts inner(window);
+                ShowInfo(&window, QStringLiteral("x"));
                 QCOMPARE(inner.asked().size(), size_t(1));
             }
-            QCOMPARE(&Prompts(), static_cast<IUserPrompts*>(&outer));
+            QCOMPARE(AttachedPrompts(&window), static_cast<IUserPrompts*>(&outer));
             QVERIFY(outer.asked().empty());
         }
-        QCOMPARE(&Prompts(), before);
+        QCOMPARE(AttachedPrompts(&window), nullptr);
+        // A window that goes first takes its attachment with it.
+        auto* brief = new QWidget;
+        ScriptedPrompts left(*brief);
+        delete brief;
+        QCOMPARE(AttachedPrompts(nullptr), nullptr);
     }
 
     void qtPromptsShowRealMessageBoxes() {
-        QtUserPrompts qt;
-        IUserPrompts* previous = SetPrompts(&qt);
+        // No window has prompts attached: the questions are Qt's boxes.
+        QCOMPARE(AttachedPrompts(nullptr), nullptr);
         BoxPresser p;
 
         p.PressNext(QMessageBox::Yes);
@@ -157,7 +194,6 @@ private slots:
             QCOMPARE(p.icon, n.icon);
             QCOMPARE(p.buttons, QList<QMessageBox::StandardButton>{QMessageBox::Ok});
         }
-        SetPrompts(previous);
     }
 
     void waitCursorNestsAndRestores() {
@@ -191,9 +227,10 @@ private slots:
     }
 
     void messageBoxDropsTheWaitCursor() {
-        ScriptedPrompts prompts;
+        QWidget window;
+        ScriptedPrompts prompts(window);
         auto wait = WaitCursor();
-        ShowError(nullptr, std::string("x"));
+        ShowError(&window, std::string("x"));
         QCOMPARE(ScreenCursor(), Qt::ArrowCursor);
         wait.reset();
         QCOMPARE(ScreenCursor(), Qt::ArrowCursor);
