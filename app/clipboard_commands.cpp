@@ -77,7 +77,7 @@ private:
         entries.reserve(history_->Size());
         for (const TClipboardHistoryItem& item : history_->Items()) entries.push_back({item.Stamp, item.Text});
         // The window's answer 3 is the user's wish to forget them all.
-        if (ShowClipboardHistory(w_.Window(), entries) == kHistoryClearResult && history_) history_->Clear();
+        if (ShowClipboardHistory(w_.Desktop(), w_.Window(), entries) == kHistoryClearResult && history_) history_->Clear();
         Update();
     }
 

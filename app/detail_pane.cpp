@@ -139,7 +139,8 @@ private:
 
 // --- the pane ------------------------------------------------------------------------
 
-DetailPane::DetailPane(QWidget* parent) : QTextBrowser(parent), menu_(new QMenu(this)) {
+DetailPane::DetailPane(IShellOpen& desktop, QWidget* parent)
+    : QTextBrowser(parent), desktop_(desktop), menu_(new QMenu(this)) {
     setReadOnly(true);
     setOpenLinks(false);
     setUndoRedoEnabled(false);
@@ -456,7 +457,7 @@ void DetailPane::ClickAt(int position) {
 
 void DetailPane::OpenDetailLink() {
     const QUrl url = WebLinkUrl(current_[dlWeb]);
-    if (!url.isValid() || !ShellOpen().OpenUrl(url)) QApplication::beep();
+    if (!url.isValid() || !desktop_.OpenUrl(url)) QApplication::beep();
 }
 
 void DetailPane::MailDetail() {
@@ -472,7 +473,7 @@ void DetailPane::MailDetail() {
     QUrl url;
     url.setScheme("mailto");
     url.setPath(ToQ(address));
-    if (!ShellOpen().OpenUrl(url)) QApplication::beep();
+    if (!desktop_.OpenUrl(url)) QApplication::beep();
 }
 
 namespace {
@@ -512,11 +513,11 @@ void DetailPane::OpenFileLink(const std::string& link) {
         const QString question = ToQ(Format(LoadStr(Str::DetRunProgramQuestion), {FromQ(fi.absoluteFilePath())}));
         if (!PromptsFor(this)->AskYesNo(this, ToQ(LoadStr(Str::TreeCaptionMain)), question)) return;
         const bool launcher = fi.suffix().toLower() == "desktop";
-        opened = launcher ? ShellOpen().OpenFile(fi.absoluteFilePath())
-                          : ShellOpen().StartProgram(fi.absoluteFilePath(), {}, fi.absolutePath());
+        opened = launcher ? desktop_.OpenFile(fi.absoluteFilePath())
+                          : desktop_.StartProgram(fi.absoluteFilePath(), {}, fi.absolutePath());
         if (!launcher) code = 2;
     } else {
-        opened = ShellOpen().OpenFile(fi.absoluteFilePath());
+        opened = desktop_.OpenFile(fi.absoluteFilePath());
     }
     if (!opened) failed(code);
 }
@@ -529,7 +530,7 @@ void DetailPane::OpenDetailFileFolder() {
         return;
     }
     const QString folder = fi.isDir() ? fi.absoluteFilePath() : fi.absolutePath();
-    if (!ShellOpen().OpenFile(folder)) QApplication::beep();
+    if (!desktop_.OpenFile(folder)) QApplication::beep();
 }
 
 std::string DetailPane::SelectedContactName() const {

@@ -23,6 +23,7 @@ class TAddressRecord;
 class TMemosRecord;
 class TReminderRecord;
 class RecordLists;
+class IShellOpen;
 
 // Which sections a contact or memo shows ("Details" for the pane, "Print" for
 // printing).
@@ -69,7 +70,8 @@ class DetailPane : public QTextBrowser {
     Q_OBJECT
 
 public:
-    explicit DetailPane(QWidget* parent = nullptr);
+    // Links, documents and programs of the record open through `desktop`.
+    explicit DetailPane(IShellOpen& desktop, QWidget* parent = nullptr);
 
     // What the pane reads; owned by the main window.
     void SetSettings(const TDetailSettings* settings) { settings_ = settings; }
@@ -199,6 +201,7 @@ private:
     bool held_ = false;
     bool panelShown_ = true;
     QPoint pressPos_;
+    IShellOpen& desktop_;
     QMenu* menu_;
 };
 

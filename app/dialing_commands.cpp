@@ -148,7 +148,7 @@ protected:
 
 private:
     bool altDoubleClick_ = false;
-    DialDispatcher dialer_{ShellOpen(), w_.Histories()};
+    DialDispatcher dialer_{w_.Desktop(), w_.Histories()};
 
     const MainSettings& Settings() { return w_.Options(); }
     DialOptions Options() { return DialingOptions(w_.Options()); }
@@ -168,7 +168,7 @@ private:
     }
 
     void OpenWeb(const std::string& link) {
-        OpenWebLink(ShellOpen(), w_.Histories(), w_.Window(), link, [this] { Beep(); });
+        OpenWebLink(w_.Desktop(), w_.Histories(), w_.Window(), link, [this] { Beep(); });
     }
 
     ContactActionState State() {
@@ -314,19 +314,20 @@ private:
 
     void DialFromHistory() {
         std::string number, name;
-        if (!ShowCallHistory(w_.Window(), w_.Histories(), number, name)) return;
+        if (!ShowCallHistory(w_.Desktop(), w_.Window(), w_.Histories(), number, name)) return;
         dialer_.Dial(Options(), Settings().DialPrefix, number, name, w_.Window(), LoadStr(Str::DialDefaultPhone),
                      name);
     }
 
     void MailFromHistory() {
         std::string address, name;
-        if (ShowMailHistory(w_.Window(), w_.Histories(), address, name)) Mail(address, MailName(name));
+        if (ShowMailHistory(w_.Desktop(), w_.Window(), w_.Histories(), address, name))
+            Mail(address, MailName(name));
     }
 
     void WebFromHistory() {
         std::string link;
-        if (ShowWebHistory(w_.Window(), w_.Histories(), link)) OpenWeb(link);
+        if (ShowWebHistory(w_.Desktop(), w_.Window(), w_.Histories(), link)) OpenWeb(link);
     }
 
     void ManualDial() {

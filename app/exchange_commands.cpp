@@ -278,7 +278,7 @@ private:
             request.format = format;
             request.records = ScopeRecords(scope, page);
             if (!file.isEmpty()) request.fileName = ToPath(file);
-            TExportOwnerWindow owner(w_.Window(), w_.Options().AdditionFields);
+            TExportOwnerWindow owner(w_.Window(), w_.Desktop(), w_.Options().AdditionFields);
             WindowExportProgress progress(progress_);
             kv::RunExport(request, owner, &progress);
             return true;
@@ -451,7 +451,7 @@ private:
         if (!view) RaiseInternalError("F29FB30A-5FEF-4335-A2ED-A2D309FF4F42");
         const QString title = ToQ(w_.Tree().NodeText(w_.Tree().SelectedNode()));
         std::filesystem::path written;
-        if (!ExportListViewToExcel(*view->model(), title, false, nullptr, &written))
+        if (!ExportListViewToExcel(w_.Desktop(), *view->model(), title, false, nullptr, &written))
             ShowError(w_.Window(), ExcelListFailureText(written, LoadStr(Str::ExpFailed)));
     }
 

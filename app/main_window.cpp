@@ -142,7 +142,8 @@ TMainZtForm::TMainZtForm(fs::path dataFolder, std::unique_ptr<IMainData> data, W
       dataFolder_(std::move(dataFolder)),
       data_(std::move(data)),
       commandLine_(std::move(environment.commandLine)),
-      trayDesktop_(std::move(environment.trayDesktop)) {
+      trayDesktop_(std::move(environment.trayDesktop)),
+      desktop_(environment.opener ? *environment.opener : ownDesktop_) {
     setObjectName("TMainZtForm");
     CheckCommandsOrStop();
     InitProgramResources();
@@ -255,7 +256,7 @@ void TMainZtForm::CreateAreas() {
     detailBGPanel_->setObjectName("DetailBGPanel");
     auto* detailLayout = new QVBoxLayout(detailBGPanel_);
     detailLayout->setContentsMargins(0, 0, 0, 0);
-    detailEdit_ = new DetailPane(detailBGPanel_);
+    detailEdit_ = new DetailPane(desktop_, detailBGPanel_);
     detailEdit_->setObjectName("DetailEdit");
     detailEdit_->SetSettings(&detailSettings_);
     detailEdit_->SetRules(&highlighters_);
@@ -317,7 +318,7 @@ void TMainZtForm::CreateFeatures() {
     WindowShell& shell = *this;
     DataAccess& data = *this;
     context_ = std::make_unique<FeatureContext>(shell, data, *commands_, *groupTree_, *lists_, *detailEdit_, options_,
-                                                hooks_, areas, commandLine_);
+                                                hooks_, desktop_, areas, commandLine_);
     FeatureContext& c = *context_;
     WindowSettingsHost& settings = *this;
 

@@ -50,10 +50,14 @@ class TImageList;
 bool CloseAllowed(bool closeFromTrayOnly, bool forceExit, bool minimizeToTray);
 
 // What the process hands its main window besides the data: the command line
-// it was started with and the desktop its tray reaches.  Tests give their own.
+// it was started with, the desktop its tray reaches and what opens links and
+// files.  Tests give their own.
 struct WindowEnvironment {
     CommandLine commandLine;
     TrayDesktop trayDesktop;
+    // What opens links, documents and programs (not owned); null for the
+    // window's own, the desktop's handlers.
+    IShellOpen* opener = nullptr;
 };
 
 class TMainZtForm : public TZTMainWindow, private WindowShell, private DataAccess, private WindowSettingsHost {
@@ -243,9 +247,11 @@ private:
     TaskActions* tasks_ = nullptr;
     RecordActions* records_ = nullptr;
     TrayControl* trayControl_ = nullptr;
+    QtShellOpen ownDesktop_;
+    IShellOpen& desktop_;
     XdgMailComposer mailComposer_;
     ActionHistories histories_;
-    TMailer mailer_{mailComposer_, ShellOpen(), histories_};
+    TMailer mailer_{mailComposer_, desktop_, histories_};
 
     QToolBar* toolBar_ = nullptr;
     QStatusBar* statusBar_ = nullptr;

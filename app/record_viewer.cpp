@@ -37,7 +37,7 @@ void RecordViewer::ViewRecordReadOnly(const TAbstractRecord& record) {
         EditMemoDialog(ToQ(LoadStr(Str::RCmdMemoViewCaption)), draft, w_.Window(), true, false, false,
                        WithGroup(w_.Tree().GetMemoGroupPaths(), memo->group), ListColor(), &w_.EditorSearchText());
     } else if (const auto* task = dynamic_cast<const TReminderRecord*>(&record)) {
-        TAddEditRemindDialog editor(w_.Window());
+        TAddEditRemindDialog editor(w_.Desktop(), w_.Window());
         PrepareTaskEditor(editor);
         SetTaskViewOnly(editor);
         editor.setWindowTitle(ToQ(LoadStr(Str::TCmdViewCaption)));
@@ -65,6 +65,7 @@ ContactEditorContext RecordViewer::EditorContext() {
     c.mailer = &w_.Mailer();
     c.dialer = &dialer_;
     c.searchText = &w_.EditorSearchText();
+    c.desktop = &w_.Desktop();
     return c;
 }
 

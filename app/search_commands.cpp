@@ -115,6 +115,7 @@ private:
         context.listColor = lists.ContactsView()->palette().color(QPalette::Base);
         context.gridLines = o.GridLines;
         context.sortState = &sortState_;
+        context.desktop = &w_.Desktop();
 
         bool wentThere = false;
         bool accepted = false;
@@ -154,6 +155,7 @@ private:
             context.panelColor = color;
             context.dialer = &dialer_;
             context.searchText = &w_.EditorSearchText();
+            context.desktop = &w_.Desktop();
             EditContactDialog(owner, ToQ(Format(LoadStr(Str::FltrViewContact), {contact->fio})), draft, options,
                               context);
         } else if (auto* memo = dynamic_cast<TMemosRecord*>(&record)) {
@@ -161,7 +163,7 @@ private:
             EditMemoDialog(ToQ(LoadStr(Str::FltrViewMemo)), draft, owner, true, false, false, {memo->group},
                            color, &w_.EditorSearchText());
         } else if (auto* task = dynamic_cast<TReminderRecord*>(&record)) {
-            TAddEditRemindDialog editor(owner);
+            TAddEditRemindDialog editor(w_.Desktop(), owner);
             if (data.contacts && data.memos)
                 ReminderToDialog(
                     editor, *task, *data.contacts,

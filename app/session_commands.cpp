@@ -25,15 +25,15 @@ public:
             w_.CloseWindow(QApplication::queryKeyboardModifiers() & Qt::ControlModifier);
         });
         Commands().Bind(Feature::Session, Cmd::CloseAppFromTrayItem, [this] { w_.CloseWindow(true); });
-        Commands().Bind(Feature::Session, Cmd::HelpAction, [] {
+        Commands().Bind(Feature::Session, Cmd::HelpAction, [this] {
             const auto help = HelpFile();
-            if (!help || !ShellOpen().OpenFile(QString::fromStdString(help->string()))) QApplication::beep();
+            if (!help || !w_.Desktop().OpenFile(QString::fromStdString(help->string()))) QApplication::beep();
         });
         (*this)[Cmd::HelpTipAction]->setEnabled(true);
         Commands().Bind(Feature::Session, Cmd::HelpTipAction, [] { ShowFocusedHint(); });
         (*this)[Cmd::AboutAction]->setEnabled(true);
         Commands().Bind(Feature::Session, Cmd::AboutAction, [this] {
-            TAboutBox box(w_.Window());
+            TAboutBox box(w_.Desktop(), w_.Window());
             box.Loaded();
             box.SetDataFolder(QString::fromStdString(w_.DataFolder().string()));
             box.exec();

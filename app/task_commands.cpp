@@ -117,7 +117,7 @@ public:
         const auto selected = lists.SelectedRecords(lpTasks);
         if (selected.empty()) return;
         auto& task = *static_cast<TReminderRecord*>(selected.front());
-        TAddEditRemindDialog editor(w_.Window());
+        TAddEditRemindDialog editor(w_.Desktop(), w_.Window());
         PrepareEditor(editor);
         navigation_.AddToNavigationHistory(task);
         editor.setWindowTitle(ToQ(LoadStr(Str::TCmdEditCaption)));
@@ -156,7 +156,7 @@ private:
     void NewTaskIn(const TAbstractRecord* associate, const TReminderRecord* source, bool fromTray) {
         EnsureGroupOfKind(w_, TGroupKind::Tasks);
         const std::string current = fromTray ? std::string() : SelectedGroupPath(w_, tiTaskGroup);
-        TAddEditRemindDialog editor(w_.Window());
+        TAddEditRemindDialog editor(w_.Desktop(), w_.Window());
         PrepareEditor(editor);
         editor.setWindowTitle(ToQ(LoadStr(Str::TCmdNewCaption)));
         editor.SetKind(kOnce);
@@ -273,7 +273,7 @@ private:
     }
 
     void OpenTaskLog() {
-        if (!ShellOpen().OpenFile(QString::fromStdString(TaskLogFileName().string()))) QApplication::beep();
+        if (!w_.Desktop().OpenFile(QString::fromStdString(TaskLogFileName().string()))) QApplication::beep();
     }
 
     void PreparePopup() {

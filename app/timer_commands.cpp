@@ -48,6 +48,7 @@ public:
     }
     void DefaultBeep() override { QApplication::beep(); }
     ITaskEffects& TaskEffects() override { return timers_.TaskEffects(); }
+    IShellOpen& Desktop() override { return w_.Desktop(); }
 
     // The secondary lists look like the contact list.
     ListLook Look() const {
@@ -67,6 +68,7 @@ public:
         : FeatureWith(context),
           trayAdditions_(trayAdditions),
           listHost_(context, navigation, *this),
+          effects_(context.Desktop()),
           startTime_(Now()),
           lastDatesCheckDate_(Date()),
           refreshTime_(Now()) {

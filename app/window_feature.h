@@ -43,6 +43,7 @@ class TReminderRecord;
 class ISoundPlayer;
 class ITaskEffects;
 struct TrayDesktop;
+class IShellOpen;
 
 // Services of the time-driven parts that other parts of the program (or a
 // test) provide.  A check whose window is not installed has nothing to show.
@@ -141,15 +142,16 @@ struct WindowAreas {
 
 // What every feature shares: the window's services, the data, the commands,
 // the tree, the lists, the detail pane, the options, the hooks and the
-// command line of the run.  The window makes one before its features and
-// keeps it for as long as they live.
+// command line of the run and the desktop's opener of links, documents and
+// programs.  The window makes one before its features and keeps it for as
+// long as they live.
 class FeatureContext {
 public:
     FeatureContext(WindowShell& shell, DataAccess& data, CommandSet& commands, GroupTree& tree, RecordLists& lists,
-                   DetailPane& detail, MainSettings& options, WindowHooks& hooks, const WindowAreas& areas,
-                   const CommandLine& commandLine)
+                   DetailPane& detail, MainSettings& options, WindowHooks& hooks, IShellOpen& desktop,
+                   const WindowAreas& areas, const CommandLine& commandLine)
         : shell_(shell), data_(data), commands_(commands), tree_(tree), lists_(lists), detail_(detail),
-          options_(options), hooks_(hooks), areas_(areas), commandLine_(commandLine) {}
+          options_(options), hooks_(hooks), desktop_(desktop), areas_(areas), commandLine_(commandLine) {}
     FeatureContext(const FeatureContext&) = delete;
     FeatureContext& operator=(const FeatureContext&) = delete;
 
@@ -168,6 +170,8 @@ public:
     // The search text of every multi-line editor (memos, contact remarks):
     // one for the whole run.
     std::string& EditorSearchText() { return editorSearchText_; }
+    // Every link, document and program a feature opens goes through it.
+    IShellOpen& Desktop() { return desktop_; }
 
     // The window's services.
     QWidget* Window() { return shell_.Window(); }
@@ -221,6 +225,7 @@ private:
     DetailPane& detail_;
     MainSettings& options_;
     WindowHooks& hooks_;
+    IShellOpen& desktop_;
     WindowAreas areas_;
     const CommandLine& commandLine_;
     std::string editorSearchText_;

@@ -70,8 +70,8 @@ void THistoryForm::SetListColors(const QColor& background, const QColor& text) {
     HistoryListView->setPalette(palette);
 }
 
-THistoryForm::THistoryForm(HistoryMode mode, QWidget* parent)
-    : TZTDialog(parent), HistoryImageList(16, 16, "HISTORYIMAGELIST"), mode_(mode) {
+THistoryForm::THistoryForm(IShellOpen& desktop, HistoryMode mode, QWidget* parent)
+    : TZTDialog(parent), HistoryImageList(16, 16, "HISTORYIMAGELIST"), desktop_(desktop), mode_(mode) {
     setObjectName("THistoryForm");
     HistoryListView = new QTreeWidget(this);
     HistoryListView->setObjectName("HistoryListView");
@@ -125,7 +125,7 @@ THistoryForm::THistoryForm(HistoryMode mode, QWidget* parent)
     connect(SaveToFileItem, &QAction::triggered, this, &THistoryForm::SaveToFileItemClick);
     connect(PrintListItem, &QAction::triggered, this, &THistoryForm::PrintListItemClick);
     connect(SendToExcelItem, &QAction::triggered, this,
-            [this] { SendListWindowToExcel(this, *HistoryListView, windowTitle()); });
+            [this] { SendListWindowToExcel(desktop_, this, *HistoryListView, windowTitle()); });
     connect(HistoryListView, &QTreeWidget::itemSelectionChanged, this, &THistoryForm::UpdateCommands);
     connect(HistoryListView, &QTreeWidget::itemDoubleClicked, this, [this] {
         if (OKBtn->isEnabled()) OKBtn->click();
@@ -279,8 +279,9 @@ void THistoryForm::ShowPopup(const QPoint& at) {
 namespace {
 
 // Shows a history of modes 0-2; on OK the selected entry's parts.
-bool ShowHistory(QWidget* owner, HistoryMode mode, StringList& list, HistoryEntryParts& chosen) {
-    std::unique_ptr<THistoryForm> form(new THistoryForm(mode, owner));
+bool ShowHistory(IShellOpen& desktop, QWidget* owner, HistoryMode mode, StringList& list,
+                 HistoryEntryParts& chosen) {
+    std::unique_ptr<THistoryForm> form(new THistoryForm(desktop, mode, owner));
     form->FillHistory(list);
     const int result = form->exec();
     if (result == kHistoryClearResult) {
@@ -296,31 +297,33 @@ bool ShowHistory(QWidget* owner, HistoryMode mode, StringList& list, HistoryEntr
 
 }  // namespace
 
-bool ShowCallHistory(QWidget* owner, ActionHistories& histories, std::string& number, std::string& contactName) {
+bool ShowCallHistory(IShellOpen& desktop, QWidget* owner, ActionHistories& histories, std::string& number,
+                     std::string& contactName) {
     HistoryEntryParts parts;
-    if (!ShowHistory(owner, HistoryMode::Calls, histories.calls, parts)) return false;
+    if (!ShowHistory(desktop, owner, HistoryMode::Calls, histories.calls, parts)) return false;
     number = parts.value;
     contactName = parts.note;
     return true;
 }
 
-bool ShowMailHistory(QWidget* owner, ActionHistories& histories, std::string& address, std::string& name) {
+bool ShowMailHistory(IShellOpen& desktop, QWidget* owner, ActionHistories& histories, std::string& address,
+                     std::string& name) {
     HistoryEntryParts parts;
-    if (!ShowHistory(owner, HistoryMode::Mails, histories.mails, parts)) return false;
+    if (!ShowHistory(desktop, owner, HistoryMode::Mails, histories.mails, parts)) return false;
     address = parts.value;
     name = parts.note;
     return true;
 }
 
-bool ShowWebHistory(QWidget* owner, ActionHistories& histories, std::string& link) {
+bool ShowWebHistory(IShellOpen& desktop, QWidget* owner, ActionHistories& histories, std::string& link) {
     HistoryEntryParts parts;
-    if (!ShowHistory(owner, HistoryMode::Webs, histories.webs, parts)) return false;
+    if (!ShowHistory(desktop, owner, HistoryMode::Webs, histories.webs, parts)) return false;
     link = parts.value;
     return true;
 }
 
-int ShowClipboardHistory(QWidget* owner, const std::vector<ClipboardEntry>& items) {
-    std::unique_ptr<THistoryForm> form(new THistoryForm(HistoryMode::Clipboard, owner));
+int ShowClipboardHistory(IShellOpen& desktop, QWidget* owner, const std::vector<ClipboardEntry>& items) {
+    std::unique_ptr<THistoryForm> form(new THistoryForm(desktop, HistoryMode::Clipboard, owner));
     form->FillClipboard(items);
     const int result = form->exec();
     if (result == QDialog::Accepted) {

@@ -20,13 +20,16 @@ class QTreeWidget;
 
 namespace kv {
 
+class IShellOpen;
+
 // The modal result that asks the caller to empty the history.
 inline constexpr int kHistoryClearResult = 3;
 
 class THistoryForm : public TZTDialog {
     Q_OBJECT
 public:
-    explicit THistoryForm(HistoryMode mode, QWidget* parent = nullptr);
+    // The send-to-Excel command opens its workbook through `desktop`.
+    THistoryForm(IShellOpen& desktop, HistoryMode mode, QWidget* parent = nullptr);
     void ApplyLanguage() override;
 
     HistoryMode Mode() const { return mode_; }
@@ -77,18 +80,21 @@ private:
     void FitColumns();
     void ShowPopup(const QPoint& at);
 
+    IShellOpen& desktop_;
     HistoryMode mode_;
     std::vector<ClipboardEntry> clipboard_;
 };
 
 // Modes 0-2 over one of `histories`.  True on OK with the selected entry's
 // value (and note); the clear answer empties that history.
-bool ShowCallHistory(QWidget* owner, ActionHistories& histories, std::string& number, std::string& contactName);
-bool ShowMailHistory(QWidget* owner, ActionHistories& histories, std::string& address, std::string& name);
-bool ShowWebHistory(QWidget* owner, ActionHistories& histories, std::string& link);
+bool ShowCallHistory(IShellOpen& desktop, QWidget* owner, ActionHistories& histories, std::string& number,
+                     std::string& contactName);
+bool ShowMailHistory(IShellOpen& desktop, QWidget* owner, ActionHistories& histories, std::string& address,
+                     std::string& name);
+bool ShowWebHistory(IShellOpen& desktop, QWidget* owner, ActionHistories& histories, std::string& link);
 // Mode 3 over the caller's list.  On OK the selected text goes to the
 // clipboard.  Returns the modal result: QDialog::Accepted, Rejected, or
 // kHistoryClearResult, on which the caller empties its list.
-int ShowClipboardHistory(QWidget* owner, const std::vector<ClipboardEntry>& items);
+int ShowClipboardHistory(IShellOpen& desktop, QWidget* owner, const std::vector<ClipboardEntry>& items);
 
 }  // namespace kv

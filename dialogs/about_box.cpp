@@ -45,7 +45,7 @@ QUrl MakerMailUrl(const std::string& version) {
     return url;
 }
 
-TAboutBox::TAboutBox(QWidget* parent) : TZTDialog(parent) {
+TAboutBox::TAboutBox(IShellOpen& desktop, QWidget* parent) : TZTDialog(parent), desktop_(desktop) {
     setObjectName("TAboutBox");
     LogoImage = new QLabel(this);
     LogoImage->setObjectName("LogoImage");
@@ -158,8 +158,8 @@ bool TAboutBox::eventFilter(QObject* watched, QEvent* e) {
     return TZTDialog::eventFilter(watched, e);
 }
 
-void TAboutBox::OpenMail() { ShellOpen().OpenUrl(MakerMailUrl(GetVersionString())); }
+void TAboutBox::OpenMail() { desktop_.OpenUrl(MakerMailUrl(GetVersionString())); }
 
-void TAboutBox::OpenWeb() { ShellOpen().OpenUrl(QUrl(WWWLinkLabel->text())); }
+void TAboutBox::OpenWeb() { desktop_.OpenUrl(QUrl(WWWLinkLabel->text())); }
 
 }  // namespace kv

@@ -10,6 +10,8 @@ class QPushButton;
 
 namespace kv {
 
+class IShellOpen;
+
 // The maker's addresses.
 inline constexpr const char* kMakerMailAddress = "kvarnel@example.org";
 inline constexpr const char* kMakerWebAddress = "https://www.example.org/kvarnel/";
@@ -20,7 +22,8 @@ QUrl MakerMailUrl(const std::string& version);
 class TAboutBox : public TZTDialog {
     Q_OBJECT
 public:
-    explicit TAboutBox(QWidget* parent = nullptr);
+    // The maker's mail and web links open through `desktop`.
+    explicit TAboutBox(IShellOpen& desktop, QWidget* parent = nullptr);
     void ApplyLanguage() override;
     // The data folder as the hint of the version label: where this copy of
     // the program keeps its data, for the user who asks.
@@ -45,6 +48,8 @@ protected:
 private:
     void OpenMail();
     void OpenWeb();
+
+    IShellOpen& desktop_;
 };
 
 }  // namespace kv

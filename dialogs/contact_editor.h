@@ -28,6 +28,8 @@ class QWidget;
 
 namespace kv {
 
+class IShellOpen;
+
 class TImageList;
 class TMailer;
 class TMemoTextEdit;
@@ -58,6 +60,7 @@ struct ContactEditorContext {
     TMailer* mailer = nullptr;             // the mail command beeps without one; with UseMAPI it gets the name
     IContactEditorDialer* dialer = nullptr;  // the dial command stays disabled without one
     std::string* searchText = nullptr;       // shared by the run's multi-line editors; the remarks' own when null
+    IShellOpen* desktop = nullptr;           // opens web links; they beep without one
 };
 
 class TRecordsPropertiesDialog : public TZTDialog {

@@ -11,8 +11,8 @@
 
 namespace kv {
 
-bool ExportListViewToExcel(const QAbstractItemModel& model, const QString& sheetTitle, bool selectedOnly,
-                           const QItemSelectionModel* selection, std::filesystem::path* written) {
+bool ExportListViewToExcel(IShellOpen& desktop, const QAbstractItemModel& model, const QString& sheetTitle,
+                           bool selectedOnly, const QItemSelectionModel* selection, std::filesystem::path* written) {
     StringList header;
     for (int c = 0; c < model.columnCount(); ++c)
         header.push_back(FromQ(model.headerData(c, Qt::Horizontal, Qt::DisplayRole).toString()));
@@ -30,7 +30,7 @@ bool ExportListViewToExcel(const QAbstractItemModel& model, const QString& sheet
         const std::filesystem::path file = ExcelCacheFileName(ExcelCacheFolder(), ExcelSheetName(title), Now());
         WriteXlsxFile(sheet, file);
         if (written) *written = file;
-        return ShellOpen().OpenFile(QString::fromStdString(file.string()));
+        return desktop.OpenFile(QString::fromStdString(file.string()));
     } catch (const std::exception&) {
         return false;
     }

@@ -10,13 +10,15 @@ class QItemSelectionModel;
 
 namespace kv {
 
+class IShellOpen;
+
 // The rows of the model (only the selected ones when selectedOnly and a
-// selection is given) under its horizontal header.  False when the workbook
-// could not be written or no program opened it; nothing is opened after a
-// failed write.  `written` gets the workbook's path once it is written, so
+// selection is given) under its horizontal header, opened through `desktop`.
+// False when the workbook could not be written or no program opened it;
+// nothing is opened after a failed write.  `written` gets the workbook's path once it is written, so
 // the caller can say where it is when no program took it.
-bool ExportListViewToExcel(const QAbstractItemModel& model, const QString& sheetTitle, bool selectedOnly,
-                           const QItemSelectionModel* selection = nullptr,
+bool ExportListViewToExcel(IShellOpen& desktop, const QAbstractItemModel& model, const QString& sheetTitle,
+                           bool selectedOnly, const QItemSelectionModel* selection = nullptr,
                            std::filesystem::path* written = nullptr);
 // What the user is told after ExportListViewToExcel failed: where the
 // workbook is when it was written and no program took it, else `notWritten`.

@@ -27,7 +27,7 @@ bool TExportOwnerWindow::ChooseExcelExport(TExcelChoice& choice) {
 }
 
 bool TExportOwnerWindow::OpenDocument(const std::filesystem::path& file) {
-    return ShellOpen().OpenFile(QString::fromStdString(file.string()));
+    return desktop_.OpenFile(QString::fromStdString(file.string()));
 }
 
 }  // namespace kv

@@ -10,20 +10,24 @@ class QWidget;
 
 namespace kv {
 
+class IShellOpen;
+
 class TExportOwnerWindow : public TExportOwner {
 public:
     // additionNames: the additional-field names the program knows, offered
     // by the spreadsheet wizard.
-    explicit TExportOwnerWindow(QWidget* owner, StringList additionNames = {})
-        : owner_(owner), additionNames_(std::move(additionNames)) {}
+    // The written file opens through `desktop`.
+    TExportOwnerWindow(QWidget* owner, IShellOpen& desktop, StringList additionNames = {})
+        : owner_(owner), desktop_(desktop), additionNames_(std::move(additionNames)) {}
     // The option tree: one node of check boxes or radio buttons per section.
     bool EditOptions(const std::string& caption, std::vector<TOptionSection>& sections) override;
     bool ChooseExcelExport(TExcelChoice& choice) override;
-    // Through the desktop's handler for the file's type (platform/shell_open.h).
+    // Through the desktop's handler for the file's type.
     bool OpenDocument(const std::filesystem::path& file) override;
 
 private:
     QWidget* owner_;
+    IShellOpen& desktop_;
     StringList additionNames_;
 };
 

@@ -492,7 +492,8 @@ void TFilterDialog::PrintList() {
 
 void TFilterDialog::SendToExcel() {
     std::filesystem::path written;
-    if (!ExportListViewToExcel(*model_, windowTitle(), false, nullptr, &written))
+    if (!context_.desktop ||
+        !ExportListViewToExcel(*context_.desktop, *model_, windowTitle(), false, nullptr, &written))
         ShowError(this, ExcelListFailureText(written, LoadStr(Str::FltrExportFailed)));
 }
 

@@ -24,6 +24,8 @@ class QTreeView;
 
 namespace kv {
 
+class IShellOpen;
+
 class TImageList;
 
 // The rows of a search, with the cells, pictures, colours and hints of the
@@ -78,6 +80,8 @@ struct FilterDialogContext {
     FilterSortState* sortState = nullptr;
     // Asks for the printer; false when cancelled.  Unset: the print dialog.
     std::function<bool(QPrinter& printer, QWidget* owner)> choosePrinter;
+    // Opens the workbook the results are sent to; without one sending fails.
+    IShellOpen* desktop = nullptr;
 };
 
 class TFilterDialog : public TZTDialog {

@@ -100,9 +100,10 @@ bool PrintListWindow(IListWindowHost& host, QWidget* owner, const QAbstractItemV
     }
 }
 
-bool SendListWindowToExcel(QWidget* owner, const QAbstractItemView& list, const QString& caption) {
+bool SendListWindowToExcel(IShellOpen& desktop, QWidget* owner, const QAbstractItemView& list,
+                           const QString& caption) {
     std::filesystem::path written;
-    if (list.model() && ExportListViewToExcel(*list.model(), caption, false, nullptr, &written)) return true;
+    if (list.model() && ExportListViewToExcel(desktop, *list.model(), caption, false, nullptr, &written)) return true;
     ShowError(owner, ExcelListFailureText(written, LoadStr(Str::ExcelListFailed)));
     return false;
 }

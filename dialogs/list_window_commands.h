@@ -15,6 +15,8 @@ class QPrinter;
 
 namespace kv {
 
+class IShellOpen;
+
 class TReminderRecord;
 class ITaskEffects;
 
@@ -40,6 +42,8 @@ public:
     // Shows the print dialog for `printer`; true when the user chose to
     // print.  By default Qt's print dialog.
     virtual bool ChoosePrinter(QPrinter& printer, QWidget* owner);
+    // What opens the workbook a list is sent to.
+    virtual IShellOpen& Desktop() = 0;
 };
 
 // The look of the main window's contact list.
@@ -91,6 +95,7 @@ std::string RecordCountSummary(int count);
 
 // The send-to-Excel command: the whole list as a new workbook named after
 // the window's caption; a failure is reported in the error box.
-bool SendListWindowToExcel(QWidget* owner, const QAbstractItemView& list, const QString& caption);
+bool SendListWindowToExcel(IShellOpen& desktop, QWidget* owner, const QAbstractItemView& list,
+                           const QString& caption);
 
 }  // namespace kv

@@ -167,7 +167,7 @@ void TLostTasksForm::PrintListItemClick() {
                     LoadStr(Str::LtPrintSummary) + std::to_string(TasksListView->topLevelItemCount()));
 }
 
-void TLostTasksForm::SendToExcelItemClick() { SendListWindowToExcel(this, *TasksListView, windowTitle()); }
+void TLostTasksForm::SendToExcelItemClick() { SendListWindowToExcel(host_.Desktop(), this, *TasksListView, windowTitle()); }
 
 void ShowLostTasks(IListWindowHost& host, const ListLook& look, const std::vector<TReminderRecord*>& tasks,
                    const TImageList* images) {

@@ -326,7 +326,7 @@ void TNearestDatesForm::PrintListItemClick() {
     PrintListWindow(host_, this, *EventsListView, DatesPrintTitle(ViewMode, BaseDate), RecordCountSummary(GetEventsCount()));
 }
 
-void TNearestDatesForm::SendToExcelItemClick() { SendListWindowToExcel(this, *EventsListView, windowTitle()); }
+void TNearestDatesForm::SendToExcelItemClick() { SendListWindowToExcel(host_.Desktop(), this, *EventsListView, windowTitle()); }
 
 // Looked up among the windows rather than remembered: it is one of them from
 // its making to its end.

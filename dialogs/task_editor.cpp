@@ -108,8 +108,8 @@ void SetBase(QWidget* w, const QColor& colour) {
 
 }  // namespace
 
-TAddEditRemindDialog::TAddEditRemindDialog(QWidget* parent, TDateTime now)
-    : TZTDialog(parent), draft_(NewTaskDraft(now)), preview_(std::make_unique<QtSoundPlayer>()) {
+TAddEditRemindDialog::TAddEditRemindDialog(IShellOpen& desktop, QWidget* parent, TDateTime now)
+    : TZTDialog(parent), desktop_(desktop), draft_(NewTaskDraft(now)), preview_(std::make_unique<QtSoundPlayer>()) {
     setObjectName("TAddEditRemindDialog");
     beep = [] { QApplication::beep(); };
     BuildControls();
@@ -489,7 +489,7 @@ void TAddEditRemindDialog::SoundChanged() {
 }
 
 void TAddEditRemindDialog::RunNow() {
-    const ProgramStart started = StartCommandLine(FromQ(ExeNameEdit->text()));
+    const ProgramStart started = StartCommandLine(desktop_, FromQ(ExeNameEdit->text()));
     if (!started.ok) ShowError(this, ProgramStartErrorText(started.error));
 }
 

@@ -29,6 +29,7 @@ class QToolButton;
 namespace kv {
 
 class ISoundPlayer;
+class IShellOpen;
 class TAddEditRemindDialog;
 
 // Shows the associated record (the main window's read-only viewer).
@@ -37,8 +38,9 @@ using TaskBrowseCallback = std::function<void(TAddEditRemindDialog& editor, cons
 class TAddEditRemindDialog : public TZTDialog {
     Q_OBJECT
 public:
-    // The default time is five minutes after `now`.
-    explicit TAddEditRemindDialog(QWidget* parent = nullptr, TDateTime now = Now());
+    // The default time is five minutes after `now`.  The run-now button
+    // starts the task's program through `desktop`.
+    explicit TAddEditRemindDialog(IShellOpen& desktop, QWidget* parent = nullptr, TDateTime now = Now());
     ~TAddEditRemindDialog() override;
     void ApplyLanguage() override;
 
@@ -129,6 +131,7 @@ private:
     bool TimeKey(QKeyEvent* key);
     bool ConfirmKey(QObject* watched, QEvent* event);
 
+    IShellOpen& desktop_;
     bool viewOnly_ = false;
     QColor fieldColour_;
     TaskDraft draft_;  // day sets, date and association between the controls

@@ -18,21 +18,21 @@ namespace {
 QString FromCp1251(const std::string& text) { return QString::fromStdString(Cp1251ToUtf8(text)); }
 }  // namespace
 
-ProgramStart StartCommandLine(const std::string& command) {
+ProgramStart StartCommandLine(IShellOpen& shell, const std::string& command) {
     std::string program;
     std::vector<std::string> args;
     SplitTaskCommand(command, program, args);
     QStringList arguments;
     for (const std::string& a : args) arguments << FromCp1251(a);
-    return StartProgramWithArgs(FromCp1251(program), arguments);
+    return StartProgramWithArgs(shell, FromCp1251(program), arguments);
 }
 
-ProgramStart StartProgramWithArgs(const QString& program, const QStringList& arguments) {
+ProgramStart StartProgramWithArgs(IShellOpen& shell, const QString& program, const QStringList& arguments) {
     if (program.trimmed().isEmpty()) return {false, ENOENT};
     const QFileInfo info(program);
     if (arguments.isEmpty() && info.exists() && (info.isDir() || !info.isExecutable())) {
         // No handler for the type leaves nothing the system could run.
-        if (ShellOpen().OpenFile(info.absoluteFilePath())) return {true, 0};
+        if (shell.OpenFile(info.absoluteFilePath())) return {true, 0};
         return {false, ENOEXEC};
     }
     const QString path = program.contains('/') ? program : QStandardPaths::findExecutable(program);
@@ -41,7 +41,7 @@ ProgramStart StartProgramWithArgs(const QString& program, const QStringList& arg
     // of the system beforehand.
     if (::access(QFile::encodeName(path).constData(), X_OK) != 0) return {false, errno};
     if (QFileInfo(path).isDir()) return {false, EISDIR};
-    if (ShellOpen().StartProgram(path, arguments)) return {true, 0};
+    if (shell.StartProgram(path, arguments)) return {true, 0};
     // Executable by its mode, yet exec refused it: no interpreter line or a
     // foreign binary.
     return {false, ENOEXEC};

@@ -10,6 +10,8 @@
 
 namespace kv {
 
+class IShellOpen;
+
 struct ProgramStart {
     bool ok = false;
     int error = 0;  // errno value when !ok
@@ -17,11 +19,10 @@ struct ProgramStart {
 
 // A command line in Windows-1251 (quoted program path, blank-separated
 // arguments with double quotes grouping).
-ProgramStart StartCommandLine(const std::string& command);
+ProgramStart StartCommandLine(IShellOpen& shell, const std::string& command);
 // The program resolved on PATH when it has no '/'.  A document given
-// without arguments is opened, not started.  Starts through ShellOpen(), so
-// a test may install a fake.
-ProgramStart StartProgramWithArgs(const QString& program, const QStringList& arguments);
+// without arguments is opened, not started.  Both go through `shell`.
+ProgramStart StartProgramWithArgs(IShellOpen& shell, const QString& program, const QStringList& arguments);
 
 // "При запуске программы произошла ошибка.\r\nКод ошибки: ..." for the
 // error number.

@@ -113,15 +113,4 @@ bool FakeShellOpen::StartProgram(const QString& program, const QStringList& argu
     return result;
 }
 
-namespace {
-IShellOpen* g_shell = nullptr;
-}
-
-IShellOpen& ShellOpen() {
-    static QtShellOpen qt;
-    return g_shell ? *g_shell : qt;
-}
-
-void SetShellOpen(IShellOpen* shell) { g_shell = shell; }
-
 }  // namespace kv

@@ -23,6 +23,8 @@ QString DesktopDefaultHandler(const QString& mimeType);
 // tel and callto: the schemes a dial link may open.
 bool IsDialLinkScheme(const QUrl& url);
 
+// The main window owns one and hands it to the features and dialogs that
+// open something; a test hands in its own.
 class IShellOpen {
 public:
     virtual ~IShellOpen() = default;
@@ -78,10 +80,5 @@ public:
     bool result = true;
     bool schemeHandler = true;
 };
-
-// The process-wide adapter (a QtShellOpen unless a test installs another).
-IShellOpen& ShellOpen();
-// Installs `shell` (not owned); nullptr puts the Qt one back.
-void SetShellOpen(IShellOpen* shell);
 
 }  // namespace kv

@@ -38,8 +38,8 @@ bool QtTaskEffects::StartProgram(const std::string& program, const std::vector<s
     for (const auto& a : args) arguments << ToQ(a);
     const QFileInfo info(path);
     if (arguments.isEmpty() && info.exists() && (info.isDir() || !info.isExecutable()))
-        return ShellOpen().OpenFile(info.absoluteFilePath());
-    return ShellOpen().StartProgram(path, arguments);
+        return shell_.OpenFile(info.absoluteFilePath());
+    return shell_.StartProgram(path, arguments);
 }
 
 }  // namespace kv

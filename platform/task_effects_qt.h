@@ -10,8 +10,13 @@
 
 namespace kv {
 
+class IShellOpen;
+
 class QtTaskEffects : public ITaskEffects {
 public:
+    // Programs and documents of tasks go through `shell`.
+    explicit QtTaskEffects(IShellOpen& shell) : shell_(shell) {}
+
     std::function<void(const std::string& file)> play_sound;
     std::function<void(int frequency_hz, int duration_ms)> tone;
     std::function<void()> stop_sound;
@@ -30,6 +35,9 @@ public:
     // without arguments goes to the desktop's handler; anything else starts
     // as a program with exactly these arguments, never through a shell.
     bool StartProgram(const std::string& program, const std::vector<std::string>& args) override;
+
+private:
+    IShellOpen& shell_;
 };
 
 }  // namespace kv

@@ -49,8 +49,6 @@ ALLOWED = {
 # (file, name): process-wide state still to be moved into the object that
 # owns it.  Each entry goes when its code does; none is added.
 STILL_TO_GO = {
-    ("platform/shell_open.cpp", "g_shell"), ("platform/shell_open.cpp", "qt"),
-    ("ui/ask.cpp", "current"), ("ui/ask.cpp", "qtPrompts"),
 }
 
 KEYWORD_SCOPE = re.compile(r"\b(namespace)\b")

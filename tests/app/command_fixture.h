@@ -20,8 +20,10 @@
 
 namespace kvtest {
 
-inline std::unique_ptr<kv::TMainZtForm> StartedWindow(const std::filesystem::path& folder) {
-    auto w = std::make_unique<kv::TMainZtForm>(folder, kv::CreateMainData());
+// desktop: what opens links, documents and programs; null for the desktop's own.
+inline std::unique_ptr<kv::TMainZtForm> StartedWindow(const std::filesystem::path& folder,
+                                                      kv::IShellOpen* desktop = nullptr) {
+    auto w = std::make_unique<kv::TMainZtForm>(folder, kv::CreateMainData(), kv::WindowEnvironment{{}, {}, desktop});
     if (!w->FormCreate()) return nullptr;
     return w;
 }

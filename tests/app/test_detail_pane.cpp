@@ -34,11 +34,10 @@ struct Fixture {
     TDetailHighlightersList rules;
     QWidget host;
     RecordLists lists{&host};
-    DetailPane pane{&host};
     FakeShellOpen shell;
+    DetailPane pane{shell, &host};
 
     Fixture() {
-        SetShellOpen(&shell);
         ResetContactColumns(fields);
         lists.SetLists({&contacts, &memos, &tasks});
         lists.SetFieldSet(&fields);
@@ -46,7 +45,6 @@ struct Fixture {
         pane.SetRules(&rules);
         pane.SetRecordLists(&lists);
     }
-    ~Fixture() { SetShellOpen(nullptr); }
 
     TAddressRecord* Ivanov() {
         auto r = std::make_unique<TAddressRecord>();

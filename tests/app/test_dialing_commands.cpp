@@ -72,10 +72,10 @@ void WriteFixture(const fs::path& folder) {
     SaveDataFile(folder, kDefaultDataFileKey, c, backup);
 }
 
-std::unique_ptr<TMainZtForm> StartedWindow(const fs::path& folder, const std::string& ini) {
+std::unique_ptr<TMainZtForm> StartedWindow(const fs::path& folder, const std::string& ini, IShellOpen& desktop) {
     WriteFixture(folder);
     WriteBytes(folder / "kvarnel.ini", ini);
-    auto w = std::make_unique<TMainZtForm>(folder, CreateMainData());
+    auto w = std::make_unique<TMainZtForm>(folder, CreateMainData(), WindowEnvironment{{}, {}, &desktop});
     if (!w->FormCreate()) return nullptr;
     w->show();
     return w;
@@ -111,11 +111,9 @@ class DialingCommandsTest : public QObject {
 private slots:
     void init() {
         shell_ = FakeShellOpen{};
-        SetShellOpen(&shell_);
         beeps_ = 0;
     }
     void cleanup() {
-        SetShellOpen(nullptr);
         IniPool().Clear();
     }
 
@@ -132,7 +130,7 @@ private:
 
     // The started window, its beeps counted.
     std::unique_ptr<TMainZtForm> Start(const fs::path& folder, const std::string& ini) {
-        auto w = StartedWindow(folder, ini);
+        auto w = StartedWindow(folder, ini, shell_);
         if (w) w->Hooks().commBeep = [this] { ++beeps_; };
         return w;
     }
@@ -268,7 +266,7 @@ void DialingCommandsTest::dropDownsAndDefaultDial() {
 
     // The calls are kept in the data file.
     IniPool().Clear();
-    auto again = std::make_unique<TMainZtForm>(dir.path(), CreateMainData());
+    auto again = std::make_unique<TMainZtForm>(dir.path(), CreateMainData(), WindowEnvironment{{}, {}, &shell_});
     QVERIFY(again->FormCreate());
     QCOMPARE(again->Histories().calls.size(), size_t(2));
     again->FormDestroy();

@@ -85,7 +85,7 @@ public:
         Fixture(c);
         bool backup = false;
         SaveDataFile(dir.path(), kDefaultDataFileKey, c, backup);
-        w = std::make_unique<TMainZtForm>(dir.path(), CreateMainData());
+        w = std::make_unique<TMainZtForm>(dir.path(), CreateMainData(), WindowEnvironment{{}, {}, &shell});
         w->Hooks().chooseExchangeFile = [this](bool save, const QString& title, const QStringList& filters,
                                                const QString& suffix) {
             asked.push_back({save, title, filters, suffix});
@@ -95,10 +95,8 @@ public:
             return file;
         };
         ok = w->FormCreate();
-        SetShellOpen(&shell);
     }
     ~Run() {
-        SetShellOpen(nullptr);
         answers.clear();
         w.reset();
         IniPool().Clear();

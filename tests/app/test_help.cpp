@@ -32,14 +32,17 @@ QWidget* ShownWhatsThis() {
     return nullptr;
 }
 
+WindowEnvironment WithOpener(WindowEnvironment environment, IShellOpen& opener) {
+    environment.opener = &opener;
+    return environment;
+}
+
 }  // namespace
 
 class HelpTest : public QObject {
     Q_OBJECT
 private slots:
-    void init() { SetShellOpen(&shell_); }
     void cleanup() {
-        SetShellOpen(nullptr);
         shell_ = FakeShellOpen{};
         qunsetenv("XDG_DATA_DIRS");
         IniPool().Clear();
@@ -50,7 +53,7 @@ private slots:
         TempDir dir;
         const fs::path share = dir.path() / "share";
         qputenv("XDG_DATA_DIRS", QByteArray::fromStdString(share.string()));
-        TMainZtForm w(dir.path(), CreateMainData(), desk.Environment());
+        TMainZtForm w(dir.path(), CreateMainData(), WithOpener(desk.Environment(), shell_));
         QVERIFY(w.FormCreate());
         QAction* help = w.Command(Cmd::HelpAction);
         emit w.Menu(MenuId::HelpMenu)->aboutToShow();
@@ -95,7 +98,7 @@ private slots:
     void whatIsThisShowsTheFocusedControlsHint() {
         FakeDesktop desk;
         TempDir dir;
-        TMainZtForm w(dir.path(), CreateMainData(), desk.Environment());
+        TMainZtForm w(dir.path(), CreateMainData(), WithOpener(desk.Environment(), shell_));
         QVERIFY(w.FormCreate());
         w.show();
         w.activateWindow();
@@ -118,7 +121,7 @@ private slots:
     void aboutBoxNamesTheDataFolder() {
         FakeDesktop desk;
         TempDir dir;
-        TMainZtForm w(dir.path(), CreateMainData(), desk.Environment());
+        TMainZtForm w(dir.path(), CreateMainData(), WithOpener(desk.Environment(), shell_));
         QVERIFY(w.FormCreate());
         QString hint;
         WhenModal<TAboutBox>([&hint](TAboutBox* box) {

@@ -1,5 +1,6 @@
 // The main window's keys in the settings file.
 #include <QKeySequence>
+#include <QWidget>
 #include <QtTest>
 
 #include "app/settings_io.h"
@@ -293,6 +294,6 @@ void SettingsIoTest::unreadableFileIsToldOnceAndNeverWritten() {
     QVERIFY(std::filesystem::is_empty(file));
 }
 
-QTEST_GUILESS_MAIN(SettingsIoTest)
+QTEST_MAIN(SettingsIoTest)
 #include "test_settings_io.moc"
 

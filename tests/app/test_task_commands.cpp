@@ -73,10 +73,7 @@ class TaskCommandsTest : public QObject {
     Q_OBJECT
 private slots:
     void init() { IniPool().Clear(); }
-    void cleanup() {
-        IniPool().Clear();
-        SetShellOpen(nullptr);
-    }
+    void cleanup() { IniPool().Clear(); }
 
     void taskForContactWithYearDays();
     void memoOfATaskIsShownReadOnly();
@@ -528,10 +525,9 @@ void TaskCommandsTest::taskLogOpensThroughTheDesktop() {
     DataFileContents c;
     SaveRecords(dir.path(), c);
     SetTaskLogFolder(dir.path());
-    auto w = StartedWindow(dir.path());
-    QVERIFY(w);
     FakeShellOpen shell;
-    SetShellOpen(&shell);
+    auto w = StartedWindow(dir.path(), &shell);
+    QVERIFY(w);
     QVERIFY(!Run(*w, Cmd::TasksHistoryAction));
     std::ofstream(TaskLogFileName()) << "line\r\n";
     QVERIFY(Run(*w, Cmd::TasksHistoryAction));

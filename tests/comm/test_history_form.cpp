@@ -47,6 +47,7 @@ class TestHistoryForm : public QObject {
 private:
     std::unique_ptr<kvtest::TempDir> dir_;
     ActionHistories histories_;
+    FakeShellOpen desktop_;
 
 private slots:
     void init() {
@@ -73,7 +74,7 @@ private slots:
         QFETCH(QString, caption);
         QFETCH(QString, ok);
         QFETCH(QString, value);
-        THistoryForm form(static_cast<HistoryMode>(mode));
+        THistoryForm form(desktop_, static_cast<HistoryMode>(mode));
         if (mode == 3) form.FillClipboard({{EncodeDate(2024, 1, 2), "text"}});
         else form.FillHistory({"02.01.2024 10:00:00\tv\tn"});
         QCOMPARE(form.windowTitle(), caption);
@@ -95,7 +96,7 @@ private slots:
     }
 
     void listCopiesTheRecordListColours() {
-        THistoryForm form(HistoryMode::Webs);
+        THistoryForm form(desktop_, HistoryMode::Webs);
         form.SetListColors(QColor(255, 255, 200), QColor(0, 0, 128));
         QCOMPARE(form.HistoryListView->palette().color(QPalette::Base), QColor(255, 255, 200));
         QCOMPARE(form.HistoryListView->palette().color(QPalette::Text), QColor(0, 0, 128));
@@ -103,7 +104,7 @@ private slots:
 
     void entryWithTabStaysInThreeColumns() {
         histories_.AddCall("555", "a\tb");
-        THistoryForm form(HistoryMode::Calls);
+        THistoryForm form(desktop_, HistoryMode::Calls);
         form.FillHistory(histories_.calls);
         QTreeWidgetItem* item = form.HistoryListView->topLevelItem(0);
         QCOMPARE(item->text(1), QString("555"));
@@ -115,7 +116,7 @@ private slots:
     void twoClipboardItemsDisableOkAndSaveBothTexts() {
         const std::string first = W("<b>первый</b>\r\nтекст");
         const std::string second = "0123456789012345678901234567890123456789";
-        THistoryForm form(HistoryMode::Clipboard);
+        THistoryForm form(desktop_, HistoryMode::Clipboard);
         form.FillClipboard({{EncodeDate(2024, 1, 2), first}, {EncodeDate(2024, 1, 1), second}});
         QCOMPARE(form.HistoryListView->topLevelItem(1)->text(1), QString("01234567890123456789012345678901..."));
         QCOMPARE(form.HistoryListView->topLevelItem(0)->toolTip(1).contains("&lt;b&gt;"), true);
@@ -149,7 +150,7 @@ private slots:
     void printsCaptionAndCountIntoAPdf() {
         histories_.AddCall("5551234", "Ivanov");
         histories_.AddCall("5559876", "Petrov");
-        THistoryForm form(HistoryMode::Calls);
+        THistoryForm form(desktop_, HistoryMode::Calls);
         form.FillHistory(histories_.calls);
         const QString file = QString::fromStdString((dir_->path() / "calls.pdf").string());
         form.choosePrinter = [&](QPrinter& printer, QWidget*) {
@@ -170,11 +171,10 @@ private slots:
 
     void sendsTheListToASpreadsheetOrReportsTheFailure() {
         histories_.AddCall("5551234", "Ivanov");
-        THistoryForm form(HistoryMode::Calls);
+        FakeShellOpen shell;
+        THistoryForm form(shell, HistoryMode::Calls);
         form.FillHistory(histories_.calls);
         qputenv("XDG_CACHE_HOME", QByteArray::fromStdString(dir_->path().string()));
-        FakeShellOpen shell;
-        SetShellOpen(&shell);
         ScriptedPrompts prompts(form);
         form.SendToExcelItem->trigger();
         QCOMPARE(int(shell.calls.size()), 1);
@@ -196,14 +196,13 @@ private slots:
         QVERIFY2(prompts.asked()[0].text.contains(QString::fromStdString(dir_->path().string())) &&
                      prompts.asked()[0].text.contains(".xlsx"),
                  qPrintable(prompts.asked()[0].text));
-        SetShellOpen(nullptr);
         qunsetenv("XDG_CACHE_HOME");
     }
 
     void dateColumnSortsByHistoryPosition() {
         // The dates as texts would sort 10.01 before 09.02; the entries'
         // places keep newest first.
-        THistoryForm form(HistoryMode::Calls);
+        THistoryForm form(desktop_, HistoryMode::Calls);
         form.FillHistory({"10.01.2024 1:00:00\tb\t", "09.02.2024 1:00:00\ta\t", "10.01.2023 1:00:00\tc\t"});
         form.SortByColumn(1);
         QCOMPARE(Column(form.HistoryListView, 1), (QStringList{"a", "b", "c"}));
@@ -223,13 +222,13 @@ private slots:
             form->reject();
         });
         std::string number, name;
-        QVERIFY(!ShowCallHistory(&window, histories_, number, name));
+        QVERIFY(!ShowCallHistory(desktop_, &window, histories_, number, name));
         QCOMPARE(histories_.calls.size(), size_t(2));
         QCOMPARE(prompts.asked().at(0).text, QString("Вы действительно хотите очистить историю исходящих звонков?"));
 
         prompts.QueueAnswer(true);
         OnModalForm([](THistoryForm* form) { form->ClearHistoryItem->trigger(); });
-        QVERIFY(!ShowCallHistory(&window, histories_, number, name));
+        QVERIFY(!ShowCallHistory(desktop_, &window, histories_, number, name));
         QVERIFY(histories_.calls.empty());
     }
 
@@ -241,7 +240,7 @@ private slots:
             form->OkItem->trigger();
         });
         std::string address, name;
-        QVERIFY(ShowMailHistory(nullptr, histories_, address, name));
+        QVERIFY(ShowMailHistory(desktop_, nullptr, histories_, address, name));
         QCOMPARE(address, std::string("old@x.ru"));
         QCOMPARE(name, std::string("Old"));
     }
@@ -252,11 +251,11 @@ private slots:
                                                   QItemSelectionModel::ClearAndSelect);
             form->OKBtn->click();
         });
-        const int result = ShowClipboardHistory(nullptr, {{1, "first text"}, {2, W("второй\tтекст")}});
+        const int result = ShowClipboardHistory(desktop_, nullptr, {{1, "first text"}, {2, W("второй\tтекст")}});
         QCOMPARE(result, int(QDialog::Accepted));
         QCOMPARE(QApplication::clipboard()->text(), QString("второй\tтекст"));
         OnModalForm([](THistoryForm* form) { form->reject(); });
-        QCOMPARE(ShowClipboardHistory(nullptr, {{1, "abcd"}}), int(QDialog::Rejected));
+        QCOMPARE(ShowClipboardHistory(desktop_, nullptr, {{1, "abcd"}}), int(QDialog::Rejected));
     }
 };
 

@@ -79,6 +79,7 @@
 #include "dialogs/select_strings_dialog.h"
 #include "dialogs/sync_options_dialog.h"
 #include "dialogs/task_editor.h"
+#include "platform/shell_open.h"
 #include "support/cp1251.h"
 #include "support/event_dates.h"
 #include "support/record_data.h"
@@ -523,8 +524,10 @@ public:
     TReminderRecord* FindTask(const std::string& key) override { return tasks ? FindRecordById(key, *tasks) : nullptr; }
     void DefaultBeep() override {}
     ITaskEffects& TaskEffects() override { return effects; }
+    IShellOpen& Desktop() override { return desktop; }
     TReminderList* tasks = nullptr;
     NoTaskEffects effects;
+    FakeShellOpen desktop;
 };
 
 class PopupHost : public IReminderPopupHost {
@@ -623,8 +626,8 @@ private slots:
             dlg->ValueMemo->SetText(LongContact().comment);
             return Subject{std::move(dlg), {}};
         });
-        Add("task editor", [] {
-            auto dlg = std::make_unique<TAddEditRemindDialog>();
+        Add("task editor", [this] {
+            auto dlg = std::make_unique<TAddEditRemindDialog>(host_.desktop);
             dlg->FillGroups({W("Звонки"), W("Дом")}, W("Звонки"));
             auto* raw = dlg.get();
             Subject s{std::move(dlg), {}};
@@ -694,7 +697,7 @@ private slots:
         Add("sync options", [] { return Subject{std::make_unique<TSyncOptionsDialog>(), {}}; });
 
         Add("group picker", [] { return Subject{std::make_unique<TSelectTreeNodeDialog>(), {}}; });
-        Add("about box", [] { return Subject{std::make_unique<TAboutBox>(), {}}; });
+        Add("about box", [this] { return Subject{std::make_unique<TAboutBox>(host_.desktop), {}}; });
         Add("password", [] { return Subject{std::make_unique<TPasswordDlg>([](const QString&) { return false; }), {}}; });
         Add("options", [] {
             auto dlg = std::make_unique<TApplicationPropertiesDialog>();
@@ -740,12 +743,12 @@ private slots:
             return Subject{std::move(form), {}};
         });
         Add("call history", [this] {
-            auto form = std::make_unique<THistoryForm>(HistoryMode::Calls);
+            auto form = std::make_unique<THistoryForm>(host_.desktop, HistoryMode::Calls);
             form->FillHistory(histories_.calls);
             return Subject{std::move(form), {}};
         });
-        Add("clipboard history", [] {
-            auto form = std::make_unique<THistoryForm>(HistoryMode::Clipboard);
+        Add("clipboard history", [this] {
+            auto form = std::make_unique<THistoryForm>(host_.desktop, HistoryMode::Clipboard);
             form->FillClipboard({{Now(), W("Российская Федерация, 119019, г. Москва, Краснопресненская набережная")},
                                  {Now() - 1, "aleksandra@example-corporation.ru"}});
             return Subject{std::move(form), {}};

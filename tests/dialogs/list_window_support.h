@@ -12,6 +12,7 @@
 
 #include "core/reminder.h"
 #include "dialogs/list_window_commands.h"
+#include "platform/shell_open.h"
 
 namespace kvtest {
 
@@ -21,6 +22,7 @@ public:
     std::vector<int> posts;
     std::vector<std::string> gotos;
     int beeps = 0;
+    kv::FakeShellOpen desktop;
 
     void Post(kv::ListWindowMsg message) override { posts.push_back(static_cast<int>(message)); }
     void GoToContact(const std::string& key) override { gotos.push_back(key); }
@@ -29,6 +31,7 @@ public:
     // What tasks run from the window do; nothing when unset.
     kv::ITaskEffects* effects = nullptr;
     kv::ITaskEffects& TaskEffects() override { return effects ? *effects : none_; }
+    kv::IShellOpen& Desktop() override { return desktop; }
     // Every print dialog "prints" into this PDF file; none when empty.
     QString printInto;
     bool ChoosePrinter(QPrinter& printer, QWidget*) override {

@@ -339,11 +339,12 @@ private slots:
 
     void viewOnlyRefusesChanges() {
         FakeShellOpen shell;
-        SetShellOpen(&shell);
         ContactDraft draft = FullDraft();
         draft.webs.push_back("javascript:alert(1)\t");
         draft.webs.push_back("mailto:a@b.ru?attach=/etc/passwd&body=x\t");
-        auto dlg = Open(draft);
+        ContactEditorContext context;
+        context.desktop = &shell;
+        auto dlg = Open(draft, context);
         dlg->SetContactViewOnly();
         QVERIFY(dlg->OKBtn->isHidden());
         QCOMPARE(dlg->CancelBtn->text(), QStringLiteral("Закрыть"));
@@ -379,7 +380,6 @@ private slots:
         dlg->GoToWebAction->trigger();
         QCOMPARE(shell.calls.size(), size_t(2));
         QCOMPARE(shell.calls[1].target, QStringLiteral("mailto:a@b.ru"));
-        SetShellOpen(nullptr);
 
         dlg->RemarkMemo->selectAll();
         dlg->RemarkMemo->UpdateActions();

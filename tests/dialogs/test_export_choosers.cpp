@@ -15,6 +15,7 @@
 #include "dialogs/options_list.h"
 #include "dialogs/tuneup_choice.h"
 #include "exchange/export_framework.h"
+#include "platform/shell_open.h"
 
 using namespace kv;
 
@@ -205,7 +206,8 @@ void ExportChoosersTest::optionWindowReturnsStates() {
         {"Checks", false, {"a", "b"}, "01"},
         {"Radio", true, {"x", "y", "z"}, "011"},  // only the first "on" stays on
     };
-    TExportOwnerWindow owner(nullptr);
+    FakeShellOpen shell;
+    TExportOwnerWindow owner(nullptr, shell);
     WhenShown<TOptionsTreeDialogForm>("TOptionsTreeDialogForm", [](TOptionsTreeDialogForm* dialog) {
         QCOMPARE(dialog->windowTitle(), QString("Caption"));
         TOptionsList& list = *dialog->List;

@@ -223,7 +223,6 @@ void ExportWizardTest::listExportOpensAWorkbook() {
     kvtest::TempDir cache;
     qputenv("XDG_CACHE_HOME", QByteArray::fromStdString(cache.path().string()));
     FakeShellOpen shell;
-    SetShellOpen(&shell);
     QStandardItemModel model(3, 2);
     model.setHorizontalHeaderLabels({"Имя", "Телефон"});
     const char* cells[3][2] = {{"Анна", "8 916 000"}, {"Борис", "+7 495"}, {"Вера", "=1+1"}};
@@ -232,8 +231,8 @@ void ExportWizardTest::listExportOpensAWorkbook() {
     QItemSelectionModel selection(&model);
     selection.select(model.index(1, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
 
-    QVERIFY(ExportListViewToExcel(model, "Результаты поиска", false));
-    QVERIFY(ExportListViewToExcel(model, "Выбранные", true, &selection));
+    QVERIFY(ExportListViewToExcel(shell, model, "Результаты поиска", false));
+    QVERIFY(ExportListViewToExcel(shell, model, "Выбранные", true, &selection));
     QCOMPARE(int(shell.calls.size()), 2);
     QCOMPARE(shell.calls[0].kind, FakeShellOpen::Call::File);
     const QString first = shell.calls[0].target;
@@ -254,8 +253,7 @@ print(ws.title, ws.freeze_panes, ws['A1'].font.b, ws['A2'].font.b, list(ws.iter_
              QString("Выбранные A2 True False [('Имя', 'Телефон'), ('Борис', ' +7 495')]\n"));
 
     shell.result = false;
-    QVERIFY(!ExportListViewToExcel(model, "x", false));
-    SetShellOpen(nullptr);
+    QVERIFY(!ExportListViewToExcel(shell, model, "x", false));
     qunsetenv("XDG_CACHE_HOME");
 }
 

@@ -59,6 +59,7 @@ struct Fixture {
     Data d;
     StringList history;
     FilterSortState sort;  // kept from one window to the next, as the program does
+    FakeShellOpen desktop;
 
     FilterDialogContext Context(bool useMapi = false, bool nicks = false) {
         FilterDialogContext c;
@@ -67,6 +68,7 @@ struct Fixture {
         c.sortState = &sort;
         c.useMapi = useMapi;
         c.showNickNameInMailTo = nicks;
+        c.desktop = &desktop;
         return c;
     }
 };
@@ -383,9 +385,8 @@ private slots:
     void sendsTheResultsToTheSpreadsheet() {
         kvtest::TempDir cache;
         qputenv("XDG_CACHE_HOME", QByteArray::fromStdString(cache.path().string()));
-        FakeShellOpen shell;
-        SetShellOpen(&shell);
         Fixture f;
+        FakeShellOpen& shell = f.desktop;
         TFilterDialog dlg(f.Context());
         ScriptedPrompts prompts(dlg);
         dlg.Mode = fmAllData;
@@ -412,7 +413,6 @@ private slots:
         QVERIFY2(prompts.asked()[0].text.contains("Книга сохранена в файле:") &&
                      prompts.asked()[0].text.endsWith(shell.calls.back().target),
                  qPrintable(prompts.asked()[0].text));
-        SetShellOpen(nullptr);
         qunsetenv("XDG_CACHE_HOME");
     }
 

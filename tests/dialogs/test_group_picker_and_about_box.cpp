@@ -137,9 +137,8 @@ void PickerAndAboutTest::pickerReturnsThePathsOnOk() {
 
 void PickerAndAboutTest::aboutBoxShowsVersionAndBuildDateAndOpensItsLinks() {
     FakeShellOpen shell;
-    SetShellOpen(&shell);
     {
-        TAboutBox box;
+        TAboutBox box(shell);
         box.Loaded();
         box.show();
         QVERIFY(QTest::qWaitForWindowExposed(&box));
@@ -169,7 +168,6 @@ void PickerAndAboutTest::aboutBoxShowsVersionAndBuildDateAndOpensItsLinks() {
         QVERIFY(!box.isVisible());
         QCOMPARE(box.result(), int(QDialog::Accepted));
     }
-    SetShellOpen(nullptr);
 }
 
 QTEST_MAIN(PickerAndAboutTest)

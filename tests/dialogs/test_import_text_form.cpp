@@ -120,7 +120,7 @@ private slots:
         QWidget window;
         ScriptedPrompts prompts(window);
         TAddressList contacts;
-        QCOMPARE(ImportTextFile(nullptr, file, "g", contacts), 0);
+        QCOMPARE(ImportTextFile(&window, file, "g", contacts), 0);
         QCOMPARE(contacts.Count(), std::size_t{0});
         QCOMPARE(prompts.asked().size(), std::size_t{1});
         QCOMPARE(prompts.asked()[0].text, QString::fromUtf8("Нет данных для импортирования."));

@@ -35,7 +35,7 @@ TReminderRecord* AddTask(TReminderList& tasks, TaskAction action, const std::str
 // The desktop's effects, with the moment of every program start noted.
 class TimedEffects : public QtTaskEffects {
 public:
-    TimedEffects() { clock.start(); }
+    explicit TimedEffects(IShellOpen& shell) : QtTaskEffects(shell) { clock.start(); }
     bool StartProgram(const std::string& program, const std::vector<std::string>& args) override {
         starts.push_back({args.empty() ? program : args.back(), clock.elapsed()});
         return QtTaskEffects::StartProgram(program, args);
@@ -58,8 +58,6 @@ void SelectRows(TLostTasksForm& form, std::initializer_list<int> rows) {
 class LostTasksTest : public QObject {
     Q_OBJECT
 private slots:
-    void cleanup() { SetShellOpen(nullptr); }
-
     void rowsAndWhenRunNowIsOffered();
     void runNowStartsProgramsHalfASecondApart();
     void runSkipsRemovedTasksAndStopsWhenClosed();
@@ -68,7 +66,8 @@ private slots:
 
 private:
     TempDir dir_;
-    TimedEffects effects_;
+    QtShellOpen desktop_;
+    TimedEffects effects_{desktop_};
 };
 
 void LostTasksTest::rowsAndWhenRunNowIsOffered() {
@@ -122,9 +121,9 @@ void LostTasksTest::runNowStartsProgramsHalfASecondApart() {
 
 void LostTasksTest::runSkipsRemovedTasksAndStopsWhenClosed() {
     FakeShellOpen shell;
-    SetShellOpen(&shell);
+    TimedEffects effects(shell);
     RecordingHost host;
-    host.effects = &effects_;
+    host.effects = &effects;
     for (const char* name : {"/bin/a", "/bin/b", "/bin/c"}) AddTask(host.tasks, kRunProgram, name);
     const std::string lastKey = host.tasks[2]->RecordKey();
 

@@ -234,8 +234,7 @@ void NearestDatesTest::printsAndSendsTheListToASpreadsheet() {
 
     TempDir cache;
     qputenv("XDG_CACHE_HOME", QByteArray::fromStdString(cache.path().string()));
-    FakeShellOpen shell;
-    SetShellOpen(&shell);
+    FakeShellOpen& shell = host.desktop;
     ScriptedPrompts prompts(form);
     QVERIFY(form.SendToExcelItem->isEnabled());
     form.SendToExcelItem->trigger();
@@ -249,7 +248,6 @@ void NearestDatesTest::printsAndSendsTheListToASpreadsheet() {
     QVERIFY2(prompts.asked()[0].text.contains(Q("Книга сохранена в файле:")) &&
                  prompts.asked()[0].text.endsWith(shell.calls.back().target),
              qPrintable(prompts.asked()[0].text));
-    SetShellOpen(nullptr);
     qunsetenv("XDG_CACHE_HOME");
 }
 

@@ -47,13 +47,14 @@ void Tick(QListWidget* list, std::initializer_list<int> rows) {
 
 // An editor with one group, shown and active so that focus moves for real.
 struct ShownEditor {
-    explicit ShownEditor(TDateTime now = At(2024, 5, 6, 10, 0)) : dialog(nullptr, now) {
+    explicit ShownEditor(TDateTime now = At(2024, 5, 6, 10, 0)) : dialog(desktop, nullptr, now) {
         dialog.beep = [this] { ++beeps; };
         dialog.FillGroups({W("Дом"), W("Работа")}, W("Работа"));
         dialog.show();
         dialog.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&dialog));
     }
+    QtShellOpen desktop;  // the run-now button starts real scripts
     TAddEditRemindDialog dialog;
     int beeps = 0;
 };
@@ -81,7 +82,8 @@ private slots:
 };
 
 void TaskEditorTest::newTaskOpensFiveMinutesAhead() {
-    TAddEditRemindDialog dialog(nullptr, At(2024, 3, 10, 23, 57));
+    FakeShellOpen desktop;
+    TAddEditRemindDialog dialog(desktop, nullptr, At(2024, 3, 10, 23, 57));
     QCOMPARE(dialog.TimeMaskEdit->text(), QString("00:02"));
     QCOMPARE(dialog.DateTimePicker1->date(), QDate(2024, 3, 10));
     QCOMPARE(dialog.WeeklyCombo->count(), 12);
@@ -411,7 +413,8 @@ void TaskEditorTest::reminderToDialogLoadsTheTask() {
     task.group = W("Своя");
     TAddressList contacts;
     TMemosList memos;
-    TAddEditRemindDialog d(nullptr, At(2024, 5, 6, 10, 0));
+    FakeShellOpen desktop;
+    TAddEditRemindDialog d(desktop, nullptr, At(2024, 5, 6, 10, 0));
     d.FillGroups({W("Дом")}, W("Дом"));
     ReminderToDialog(d, task, contacts, nullptr, memos);
     QCOMPARE(d.ActionTypeCombo->currentIndex(), int(kRunProgram));
@@ -451,7 +454,8 @@ void TaskEditorTest::viewOnlyLeavesOnlyReading() {
     task.actiontext = "x";
     task.association = contact->RecordKey();
     task.playsound = true;
-    TAddEditRemindDialog d(nullptr, At(2024, 5, 6, 10, 0));
+    FakeShellOpen desktop;
+    TAddEditRemindDialog d(desktop, nullptr, At(2024, 5, 6, 10, 0));
     bool browsed = false;
     ReminderToDialog(d, task, contacts, [&](TAddEditRemindDialog&, const TAbstractRecord&) { browsed = true; },
                      memos);

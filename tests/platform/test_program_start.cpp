@@ -40,7 +40,8 @@ void ProgramStartTest::startsTheProgramWithItsArgumentsAndNoShell() {
     const fs::path marker = dir / "marker";
     qputenv("MARK", QByteArray::fromStdString(marker.string()));
     const std::string command = "\"" + script.string() + "\" \"two words\" $HOME ;echo";
-    const ProgramStart started = StartCommandLine(command);
+    QtShellOpen desktop;
+    const ProgramStart started = StartCommandLine(desktop, command);
     QVERIFY(started.ok);
     QTRY_VERIFY(fs::exists(marker) && fs::file_size(marker) > 0);
     QTRY_COMPARE(QString::fromStdString(ReadFileBytes(marker)), QString("two words\n$HOME\n;echo\n"));
@@ -66,7 +67,8 @@ void ProgramStartTest::failuresCarryTheSystemErrorNumber() {
     WriteFile(dir / "plain.txt", "text\n", 0600);
     WriteFile(dir / "garbage.bin", std::string("\x01\x02\x03\x04garbage", 11), 0700);
     if (command.contains("%1")) command = command.arg(QString::fromStdString(dir.path().string()));
-    const ProgramStart started = StartCommandLine(command.toStdString());
+    QtShellOpen desktop;
+    const ProgramStart started = StartCommandLine(desktop, command.toStdString());
     QVERIFY(!started.ok);
     QCOMPARE(started.error, error);
 }
@@ -75,11 +77,9 @@ void ProgramStartTest::aDocumentGoesToTheDesktopHandler() {
     TempDir dir;
     WriteFile(dir / "notes.txt", "text\n", 0600);
     FakeShellOpen fake;
-    SetShellOpen(&fake);
-    const ProgramStart opened = StartCommandLine((dir / "notes.txt").string());
+    const ProgramStart opened = StartCommandLine(fake, (dir / "notes.txt").string());
     fake.result = false;
-    const ProgramStart refused = StartCommandLine((dir / "notes.txt").string());
-    SetShellOpen(nullptr);
+    const ProgramStart refused = StartCommandLine(fake, (dir / "notes.txt").string());
     QVERIFY(opened.ok);
     QVERIFY(!refused.ok);
     QCOMPARE(refused.error, ENOEXEC);

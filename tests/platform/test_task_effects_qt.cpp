@@ -17,7 +17,8 @@ class TestTaskEffectsQt : public QObject {
 private slots:
     void startsTheProgramWithLiteralArguments() {
         kvtest::TempDir dir;
-        QtTaskEffects fx;
+        QtShellOpen desktop;
+        QtTaskEffects fx(desktop);
         TReminderRecord task;
         task.action = kRunProgram;
         // Shell syntax in the arguments must arrive as plain file names.
@@ -30,7 +31,8 @@ private slots:
     }
 
     void aProgramThatCannotStartBeepsAndFails() {
-        QtTaskEffects fx;
+        QtShellOpen desktop;
+        QtTaskEffects fx(desktop);
         QStringList heard;
         fx.stop_sound = [&] { heard << "stop"; };
         fx.default_beep = [&] { heard << "beep"; };
@@ -46,11 +48,9 @@ private slots:
         const auto doc = dir / "note.txt";
         kvtest::WriteCp1251File(doc, "text");
         FakeShellOpen shell;
-        SetShellOpen(&shell);
-        QtTaskEffects fx;
+        QtTaskEffects fx(shell);
         QVERIFY(fx.StartProgram(doc.string(), {}));
         QVERIFY(fx.StartProgram(doc.string(), {"arg"}));
-        SetShellOpen(nullptr);
         QCOMPARE(shell.calls.size(), size_t(2));
         QCOMPARE(shell.calls[0].kind, FakeShellOpen::Call::File);
         QCOMPARE(shell.calls[1].kind, FakeShellOpen::Call::Program);
@@ -61,7 +61,8 @@ private slots:
         kvtest::TempDir dir;
         SetTaskLogFolder(dir.path());
         SetLogTasksExecution(true);
-        QtTaskEffects fx;
+        QtShellOpen desktop;
+        QtTaskEffects fx(desktop);
         TReminderRecord task;
         task.actiontext = kvtest::W("Позвонить\r\nмаме");
         QVERIFY(task.FireReminder(fx, kTriggerUser, Now()));

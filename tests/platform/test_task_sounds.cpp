@@ -2,6 +2,7 @@
 #include <QtTest>
 
 #include "core/reminder.h"
+#include "platform/shell_open.h"
 #include "platform/task_sounds.h"
 #include "support/cp1251.h"
 
@@ -44,7 +45,8 @@ private slots:
     }
 
 private:
-    QtTaskEffects effects_;
+    QtShellOpen desktop_;
+    QtTaskEffects effects_{desktop_};
     FakeSoundPlayer player_;
 };
 
