@@ -75,6 +75,8 @@ private slots:
         auto* field = new QWidget(&window);
         QDialog dialog(&window);
         ScriptedPrompts prompts(window);
+        for (const QWidget* owner : {field, static_cast<QWidget*>(&dialog), &window, static_cast<QWidget*>(nullptr)})
+            QCOMPARE(AttachedPrompts(owner), static_cast<IUserPrompts*>(&prompts));
         prompts.QueueAnswer(true);
         prompts.QueueAnswer(false);
         prompts.QueueAnswer(true);
@@ -117,6 +119,8 @@ private slots:
         auto* firstField = new QWidget(&first);
         QDialog secondDialog(&second);
         ScriptedPrompts a(first), b(second);
+        QCOMPARE(AttachedPrompts(firstField), static_cast<IUserPrompts*>(&a));
+        QCOMPARE(AttachedPrompts(&secondDialog), static_cast<IUserPrompts*>(&b));
         ShowInfo(firstField, QStringLiteral("1"));
         ShowInfo(&secondDialog, QStringLiteral("2"));
         QCOMPARE(a.asked().size(), size_t(1));
