@@ -48,8 +48,7 @@ ALLOWED = {
 
 # (file, name): process-wide state still to be moved into the object that
 # owns it.  Each entry goes when its code does; none is added.
-STILL_TO_GO = {
-}
+STILL_TO_GO = set()
 
 KEYWORD_SCOPE = re.compile(r"\b(namespace)\b")
 CLASS_SCOPE = re.compile(r"\b(class|struct|union|enum)\b")
