@@ -31,8 +31,6 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QListWidget>
-#include <QPushButton>
 #include <QTimer>
 
 #include <chrono>
@@ -48,7 +46,6 @@
 #include "app/window_feature.h"
 #include "core/datafile.h"
 #include "core/settings_pool.h"
-#include "dialogs/export_tuneup.h"
 #include "exchange/excel_sheet.h"
 #include "core/format.h"
 #include "exchange/export_framework.h"
@@ -56,6 +53,7 @@
 #include "exchange/ldif_import.h"
 #include "exchange/vcard_import.h"
 #include "kv_strings.h"
+#include "support/import_choice.h"
 #include "support/temp_dir.h"
 #include "ui/ask.h"
 
@@ -288,17 +286,7 @@ void BM_ImportWindowStall(benchmark::State& state) {
         };
         ScriptedPrompts prompts(*window);
         QTimer answer;  // the format chooser: vCard, OK
-        answer.setInterval(0);
-        QObject::connect(&answer, &QTimer::timeout, [&answer] {
-            for (QWidget* top : QApplication::topLevelWidgets())
-                if (auto* form = qobject_cast<TImportTumeupForm*>(top); form && form->isVisible()) {
-                    answer.stop();
-                    form->FormatCheckListBox->item(kImportVCard)->setCheckState(Qt::Checked);
-                    form->OKButton->click();
-                    return;
-                }
-        });
-        answer.start();
+        kvtest::AnswerImportChoice(answer, kImportVCard);
         state.ResumeTiming();
 
         QEventLoop loop;

@@ -3,9 +3,7 @@
 // contacts come in as the import reports.
 #include <QAction>
 #include <QApplication>
-#include <QListWidget>
 #include <QProgressBar>
-#include <QPushButton>
 #include <QTimer>
 #include <QtTest>
 #include <fstream>
@@ -17,9 +15,9 @@
 #include "core/datafile.h"
 #include "core/records.h"
 #include "core/settings_pool.h"
-#include "dialogs/export_tuneup.h"
 #include "exchange/export_framework.h"
 #include "support/desktop_input.h"
+#include "support/import_choice.h"
 #include "support/temp_dir.h"
 #include "ui/ask.h"
 
@@ -93,17 +91,7 @@ void ImportProgressTest::largeImportShowsProgressWhileTheWindowPaints() {
     ScriptedPrompts prompts(*w);
 
     QTimer answer;  // the format chooser: vCard, OK
-    answer.setInterval(0);
-    QObject::connect(&answer, &QTimer::timeout, [&answer] {
-        for (QWidget* top : QApplication::topLevelWidgets())
-            if (auto* form = qobject_cast<TImportTumeupForm*>(top); form && form->isVisible()) {
-                answer.stop();
-                form->FormatCheckListBox->item(kImportVCard)->setCheckState(Qt::Checked);
-                form->OKButton->click();
-                return;
-            }
-    });
-    answer.start();
+    kvtest::AnswerImportChoice(answer, kImportVCard);
 
     // While the progress window shows: the window's timer ticks, the main
     // window repaints what is asked of it, and nothing else takes input.
