@@ -247,8 +247,9 @@ private:
         bool anyDue = false;
         if (DataFileContents* contents = w_.Contents()) {
             // By index: a firing task may change the list under the loop.
+            const TDateTime now = Now();
             for (size_t i = 0; i < contents->tasks.Count(); ++i)
-                if (contents->tasks[i]->CheckDueNow(TaskEffects())) anyDue = true;
+                if (contents->tasks[i]->CheckDueNow(TaskEffects(), now)) anyDue = true;
         }
         if (anyDue || DateOf(refreshTime_) != Date()) RefreshTaskList();
         if (++autoSaveCounter_ > autoSaveTicks_) {

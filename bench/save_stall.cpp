@@ -65,6 +65,11 @@ struct World {
         SetIniFolder(dir.path());
         window = std::make_unique<TMainZtForm>(dir.path(), CreateMainData());
         if (!window->FormCreate()) throw std::runtime_error("the data file was not accepted");
+        // What the start left queued (the list's first layout of every row
+        // among it) runs now, not in the first timed save.
+        QElapsedTimer settle;
+        settle.start();
+        while (settle.elapsed() < 300) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     }
     ~World() {
         window->FormDestroy();

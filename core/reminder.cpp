@@ -350,9 +350,8 @@ TDateTime TReminderRecord::NextOccurrence() const {
     return result;
 }
 
-bool TReminderRecord::CheckDueNow(ITaskEffects& effects) {
+bool TReminderRecord::CheckDueNow(ITaskEffects& effects, TDateTime now) {
     if (paused) return false;
-    const TDateTime now = Now();
     bool due = IsKnownKind(recurring) && MinuteOfDay(now) == MinuteOfDay(modification) &&
                IsDueOnDay(DateOf(now));
     if (snooze_time != 0 && action == kShowMessage && MinuteOfDay(now) == MinuteOfDay(snooze_time))

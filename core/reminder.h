@@ -69,9 +69,10 @@ public:
     bool IsDueOnDay(TDateTime date) const;
     TDateTime NextOccurrence() const;  // kNoDate when never
     bool IsActive() const { return NextOccurrence() != kNoDate; }
-    // The timer's test of the current minute; fires the task once per minute
-    // through `effects`.
-    bool CheckDueNow(ITaskEffects& effects);
+    // The timer's test of the minute of `now` (read once for the whole list:
+    // the clock and the time zone are not cheap to ask a hundred thousand
+    // times); fires the task once per minute through `effects`.
+    bool CheckDueNow(ITaskEffects& effects, TDateTime now);
     // Whether an occurrence fell strictly between the two moments.
     bool WasDueBetween(TDateTime from, TDateTime to) const;
     // Carries the task out through `effects`; false when the program could

@@ -1,7 +1,6 @@
 #include "platform/mail_composer.h"
 
-#include <QProcess>
-
+#include "platform/process_spawn.h"
 #include "platform/shell_open.h"
 
 namespace kv {
@@ -15,7 +14,7 @@ QStringList XdgMailComposer::Arguments(const MailMessage& message) {
 bool XdgMailComposer::Compose(const MailMessage& message) {
     if (qEnvironmentVariableIsEmpty("MAILER") && DesktopDefaultHandler("x-scheme-handler/mailto").isEmpty())
         return false;
-    return QProcess::startDetached(QStringLiteral("xdg-email"), Arguments(message));
+    return SpawnDetached(QStringLiteral("xdg-email"), Arguments(message));
 }
 
 }  // namespace kv

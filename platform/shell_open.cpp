@@ -2,8 +2,9 @@
 
 #include <QDesktopServices>
 #include <QMimeDatabase>
-#include <QProcess>
 #include <QStandardPaths>
+
+#include "platform/process_spawn.h"
 
 namespace kv {
 
@@ -24,11 +25,9 @@ QUrl RecordTextLink(const QUrl& url) {
 namespace {
 
 QString XdgMimeQuery(const QStringList& arguments) {
-    QProcess query;
-    query.start("xdg-mime", QStringList{"query"} + arguments);
-    if (!query.waitForFinished(5000) || query.exitStatus() != QProcess::NormalExit || query.exitCode() != 0)
-        return {};
-    return QString::fromUtf8(query.readAllStandardOutput()).trimmed();
+    const SpawnedOutput query = SpawnAndRead("xdg-mime", QStringList{"query"} + arguments, 5000);
+    if (!query.finished || query.exitCode != 0) return {};
+    return QString::fromUtf8(query.output).trimmed();
 }
 
 bool IsWebScheme(const QString& scheme) { return scheme == "http" || scheme == "https" || scheme == "ftp"; }
@@ -74,7 +73,7 @@ bool QtShellOpen::OpenFile(const QString& path) {
 bool QtShellOpen::StartProgram(const QString& program, const QStringList& arguments,
                                const QString& workingDirectory) {
     if (program.isEmpty()) return false;
-    return QProcess::startDetached(program, arguments, workingDirectory);
+    return SpawnDetached(program, arguments, workingDirectory);
 }
 
 bool IsDialLinkScheme(const QUrl& url) {

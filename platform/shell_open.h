@@ -44,7 +44,7 @@ public:
     virtual bool HasSchemeHandler(const QString& scheme) = 0;
 };
 
-// QDesktopServices and QProcess::startDetached.  The opener the desktop
+// QDesktopServices, and SpawnDetached for programs.  The opener the desktop
 // starts ends on its own, and on a plain desktop it waits for the program
 // it runs, so its exit cannot tell whether the file opened: a link or file
 // is opened only when xdg-mime names a program for its scheme or type (for

@@ -136,35 +136,35 @@ TEST(Reminder, CheckDueNowFiresOncePerMinute) {
     t.modification = Time(9, 0);
     for (int second = 0; second < 60; second += 10) {
         ClockAt clock(At(2024, 5, 6) + EncodeTime(9, 0, second, 0));
-        EXPECT_TRUE(t.CheckDueNow(fx));
+        EXPECT_TRUE(t.CheckDueNow(fx, Now()));
     }
     ASSERT_EQ(fx.calls.size(), 2u);
     EXPECT_EQ(fx.calls[0], "log SMSG (TMR):\tTea time");
     EXPECT_EQ(fx.calls[1], "popup Tea\r\ntime timer 06.05.2024 9:00:00");
     {
         ClockAt clock(At(2024, 5, 6, 9, 1));
-        EXPECT_FALSE(t.CheckDueNow(fx));
+        EXPECT_FALSE(t.CheckDueNow(fx, Now()));
         EXPECT_FALSE(t.fired);
     }
     {
         ClockAt clock(At(2024, 5, 7, 9, 0));
         t.paused = true;
-        EXPECT_FALSE(t.CheckDueNow(fx));
+        EXPECT_FALSE(t.CheckDueNow(fx, Now()));
         t.paused = false;
         t.snooze_time = Time(14, 0);
         t.recurring = 3;  // Tuesday: today
-        EXPECT_TRUE(t.CheckDueNow(fx));
+        EXPECT_TRUE(t.CheckDueNow(fx, Now()));
     }
     {
         // The snooze time is due whatever the day test says.
         ClockAt clock(At(2024, 5, 8, 14, 0));
         t.fired = false;  // the timer saw the minute end in between
-        EXPECT_TRUE(t.CheckDueNow(fx));
+        EXPECT_TRUE(t.CheckDueNow(fx, Now()));
         t.recurring = 13;
         t.snooze_time = 0;
         t.fired = false;
         ClockAt later(At(2024, 5, 9, 9, 0));
-        EXPECT_FALSE(t.CheckDueNow(fx));
+        EXPECT_FALSE(t.CheckDueNow(fx, Now()));
     }
     EXPECT_EQ(fx.calls.size(), 6u);
 }

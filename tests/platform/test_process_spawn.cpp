@@ -1,0 +1,134 @@
+// Programs started without a copy of our memory map: what reaches them,
+// what does not, and that they are collected when they end.
+#include <QElapsedTimer>
+#include <QtTest>
+#include <cerrno>
+#include <fcntl.h>
+#include <fstream>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/process_spawn.h"
+#include "support/cp1251.h"
+#include "support/temp_dir.h"
+
+using namespace kv;
+using namespace kvtest;
+namespace fs = std::filesystem;
+
+namespace {
+
+QString Q(const fs::path& path) { return QString::fromStdString(path.string()); }
+
+void WriteScript(const fs::path& path, const std::string& text, mode_t mode = 0700) {
+    std::ofstream(path, std::ios::binary) << text;
+    ::chmod(path.c_str(), mode);
+}
+
+// Waits until the script wrote its last line ("end").
+QString ReportOf(const fs::path& report) {
+    QString text;
+    (void)QTest::qWaitFor([&] {
+        text = QString::fromStdString(fs::exists(report) ? ReadFileBytes(report) : std::string());
+        return text.endsWith("end\n");
+    }, 5000);
+    return text;
+}
+
+}  // namespace
+
+class ProcessSpawnTest : public QObject {
+    Q_OBJECT
+private slots:
+    void argumentsArriveWholeInTheWorkingDirectory();
+    void itsOwnSessionNoDescriptorOfOursAndNoZombie();
+    void failuresSetTheSystemErrorNumber_data();
+    void failuresSetTheSystemErrorNumber();
+    void outputAndExitCodeAreRead();
+    void aProgramThatOutstaysItsTimeIsKilled_data();
+    void aProgramThatOutstaysItsTimeIsKilled();
+};
+
+void ProcessSpawnTest::argumentsArriveWholeInTheWorkingDirectory() {
+    TempDir dir;
+    const fs::path work = dir / "рабочая папка";
+    fs::create_directories(work);
+    const fs::path report = dir / "report";
+    WriteScript(dir / "args.sh", "#!/bin/sh\n{ pwd; for a in \"$@\"; do echo \"[$a]\"; done; echo end; } > \"$0.out\"\n");
+    const QStringList arguments{"two words", "-n", "", "$HOME", "Привет", "a\"b;c", "*"};
+    QVERIFY(SpawnDetached(Q(dir / "args.sh"), arguments, Q(work)));
+    QCOMPARE(ReportOf(dir / "args.sh.out"),
+             Q(work) + "\n[two words]\n[-n]\n[]\n[$HOME]\n[Привет]\n[a\"b;c]\n[*]\nend\n");
+}
+
+void ProcessSpawnTest::itsOwnSessionNoDescriptorOfOursAndNoZombie() {
+    TempDir dir;
+    // A descriptor left open across exec, at a number the shell does not use.
+    const int ours = ::open(dir.path().c_str(), O_RDONLY | O_DIRECTORY);
+    QVERIFY(ours >= 0);
+    QVERIFY(::dup2(ours, 100) == 100);
+    ::close(ours);
+    WriteScript(dir / "probe.sh",
+                "#!/bin/sh\n{ echo $$; cut -d' ' -f6 /proc/$$/stat;"
+                " if [ -e /proc/$$/fd/100 ]; then echo inherited; else echo closed; fi; echo end; } > \"$0.out\"\n");
+    QVERIFY(SpawnDetached(Q(dir / "probe.sh"), {}));
+    const QStringList lines = ReportOf(dir / "probe.sh.out").split('\n');
+    ::close(100);
+    QCOMPARE(lines.size(), 5);
+    QCOMPARE(lines[1], lines[0]);  // the session it leads is its own
+    QCOMPARE(lines[2], QString("closed"));
+    // Once it ends nothing is left of it, not even an exit status to collect.
+    const fs::path proc = fs::path("/proc") / lines[0].toStdString();
+    QTRY_VERIFY_WITH_TIMEOUT(!fs::exists(proc), 5000);
+}
+
+void ProcessSpawnTest::failuresSetTheSystemErrorNumber_data() {
+    QTest::addColumn<QString>("program");
+    QTest::addColumn<int>("error");
+    QTest::newRow("missing file") << "%1/nothing-here" << ENOENT;
+    QTest::newRow("missing on PATH") << "no-such-program-kv" << ENOENT;
+    QTest::newRow("empty") << "" << ENOENT;
+    QTest::newRow("not executable") << "%1/plain.txt" << EACCES;
+    QTest::newRow("executable bits, no interpreter") << "%1/garbage.bin" << ENOEXEC;
+}
+
+void ProcessSpawnTest::failuresSetTheSystemErrorNumber() {
+    QFETCH(QString, program);
+    QFETCH(int, error);
+    TempDir dir;
+    WriteScript(dir / "plain.txt", "text\n", 0600);
+    WriteScript(dir / "garbage.bin", std::string("\x01\x02\x03\x04garbage", 11));
+    if (program.contains("%1")) program = program.arg(Q(dir.path()));
+    errno = 0;
+    QVERIFY(!SpawnDetached(program, {"--x"}));
+    QCOMPARE(errno, error);
+    QVERIFY(!SpawnAndRead(program, {}, 1000).finished);
+}
+
+void ProcessSpawnTest::outputAndExitCodeAreRead() {
+    // More than a pipe holds, so the reading cannot wait for the end.
+    const SpawnedOutput run = SpawnAndRead("sh", {"-c", "head -c 200000 /dev/zero | tr '\\0' x; read a; echo \"[$a]\"; exit 3"}, 5000);
+    QVERIFY(run.finished);
+    QCOMPARE(run.exitCode, 3);
+    QCOMPARE(run.output.size(), 200000 + 3);
+    QVERIFY(run.output.endsWith("x[]\n"));  // nothing came on its input
+}
+
+void ProcessSpawnTest::aProgramThatOutstaysItsTimeIsKilled_data() {
+    QTest::addColumn<QString>("script");
+    QTest::newRow("silent") << "echo started; sleep 30";
+    QTest::newRow("closed its output first") << "echo started; exec >&-; sleep 30";
+}
+
+void ProcessSpawnTest::aProgramThatOutstaysItsTimeIsKilled() {
+    QFETCH(QString, script);
+    QElapsedTimer clock;
+    clock.start();
+    const SpawnedOutput run = SpawnAndRead("sh", {"-c", script}, 300);
+    QVERIFY(!run.finished);
+    QCOMPARE(run.output, QByteArray("started\n"));
+    QVERIFY2(clock.elapsed() < 5000, "waited for the program instead of killing it");
+}
+
+QTEST_GUILESS_MAIN(ProcessSpawnTest)
+#include "test_process_spawn.moc"
