@@ -117,17 +117,20 @@ void RecordListView::SetColumnWidthsText(const std::string& text) {
 }
 
 void RecordListView::FitColumnsToContents() {
-    // The first rows stand for the rest: a fill of 100,000 contacts must not
-    // measure them all.
+    // Rows spread evenly from the first to the last stand for the rest: a
+    // fill of 100,000 contacts must not measure them all, and the first few
+    // hundred of a sorted list are much alike (all Latin names, say).
     constexpr int kRowsMeasured = 200;
     QStyleOptionViewItem option;
     initViewItemOption(&option);
-    const int rows = std::min(model_->rowCount(), kRowsMeasured);
+    const int count = model_->rowCount();
+    const int rows = std::min(count, kRowsMeasured);
     sizingColumns_ = true;
     for (int c = 0; c < header()->count(); ++c) {
         int width = header()->sectionSizeHint(c);
         for (int r = 0; r < rows; ++r) {
-            const QModelIndex index = model_->index(r, c);
+            const int row = rows < 2 ? r : int(qint64(r) * (count - 1) / (rows - 1));
+            const QModelIndex index = model_->index(row, c);
             width = std::max(width, itemDelegateForIndex(index)->sizeHint(option, index).width());
         }
         width = std::clamp(width, header()->minimumSectionSize(), header()->maximumSectionSize());

@@ -651,6 +651,20 @@ private slots:
         QVERIFY(header->sectionSize(1) >= fm.horizontalAdvance(ToQ(d_fieldCaption(7))));
         QVERIFY(header->sectionSize(1) < 100);
 
+        // The rows measured are spread over the whole list: a long list
+        // whose first few hundred names are short still fits the long names
+        // that sort after them.
+        {
+            Fixture many;
+            for (int i = 0; i < 300; ++i) {
+                many.d.Contact("Al " + std::to_string(1000 + i), "Work");
+                many.d.Contact(longName + " " + std::to_string(1000 + i), "Work");
+            }
+            many.lists.ShowNode(tiContactsRoot, "");
+            QVERIFY2(many.lists.ContactsView()->header()->sectionSize(0) >= fm.horizontalAdvance(ToQ(longName)),
+                     qPrintable(QString::number(many.lists.ContactsView()->header()->sectionSize(0))));
+        }
+
         // A width the user set survives the next fills.
         header->resizeSection(0, 77);
         f.lists.ShowNode(tiContactGroup, "Work");
