@@ -13,7 +13,9 @@
 #include <QTimer>
 #include <QUuid>
 #include <algorithm>
+#include <array>
 #include <optional>
+#include <unordered_set>
 
 #include "core/format.h"
 #include "core/group_moves.h"
@@ -60,16 +62,32 @@ void SortUnique(StringList& list) {
     list.erase(std::unique(list.begin(), list.end()), list.end());
 }
 
+std::string_view TrimmedView(std::string_view s) {
+    size_t i = 0, n = s.size();
+    while (i < n && static_cast<unsigned char>(s[i]) <= 0x20) ++i;
+    while (n > i && static_cast<unsigned char>(s[n - 1]) <= 0x20) --n;
+    return s.substr(i, n - i);
+}
+
+// The distinct trimmed groups of a list, in no particular order.  A list of a
+// million records names a few groups, and its neighbours mostly share one:
+// each record costs a comparison with the last group seen, or a hash, never
+// a copy or a place in a sort.
 template <class List>
 StringList TrimmedGroups(const List* list) {
     StringList out;
     if (!list) return out;
-    out.reserve(list->Count());
+    std::unordered_set<std::string_view> seen;
+    std::string_view last;
+    bool any = false;
     for (size_t i = 0; i < list->Count(); ++i) {
-        std::string g = Trim((*list)[i]->group);
+        const std::string_view g = TrimmedView((*list)[i]->group);
+        if (any && g == last) continue;
+        any = true;
+        last = g;
         // A record without a group would otherwise hide the default group
         // and ask for a node without a name.
-        if (!g.empty()) out.push_back(std::move(g));
+        if (!g.empty() && seen.insert(g).second) out.emplace_back(g);
     }
     return out;
 }
@@ -297,13 +315,17 @@ void GroupTree::FindTreeRoots() {
 
 void GroupTree::BuildAlphabetBranch() {
     if (!alphabetRoot_) return;
-    StringList letters;
+    // A letter is one character: a table of the 256 tells which occur.
+    std::array<bool, 256> occurs{};
     if (lists_.contacts) {
         for (size_t i = 0; i < lists_.contacts->Count(); ++i) {
-            std::string letter = GetAlphabetLetter((*lists_.contacts)[i]->fio, allLetters_);
-            if (!letter.empty()) letters.push_back(std::move(letter));
+            const std::string letter = GetAlphabetLetter((*lists_.contacts)[i]->fio, allLetters_);
+            if (!letter.empty()) occurs[static_cast<unsigned char>(letter[0])] = true;
         }
     }
+    StringList letters;
+    for (int c = 0; c < 256; ++c)
+        if (occurs[static_cast<size_t>(c)]) letters.push_back(std::string(1, static_cast<char>(c)));
     SortUnique(letters);
     StringList current;
     for (int i = 0; i < alphabetRoot_->rowCount(); ++i)
