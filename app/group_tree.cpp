@@ -19,6 +19,7 @@
 
 #include "core/format.h"
 #include "core/group_moves.h"
+#include "core/in_parts.h"
 #include "core/records.h"
 #include "core/reminder.h"
 #include "core/text1251.h"
@@ -70,25 +71,31 @@ std::string_view TrimmedView(std::string_view s) {
 }
 
 // The distinct trimmed groups of a list, in no particular order.  A list of a
-// million records names a few groups, and its neighbours mostly share one:
-// each record costs a comparison with the last group seen, or a hash, never
-// a copy or a place in a sort.
+// million records names a few groups, and neighbours mostly share one: each
+// record costs a comparison with the group seen last, or a hash, never a copy
+// or a place in a sort; the parts of a long list are read on several cores.
 template <class List>
 StringList TrimmedGroups(const List* list) {
     StringList out;
     if (!list) return out;
+    const size_t n = list->Count();
+    std::vector<std::vector<std::string_view>> found(PartCount(n));
+    InParts(n, [&](size_t begin, size_t end, size_t part) {
+        std::unordered_set<std::string_view> seen;
+        std::string_view last;
+        for (size_t i = begin; i < end; ++i) {
+            const std::string_view g = TrimmedView((*list)[i]->group);
+            if (i > begin && g == last) continue;
+            last = g;
+            // A record without a group would otherwise hide the default
+            // group and ask for a node without a name.
+            if (!g.empty() && seen.insert(g).second) found[part].push_back(g);
+        }
+    });
     std::unordered_set<std::string_view> seen;
-    std::string_view last;
-    bool any = false;
-    for (size_t i = 0; i < list->Count(); ++i) {
-        const std::string_view g = TrimmedView((*list)[i]->group);
-        if (any && g == last) continue;
-        any = true;
-        last = g;
-        // A record without a group would otherwise hide the default group
-        // and ask for a node without a name.
-        if (!g.empty() && seen.insert(g).second) out.emplace_back(g);
-    }
+    for (const auto& part : found)
+        for (std::string_view g : part)
+            if (seen.insert(g).second) out.emplace_back(g);
     return out;
 }
 
@@ -315,17 +322,20 @@ void GroupTree::FindTreeRoots() {
 
 void GroupTree::BuildAlphabetBranch() {
     if (!alphabetRoot_) return;
-    // A letter is one character: a table of the 256 tells which occur.
-    std::array<bool, 256> occurs{};
-    if (lists_.contacts) {
-        for (size_t i = 0; i < lists_.contacts->Count(); ++i) {
+    // A letter is one character: a table of the 256 per part tells which
+    // occur, and the parts of a long list are read on several cores.
+    const size_t n = lists_.contacts ? lists_.contacts->Count() : 0;
+    std::vector<std::array<bool, 256>> occurs(PartCount(n));
+    InParts(n, [&](size_t begin, size_t end, size_t part) {
+        for (size_t i = begin; i < end; ++i) {
             const std::string letter = GetAlphabetLetter((*lists_.contacts)[i]->fio, allLetters_);
-            if (!letter.empty()) occurs[static_cast<unsigned char>(letter[0])] = true;
+            if (!letter.empty()) occurs[part][static_cast<unsigned char>(letter[0])] = true;
         }
-    }
+    });
     StringList letters;
     for (int c = 0; c < 256; ++c)
-        if (occurs[static_cast<size_t>(c)]) letters.push_back(std::string(1, static_cast<char>(c)));
+        if (std::any_of(occurs.begin(), occurs.end(), [c](const auto& o) { return o[static_cast<size_t>(c)]; }))
+            letters.push_back(std::string(1, static_cast<char>(c)));
     SortUnique(letters);
     StringList current;
     for (int i = 0; i < alphabetRoot_->rowCount(); ++i)

@@ -15,6 +15,7 @@
 
 #include "core/contact_fields.h"
 #include "core/datetime.h"
+#include "core/in_parts.h"
 #include "core/records.h"
 #include "core/reminder.h"
 #include "ui/image_strips.h"
@@ -528,30 +529,6 @@ std::vector<uint32_t> ContactListModel::RowsInBaseOrder() const {
 }
 
 namespace {
-
-// Reading the values of 100,000 records waits mostly on memory, so the rows
-// are read in parts on several threads: work(begin, end, part) for parts of
-// [0, n).  An exception in a part is raised again here.
-template <class Work>
-void InParts(size_t n, Work&& work) {
-    constexpr size_t kRowsPerPart = 25000;
-    const size_t parts = std::clamp<size_t>(n / kRowsPerPart, 1, std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
-    if (parts == 1) return work(size_t{0}, n, size_t{0});
-    std::vector<std::exception_ptr> errors(parts);
-    const auto run = [&](size_t part) {
-        try {
-            work(n * part / parts, n * (part + 1) / parts, part);
-        } catch (...) {
-            errors[part] = std::current_exception();
-        }
-    };
-    std::vector<std::thread> threads;
-    for (size_t part = 1; part < parts; ++part) threads.emplace_back(run, part);
-    run(0);
-    for (std::thread& t : threads) t.join();
-    for (const std::exception_ptr& e : errors)
-        if (e) std::rethrow_exception(e);
-}
 
 // Sorts items in the parts InParts makes, each on its thread, then merges
 // neighbouring parts, pairs of them at once.

@@ -398,14 +398,16 @@ int CompareDates(TDateTime a, TDateTime b) {
 // ----------------------------------------------------------- alphabet letter
 
 std::string GetAlphabetLetter(std::string_view name, bool all_letters) {
-    const std::string upper = AnsiUpperCase(Trim(name));
-    if (upper.empty()) return {};
-    if (all_letters) return upper.substr(0, 1);
-    for (char ch : upper) {
-        const auto c = static_cast<unsigned char>(ch);
+    // Upper-cased a character at a time and never copied: the tree asks for
+    // the letters of every contact at once, and the first character of a
+    // name is mostly its letter.  Blanks at the end never give one.
+    size_t i = 0;
+    while (i < name.size() && static_cast<unsigned char>(name[i]) <= 0x20) ++i;
+    for (; i < name.size(); ++i) {
+        const unsigned char c = UpperChar(static_cast<unsigned char>(name[i]));
         // 0xC0..0xDF are А..Я in Windows-1251; Ё (0xA8) lies outside.
-        if ((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 0xC0 && c <= 0xDF))
-            return std::string(1, ch);
+        if (all_letters || (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 0xC0 && c <= 0xDF))
+            return std::string(1, static_cast<char>(c));
     }
     return {};
 }

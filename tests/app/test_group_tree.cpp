@@ -87,6 +87,26 @@ private slots:
         QCOMPARE(tree.NodeImage(tree.FindGroupNode(TGroupKind::Tasks, "T1\\T3")), int(tiTaskGroup));
     }
 
+    // A long list is read in parts on several threads: groups and letters
+    // that only one part holds, or that several hold, each give one node.
+    void manyRecordsGiveTheTreeOfTheirDistinctGroups() {
+        Data d;
+        const char* firstHalf[][2] = {{"Петров", "A\\B"}, {"иванов", "A"}, {"Smith", " Work "}};
+        const char* secondHalf[][2] = {{"123", "work"}, {"", ""}, {"Петров", "A\\B"}, {"Smith", "Work"}};
+        constexpr int kContacts = 120000;
+        for (int i = 0; i < kContacts; ++i) {
+            // Runs of one group beside groups that change every record.
+            const auto& c = i < kContacts / 2 ? firstHalf[(i / 1000 + i % 2) % 3] : secondHalf[(i / 7) % 4];
+            d.Contact(W(c[0]), c[1]);
+        }
+        GroupTree tree;
+        tree.SetLists(d.Lists());
+        tree.BuildGroupTree();
+        QCOMPARE(DumpAll(tree), QString::fromUtf8("Контакты(A(B),work,Work) | Алфавит(1,S,И,П) | Заметки(%1) | "
+                                                  "Задания(%1)")
+                                    .arg(kDefault));
+    }
+
     void groupsTextRoundTrip() {
         Data d;
         d.Contact("x", "With blank\\a,b");
