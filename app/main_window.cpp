@@ -23,6 +23,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "app/background_save.h"
 #include "app/captions.h"
 #include "app/command_line.h"
 #include "app/data_password.h"
@@ -46,6 +47,9 @@
 #include "core/text1251.h"
 #include "core/utils.h"
 #include "kv_strings.h"
+#include "platform/mail.h"
+#include "platform/mail_composer.h"
+#include "platform/shell_open.h"
 #include "platform/time_change_watch.h"
 #include "ui/image_strips.h"
 #include "ui/link_painter.h"
@@ -136,14 +140,25 @@ void CheckCommandsOrStop() {
 
 }  // namespace
 
+struct TMainZtForm::Services {
+    Services(IShellOpen* opener, DataSession& session) : desktop(opener ? *opener : ownDesktop), backgroundSave(session) {}
+    QtShellOpen ownDesktop;
+    IShellOpen& desktop;
+    XdgMailComposer mailComposer;
+    ActionHistories histories;
+    TMailer mailer{mailComposer, desktop, histories};
+    BackgroundSave backgroundSave;
+};
+
 TMainZtForm::TMainZtForm(fs::path dataFolder, std::unique_ptr<IMainData> data, WindowEnvironment environment,
                          QWidget* parent)
     : TZTMainWindow(parent),
       dataFolder_(std::move(dataFolder)),
       data_(std::move(data)),
+      services_(std::make_unique<Services>(environment.opener, session_)),
+      desktop_(services_->desktop),
       commandLine_(std::move(environment.commandLine)),
-      trayDesktop_(std::move(environment.trayDesktop)),
-      desktop_(environment.opener ? *environment.opener : ownDesktop_) {
+      trayDesktop_(std::move(environment.trayDesktop)) {
     setObjectName("TMainZtForm");
     CheckCommandsOrStop();
     InitProgramResources();
@@ -162,6 +177,9 @@ TMainZtForm::TMainZtForm(fs::path dataFolder, std::unique_ptr<IMainData> data, W
     resize(kDefaultSize);
     Loaded();
 }
+
+TMailer& TMainZtForm::Mailer() { return services_->mailer; }
+ActionHistories& TMainZtForm::Histories() { return services_->histories; }
 
 TMainZtForm::~TMainZtForm() {
     FormDestroy();
@@ -489,7 +507,7 @@ bool TMainZtForm::FormCreate() {
         Terminate();
         return false;
     }
-    histories_.Load(ReadHistories(dataFileSettings_));
+    services_->histories.Load(ReadHistories(dataFileSettings_));
     if (loaded) {
         session_.Accept(data_->NewerVersion());
         if (session_.NewerFormat()) ShowWarning(this, LoadStr(Str::StartNewerVersion));
@@ -831,10 +849,10 @@ void TMainZtForm::SaveListColumns() {
 // ------------------------------------------------------------ saving and the end
 
 bool TMainZtForm::PrepareSave() {
-    backgroundSave_.Collect();
+    services_->backgroundSave.Collect();
     if (!session_.MayStore()) return false;
     StoreDataFileKeys();
-    histories_.StoreInto(dataFileSettings_);
+    services_->histories.StoreInto(dataFileSettings_);
     return true;
 }
 
@@ -848,7 +866,7 @@ bool TMainZtForm::SaveDataFileInBackground(std::function<void(const SaveResult&)
     if (!PrepareSave()) return false;
     // The copy is the only part the window waits for; serialising,
     // enciphering and writing happen on the worker.
-    return backgroundSave_.Start(CopyForSave(data_->PrepareSave(dataFileSettings_)), data_->KeyText(),
+    return services_->backgroundSave.Start(CopyForSave(data_->PrepareSave(dataFileSettings_)), data_->KeyText(),
                                  std::move(finished));
 }
 
@@ -860,7 +878,7 @@ void TMainZtForm::FormDestroy() {
     // The hot key's value is stored only here, at the end of the run.
     if (settingsLoaded_) ini_->WriteInteger("MainWindow", "HotKey", options_.HotKey);
     SaveSettings();
-    backgroundSave_.Collect();
+    services_->backgroundSave.Collect();
     // The exit request saved already; unless something changed since, a
     // second save would write the same data.
     if (session_.FinalSaveNeeded()) SaveAtExit();

@@ -13,7 +13,6 @@
 #include <utility>
 #include <vector>
 
-#include "app/background_save.h"
 #include "app/command_line.h"
 #include "app/commands.h"
 #include "app/detail_pane.h"
@@ -22,15 +21,11 @@
 #include "app/settings_io.h"
 #include "app/tray_commands.h"
 #include "app/window_feature.h"
-#include "core/action_history.h"
 #include "core/contact_fields.h"
 #include "core/data_session.h"
 #include "core/highlighter_rules.h"
 #include "core/strlist.h"
 #include "dialogs/password_prompt.h"
-#include "platform/mail.h"
-#include "platform/mail_composer.h"
-#include "platform/shell_open.h"
 #include "ui/zt_form.h"
 
 class QAbstractItemView;
@@ -142,8 +137,8 @@ public:
     // Asks the password that unlocks the idle lock; replaced by tests.
     void SetUnlockPasswordAsker(PasswordAsker asker) { hooks_.askUnlockPassword = std::move(asker); }
     TrayControl& Tray() { return *trayControl_; }
-    TMailer& Mailer() override { return mailer_; }
-    ActionHistories& Histories() override { return histories_; }
+    TMailer& Mailer() override;
+    ActionHistories& Histories() override;
 
 signals:
     void exitRequested();
@@ -209,7 +204,11 @@ private:
     MainSettings options_;
     std::unique_ptr<IniStore> ini_;
     DataSession session_;
-    BackgroundSave backgroundSave_{session_};
+    // The desktop opener, mailer, histories and background save the features
+    // are given; after the session, which the background save reports to.
+    struct Services;
+    std::unique_ptr<Services> services_;
+    IShellOpen& desktop_;  // the services' own opener, or the one a test gave
     const CommandLine commandLine_;
     // Given to the tray feature when it is made.
     TrayDesktop trayDesktop_;
@@ -247,11 +246,6 @@ private:
     TaskActions* tasks_ = nullptr;
     RecordActions* records_ = nullptr;
     TrayControl* trayControl_ = nullptr;
-    QtShellOpen ownDesktop_;
-    IShellOpen& desktop_;
-    XdgMailComposer mailComposer_;
-    ActionHistories histories_;
-    TMailer mailer_{mailComposer_, desktop_, histories_};
 
     QToolBar* toolBar_ = nullptr;
     QStatusBar* statusBar_ = nullptr;
