@@ -8,6 +8,7 @@
 #include <QStyle>
 #include <memory>
 
+#include "app/history_look.h"
 #include "app/settings_io.h"
 #include "app/window_feature.h"
 #include "comm/history_form.h"
@@ -77,7 +78,9 @@ private:
         entries.reserve(history_->Size());
         for (const TClipboardHistoryItem& item : history_->Items()) entries.push_back({item.Stamp, item.Text});
         // The window's answer 3 is the user's wish to forget them all.
-        if (ShowClipboardHistory(w_.Desktop(), w_.Window(), entries) == kHistoryClearResult && history_) history_->Clear();
+        const int result =
+            ShowClipboardHistory(w_.Desktop(), w_.Window(), HistoryWindowLook(w_, HistoryMode::Clipboard), entries);
+        if (result == kHistoryClearResult && history_) history_->Clear();
         Update();
     }
 

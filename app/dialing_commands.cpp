@@ -10,6 +10,7 @@
 #include <QToolButton>
 
 #include "app/detail_pane.h"
+#include "app/history_look.h"
 #include "app/record_lists.h"
 #include "app/recent_items.h"
 #include "app/settings_io.h"
@@ -314,20 +315,24 @@ private:
 
     void DialFromHistory() {
         std::string number, name;
-        if (!ShowCallHistory(w_.Desktop(), w_.Window(), w_.Histories(), number, name)) return;
+        if (!ShowCallHistory(w_.Desktop(), w_.Window(), HistoryWindowLook(w_, HistoryMode::Calls), w_.Histories(),
+                             number, name))
+            return;
         dialer_.Dial(Options(), Settings().DialPrefix, number, name, w_.Window(), LoadStr(Str::DialDefaultPhone),
                      name);
     }
 
     void MailFromHistory() {
         std::string address, name;
-        if (ShowMailHistory(w_.Desktop(), w_.Window(), w_.Histories(), address, name))
+        if (ShowMailHistory(w_.Desktop(), w_.Window(), HistoryWindowLook(w_, HistoryMode::Mails), w_.Histories(),
+                            address, name))
             Mail(address, MailName(name));
     }
 
     void WebFromHistory() {
         std::string link;
-        if (ShowWebHistory(w_.Desktop(), w_.Window(), w_.Histories(), link)) OpenWeb(link);
+        if (ShowWebHistory(w_.Desktop(), w_.Window(), HistoryWindowLook(w_, HistoryMode::Webs), w_.Histories(), link))
+            OpenWeb(link);
     }
 
     void ManualDial() {

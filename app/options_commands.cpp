@@ -18,6 +18,7 @@
 #include "core/datafile.h"
 #include "core/records.h"
 #include "core/search_matcher.h"
+#include "core/task_log.h"
 #include "dialogs/options_dialog.h"
 
 namespace kv {
@@ -144,6 +145,8 @@ private:
         }
 
         o = s;
+        // The task log is written, or not, from the next task on.
+        SetLogTasksExecution(s.LogTasksExecution);
         settings_.ApplyFeatureOptions();
         settings_.SetListFont(after.listFont);
         settings_.ApplyDetailSettings();

@@ -206,6 +206,8 @@ private:
         versionItem_->setEnabled(false);
         trayMenu_->addSeparator();
         trayMenu_->addAction((*this)[Cmd::ShowMainWndFromTray]);
+        // What a double click on the icon does, drawn bold.
+        trayMenu_->setDefaultAction((*this)[Cmd::ShowMainWndFromTray]);
         appendDelimiter_ = trayMenu_->addSeparator();
         for (Cmd c : {Cmd::AddContactRecFromTrayItem, Cmd::AddMemoFromTrayItem, Cmd::AddRemindFromTrayItem})
             trayMenu_->addAction((*this)[c]);

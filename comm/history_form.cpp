@@ -63,11 +63,17 @@ bool ChoosePrinterInDialog(QPrinter& printer, QWidget* owner) {
 
 }  // namespace
 
-void THistoryForm::SetListColors(const QColor& background, const QColor& text) {
+void THistoryForm::ApplyLook(const HistoryLook& look) {
     QPalette palette = HistoryListView->palette();
-    if (background.isValid()) palette.setColor(QPalette::Base, background);
-    if (text.isValid()) palette.setColor(QPalette::Text, text);
+    if (look.listColor.isValid()) palette.setColor(QPalette::Base, look.listColor);
+    if (look.listTextColor.isValid()) palette.setColor(QPalette::Text, look.listTextColor);
     HistoryListView->setPalette(palette);
+    const std::pair<QAction*, const QIcon*> pictures[] = {{OkItem, &look.okIcon},
+                                                          {ClearHistoryItem, &look.clearIcon},
+                                                          {SaveToFileItem, &look.saveIcon},
+                                                          {PrintListItem, &look.printIcon},
+                                                          {SendToExcelItem, &look.excelIcon}};
+    for (const auto& [item, icon] : pictures) item->setIcon(*icon);
 }
 
 THistoryForm::THistoryForm(IShellOpen& desktop, HistoryMode mode, QWidget* parent)
@@ -279,9 +285,10 @@ void THistoryForm::ShowPopup(const QPoint& at) {
 namespace {
 
 // Shows a history of modes 0-2; on OK the selected entry's parts.
-bool ShowHistory(IShellOpen& desktop, QWidget* owner, HistoryMode mode, StringList& list,
+bool ShowHistory(IShellOpen& desktop, QWidget* owner, const HistoryLook& look, HistoryMode mode, StringList& list,
                  HistoryEntryParts& chosen) {
     std::unique_ptr<THistoryForm> form(new THistoryForm(desktop, mode, owner));
+    form->ApplyLook(look);
     form->FillHistory(list);
     const int result = form->exec();
     if (result == kHistoryClearResult) {
@@ -297,33 +304,36 @@ bool ShowHistory(IShellOpen& desktop, QWidget* owner, HistoryMode mode, StringLi
 
 }  // namespace
 
-bool ShowCallHistory(IShellOpen& desktop, QWidget* owner, ActionHistories& histories, std::string& number,
-                     std::string& contactName) {
+bool ShowCallHistory(IShellOpen& desktop, QWidget* owner, const HistoryLook& look, ActionHistories& histories,
+                     std::string& number, std::string& contactName) {
     HistoryEntryParts parts;
-    if (!ShowHistory(desktop, owner, HistoryMode::Calls, histories.calls, parts)) return false;
+    if (!ShowHistory(desktop, owner, look, HistoryMode::Calls, histories.calls, parts)) return false;
     number = parts.value;
     contactName = parts.note;
     return true;
 }
 
-bool ShowMailHistory(IShellOpen& desktop, QWidget* owner, ActionHistories& histories, std::string& address,
-                     std::string& name) {
+bool ShowMailHistory(IShellOpen& desktop, QWidget* owner, const HistoryLook& look, ActionHistories& histories,
+                     std::string& address, std::string& name) {
     HistoryEntryParts parts;
-    if (!ShowHistory(desktop, owner, HistoryMode::Mails, histories.mails, parts)) return false;
+    if (!ShowHistory(desktop, owner, look, HistoryMode::Mails, histories.mails, parts)) return false;
     address = parts.value;
     name = parts.note;
     return true;
 }
 
-bool ShowWebHistory(IShellOpen& desktop, QWidget* owner, ActionHistories& histories, std::string& link) {
+bool ShowWebHistory(IShellOpen& desktop, QWidget* owner, const HistoryLook& look, ActionHistories& histories,
+                    std::string& link) {
     HistoryEntryParts parts;
-    if (!ShowHistory(desktop, owner, HistoryMode::Webs, histories.webs, parts)) return false;
+    if (!ShowHistory(desktop, owner, look, HistoryMode::Webs, histories.webs, parts)) return false;
     link = parts.value;
     return true;
 }
 
-int ShowClipboardHistory(IShellOpen& desktop, QWidget* owner, const std::vector<ClipboardEntry>& items) {
+int ShowClipboardHistory(IShellOpen& desktop, QWidget* owner, const HistoryLook& look,
+                         const std::vector<ClipboardEntry>& items) {
     std::unique_ptr<THistoryForm> form(new THistoryForm(desktop, HistoryMode::Clipboard, owner));
+    form->ApplyLook(look);
     form->FillClipboard(items);
     const int result = form->exec();
     if (result == QDialog::Accepted) {

@@ -3,6 +3,7 @@
 // clipboard history in a list from which an entry is used again, saved,
 // printed or sent to a spreadsheet, or the whole history cleared.
 #include <QColor>
+#include <QIcon>
 #include <QString>
 #include <functional>
 #include <string>
@@ -25,6 +26,21 @@ class IShellOpen;
 // The modal result that asks the caller to empty the history.
 inline constexpr int kHistoryClearResult = 3;
 
+// What the window takes over from the main window: the colours of its
+// record lists and the pictures of its commands for the pop-up menu.
+struct HistoryLook {
+    // Invalid colours leave the style's own.
+    QColor listColor;
+    QColor listTextColor;
+    // Null pictures leave their items without one.  The OK item shows the
+    // picture of what it does in its mode: dial, mail, open a link, copy.
+    QIcon okIcon;
+    QIcon clearIcon;
+    QIcon saveIcon;
+    QIcon printIcon;
+    QIcon excelIcon;
+};
+
 class THistoryForm : public TZTDialog {
     Q_OBJECT
 public:
@@ -41,9 +57,7 @@ public:
     // The selected items' places in the filled list, in the list's order.
     std::vector<int> SelectedPositions() const;
 
-    // The colours of the main window's record list, which the history list
-    // copies; invalid colours leave the style's own.
-    void SetListColors(const QColor& background, const QColor& text);
+    void ApplyLook(const HistoryLook& look);
 
     // Asks for the file the clipboard texts are saved to; empty cancels.
     // Unset: the file dialog.  Tests answer without one.
@@ -87,14 +101,16 @@ private:
 
 // Modes 0-2 over one of `histories`.  True on OK with the selected entry's
 // value (and note); the clear answer empties that history.
-bool ShowCallHistory(IShellOpen& desktop, QWidget* owner, ActionHistories& histories, std::string& number,
-                     std::string& contactName);
-bool ShowMailHistory(IShellOpen& desktop, QWidget* owner, ActionHistories& histories, std::string& address,
-                     std::string& name);
-bool ShowWebHistory(IShellOpen& desktop, QWidget* owner, ActionHistories& histories, std::string& link);
+bool ShowCallHistory(IShellOpen& desktop, QWidget* owner, const HistoryLook& look, ActionHistories& histories,
+                     std::string& number, std::string& contactName);
+bool ShowMailHistory(IShellOpen& desktop, QWidget* owner, const HistoryLook& look, ActionHistories& histories,
+                     std::string& address, std::string& name);
+bool ShowWebHistory(IShellOpen& desktop, QWidget* owner, const HistoryLook& look, ActionHistories& histories,
+                    std::string& link);
 // Mode 3 over the caller's list.  On OK the selected text goes to the
 // clipboard.  Returns the modal result: QDialog::Accepted, Rejected, or
 // kHistoryClearResult, on which the caller empties its list.
-int ShowClipboardHistory(IShellOpen& desktop, QWidget* owner, const std::vector<ClipboardEntry>& items);
+int ShowClipboardHistory(IShellOpen& desktop, QWidget* owner, const HistoryLook& look,
+                         const std::vector<ClipboardEntry>& items);
 
 }  // namespace kv

@@ -37,6 +37,13 @@ bool IsPanel(const QWidget* w) {
 // row the height of the whole list.
 bool IsComboPopup(const QWidget* w) { return qobject_cast<const QComboBox*>(w) != nullptr; }
 
+// A menu's default item (what a double click would do) is drawn bold.
+QFont ItemFont(const QStyleOptionMenuItem* mi) {
+    QFont font = mi->font;
+    if (mi->menuItemType == QStyleOptionMenuItem::DefaultItem) font.setBold(true);
+    return font;
+}
+
 bool TagIsExempt(const QWidget* w) {
     bool ok = false;
     return w && w->property("Tag").toInt(&ok) == kKeepBaseStyleTag && ok;
@@ -119,7 +126,7 @@ QSize FlatStyle::sizeFromContents(ContentsType ct, const QStyleOption* opt, cons
 
     const int iconColumn = std::max(kFlatIconWidth, mi->maxIconWidth);
     if (mi->menuItemType == QStyleOptionMenuItem::Separator) return {iconColumn + 10, 4};
-    const QFontMetrics fm(mi->font);
+    const QFontMetrics fm(ItemFont(mi));
     QString caption = mi->text;
     const qsizetype tab = caption.indexOf(QLatin1Char('\t'));
     if (tab >= 0) caption.truncate(tab);
@@ -303,7 +310,7 @@ void FlatStyle::DrawMenuItem(const QStyleOptionMenuItem* mi, QPainter* p, const 
     flags |= proxy()->styleHint(SH_UnderlineShortcut, mi, w) ? Qt::TextShowMnemonic : Qt::TextHideMnemonic;
     const QRect textRect = rtl ? QRect(r.left() + 10, r.top(), column.left() - 8 - r.left() - 10, r.height())
                                : QRect(column.right() + 8, r.top(), r.right() - 10 - column.right() - 8, r.height());
-    p->setFont(mi->font);
+    p->setFont(ItemFont(mi));
     p->setPen(text);
     p->drawText(textRect, flags | (rtl ? Qt::AlignRight : Qt::AlignLeft), caption);
     if (!shortcut.isEmpty()) p->drawText(textRect, flags | (rtl ? Qt::AlignLeft : Qt::AlignRight), shortcut);

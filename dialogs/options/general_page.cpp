@@ -130,8 +130,10 @@ void TGeneralOptionsPage::Load(const OptionValues& v) {
     for (const auto& b : kVisual) VOprionCheckList->SetChecked(b.item, v.settings.*b.option);
     VOprionCheckList->SetChecked(kVoTabPictures, v.showPicturesInTabs);
     VOprionCheckList->SetChecked(kVoClearHistories, false);
-    sampleColor_ = WinColorToQColor(v.settings.ListColor);
-    secondColor_ = WinColorToQColor(v.settings.Color1);
+    listColorValue_ = v.settings.ListColor;
+    secondColorValue_ = v.settings.Color1;
+    sampleColor_ = WinColorToQColor(listColorValue_);
+    secondColor_ = WinColorToQColor(secondColorValue_);
     gridLines_ = v.settings.GridLines;
     SetSampleFont(v.listFont);
 }
@@ -140,8 +142,8 @@ void TGeneralOptionsPage::Store(OptionValues& v) const {
     for (const auto& b : kVisual) v.settings.*b.option = VOprionCheckList->Checked(b.item);
     v.showPicturesInTabs = VOprionCheckList->Checked(kVoTabPictures);
     v.clearHistories = VOprionCheckList->Checked(kVoClearHistories);
-    v.settings.ListColor = QColorToWinColor(sampleColor_);
-    v.settings.Color1 = QColorToWinColor(secondColor_);
+    v.settings.ListColor = listColorValue_;
+    v.settings.Color1 = secondColorValue_;
     v.settings.GridLines = gridLines_;
     v.listFont = SampleListView->font();
 }
@@ -170,12 +172,16 @@ void TGeneralOptionsPage::Showing() { VOprionCheckList->setCurrentRow(0); }
 
 OptionsLook TGeneralOptionsPage::Look() const { return {sampleColor_, SampleListView->font()}; }
 
+// A colour kept as a system colour follows the desktop's theme; it becomes a
+// fixed one only when the user picks a colour other than the one shown.
 void TGeneralOptionsPage::SetSampleColor(const QColor& c) {
+    if (c.rgb() != sampleColor_.rgb()) listColorValue_ = QColorToWinColor(c);
     sampleColor_ = c;
     emit lookChanged();
 }
 
 void TGeneralOptionsPage::SetSecondColor(const QColor& c) {
+    if (c.rgb() != secondColor_.rgb()) secondColorValue_ = QColorToWinColor(c);
     secondColor_ = c;
     RepaintSample();
 }

@@ -2,6 +2,7 @@
 // "Общие": the font and colours of the lists, shown on a sample, and the
 // look-and-behaviour options.
 #include "dialogs/options/options_page.h"
+#include "ui/win_colors.h"
 
 class QFrame;
 class QGroupBox;
@@ -45,6 +46,10 @@ private:
     const TOptionsAsk& ask_;
     QColor sampleColor_;
     QColor secondColor_;
+    // The stored forms of the two colours: a system colour stays one until
+    // another colour is chosen.
+    int listColorValue_ = kSysColorWindow;
+    int secondColorValue_ = kSysColorWindow;
     bool gridLines_ = true;
     QGroupBox* FontColorGB;
     QPushButton* Button1;

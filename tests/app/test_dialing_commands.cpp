@@ -32,6 +32,7 @@
 #include "dialogs/select_strings_dialog.h"
 #include "main_fixture.h"
 #include "platform/shell_open.h"
+#include "support/history_look.h"
 #include "support/mail_stub.h"
 #include "support/temp_dir.h"
 #include "support/when_modal.h"
@@ -123,6 +124,7 @@ private slots:
     void altDoubleClickRunsTheEnabledAction();
     void paneAndEditorUseTheSameDialAndMail();
     void historiesAndManualDialDialAgain();
+    void historyWindowsTakeTheListLook();
 
 private:
     FakeShellOpen shell_;
@@ -400,6 +402,37 @@ void DialingCommandsTest::historiesAndManualDialDialAgain() {
     QCOMPARE(SplitHistoryEntry(w->Histories().calls.front()).value, std::string("555"));
     QCOMPARE(SplitHistoryEntry(w->Histories().calls.front()).note, W("(ручной набор)"));
     w->FormDestroy();
+}
+
+// The call, mail and link histories open in the record lists' colours, with
+// the main window's pictures in their pop-up menus while its menus show them.
+void DialingCommandsTest::historyWindowsTakeTheListLook() {
+    const QColor listColor(255, 255, 200);
+    for (const bool pictures : {true, false}) {
+        TempDir dir;
+        auto w = Start(dir.path(), std::string("[MainWindow]\r\nListColor=13172735\r\nPicturesInMenu=") +
+                                       (pictures ? "1" : "0") + "\r\n");
+        QVERIFY(w);
+        QCOMPARE(w->ContactsView()->palette().color(QPalette::Base), listColor);
+        const QColor text = w->ContactsView()->palette().color(QPalette::Text);
+        w->Histories().AddCall("444", W("Борисов"));
+        w->Histories().AddMail("h@x", W("Борисов"));
+        w->Histories().AddWeb("http://example.org/");
+        const std::pair<Cmd, Cmd> windows[] = {{Cmd::DialHistoryAction, Cmd::DialAction},
+                                               {Cmd::MailHistoryAction, Cmd::MailAction},
+                                               {Cmd::WebHistoryAction, Cmd::GoToWebAction}};
+        for (const auto& [open, use] : windows) {
+            bool checked = false;
+            WhenModal<THistoryForm>([&, use = use](THistoryForm* form) {
+                CheckHistoryLook(form, listColor, text, w->Command(use), pictures);
+                checked = !QTest::currentTestFailed();
+                form->reject();
+            });
+            w->Command(open)->trigger();
+            QVERIFY2(checked, qPrintable(w->Command(open)->text()));
+        }
+        w->FormDestroy();
+    }
 }
 
 QTEST_MAIN(DialingCommandsTest)

@@ -22,12 +22,14 @@
 #include "app/settings_io.h"
 #include "app/toolbar_layout.h"
 #include "core/search_matcher.h"
+#include "core/task_log.h"
 #include "core/settings_pool.h"
 #include "dialogs/options_dialog.h"
 #include "main_fixture.h"
 #include "tray_fixture.h"
 #include "support/options_access.h"
 #include "support/temp_dir.h"
+#include "ui/win_colors.h"
 
 using namespace kv;
 using namespace kvtest;
@@ -79,10 +81,27 @@ public:
 
 using TestDesktop = FakeDesktopOf<FailingTrayBackend>;
 
+// Adds a task that runs `program` to the data file of `folder`.
+void AddProgramTask(const fs::path& folder, const char* program) {
+    DataFileContents c;
+    ReadDataFile(folder, c);
+    auto t = std::make_unique<TReminderRecord>();
+    t->action = kRunProgram;
+    t->actiontext = program;
+    t->recurring = kDaily;
+    t->modification = EncodeTime(9, 0, 0, 0);
+    c.tasks.Add(std::move(t));
+    bool backup = false;
+    SaveDataFile(folder, kDefaultDataFileKey, c, backup);
+}
+
 class Run {
 public:
-    explicit Run(const StringList& settings = {}, TrayDesktop desktop = {}) : desktop_(std::move(desktop)) {
+    explicit Run(const StringList& settings = {}, TrayDesktop desktop = {},
+                 const std::function<void(const fs::path&)>& addToData = {})
+        : desktop_(std::move(desktop)) {
         WriteDataFile(dir.path(), settings);
+        if (addToData) addToData(dir.path());
         Start();
     }
     void Start() {
@@ -309,6 +328,76 @@ private slots:
             QVERIFY2(since() == c.fromOpening, c.what);
             QVERIFY2(r.w->isEnabled(), c.what);
         }
+    }
+
+    // The list colours are kept as the desktop's colour until the user picks
+    // another: OK alone must not freeze them to what this theme shows.
+    void listColoursStayTheSystemColourUntilChosen() {
+        const std::string system = std::to_string(kSysColorWindow);
+        struct Case {
+            const char* what;
+            Answer change;
+            std::string listColor, color1;
+        };
+        const Case cases[] = {
+            {"nothing changed", nullptr, system, system},
+            {"the shown colours picked again",
+             [](OptionsAccess& d) {
+                 d.SetSampleColor(d.SampleColor());
+                 d.SetSecondColor(d.SecondColor());
+             },
+             system, system},
+            {"second colour chosen", [](OptionsAccess& d) { d.SetSecondColor(QColor(4, 5, 6)); }, system,
+             std::to_string(0x060504)},
+            {"list colour chosen", [](OptionsAccess& d) { d.SetSampleColor(QColor(1, 2, 3)); },
+             std::to_string(0x030201), std::to_string(0x060504)},
+            {"a chosen colour kept", nullptr, std::to_string(0x030201), std::to_string(0x060504)},
+        };
+        Run r;
+        QVERIFY(r.ok);
+        QCOMPARE(r.w->Options().ListColor, kSysColorWindow);
+        for (const Case& c : cases) {
+            RunOptions(*r.w, c.change);
+            QVERIFY2(r.Key("MainWindow", "ListColor") == c.listColor, c.what);
+            QVERIFY2(r.Key("MainWindow", "Color1") == c.color1, c.what);
+        }
+    }
+
+    // The task log is written from the first task after the option is
+    // switched on, and no more once it is off: no restart in between.
+    void taskLogSwitchActsAtOnce() {
+        Run r({}, {}, [](const fs::path& folder) { AddProgramTask(folder, "/bin/true"); });
+        QVERIFY(r.ok);
+        SetTaskLogFolder(r.dir.path());
+        r.w->Tree().SelectNode(r.w->Tree().TasksRoot());
+        RecordListView* tasks = r.w->Lists().TasksView();
+        QCOMPARE(tasks->model()->rowCount(), 1);
+        auto runTask = [&] {
+            tasks->selectionModel()->setCurrentIndex(tasks->model()->index(0, 0),
+                                                     QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+            emit r.w->Menu(MenuId::EditMenu)->aboutToShow();
+            QVERIFY(r.w->Command(Cmd::CheckTaskItem)->isEnabled());
+            r.w->Command(Cmd::CheckTaskItem)->trigger();
+        };
+        const fs::path log = r.dir.path() / "kvarnel.tasklog.txt";
+        auto lines = [&] {
+            const std::string text = ReadBytes(log);
+            return std::count(text.begin(), text.end(), '\n');
+        };
+        auto setLogging = [](bool on) {
+            return [on](OptionsAccess& d) { d.C<TCheckListBox>("TaskCheckListBox")->SetChecked(1, on); };
+        };
+
+        runTask();
+        QCOMPARE(lines(), 0);
+        RunOptions(*r.w, setLogging(true));
+        runTask();
+        QCOMPARE(lines(), 1);
+        QVERIFY(ReadBytes(log).find("EXEC (MAN):\t/bin/true") != std::string::npos);
+        RunOptions(*r.w, setLogging(false));
+        runTask();
+        QCOMPARE(lines(), 1);
+        SetTaskLogFolder({});
     }
 
     void stateChangedSinceTheLastSaveStays() {

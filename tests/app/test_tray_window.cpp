@@ -21,6 +21,7 @@
 #include "core/settings_pool.h"
 #include "main_fixture.h"
 #include "tray_fixture.h"
+#include "support/history_look.h"
 #include "support/temp_dir.h"
 #include "support/when_modal.h"
 
@@ -405,6 +406,8 @@ private slots:
         auto* menu = w->findChild<QMenu*>("TrayMenu");
         auto* history = w->findChild<QMenu*>("HistoryClpMenu");
         QVERIFY(menu && history);
+        // What a double click on the icon does stands out as the default.
+        QCOMPARE(menu->defaultAction(), w->Command(Cmd::ShowMainWndFromTray));
         auto itemTexts = [history] {
             QStringList texts;
             for (QAction* a : history->actions()) texts << a->text();
@@ -452,6 +455,29 @@ private slots:
         w->Tray().SetAppLocked(true);
         emit menu->aboutToShow();
         QVERIFY(!w->Command(Cmd::HistoryClpItem)->isVisible());
+        w->FormDestroy();
+    }
+
+    // The clipboard history opens in the record lists' colours, with the
+    // main window's pictures in its pop-up menu.
+    void clipboardHistoryWindowTakesTheListLook() {
+        FakeDesktop desk;
+        TempDir dir;
+        auto w = Started(desk, dir.path(), "MonitorClipboardChanges=1\r\nListColor=13172735\r\n");
+        QVERIFY(w);
+        QGuiApplication::clipboard()->setText("copied");
+        QCoreApplication::processEvents();
+        QAction* historyWindow = w->Command(Cmd::ClipboardHistoryAction);
+        QVERIFY(historyWindow->isEnabled());
+        const QColor text = w->ContactsView()->palette().color(QPalette::Text);
+        bool checked = false;
+        WhenModal<THistoryForm>([&](THistoryForm* form) {
+            CheckHistoryLook(form, QColor(255, 255, 200), text, w->Command(Cmd::CopyToClipboardAction), true);
+            checked = !QTest::currentTestFailed();
+            form->reject();
+        });
+        historyWindow->trigger();
+        QVERIFY(checked);
         w->FormDestroy();
     }
 

@@ -95,11 +95,36 @@ private slots:
         QCOMPARE(form.HistoryListView->topLevelItem(0)->text(1), mode == 3 ? QString("text") : QString("v"));
     }
 
-    void listCopiesTheRecordListColours() {
-        THistoryForm form(desktop_, HistoryMode::Webs);
-        form.SetListColors(QColor(255, 255, 200), QColor(0, 0, 128));
-        QCOMPARE(form.HistoryListView->palette().color(QPalette::Base), QColor(255, 255, 200));
-        QCOMPARE(form.HistoryListView->palette().color(QPalette::Text), QColor(0, 0, 128));
+    // The window opened over a history paints its list in the colours it is
+    // given and shows the pictures on the pop-up items they belong to.
+    void shownWindowTakesTheLook() {
+        HistoryLook look;
+        look.listColor = QColor(255, 255, 200);
+        look.listTextColor = QColor(0, 0, 128);
+        QPixmap red(16, 16), blue(16, 16);
+        red.fill(Qt::red);
+        blue.fill(Qt::blue);
+        look.okIcon = QIcon(red);
+        look.printIcon = QIcon(blue);
+        histories_.AddWeb("http://example.org/");
+        bool checked = false;
+        OnModalForm([&](THistoryForm* form) {
+            QTreeWidget* list = form->HistoryListView;
+            QCOMPARE(list->palette().color(QPalette::Text), QColor(0, 0, 128));
+            const QImage painted = list->viewport()->grab().toImage();
+            QCOMPARE(painted.pixelColor(painted.width() / 2, painted.height() - 3), QColor(255, 255, 200));
+            QCOMPARE(form->OkItem->icon().pixmap(16, 16).toImage().pixelColor(8, 8), QColor(Qt::red));
+            QCOMPARE(form->PrintListItem->icon().pixmap(16, 16).toImage().pixelColor(8, 8), QColor(Qt::blue));
+            QVERIFY(form->SendToExcelItem->icon().isNull());
+            checked = true;
+        });
+        // Whatever the checks found, the window goes.
+        QTimer::singleShot(0, [] {
+            if (auto* form = qobject_cast<THistoryForm*>(QApplication::activeModalWidget())) form->reject();
+        });
+        std::string link;
+        QVERIFY(!ShowWebHistory(desktop_, nullptr, look, histories_, link));
+        QVERIFY(checked);
     }
 
     void entryWithTabStaysInThreeColumns() {
@@ -222,13 +247,13 @@ private slots:
             form->reject();
         });
         std::string number, name;
-        QVERIFY(!ShowCallHistory(desktop_, &window, histories_, number, name));
+        QVERIFY(!ShowCallHistory(desktop_, &window, {}, histories_, number, name));
         QCOMPARE(histories_.calls.size(), size_t(2));
         QCOMPARE(prompts.asked().at(0).text, QString("Вы действительно хотите очистить историю исходящих звонков?"));
 
         prompts.QueueAnswer(true);
         OnModalForm([](THistoryForm* form) { form->ClearHistoryItem->trigger(); });
-        QVERIFY(!ShowCallHistory(desktop_, &window, histories_, number, name));
+        QVERIFY(!ShowCallHistory(desktop_, &window, {}, histories_, number, name));
         QVERIFY(histories_.calls.empty());
     }
 
@@ -240,7 +265,7 @@ private slots:
             form->OkItem->trigger();
         });
         std::string address, name;
-        QVERIFY(ShowMailHistory(desktop_, nullptr, histories_, address, name));
+        QVERIFY(ShowMailHistory(desktop_, nullptr, {}, histories_, address, name));
         QCOMPARE(address, std::string("old@x.ru"));
         QCOMPARE(name, std::string("Old"));
     }
@@ -251,11 +276,11 @@ private slots:
                                                   QItemSelectionModel::ClearAndSelect);
             form->OKBtn->click();
         });
-        const int result = ShowClipboardHistory(desktop_, nullptr, {{1, "first text"}, {2, W("второй\tтекст")}});
+        const int result = ShowClipboardHistory(desktop_, nullptr, {}, {{1, "first text"}, {2, W("второй\tтекст")}});
         QCOMPARE(result, int(QDialog::Accepted));
         QCOMPARE(QApplication::clipboard()->text(), QString("второй\tтекст"));
         OnModalForm([](THistoryForm* form) { form->reject(); });
-        QCOMPARE(ShowClipboardHistory(desktop_, nullptr, {{1, "abcd"}}), int(QDialog::Rejected));
+        QCOMPARE(ShowClipboardHistory(desktop_, nullptr, {}, {{1, "abcd"}}), int(QDialog::Rejected));
     }
 };
 

@@ -121,6 +121,33 @@ private slots:
                  0);
     }
 
+    // A menu's default item is drawn bold (more ink than the same caption
+    // drawn plain) and measured bold, so its caption is never cut.
+    void DefaultItemIsBold() {
+        QMenu menu;
+        const QString caption = QStringLiteral("Набрать номер");
+        QAction* plain = menu.addAction(caption);
+        QAction* chosen = menu.addAction(caption);
+        menu.setDefaultAction(chosen);
+        menu.popup(QPoint(10, 10));
+        QVERIFY(QTest::qWaitForWindowExposed(&menu));
+        const QImage img = menu.grab().toImage();
+        auto ink = [&](QAction* a) {
+            const QRect r = menu.actionGeometry(a).adjusted(kFlatIconWidth, 0, 0, 0);
+            int n = 0;
+            for (int y = r.top(); y <= r.bottom(); ++y)
+                for (int x = r.left(); x <= r.right(); ++x) n += qGray(img.pixel(x, y)) < 128;
+            return n;
+        };
+        QVERIFY2(ink(plain) > 50, qPrintable(QString::number(ink(plain))));
+        QVERIFY2(ink(chosen) * 10 > ink(plain) * 12,
+                 qPrintable(QStringLiteral("%1 %2").arg(ink(chosen)).arg(ink(plain))));
+        QFont bold = menu.font();
+        bold.setBold(true);
+        QVERIFY(menu.actionGeometry(chosen).width() >=
+                kFlatIconWidth + 9 + QFontMetrics(bold).horizontalAdvance(caption) + 10);
+    }
+
     void ExemptMenuKeepsBaseLook() {
         SampleMenu flat, tagged, fusion;
         tagged.menu.setProperty("Tag", kKeepBaseStyleTag);
