@@ -256,16 +256,21 @@ private:
 
     // The list's selected records go to the group `target`.  They stay where
     // they are in the record list; the shown group's list loses them, the
-    // root's list keeps them unselected.
+    // root's list keeps them unselected.  The current row stays where the
+    // user was, as after deleting records.
     void MoveRecords(int page, const std::string& target) {
         RecordLists& lists = w_.Lists();
         for (TAbstractRecord* record : lists.SelectedRecords(page)) {
             SetGroupOf(*record, target);
             record->RenewId();
         }
+        const RecordListView* view = lists.View(page);
+        const std::vector<TAbstractRecord*> before = view->ListModel()->Records();
+        const int current = view->currentIndex().row();
         lists.ClearListSelection(page);
         w_.SetDataModified(true);
         RefreshSelectedNode();
+        if (lists.CurrentPage() == page) lists.KeepPlace(page, before, current);
     }
 
     void MoveRecordActionExecute() {

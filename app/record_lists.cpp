@@ -7,7 +7,6 @@
 #include <QHeaderView>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QScrollBar>
 #include <QScreen>
 #include <QStyle>
 #include <algorithm>
@@ -27,7 +26,8 @@ namespace kv {
 
 // --- the view ------------------------------------------------------------------
 
-RecordListView::RecordListView(RecordListModel* model, QWidget* parent) : QTreeView(parent), model_(model) {
+RecordListView::RecordListView(RecordListModel* model, QWidget* parent)
+    : QTreeView(parent), model_(model), fitter_(nullptr) {
     setModel(model);
     setRootIsDecorated(false);
     setItemsExpandable(false);
@@ -37,6 +37,7 @@ RecordListView::RecordListView(RecordListModel* model, QWidget* parent) : QTreeV
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     SetColumnWidthLimits();
+    fitter_ = new ColumnFitter(this);
     header()->setSectionsClickable(true);
     header()->setSortIndicatorShown(true);
     header()->setSortIndicator(0, Qt::AscendingOrder);
@@ -44,7 +45,7 @@ RecordListView::RecordListView(RecordListModel* model, QWidget* parent) : QTreeV
     header()->viewport()->installEventFilter(this);
     connect(header(), &QHeaderView::sectionClicked, this, [this](int section) {
         if (clickModifiers_ & (Qt::ControlModifier | Qt::AltModifier)) {
-            FitColumns();
+            fitter_->FitAll();
             emit columnsFitted();
             return;
         }
@@ -53,11 +54,6 @@ RecordListView::RecordListView(RecordListModel* model, QWidget* parent) : QTreeV
                                    model_->SortDescending() ? Qt::DescendingOrder : Qt::AscendingOrder);
         if (currentIndex().isValid()) scrollTo(currentIndex());
     });
-    // Widths set by hand or loaded from the settings are the user's: no fill
-    // sizes the columns after that.
-    connect(header(), &QHeaderView::sectionResized, this, [this] {
-        if (!sizingColumns_) fitPending_ = false;
-    });
 }
 
 bool RecordListView::eventFilter(QObject* watched, QEvent* event) {
@@ -65,16 +61,6 @@ bool RecordListView::eventFilter(QObject* watched, QEvent* event) {
         (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonRelease))
         clickModifiers_ = static_cast<QMouseEvent*>(event)->modifiers();
     return QTreeView::eventFilter(watched, event);
-}
-
-void RecordListView::FitColumns() {
-    // Only a shown list has a width to fit to.
-    if (!isVisible() || header()->count() == 0) return;
-    std::vector<int> widths;
-    for (int i = 0; i < header()->count(); ++i) widths.push_back(header()->sectionSize(i));
-    const int scrollBar = verticalScrollBar()->isVisible() ? verticalScrollBar()->width() : 0;
-    widths = FitColumnWidths(widths, viewport()->width() + scrollBar, scrollBar, false);
-    for (int i = 0; i < static_cast<int>(widths.size()); ++i) header()->resizeSection(i, widths[static_cast<size_t>(i)]);
 }
 
 void RecordListView::SetColumnWidthLimits() {
@@ -95,56 +81,6 @@ void RecordListView::drawRow(QPainter* painter, const QStyleOptionViewItem& opti
     QTreeView::drawRow(painter, option, index);
     if (!gridLines_) return;
     DrawRowGrid(*painter, option, *this);
-}
-
-std::string RecordListView::ColumnWidthsText() const {
-    // Widths nobody chose (the list stayed empty and unsized all run) are not
-    // kept: the next start fits the columns to the records it lists.
-    if (fitPending_) return {};
-    std::vector<int> widths;
-    for (int i = 0; i < header()->count(); ++i) widths.push_back(header()->sectionSize(i));
-    return ListViewColumnsToString(widths);
-}
-
-void RecordListView::SetColumnWidthsText(const std::string& text) {
-    if (text.empty()) return;
-    const std::vector<int> widths = StringToListViewColumns(text, header()->count());
-    sizingColumns_ = true;
-    for (int i = 0; i < header()->count() && i < static_cast<int>(widths.size()); ++i)
-        header()->resizeSection(i, widths[static_cast<size_t>(i)]);
-    sizingColumns_ = false;
-    fitPending_ = false;
-}
-
-void RecordListView::FitColumnsToContents() {
-    // Rows spread evenly from the first to the last stand for the rest: a
-    // fill of 100,000 contacts must not measure them all, and the first few
-    // hundred of a sorted list are much alike (all Latin names, say).
-    constexpr int kRowsMeasured = 200;
-    QStyleOptionViewItem option;
-    initViewItemOption(&option);
-    const int count = model_->rowCount();
-    const int rows = std::min(count, kRowsMeasured);
-    sizingColumns_ = true;
-    for (int c = 0; c < header()->count(); ++c) {
-        int width = header()->sectionSizeHint(c);
-        for (int r = 0; r < rows; ++r) {
-            const int row = rows < 2 ? r : int(qint64(r) * (count - 1) / (rows - 1));
-            const QModelIndex index = model_->index(row, c);
-            width = std::max(width, itemDelegateForIndex(index)->sizeHint(option, index).width());
-        }
-        width = std::clamp(width, header()->minimumSectionSize(), header()->maximumSectionSize());
-        header()->resizeSection(c, width);
-    }
-    sizingColumns_ = false;
-}
-
-void RecordListView::Filled() {
-    if (!fitPending_) return;
-    FitColumnsToContents();
-    // An empty first fill sizes by the headers only; the contents get their
-    // turn when records are listed.
-    if (model_->rowCount() > 0) fitPending_ = false;
 }
 
 // --- the lists -------------------------------------------------------------------
@@ -241,7 +177,6 @@ std::vector<TAbstractRecord*> RecordLists::Collect(const List* list, bool quickF
 void RecordLists::FinishFill(int page, bool useSelectAfterFill) {
     const TAbstractRecord* wanted = SelectAfterFill;
     SelectAfterFill = nullptr;
-    views_[page]->Filled();
     if (useSelectAfterFill && wanted) {
         const int row = views_[page]->ListModel()->RowOf(wanted);
         if (row >= 0) SelectRecord(page, wanted);
@@ -314,11 +249,9 @@ void RecordLists::ShowNode(int image, const std::string& path) {
             case tiContactGroup: FillContactsByGroup(path); break;
             case tiLetter: FillContactsByLetter(path); break;
             case tiMemoGroup: FillMemosByGroup(path); page = lpMemos; break;
-            case tiMemosRoot:
-                FillMemosAll();
-                views_[lpMemos]->FitColumns();
-                page = lpMemos;
-                break;
+            // The memo columns fit the list's width too, once its page is
+            // shown (a hidden list has no width to fit).
+            case tiMemosRoot: FillMemosAll(); page = lpMemos; break;
             case tiTaskGroup: FillTasksByGroup(path); page = lpTasks; break;
             case tiTasksRoot: FillTasksAll(); page = lpTasks; break;
             default: return;
@@ -372,15 +305,16 @@ std::vector<TAbstractRecord*> RecordLists::ReadSelection(int page) const {
 }
 
 namespace {
-// Where removing the records of `gone` one at a time, from the last row up,
-// leaves the current row: a removed current row gives way to the row above
-// it, else to the row below.
-const TAbstractRecord* NearestKept(const std::vector<TAbstractRecord*>& rows, int current, const RecordSet& gone) {
+// Where removing the records that are `gone` one at a time, from the last
+// row up, leaves the current row: a removed current row gives way to the row
+// above it, else to the row below.
+template <class Gone>
+const TAbstractRecord* NearestKept(const std::vector<TAbstractRecord*>& rows, int current, Gone&& gone) {
     if (current < 0 || current >= static_cast<int>(rows.size())) return nullptr;
     for (int row = current; row >= 0; --row)
-        if (!gone.Contains(rows[static_cast<size_t>(row)])) return rows[static_cast<size_t>(row)];
+        if (!gone(rows[static_cast<size_t>(row)])) return rows[static_cast<size_t>(row)];
     for (size_t row = static_cast<size_t>(current) + 1; row < rows.size(); ++row)
-        if (!gone.Contains(rows[row])) return rows[row];
+        if (!gone(rows[row])) return rows[row];
     return nullptr;
 }
 }  // namespace
@@ -390,7 +324,8 @@ void RecordLists::RemoveRecords(int page, const RecordSet& gone) {
     if (!view || gone.Empty()) return;
     RecordListModel* model = view->ListModel();
     const QModelIndex current = view->currentIndex();
-    const TAbstractRecord* next = NearestKept(model->Records(), current.row(), gone);
+    const TAbstractRecord* next =
+        NearestKept(model->Records(), current.row(), [&gone](const TAbstractRecord* r) { return gone.Contains(r); });
     std::vector<TAbstractRecord*> keptSelected;
     for (TAbstractRecord* r : SelectedRecords(page))
         if (!gone.Contains(r)) keptSelected.push_back(r);
@@ -408,6 +343,20 @@ void RecordLists::RemoveRecords(int page, const RecordSet& gone) {
         SelectRows(page, rows);
     }
     if (!TreeChangeInProgress()) emit listSelectionChanged(page);
+}
+
+void RecordLists::KeepPlace(int page, const std::vector<TAbstractRecord*>& before, int current) {
+    RecordListView* view = View(page);
+    if (!view) return;
+    RecordListModel* model = view->ListModel();
+    const RecordSet listed(model->Records());
+    const TAbstractRecord* next =
+        NearestKept(before, current, [&listed](const TAbstractRecord* r) { return !listed.Contains(r); });
+    const int row = next ? model->RowOf(next) : -1;
+    if (row < 0) return;
+    const QModelIndex index = model->index(row, 0);
+    view->selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
+    view->scrollTo(index);
 }
 
 // Adds the rows (ascending) to the selection in one step, runs of
@@ -449,7 +398,10 @@ void RecordLists::ClearListSelection(int page) {
 void RecordLists::SelectFirstItemIfNone(int page) {
     RecordListView* view = View(page);
     if (!view || view->selectionModel()->hasSelection() || view->ListModel()->rowCount() == 0) return;
-    const QModelIndex first = view->ListModel()->index(0, 0);
+    // A list that has a current row (left where a command removed or moved
+    // rows) keeps the user's place there.
+    const QModelIndex current = view->currentIndex();
+    const QModelIndex first = view->ListModel()->index(current.isValid() ? current.row() : 0, 0);
     view->selectionModel()->setCurrentIndex(first, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 }
 

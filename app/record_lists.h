@@ -10,22 +10,21 @@
 
 #include "app/group_tree.h"
 #include "app/record_list_model.h"
+#include "ui/column_fit.h"
 
 namespace kv {
 
 class TAbstractRecord;
 
 // A report-style list: whole rows, several selected, no tree decoration.
-// Ctrl or Alt on a header click fits the columns instead of sorting.
+// Ctrl or Alt on a header click hands every column back to the fit (the
+// widths set by hand are forgotten) instead of sorting.
 class RecordListView : public QTreeView {
     Q_OBJECT
 
 public:
     explicit RecordListView(RecordListModel* model, QWidget* parent = nullptr);
     RecordListModel* ListModel() const { return model_; }
-    // FitListViewColumns: widths proportional to the current ones, filling
-    // the client width.
-    void FitColumns();
     // SetColumnWidthLimits: at least 30 pixels, at most the screen's width
     // less two scroll bars.  Every list has them from its creation.
     void SetColumnWidthLimits();
@@ -35,17 +34,12 @@ public:
     void SetGridLines(bool on);
     bool GridLines() const { return gridLines_; }
 
-    // The column widths, each followed by "|" (the stored form).  Applying a
-    // non-empty text fixes the widths (a missing or bad width gives 110);
-    // until widths are applied or changed by hand, a fill fits the columns
-    // to their headers and contents.
-    std::string ColumnWidthsText() const;
-    void SetColumnWidthsText(const std::string& text);
-    bool ColumnFitPending() const { return fitPending_; }
-    // Widths from the header texts and the cells of the first rows.
-    void FitColumnsToContents();
-    // After a fill: the first one that lists records sizes the columns.
-    void Filled();
+    // The columns fit their captions and cells whenever the font, the
+    // list's width or its rows change, but for those the user sized by hand.
+    // The stored form (ColumnFitter::WidthsText) keeps only those widths.
+    std::string ColumnWidthsText() const { return fitter_->WidthsText(); }
+    void SetColumnWidthsText(const std::string& text) { fitter_->SetWidthsText(text); }
+    ColumnFitter& Fitter() const { return *fitter_; }
 
 signals:
     void columnsFitted();
@@ -59,9 +53,8 @@ protected:
 
 private:
     RecordListModel* model_;
+    ColumnFitter* fitter_;
     bool gridLines_ = false;
-    bool fitPending_ = true;
-    bool sizingColumns_ = false;
     Qt::KeyboardModifiers clickModifiers_;
 };
 
@@ -141,9 +134,14 @@ public:
     // leaves it (on the nearest kept row above, else below), the kept
     // selected rows stay selected, and the selection's change is told once.
     void RemoveRecords(int page, const RecordSet& gone);
+    // After a refill that dropped some of the rows `before` it (the current
+    // row then being `current`): the current row goes where RemoveRecords
+    // would have left it, unselected, and comes into sight.
+    void KeepPlace(int page, const std::vector<TAbstractRecord*>& before, int current);
     void SelectRecord(int page, const TAbstractRecord* record);
     void ClearListSelection(int page);
-    // ListViewEnter: selects and focuses the first item when none is selected.
+    // ListViewEnter: selects and focuses the current row when none is
+    // selected, the first row when there is no current one.
     void SelectFirstItemIfNone(int page);
 
     // ChangeDrawStyleClick: on the current page's selection; false (and a
@@ -172,7 +170,7 @@ signals:
     void nodeShown(int page);
     void dataModified();
     // Ctrl/Alt on a header fitted the columns: store their widths
-    // (View(page)->ColumnWidthsText()) now.
+    // (View(page)->ColumnWidthsText(), none set by hand now) at once.
     void columnWidthsChanged(int page);
 
 private:

@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QScreen>
 #include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -19,6 +20,7 @@
 #include "core/settings_pool.h"
 #include "kv_strings.h"
 #include "ui/image_strips.h"
+#include "ui/column_fit.h"
 #include "ui/qstr.h"
 #include "ui/ui_utils.h"
 
@@ -116,8 +118,8 @@ TNearestDatesForm::TNearestDatesForm(IListWindowHost& host, QWidget* owner, bool
     EventsListView->setColumnCount(4);
     EventsListView->setSelectionMode(QAbstractItemView::SingleSelection);
     EventsListView->setContextMenuPolicy(Qt::CustomContextMenu);
-    const int widths[] = {110, 170, 165, 65};
-    for (int c = 0; c < 4; ++c) EventsListView->setColumnWidth(c, widths[c]);
+    // The columns follow the captions and the rows of each view.
+    columnFitter_ = new ColumnFitter(EventsListView);
     EventsListView->SetCompare([this](const QTreeWidgetItem& a, const QTreeWidgetItem& b, int column) {
         return CompareRows(a, b, column);
     });
@@ -203,7 +205,19 @@ void TNearestDatesForm::FillEvents() {
     const bool empty = rows_.empty();
     NoDataLabel->setVisible(empty);
     EventsListView->setVisible(!empty);
+    // Before it is shown the window grows to show every row whole, within
+    // the screen; once shown, the columns share the width the user gave it.
+    if (!isVisible() && !empty) WidenToColumns(columnFitter_->ContentsWidth());
     UpdateCommands();
+}
+
+void TNearestDatesForm::WidenToColumns(int columns) {
+    const int frame = 2 * EventsListView->frameWidth() +
+                      EventsListView->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, EventsListView);
+    const QMargins margins = layout() ? layout()->contentsMargins() : QMargins();
+    int want = columns + frame + margins.left() + margins.right();
+    if (const QScreen* screen = this->screen()) want = std::min(want, screen->availableGeometry().width() * 9 / 10);
+    resize(std::max(width(), want), height());
 }
 
 int TNearestDatesForm::GetEventsCount() const { return static_cast<int>(rows_.size()); }
@@ -253,17 +267,14 @@ void TNearestDatesForm::UpdateInfo() {
     const auto setCaptions = [this](Str fourth) {
         EventsListView->setHeaderLabels({ToQ(LoadStr(Str::NdColDate)), ToQ(LoadStr(Str::NdColContact)),
                                          ToQ(LoadStr(Str::NdColEvent)), ToQ(LoadStr(fourth))});
-        return WidenColumnsToHeaders(EventsListView);
+        int total = 0;
+        for (int c = 0; c < EventsListView->header()->count(); ++c)
+            total += EventsListView->header()->sectionSizeHint(c);
+        return total;
     };
-    // The captions differ by view and language: no caption is cut, and the
-    // window opens wide enough for the columns of every view.
-    if (!isVisible()) {
-        const int columns = std::max(setCaptions(Str::NdColDaysLeft), setCaptions(Str::NdColDaysBefore));
-        const int frame = 2 * EventsListView->frameWidth() +
-                          EventsListView->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, EventsListView);
-        const QMargins margins = layout() ? layout()->contentsMargins() : QMargins();
-        resize(std::max(width(), columns + frame + margins.left() + margins.right()), height());
-    }
+    // The captions differ by view and language: the window opens wide
+    // enough for the captions of every view.
+    if (!isVisible()) WidenToColumns(std::max(setCaptions(Str::NdColDaysLeft), setCaptions(Str::NdColDaysBefore)));
     setCaptions(ViewMode == DatesView::Day ? Str::NdColDaysLeft : Str::NdColDaysBefore);
 }
 

@@ -20,6 +20,7 @@ class QPushButton;
 
 namespace kv {
 
+class ColumnFitter;
 class TAddressList;
 class TImageList;
 
@@ -78,6 +79,9 @@ protected:
 
 private:
     void UpdateInfo();
+    // Widens the closed window so the list has `columns` pixels for its
+    // columns.
+    void WidenToColumns(int columns);
     void UpdateCommands();
     void ShowPopup(const QPoint& at);
     int CompareRows(const QTreeWidgetItem& a, const QTreeWidgetItem& b, int column) const;
@@ -85,6 +89,7 @@ private:
     IListWindowHost& host_;
     std::vector<NearestDateRow> rows_;
     QButtonGroup* viewButtons_;
+    ColumnFitter* columnFitter_ = nullptr;
     bool fullDateSort_ = false;
     bool columnSort_ = false;
 };

@@ -145,7 +145,6 @@ public:
     TempDir dir;
     std::unique_ptr<TMainZtForm> w;
 
-private:
     static QString NameOf(TAbstractRecord* r) {
         if (auto* c = dynamic_cast<TAddressRecord*>(r)) return QString::fromStdString(c->fio);
         if (auto* m = dynamic_cast<TMemosRecord*>(r)) return QString::fromStdString(m->name);
@@ -202,6 +201,7 @@ private slots:
     void movingAGroupBesideASameNamedGroupChangesNothing();
     void movingAnEmptyGroupKeepsIt();
     void movingRecordsByThePicker();
+    void movedRecordsLeaveTheUserAtTheirPlace();
     void droppedContactsMoveToTheGroup();
     void droppedGroupsFollowTheDropRules();
     void dropsFromElsewhereAreRefused();
@@ -376,6 +376,67 @@ void MovesTest::movingRecordsByThePicker() {
     // The root's list keeps the memo, no longer selected.
     QCOMPARE(win.Listed(lpMemos).size(), 2);
     QVERIFY(win.Selected(lpMemos).isEmpty());
+}
+
+void MovesTest::movedRecordsLeaveTheUserAtTheirPlace() {
+    Window win;
+    QVERIFY(win.w);
+    for (const char* name : {"Xenia", "Yan", "Zoya"}) {
+        auto contact = std::make_unique<TAddressRecord>();
+        contact->fio = name;
+        contact->group = "Work";
+        win.Data().contacts.Add(std::move(contact));
+    }
+    RecordLists& lists = win.Lists();
+    RecordListView* view = lists.ContactsView();
+    // Selects the names, the last of them current, as clicks with Ctrl do.
+    const auto pick = [&](const QStringList& names) {
+        lists.ClearListSelection(lpContacts);
+        for (const QString& name : names) {
+            const int row = view->ListModel()->RowOf(win.Contact(name.toStdString()));
+            QVERIFY(row >= 0);
+            view->selectionModel()->setCurrentIndex(view->ListModel()->index(row, 0),
+                                                    QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        }
+    };
+    // Coming back from the picker the list takes the focus again, which
+    // selects a row when none is.
+    const auto enterList = [&] {
+        win.w->PostMessage(MainMsg::ListEntered, lpContacts + 1);
+        QCoreApplication::processEvents();
+    };
+
+    win.Show(TGroupKind::Contacts, "Work");
+    QCOMPARE(win.Listed(lpContacts), (QStringList{"Anna", "Boris", "Xenia", "Yan", "Zoya"}));
+    pick({"Xenia", "Yan"});
+    AnswerPicker("Home");
+    win.Run(Cmd::MoveRecordAction);
+    QCOMPARE(win.Listed(lpContacts), (QStringList{"Anna", "Boris", "Zoya"}));
+    // As after deleting them: the nearest row kept above the current one.
+    QCOMPARE(Window::NameOf(lists.FocusedRecord(lpContacts)), QString("Boris"));
+    QVERIFY(win.Selected(lpContacts).isEmpty());
+    enterList();
+    QCOMPARE(win.Selected(lpContacts), QStringList{"Boris"});
+
+    // Moving the first rows: the row below takes their place.
+    pick({"Anna", "Boris"});
+    view->selectionModel()->setCurrentIndex(view->ListModel()->index(0, 0), QItemSelectionModel::NoUpdate);
+    AnswerPicker("Home");
+    win.Run(Cmd::MoveRecordAction);
+    QCOMPARE(win.Listed(lpContacts), QStringList{"Zoya"});
+    QCOMPARE(Window::NameOf(lists.FocusedRecord(lpContacts)), QString("Zoya"));
+
+    // In the root's list the moved records stay, and so does the user.
+    win.Tree().SelectNode(win.Tree().ContactsRoot());
+    const QStringList all = win.Listed(lpContacts);
+    pick({"Xenia", "Yan"});
+    AnswerPicker("Work2");
+    win.Run(Cmd::MoveRecordAction);
+    QCOMPARE(win.Listed(lpContacts), all);
+    QCOMPARE(Window::NameOf(lists.FocusedRecord(lpContacts)), QString("Yan"));
+    QVERIFY(win.Selected(lpContacts).isEmpty());
+    enterList();
+    QCOMPARE(win.Selected(lpContacts), QStringList{"Yan"});
 }
 
 void MovesTest::droppedContactsMoveToTheGroup() {

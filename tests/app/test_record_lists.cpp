@@ -4,6 +4,8 @@
 #include <QScreen>
 #include <QStyle>
 #include <QSignalSpy>
+#include <QStackedWidget>
+#include <QVBoxLayout>
 #include <QtTest>
 #include <algorithm>
 #include <functional>
@@ -73,6 +75,47 @@ struct Fixture {
         lists.QuickFilterText = [this] { return filter; };
     }
 };
+
+// The three lists on the pages of a note book in a shown window, as the main
+// window holds them.
+struct Shown : Fixture {
+    explicit Shown(int width) {
+        auto* pages = new QStackedWidget(&host);
+        for (int page : {lpContacts, lpMemos, lpTasks}) pages->addWidget(lists.View(page));
+        QObject::connect(&lists, &RecordLists::pageChanged, pages, &QStackedWidget::setCurrentIndex);
+        auto* layout = new QVBoxLayout(&host);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(pages);
+        host.resize(width, 300);
+        host.show();
+        (void)QTest::qWaitForWindowExposed(&host);
+    }
+};
+
+// What a column needs to show its caption and every cell whole.
+int Need(const QAbstractItemView* view, int column) {
+    const auto* tree = static_cast<const QTreeView*>(view);
+    return std::max(tree->header()->sectionSizeHint(column), view->sizeHintForColumn(column));
+}
+// No column shorter than its caption and cells need.
+bool Whole(const QTreeView* view) {
+    for (int c = 0; c < view->header()->count(); ++c)
+        if (view->header()->sectionSize(c) < Need(view, c)) {
+            qWarning("column %d: %d < %d", c, view->header()->sectionSize(c), Need(view, c));
+            return false;
+        }
+    return true;
+}
+int Total(const QTreeView* view) {
+    int total = 0;
+    for (int c = 0; c < view->header()->count(); ++c) total += view->header()->sectionSize(c);
+    return total;
+}
+// Once the events of the change have run, the columns fit.
+bool Settled(RecordListView* view) {
+    QCoreApplication::processEvents();
+    return QTest::qWaitFor([view] { return !view->Fitter().FitPending(); }, 2000);
+}
 
 }  // namespace
 
@@ -633,70 +676,138 @@ private slots:
     }
 
 
-    void columnsFitTheFirstFillThenKeepTheirWidths() {
-        Fixture f;
+    void columnsFitAgainWhenContentsFontOrWidthChange() {
+        Shown f(900);
         const std::string longName = W("Константинопольский Аполлинарий Вольдемарович");
-        f.d.Contact(longName, "Work", "7");
         RecordListView* view = f.lists.ContactsView();
         QHeaderView* header = view->header();
-        QVERIFY(view->ColumnFitPending());
-
         f.lists.ShowNode(tiContactsRoot, "");
-        QVERIFY(!view->ColumnFitPending());
-        const QFontMetrics fm(view->font());
-        // The name column shows the longest name whole; the short phone
-        // column is as wide as its header, not a default 100.
-        QVERIFY2(header->sectionSize(0) >= fm.horizontalAdvance(ToQ(longName)),
-                 qPrintable(QString::number(header->sectionSize(0))));
-        QVERIFY(header->sectionSize(1) >= fm.horizontalAdvance(ToQ(d_fieldCaption(7))));
+        QVERIFY(Settled(view));
+        QVERIFY(Whole(view));
+        // The short phone column is as wide as its caption, not a default.
         QVERIFY(header->sectionSize(1) < 100);
+        QCOMPARE(Total(view), view->viewport()->width());
+
+        // Longer contents: a refill fits them.
+        f.d.Contact(longName, "Work", "7");
+        f.lists.FillContactsAll();
+        QVERIFY(Settled(view));
+        QVERIFY2(header->sectionSize(0) >= QFontMetrics(view->font()).horizontalAdvance(ToQ(longName)),
+                 qPrintable(QString::number(header->sectionSize(0))));
+        QVERIFY(Whole(view));
+
+        // A larger font.
+        QFont big = view->font();
+        big.setPixelSize(QFontInfo(big).pixelSize() + 5);
+        view->setFont(big);
+        QVERIFY(Settled(view));
+        QVERIFY2(header->sectionSize(0) >= QFontMetrics(big).horizontalAdvance(ToQ(longName)),
+                 qPrintable(QString::number(header->sectionSize(0))));
+        QVERIFY(Whole(view));
+
+        // A wider list: the columns fill it.
+        f.host.resize(1400, 300);
+        QVERIFY(Settled(view));
+        QCOMPARE(Total(view), view->viewport()->width());
+        QVERIFY(Whole(view));
+
+        // A list too narrow for all: the columns share its width, the long
+        // names are cut, the short phones and every caption stay whole.
+        f.host.resize(450, 300);
+        QVERIFY(Settled(view));
+        QCOMPARE(Total(view), view->viewport()->width());
+        QVERIFY(header->sectionSize(0) < QFontMetrics(big).horizontalAdvance(ToQ(longName)));
+        for (int c = 0; c < header->count(); ++c) QVERIFY(header->sectionSize(c) >= header->sectionSizeHint(c));
+        QVERIFY(header->sectionSize(1) >= Need(view, 1));
 
         // The rows measured are spread over the whole list: a long list
         // whose first few hundred names are short still fits the long names
         // that sort after them.
-        {
-            Fixture many;
-            for (int i = 0; i < 300; ++i) {
-                many.d.Contact("Al " + std::to_string(1000 + i), "Work");
-                many.d.Contact(longName + " " + std::to_string(1000 + i), "Work");
-            }
-            many.lists.ShowNode(tiContactsRoot, "");
-            QVERIFY2(many.lists.ContactsView()->header()->sectionSize(0) >= fm.horizontalAdvance(ToQ(longName)),
-                     qPrintable(QString::number(many.lists.ContactsView()->header()->sectionSize(0))));
+        Shown many(1200);
+        for (int i = 0; i < 300; ++i) {
+            many.d.Contact("Al " + std::to_string(1000 + i), "Work");
+            many.d.Contact(longName + " " + std::to_string(1000 + i), "Work");
         }
-
-        // A width the user set survives the next fills.
-        header->resizeSection(0, 77);
-        f.lists.ShowNode(tiContactGroup, "Work");
-        f.lists.ShowNode(tiContactsRoot, "");
-        QCOMPARE(header->sectionSize(0), 77);
-
-        // An empty first fill sizes by the headers and waits for records;
-        // those header widths are not stored, so a run that listed nothing
-        // leaves the next start to fit its records.
-        Fixture empty;
-        empty.lists.ShowNode(tiContactGroup, "nobody");
-        QVERIFY(empty.lists.ContactsView()->ColumnFitPending());
-        QCOMPARE(empty.lists.ContactsView()->ColumnWidthsText(), std::string());
-        empty.lists.ShowNode(tiContactsRoot, "");
-        QVERIFY(!empty.lists.ContactsView()->ColumnFitPending());
-        QVERIFY(!empty.lists.ContactsView()->ColumnWidthsText().empty());
-        // A width set by hand on an empty list is the user's, and is kept.
-        Fixture sized;
-        sized.lists.ShowNode(tiContactGroup, "nobody");
-        sized.lists.ContactsView()->header()->resizeSection(0, 150);
-        QCOMPARE(sized.lists.ContactsView()->ColumnWidthsText().substr(0, 4), std::string("150|"));
+        many.lists.ShowNode(tiContactsRoot, "");
+        QVERIFY(Settled(many.lists.ContactsView()));
+        const QFontMetrics fm(many.lists.ContactsView()->font());
+        QVERIFY2(many.lists.ContactsView()->header()->sectionSize(0) >= fm.horizontalAdvance(ToQ(longName)),
+                 qPrintable(QString::number(many.lists.ContactsView()->header()->sectionSize(0))));
     }
 
-    void storedColumnWidthsAndLimits() {
-        Fixture f;
+    // Shown from another page, the memo list fits its width once its page
+    // is up (a hidden list has no width).
+    void memoColumnsFitWhenTheirPageIsShown() {
+        Shown f(800);
+        f.d.Memo(W("Очень длинное название заметки о поездке на дачу летом"), "M", 3.0);
+        f.lists.ShowNode(tiContactsRoot, "");
+        QVERIFY(Settled(f.lists.ContactsView()));
+        QVERIFY(!f.lists.MemosView()->isVisible());
+        f.lists.ShowNode(tiMemosRoot, "");
+        RecordListView* memos = f.lists.MemosView();
+        QVERIFY(memos->isVisible());
+        QVERIFY(Settled(memos));
+        QCOMPARE(Total(memos), memos->viewport()->width());
+        QVERIFY(Whole(memos));
+    }
+
+    void widthsSetByHandStayAndAreStored() {
+        Shown f(900);
         RecordListView* view = f.lists.ContactsView();
         QHeaderView* header = view->header();
-        // Stored widths win over the fit; a missing or bad width gives 110.
-        view->SetColumnWidthsText("50|x|");
-        QVERIFY(!view->ColumnFitPending());
         f.lists.ShowNode(tiContactsRoot, "");
-        QCOMPARE(view->ColumnWidthsText(), std::string("50|110|110|110|110|"));
+        QVERIFY(Settled(view));
+        QCOMPARE(view->ColumnWidthsText(), std::string());  // fitted widths are not stored
+
+        // The user drags the phone column's right edge.
+        const int edge = header->sectionViewportPosition(1) + header->sectionSize(1) - 1;
+        const int wanted = header->sectionSize(1) + 90;
+        QTest::mousePress(header->viewport(), Qt::LeftButton, {}, QPoint(edge, header->height() / 2));
+        QTest::mouseMove(header->viewport(), QPoint(edge + 45, header->height() / 2));
+        QTest::mouseMove(header->viewport(), QPoint(edge + 90, header->height() / 2));
+        QTest::mouseRelease(header->viewport(), Qt::LeftButton, {}, QPoint(edge + 90, header->height() / 2));
+        QVERIFY(Settled(view));
+        QVERIFY(view->Fitter().SizedByHand(1));
+        QCOMPARE(header->sectionSize(1), wanted);
+        QCOMPARE(Total(view), view->viewport()->width());  // the others fit beside it
+        const std::string stored = "|" + std::to_string(wanted) + "||||";
+        QCOMPARE(view->ColumnWidthsText(), stored);
+
+        // It keeps its width through refills, a new font and a new width.
+        f.d.Contact(W("Константинопольский Аполлинарий"), "Work", "7 495 000-00-00 доб. 12345");
+        f.lists.FillContactsAll();
+        QFont big = view->font();
+        big.setPixelSize(QFontInfo(big).pixelSize() + 4);
+        view->setFont(big);
+        f.host.resize(1100, 300);
+        QVERIFY(Settled(view));
+        QCOMPARE(header->sectionSize(1), wanted);
+        QVERIFY(header->sectionSize(0) >= Need(view, 0));
+
+        // The next start reads it back; the other columns fit.
+        Shown next(900);
+        next.lists.ContactsView()->SetColumnWidthsText(stored);
+        next.lists.ShowNode(tiContactsRoot, "");
+        QVERIFY(Settled(next.lists.ContactsView()));
+        QCOMPARE(next.lists.ContactsView()->header()->sectionSize(1), wanted);
+        QVERIFY(!next.lists.ContactsView()->Fitter().SizedByHand(0));
+        QCOMPARE(Total(next.lists.ContactsView()), next.lists.ContactsView()->viewport()->width());
+
+        // Widths stored by older runs are the user's; a bad one fits itself.
+        Shown old(900);
+        old.lists.ContactsView()->SetColumnWidthsText("50|x|");
+        old.lists.ShowNode(tiContactsRoot, "");
+        QVERIFY(Settled(old.lists.ContactsView()));
+        QCOMPARE(old.lists.ContactsView()->header()->sectionSize(0), 50);
+        QVERIFY(!old.lists.ContactsView()->Fitter().SizedByHand(1));
+        QCOMPARE(old.lists.ContactsView()->ColumnWidthsText(), std::string("50|||||"));
+
+        // A double click on the edge hands the column back to the fit.
+        const int edge1 = header->sectionViewportPosition(1) + header->sectionSize(1) - 1;
+        QTest::mouseDClick(header->viewport(), Qt::LeftButton, {}, QPoint(edge1, header->height() / 2));
+        QVERIFY(Settled(view));
+        QVERIFY(!view->Fitter().SizedByHand(1));
+        QCOMPARE(view->ColumnWidthsText(), std::string());
 
         // Every list is limited from its creation: at least 30 pixels, at
         // most the screen less two scroll bars.
@@ -707,19 +818,12 @@ private slots:
             QCOMPARE(h->maximumSectionSize(), most);
             QVERIFY(!h->stretchLastSection());
         }
-        header->resizeSection(1, 5);
-        QCOMPARE(header->sectionSize(1), 30);
     }
 
     void ctrlOrAltOnAHeaderFitsTheColumnsAndAsksToStoreThem() {
-        Fixture f;
-        f.host.resize(640, 300);
+        Shown f(640);
         RecordListView* view = f.lists.ContactsView();
-        view->setGeometry(0, 0, 640, 300);
-        f.host.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&f.host));
         f.lists.ShowNode(tiContactsRoot, "");
-        view->SetColumnWidthsText("100|100|100|100|100|");
         QSignalSpy store(&f.lists, &RecordLists::columnWidthsChanged);
         QHeaderView* header = view->header();
         const auto clickSection = [&](int section, Qt::KeyboardModifiers mods) {
@@ -730,17 +834,18 @@ private slots:
 
         for (Qt::KeyboardModifier mod : {Qt::ControlModifier, Qt::AltModifier}) {
             view->SetColumnWidthsText("100|100|100|100|100|");
+            QVERIFY(Settled(view));
+            QCOMPARE(header->sectionSize(0), 100);
             store.clear();
             clickSection(1, mod);
             QCOMPARE(store.size(), 1);
             QCOMPARE(store.last()[0].toInt(), int(lpContacts));
             QCOMPARE(f.lists.ContactModel()->SortColumn(), 0);  // no sorting
-            // Equal widths stay equal and fill the client width.
-            int total = 0;
-            for (int i = 0; i < header->count(); ++i) total += header->sectionSize(i);
-            QVERIFY2(total <= view->viewport()->width() && total > view->viewport()->width() - 10,
-                     qPrintable(QString("%1 of %2").arg(total).arg(view->viewport()->width())));
-            QCOMPARE(header->sectionSize(0), header->sectionSize(4));
+            // Every column fits again, filling the client width; none is
+            // kept as set by hand.
+            QCOMPARE(view->ColumnWidthsText(), std::string());
+            QCOMPARE(Total(view), view->viewport()->width());
+            QVERIFY(header->sectionSize(1) < 100);
         }
         clickSection(1, Qt::NoModifier);
         QCOMPARE(f.lists.ContactModel()->SortColumn(), 1);

@@ -1,0 +1,320 @@
+#include "ui/column_fit.h"
+
+#include <QAbstractItemDelegate>
+#include <QEvent>
+#include <QHeaderView>
+#include <QMouseEvent>
+#include <QStyle>
+#include <QStyleOptionViewItem>
+#include <QTreeView>
+#include <algorithm>
+#include <numeric>
+
+#include "core/format.h"
+#include "core/text1251.h"
+
+namespace kv {
+
+std::vector<int> ShareColumnRoom(const std::vector<int>& needs, const std::vector<int>& floors, int room,
+                                 bool stretchLast) {
+    std::vector<int> out = needs;
+    if (needs.empty()) return out;
+    const long long total = std::accumulate(needs.begin(), needs.end(), 0LL);
+    if (total <= room) {
+        if (stretchLast) out.back() += static_cast<int>(room - total);
+        return out;
+    }
+    std::vector<int> least(needs.size());
+    for (size_t i = 0; i < needs.size(); ++i)
+        least[i] = std::min(i < floors.size() ? floors[i] : 0, needs[i]);
+    const auto widthsUnder = [&](int cap) {
+        long long sum = 0;
+        for (size_t i = 0; i < needs.size(); ++i) sum += std::max(least[i], std::min(needs[i], cap));
+        return sum;
+    };
+    // The widest cap that still fits; the floors alone may not.
+    int lo = 0, hi = *std::max_element(needs.begin(), needs.end());
+    while (lo < hi) {
+        const int mid = lo + (hi - lo + 1) / 2;
+        if (widthsUnder(mid) <= room) lo = mid;
+        else hi = mid - 1;
+    }
+    long long left = room;
+    for (size_t i = 0; i < needs.size(); ++i) {
+        out[i] = std::max(least[i], std::min(needs[i], lo));
+        left -= out[i];
+    }
+    // The few pixels the common width leaves go to the cut columns.
+    for (size_t i = 0; i < out.size() && left > 0; ++i)
+        if (out[i] < needs[i]) {
+            ++out[i];
+            --left;
+        }
+    return out;
+}
+
+namespace {
+// Rows measured spread evenly over the list stand for the rest: a list of a
+// million rows must not be measured whole, and the first few hundred of a
+// sorted list are much alike.
+constexpr int kRowsSpread = 200;
+// Rows in sight and rows just changed are measured too, so many at most.
+constexpr int kRowsMore = 200;
+}  // namespace
+
+ColumnFitter::ColumnFitter(QTreeView* view) : QObject(view), view_(view) {
+    timer_.setSingleShot(true);
+    timer_.setInterval(0);
+    connect(&timer_, &QTimer::timeout, this, &ColumnFitter::Fit);
+    QHeaderView* header = view_->header();
+    header->setStretchLastSection(false);
+    view_->installEventFilter(this);
+    view_->viewport()->installEventFilter(this);
+    header->viewport()->installEventFilter(this);
+
+    connect(header, &QHeaderView::sectionResized, this, [this](int section, int, int size) {
+        if (applying_ || !dragging_) return;
+        SyncColumnCount();
+        if (section < 0 || section >= static_cast<int>(hand_.size())) return;
+        hand_[static_cast<size_t>(section)] = std::max(size, 1);
+        draggedByHand_ = true;
+    });
+    // A double click on a column's edge hands the column back to the fit.
+    connect(header, &QHeaderView::sectionHandleDoubleClicked, this, [this](int section) {
+        SyncColumnCount();
+        if (section >= 0 && section < static_cast<int>(hand_.size())) hand_[static_cast<size_t>(section)] = 0;
+        Schedule(true);
+    });
+    connect(header, &QHeaderView::sectionCountChanged, this, [this] { Schedule(true); });
+
+    if (QAbstractItemModel* model = view_->model()) {
+        const auto all = [this] {
+            changedRows_.clear();
+            Schedule(true);
+        };
+        connect(model, &QAbstractItemModel::modelReset, this, all);
+        connect(model, &QAbstractItemModel::layoutChanged, this, all);
+        connect(model, &QAbstractItemModel::rowsRemoved, this, all);
+        connect(model, &QAbstractItemModel::columnsInserted, this, all);
+        connect(model, &QAbstractItemModel::columnsRemoved, this, all);
+        connect(model, &QAbstractItemModel::headerDataChanged, this, all);
+        connect(model, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex& parent, int first, int last) {
+            if (!parent.isValid()) NoteRows(first, last);
+            Schedule(true);
+        });
+        connect(model, &QAbstractItemModel::dataChanged, this,
+                [this](const QModelIndex& topLeft, const QModelIndex& bottomRight) {
+                    if (!topLeft.parent().isValid()) NoteRows(topLeft.row(), bottomRight.row());
+                    Schedule(true);
+                });
+    }
+    Schedule(true);
+}
+
+void ColumnFitter::NoteRows(int first, int last) {
+    // A change of many rows is as good as a new list: the spread sample
+    // covers it.
+    if (last - first + 1 + static_cast<int>(changedRows_.size()) > kRowsMore) {
+        changedRows_.clear();
+        return;
+    }
+    for (int row = first; row <= last; ++row) changedRows_.push_back(row);
+}
+
+void ColumnFitter::SyncColumnCount() {
+    const size_t count = static_cast<size_t>(std::max(view_->header()->count(), 0));
+    // Widths read before the columns exist wait for them.
+    if (hand_.size() < count) hand_.resize(count, 0);
+}
+
+std::string ColumnFitter::WidthsText() const {
+    const int count = view_->header()->count();
+    std::string text;
+    bool any = false;
+    for (int i = 0; i < count; ++i) {
+        const int width = i < static_cast<int>(hand_.size()) ? hand_[static_cast<size_t>(i)] : 0;
+        if (width > 0) {
+            text += IntToStr(width);
+            any = true;
+        }
+        text += '|';
+    }
+    return any ? text : std::string();
+}
+
+void ColumnFitter::SetWidthsText(const std::string& text) {
+    if (text.empty()) return;
+    std::vector<int> widths;
+    for (size_t start = 0; start < text.size();) {
+        size_t end = text.find('|', start);
+        if (end == std::string::npos) end = text.size();
+        int width = 0;
+        widths.push_back(TryStrToInt(Trim(std::string_view(text).substr(start, end - start)), width) && width > 0
+                             ? width
+                             : 0);
+        start = end + 1;
+    }
+    hand_ = widths;
+    SyncColumnCount();
+    Schedule(false);
+}
+
+bool ColumnFitter::SizedByHand(int column) const {
+    return column >= 0 && column < static_cast<int>(hand_.size()) && hand_[static_cast<size_t>(column)] > 0;
+}
+
+void ColumnFitter::FitAll() {
+    std::fill(hand_.begin(), hand_.end(), 0);
+    changedRows_.clear();
+    measure_ = true;
+    FitNow();
+}
+
+void ColumnFitter::FitNow() {
+    timer_.stop();
+    Fit();
+}
+
+void ColumnFitter::Schedule(bool contentsChanged) {
+    if (contentsChanged) measure_ = true;
+    if (!timer_.isActive()) timer_.start();
+}
+
+bool ColumnFitter::eventFilter(QObject* watched, QEvent* event) {
+    const QEvent::Type type = event->type();
+    if (watched == view_) {
+        if (type == QEvent::FontChange || type == QEvent::StyleChange) Schedule(true);
+        else if (type == QEvent::Show && waitingForShow_) Schedule(false);
+    } else if (watched == view_->viewport()) {
+        if (type == QEvent::Resize) Schedule(false);
+    } else if (watched == view_->header()->viewport()) {
+        // Widths change by hand only while a button is held on the header;
+        // the others fit once the drag is over.
+        if (type == QEvent::MouseButtonPress) {
+            dragging_ = true;
+        } else if (type == QEvent::MouseButtonRelease) {
+            dragging_ = false;
+            if (draggedByHand_ || fitAfterDrag_) Schedule(false);
+            fitAfterDrag_ = false;
+            if (draggedByHand_) {
+                draggedByHand_ = false;
+                emit sizedByHand();
+            }
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+std::vector<int> ColumnFitter::Measure() {
+    const QHeaderView* header = view_->header();
+    const QAbstractItemModel* model = view_->model();
+    const int columns = header->count();
+    std::vector<int> needs(static_cast<size_t>(columns), 0);
+    const QModelIndex root = view_->rootIndex();
+    const int count = model ? model->rowCount(root) : 0;
+
+    std::vector<int> rows;
+    const int spread = std::min(count, kRowsSpread);
+    for (int r = 0; r < spread; ++r) rows.push_back(spread < 2 ? r : int(qint64(r) * (count - 1) / (spread - 1)));
+    if (count > 0) {
+        const QModelIndex top = view_->indexAt(QPoint(0, 0));
+        const int first = top.isValid() ? top.row() : 0;
+        for (int r = first; r < count && r < first + kRowsMore; ++r) {
+            rows.push_back(r);
+            if (view_->visualRect(model->index(r, 0, root)).top() > view_->viewport()->height()) break;
+        }
+    }
+    for (int r : changedRows_)
+        if (r < count) rows.push_back(r);
+    changedRows_.clear();
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+
+    // The options the view paints its cells with.
+    QStyleOptionViewItem option;
+    option.initFrom(view_);
+    option.state &= ~QStyle::State_MouseOver;
+    option.font = view_->font();
+    option.widget = view_;
+    const int icon = view_->style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, view_);
+    option.decorationSize = view_->iconSize().isValid() ? view_->iconSize() : QSize(icon, icon);
+    option.decorationPosition = QStyleOptionViewItem::Left;
+    option.decorationAlignment = Qt::AlignCenter;
+    option.displayAlignment = Qt::AlignLeft | Qt::AlignVCenter;
+    option.textElideMode = view_->textElideMode();
+
+    for (int c = 0; c < columns; ++c) {
+        if (header->isSectionHidden(c)) continue;
+        int need = header->sectionSizeHint(c);
+        const int indent = view_->rootIsDecorated() && c == view_->treePosition() ? view_->indentation() : 0;
+        for (int r : rows) {
+            const QModelIndex index = model->index(r, c, root);
+            if (QAbstractItemDelegate* delegate = view_->itemDelegateForIndex(index))
+                need = std::max(need, delegate->sizeHint(option, index).width() + indent);
+        }
+        needs[static_cast<size_t>(c)] = std::clamp(need, header->minimumSectionSize(), header->maximumSectionSize());
+    }
+    return needs;
+}
+
+void ColumnFitter::MeasureIfNeeded() {
+    if (measure_ || static_cast<int>(needs_.size()) != view_->header()->count()) {
+        needs_ = Measure();
+        measure_ = false;
+    }
+}
+
+int ColumnFitter::ContentsWidth() {
+    SyncColumnCount();
+    MeasureIfNeeded();
+    const QHeaderView* header = view_->header();
+    int total = 0;
+    for (int c = 0; c < header->count(); ++c)
+        if (!header->isSectionHidden(c))
+            total += hand_[static_cast<size_t>(c)] > 0 ? hand_[static_cast<size_t>(c)] : needs_[static_cast<size_t>(c)];
+    return total;
+}
+
+void ColumnFitter::Fit() {
+    // Only a shown list has a width to share; a hidden one fits when shown.
+    if (!view_->isVisible()) {
+        waitingForShow_ = true;
+        return;
+    }
+    waitingForShow_ = false;
+    // A column being dragged is the user's until the button is let go.
+    if (dragging_) {
+        fitAfterDrag_ = true;
+        return;
+    }
+    SyncColumnCount();
+    QHeaderView* header = view_->header();
+    const int columns = header->count();
+    MeasureIfNeeded();
+    int room = view_->viewport()->width();
+    std::vector<int> autoColumns, needs, floors;
+    int lastShown = -1;
+    for (int v = 0; v < columns; ++v) {
+        const int c = header->logicalIndex(v);
+        if (c < 0 || header->isSectionHidden(c)) continue;
+        lastShown = c;
+        const int hand = hand_[static_cast<size_t>(c)];
+        if (hand > 0) {
+            room -= std::clamp(hand, header->minimumSectionSize(), header->maximumSectionSize());
+            continue;
+        }
+        autoColumns.push_back(c);
+        needs.push_back(needs_[static_cast<size_t>(c)]);
+        floors.push_back(std::clamp(header->sectionSizeHint(c), header->minimumSectionSize(),
+                                    header->maximumSectionSize()));
+    }
+    const bool stretchLast = !autoColumns.empty() && autoColumns.back() == lastShown;
+    const std::vector<int> widths = ShareColumnRoom(needs, floors, std::max(room, 0), stretchLast);
+    applying_ = true;
+    for (int c = 0; c < columns; ++c)
+        if (hand_[static_cast<size_t>(c)] > 0) header->resizeSection(c, hand_[static_cast<size_t>(c)]);
+    for (size_t i = 0; i < autoColumns.size(); ++i) header->resizeSection(autoColumns[i], widths[i]);
+    applying_ = false;
+}
+
+}  // namespace kv
