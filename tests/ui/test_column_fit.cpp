@@ -1,7 +1,6 @@
 // Column widths that follow a list's contents: how the room is shared, and a
 // plain Qt list that grows, shrinks and fills up as its rows change, with a
-// million rows measured in a blink.
-#include <QElapsedTimer>
+// million rows measured by a sample, not row by row.
 #include <QHeaderView>
 #include <QStandardItemModel>
 #include <QTreeView>
@@ -22,10 +21,12 @@ public:
     int columnCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : 2; }
     QVariant data(const QModelIndex& index, int role) const override {
         if (role != Qt::DisplayRole) return {};
+        ++reads;
         // Every 1000th row is long.
         return index.column() == 0 && index.row() % 1000 == 999 ? QString("long name %1 of a row far down the list").arg(index.row())
                                                                   : QString::number(index.row());
     }
+    mutable long reads = 0;
 
 private:
     int rows_;
@@ -113,11 +114,10 @@ private slots:
         view.resize(700, 300);
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));
-        QElapsedTimer clock;
-        clock.start();
+        model.reads = 0;
         fitter.FitAll();
-        // A whole measure would take many seconds.
-        QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
+        // Reading every row would be two million reads.
+        QVERIFY2(model.reads < 10000, qPrintable(QString::number(model.reads)));
         // The sample reaches down the list: the last row is long.
         QVERIFY(view.header()->sectionSize(0) >=
                 view.fontMetrics().horizontalAdvance(model.data(model.index(999999, 0), Qt::DisplayRole).toString()));
