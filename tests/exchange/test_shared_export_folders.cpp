@@ -99,27 +99,28 @@ TEST(SharedExportFolder, AGroupMembersLinkRedirectsNoExportOrBackup) {
     EXPECT_EQ(names, (std::vector<std::string>{daily, "private.txt"}));
 }
 
-// Two exports into one folder at the same time, again and again: each
+// Exports into one folder at the same time, again and again: each
 // finishes, and each file is whole.  (Each export sweeps the folder first;
-// the other's temporary file must never look like a leftover to it.)
-TEST(SharedExportFolder, TwoExportsIntoOneFolderAtOnceBothSucceed) {
+// another's temporary file must never look like a leftover to it.)
+TEST(SharedExportFolder, ExportsIntoOneFolderAtOnceAllSucceed) {
     TempDir dir;
-    constexpr int kRounds = 300;
-    std::string expected[2];
-    for (int k = 0; k < 2; ++k) {
-        const auto c = PlainContact(k ? "Second" : "First");
+    constexpr int kWriters = 3, kRounds = 300;
+    std::string expected[kWriters];
+    const auto name = [](int k) { return "list" + std::to_string(k); };
+    for (int k = 0; k < kWriters; ++k) {
+        const auto c = PlainContact(name(k));
         TTextListExportClass format;
         ASSERT_TRUE(Export(format, {c.get()}, dir / ("expected" + std::to_string(k))));
         expected[k] = ReadFileBytes(dir / ("expected" + std::to_string(k)));
     }
-    pid_t children[2];
-    for (int k = 0; k < 2; ++k) {
+    pid_t children[kWriters];
+    for (int k = 0; k < kWriters; ++k) {
         children[k] = ::fork();
         ASSERT_GE(children[k], 0);
         if (children[k] == 0) {
             int failures = 0;
-            const auto c = PlainContact(k ? "Second" : "First");
-            const fs::path file = dir / (k ? "second.txt" : "first.txt");
+            const auto c = PlainContact(name(k));
+            const fs::path file = dir / (name(k) + ".txt");
             for (int i = 0; i < kRounds; ++i) {
                 try {
                     TTextListExportClass format;
@@ -131,15 +132,14 @@ TEST(SharedExportFolder, TwoExportsIntoOneFolderAtOnceBothSucceed) {
             ::_exit(failures > 100 ? 100 : failures);
         }
     }
-    for (int k = 0; k < 2; ++k) {
+    for (int k = 0; k < kWriters; ++k) {
         int status = 0;
         ASSERT_EQ(::waitpid(children[k], &status, 0), children[k]);
         ASSERT_TRUE(WIFEXITED(status));
         EXPECT_EQ(WEXITSTATUS(status), 0) << "exports that failed in child " << k;
+        EXPECT_EQ(ReadFileBytes(dir / (name(k) + ".txt")), expected[k]);
     }
-    EXPECT_EQ(ReadFileBytes(dir / "first.txt"), expected[0]);
-    EXPECT_EQ(ReadFileBytes(dir / "second.txt"), expected[1]);
     std::size_t files = 0;
     for (const auto& e : fs::directory_iterator(dir.path())) files += e.is_regular_file() ? 1 : 0;
-    EXPECT_EQ(files, 4u) << "a temporary file was left";
+    EXPECT_EQ(files, 2u * kWriters) << "a temporary file was left";
 }
