@@ -441,7 +441,13 @@ void DurableFileWriter::CreateTemporary() {
     if (const int err = Injected(FileStep::Open, FaultName()))
         Fail("Cannot create", err);
     // Without a name: nobody can open it, and a killed write leaves nothing.
-    int fd = ::openat(folder_.Get(), ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    // Naming it at the end takes a privilege or the file's entry under /proc.
+    int fd = -1;
+    errno = EOPNOTSUPP;
+    if (const int err = Injected(FileStep::Unnamed, FaultName()))
+        errno = err;
+    else if (::geteuid() == 0 || ::access("/proc/self/fd", X_OK) == 0)
+        fd = ::openat(folder_.Get(), ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
     if (fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
         // This file system cannot: a name of our mark, made only if new,
         // never through a link.

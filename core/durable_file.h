@@ -206,7 +206,9 @@ private:
 
 // The file steps of this module and of the files built on it, and a way for
 // tests to make one of them fail as a full disk or a read-only folder would.
-enum class FileStep { Open, Write, Sync, Close, Rename, Link, Unlink, SyncFolder, Lock };
+// Unnamed: a temporary file without a name (failing it with EOPNOTSUPP
+// acts out a file system that has none).
+enum class FileStep { Open, Write, Sync, Close, Rename, Link, Unlink, SyncFolder, Lock, Unnamed };
 struct FileFault {
     FileStep step;
     int error;                          // errno to fail with

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <fcntl.h>
 #include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -392,6 +393,67 @@ TEST(DurableFile, TheSweepLeavesEverythingButOurStaleFilesAlone) {
     inProgress.Commit();
     EXPECT_EQ(ReadFileBytes(dir / "list.txt"), "going on");
     EXPECT_EQ(ReadFileBytes(dir / "other.txt"), "exported again");
+}
+
+// Where the file system has no unnamed files, the temporary file is named
+// with the program's mark from the start and locked all along: a sweep
+// leaves it while it is written, the write ends as any other, and what a
+// killed one left goes once it is stale.
+TEST(DurableFile, WithoutUnnamedFilesANamedLockedOneServes) {
+    TempDir dir;
+    const ScopedFileFaults noUnnamed{{FileStep::Unnamed, EOPNOTSUPP}};
+    WriteBytes(dir / "list.txt", "old");
+    ::chmod((dir / "list.txt").c_str(), 0644);
+    {
+        DurableFileWriter w(dir / "list.txt", kUserChosenPlace);
+        const std::string name = w.TempFile().filename().string();
+        EXPECT_EQ(name.rfind(".list.txt.kvarnel-tmp.", 0), 0u) << name;
+        EXPECT_EQ(ModeOf(w.TempFile()), 0600u);
+        w.Write("new");
+        const ScopedSweepClockAhead later(6 * 60);
+        RemoveLeftoverTemporaries(dir.path());
+        EXPECT_TRUE(fs::exists(w.TempFile())) << "a write in progress was swept";
+        w.Commit();
+    }
+    EXPECT_EQ(ReadFileBytes(dir / "list.txt"), "new");
+    EXPECT_EQ(ModeOf(dir / "list.txt"), 0644u);
+    EXPECT_EQ(Names(dir.path()), std::vector<std::string>{"list.txt"});
+
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        DurableFileWriter w(dir / "list.txt");
+        w.Write("half");
+        ::_exit(0);  // killed: nothing cleans up
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    EXPECT_EQ(Names(dir.path()).size(), 2u);
+    const ScopedSweepClockAhead later(6 * 60);
+    RemoveLeftoverTemporaries(dir.path());
+    EXPECT_EQ(Names(dir.path()), std::vector<std::string>{"list.txt"});
+    EXPECT_EQ(ReadFileBytes(dir / "list.txt"), "new");
+}
+
+// Where the file system has them, a write in progress has no name at all,
+// so a kill leaves nothing behind to sweep.
+TEST(DurableFile, AKilledWriteLeavesNothingBehind) {
+    TempDir dir;
+    const int probe = ::open(dir.path().c_str(), O_TMPFILE | O_WRONLY, 0600);
+    if (probe < 0) GTEST_SKIP() << "this file system has no unnamed files: " << std::strerror(errno);
+    ::close(probe);
+    WriteBytes(dir / "list.txt", "old");
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        DurableFileWriter w(dir / "list.txt");
+        w.Write(kBig);
+        ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    EXPECT_EQ(Names(dir.path()), std::vector<std::string>{"list.txt"});
+    EXPECT_EQ(ReadFileBytes(dir / "list.txt"), "old");
 }
 
 TEST(LockedAppend, ALinkInPlaceOfTheLogIsRefused) {
