@@ -633,12 +633,14 @@ public:
             writer_->Flush();
             return;
         }
-        const auto folder = backup.parent_path();
         // Named like every temporary file, so one left by a crash is removed
-        // at the next start.
-        linked_ = folder / ("." + backup.filename().string() + ".tmplink00");
+        // at a later start.
+        linked_ = TemporaryNameBeside(backup);
         int err = fsop::Link(oldFile, linked_);
-        if (err == EEXIST && fsop::Unlink(linked_) == 0) err = fsop::Link(oldFile, linked_);
+        if (err == EEXIST) {
+            linked_ = TemporaryNameBeside(backup);
+            err = fsop::Link(oldFile, linked_);
+        }
         if (err == 0) return;
         linked_.clear();
         writer_ = std::make_unique<DurableFileWriter>(backup, false);

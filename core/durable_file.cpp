@@ -1,5 +1,6 @@
 #include "core/durable_file.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <climits>
@@ -10,9 +11,12 @@
 #include <random>
 #include <vector>
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <linux/openat2.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include "core/debug_log.h"
@@ -27,8 +31,13 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr std::size_t kCopyChunk = 1 << 20;
-constexpr const char* kTempMark = ".tmp";
+// The mark of this program's temporary files: no other program names its
+// files so, and a user who does is unlikely to leave one untouched for long.
+constexpr const char* kTempMark = ".kvarnel-tmp.";
 constexpr std::size_t kTempRandomChars = 6;
+// A temporary file untouched for this long is no write in progress: a
+// writer renames it within moments of naming it.
+constexpr time_t kStaleAfterSeconds = 5 * 60;
 
 // Set while a log is being rotated: a failure there must not be logged
 // through the very log that is being written.
@@ -37,6 +46,7 @@ thread_local bool t_quiet = false;
 struct FaultTable {
     std::mutex lock;
     std::vector<FileFault> faults;
+    std::int64_t sweepClockAhead = 0;
 };
 FaultTable& Faults() {
     static FaultTable table;
@@ -80,7 +90,7 @@ std::string RandomSuffix() {
 
 bool IsTemporaryName(const std::string& name) {
     const std::size_t mark = std::strlen(kTempMark);
-    if (name.size() < 1 + mark + kTempRandomChars || name[0] != '.') return false;
+    if (name.size() < 2 + mark + kTempRandomChars || name[0] != '.') return false;
     const std::size_t at = name.size() - kTempRandomChars - mark;
     if (name.compare(at, mark, kTempMark) != 0) return false;
     for (std::size_t i = name.size() - kTempRandomChars; i < name.size(); ++i)
@@ -88,20 +98,12 @@ bool IsTemporaryName(const std::string& name) {
     return true;
 }
 
-// The file a whole-file write replaces: the target itself, or the file its
-// link (or chain of links) names.
-fs::path ResolveTarget(const fs::path& target) {
-    struct stat st {};
-    if (::lstat(target.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return target;
-    char* real = ::realpath(target.c_str(), nullptr);
-    if (!real) {
-        const EFileError e("Cannot follow the link", target, errno);
-        Note(e.what());
-        throw e;
-    }
-    fs::path resolved(real);
-    std::free(real);
-    return resolved;
+std::string TemporaryName(const std::string& leaf) { return "." + leaf + kTempMark + RandomSuffix(); }
+
+[[noreturn]] void Throw(const char* step, const fs::path& file, int error) {
+    const EFileError e(step, file, error);
+    Note(e.what());
+    throw e;
 }
 
 [[noreturn]] void RefuseLink(const fs::path& target, const fs::path& link) {
@@ -112,78 +114,193 @@ fs::path ResolveTarget(const fs::path& target) {
     throw e;
 }
 
-// The file a write to a place the user chose replaces.  Every link along the
-// path is followed by hand, so each can be judged where it lies: in a folder
-// everyone may write to, only a link of the user's own is trusted.  (The
-// kernel's protected-symlinks rule says the same for sticky folders, but it
-// may be switched off, and a folder without the sticky bit is no safer.)
-fs::path ResolveUserTarget(const fs::path& target) {
+// How the links on the way to a target are treated.
+enum class Links {
+    Follow,          // every one (the program's own files)
+    KeepLast,        // every one but a link at the target itself, which is replaced
+    FollowTrusted,   // only those no other user could have planted
+};
+
+// Whether someone other than the user (or root) may change what the folder
+// holds: its owner, its group, or everyone.
+bool OthersMayWrite(const struct stat& folder) {
+    const uid_t me = ::geteuid();
+    if (folder.st_uid != me && folder.st_uid != 0) return true;
+    return (folder.st_mode & (S_IWGRP | S_IWOTH)) != 0;
+}
+
+// The target resolved: its folder, open, and its name in that folder.
+struct Resolved {
+    FileHandle folder;  // O_PATH
+    fs::path folderPath;
+    std::string leaf;
+};
+
+FileHandle OpenRoot() { return FileHandle(::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC)); }
+
+// Where the kernel can, the whole folder at once, refusing any link on the
+// way; a path that has one (or a kernel without openat2) is walked step by
+// step instead.
+FileHandle OpenFolderWithoutLinks(const fs::path& folder) {
+#ifdef SYS_openat2
+    struct open_how how {};
+    how.flags = O_PATH | O_DIRECTORY | O_CLOEXEC;
+    how.resolve = RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS;
+    const long fd = ::syscall(SYS_openat2, AT_FDCWD, folder.c_str(), &how, sizeof how);
+    if (fd >= 0) return FileHandle(static_cast<int>(fd));
+#else
+    (void)folder;
+#endif
+    return FileHandle();
+}
+
+// Resolves `target` one name at a time from an open folder, each name
+// opened without following a link, so what is judged is what is used.  A
+// link met on the way is judged through a descriptor of the link itself
+// (its owner and its text cannot change between the two) against the
+// folder it lies in.
+Resolved Resolve(const fs::path& target, Links rule) {
     constexpr int kMaxLinks = 40;  // as the kernel counts
     std::error_code ec;
     const fs::path absolute = fs::absolute(target, ec);
-    if (ec) {
-        const EFileError e("Cannot follow the link", target, ec.value());
-        Note(e.what());
-        throw e;
-    }
+    if (ec) Throw("Cannot follow the link", target, ec.value());
+    if (!absolute.has_filename()) Throw("Cannot create", target, EISDIR);
+
     std::deque<std::string> rest;
-    for (const fs::path& part : absolute.relative_path()) rest.push_back(part.string());
-    fs::path done = absolute.root_path();
+    Resolved r;
+    bool plain = true;  // no "." or ".." to read the kernel's way
+    for (const fs::path& part : absolute.parent_path().relative_path())
+        if (part == "." || part == "..") plain = false;
+    if (plain) r.folder = OpenFolderWithoutLinks(absolute.parent_path());
+    if (r.folder.Valid()) {
+        r.folderPath = absolute.parent_path();
+        rest.push_back(absolute.filename().string());
+    } else {
+        r.folder = OpenRoot();
+        r.folderPath = absolute.root_path();
+        for (const fs::path& part : absolute.relative_path()) rest.push_back(part.string());
+    }
+    if (!r.folder.Valid()) Throw("Cannot open the folder of", target, errno);
+
     int links = 0;
-    bool finalViaLink = false;  // the last name came from a link
+    bool finalViaLink = false;   // the last name came from a link
+    std::size_t linkedParts = 0;  // names at the front of `rest` that came from a link
     while (!rest.empty()) {
         const std::string part = rest.front();
         rest.pop_front();
+        const bool fromLink = linkedParts > 0;
+        if (fromLink) --linkedParts;
+        // A path that breaks off inside a link's text is the link's fault.
+        const char* const failedStep = fromLink ? "Cannot follow the link" : "Cannot create";
         if (part.empty() || part == ".") continue;
+        const bool last = rest.empty();
         if (part == "..") {
-            done = done.parent_path();
+            FileHandle up(::openat(r.folder.Get(), "..", O_PATH | O_DIRECTORY | O_CLOEXEC));
+            if (!up.Valid()) Throw(failedStep, target, errno);
+            r.folder = std::move(up);
+            r.folderPath = r.folderPath.parent_path();
+            if (last) Throw("Cannot create", target, EISDIR);
             continue;
         }
-        const fs::path next = done / part;
+        if (!last) {
+            FileHandle next(::openat(r.folder.Get(), part.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+            if (next.Valid()) {
+                r.folder = std::move(next);
+                r.folderPath /= part;
+                continue;
+            }
+            if (errno != ELOOP && errno != ENOTDIR) Throw(failedStep, target, errno);
+        }
+        // A name that is not (or, at the end, may not be) a folder: the
+        // target itself, or a link.
+        FileHandle node(::openat(r.folder.Get(), part.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
         struct stat st {};
-        if (::lstat(next.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
-            done = next;
-            continue;
+        if (!node.Valid() || ::fstat(node.Get(), &st) != 0) {
+            const int err = errno;
+            if (!last) Throw(failedStep, target, err);
+            // As for the program's own files: a link that points nowhere is
+            // refused rather than made into a file.
+            if (err == ENOENT && finalViaLink) Throw("Cannot follow the link", target, ENOENT);
+            if (err != ENOENT) Throw("Cannot create", target, err);
+            r.leaf = part;
+            break;
         }
-        struct stat folder {};
-        if (::stat(done.c_str(), &folder) == 0 && (folder.st_mode & S_IWOTH) && st.st_uid != ::geteuid())
-            RefuseLink(target, next);
-        if (++links > kMaxLinks) {
-            const EFileError e("Cannot follow the link", target, ELOOP);
-            Note(e.what());
-            throw e;
+        if (!S_ISLNK(st.st_mode)) {
+            if (!last) Throw(failedStep, target, ENOTDIR);
+            r.leaf = part;
+            break;
         }
+        if (last && rule == Links::KeepLast) {
+            r.leaf = part;
+            break;
+        }
+        if (rule == Links::FollowTrusted && st.st_uid != ::geteuid() && st.st_uid != 0) {
+            struct stat folder {};
+            if (::fstat(r.folder.Get(), &folder) != 0 || OthersMayWrite(folder)) RefuseLink(target, r.folderPath / part);
+        }
+        if (++links > kMaxLinks) Throw("Cannot follow the link", target, ELOOP);
         std::string to(std::size_t(PATH_MAX), '\0');
-        const ssize_t n = ::readlink(next.c_str(), to.data(), to.size());
-        if (n < 0) {
-            const EFileError e("Cannot follow the link", target, errno);
-            Note(e.what());
-            throw e;
-        }
+        const ssize_t n = ::readlinkat(node.Get(), "", to.data(), to.size());
+        if (n < 0) Throw("Cannot follow the link", target, errno);
+        if (n == 0) Throw("Cannot follow the link", target, ENOENT);
         to.resize(std::size_t(n));
-        if (rest.empty()) finalViaLink = true;
+        if (last) finalViaLink = true;
         const fs::path linked(to);
         std::deque<std::string> parts;
         for (const fs::path& p : linked.relative_path()) parts.push_back(p.string());
         rest.insert(rest.begin(), parts.begin(), parts.end());
-        if (linked.is_absolute()) done = linked.root_path();
+        linkedParts += parts.size();
+        if (linked.is_absolute()) {
+            r.folder = OpenRoot();
+            r.folderPath = linked.root_path();
+            if (!r.folder.Valid()) Throw("Cannot open the folder of", target, errno);
+        }
     }
-    // As for the own files: a link that points nowhere is refused.
-    struct stat st {};
-    if (finalViaLink && ::lstat(done.c_str(), &st) != 0 && errno == ENOENT) {
-        const EFileError e("Cannot follow the link", target, ENOENT);
-        Note(e.what());
-        throw e;
-    }
-    return done;
+    if (r.leaf.empty()) Throw("Cannot create", target, EISDIR);
+    return r;
 }
 
-// Holds an exclusive flock on the open temporary file through a second
-// descriptor of it, so the lock outlives the close before the rename.
-FileHandle HoldLock(int fd) {
-    FileHandle hold(::fcntl(fd, F_DUPFD_CLOEXEC, 0));
-    if (hold.Valid()) ::flock(hold.Get(), LOCK_EX | LOCK_NB);
-    return hold;
+// A readable descriptor of the folder (an O_PATH one can be neither listed
+// nor flushed).
+FileHandle Reopen(int folder) { return FileHandle(::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)); }
+
+// Removes the stale temporary files of this program from an open folder.
+void SweepFolder(int folder, const fs::path& folderPath) {
+    FileHandle listed = Reopen(folder);
+    if (!listed.Valid()) return;
+    DIR* dir = ::fdopendir(listed.Get());
+    if (!dir) return;
+    listed.Release();  // the DIR owns it now
+    const uid_t me = ::geteuid();
+    time_t now = ::time(nullptr);
+    {
+        std::lock_guard<std::mutex> guard(Faults().lock);
+        now += static_cast<time_t>(Faults().sweepClockAhead);
+    }
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (!IsTemporaryName(name)) continue;
+        struct stat named {};
+        if (::fstatat(folder, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(named.st_mode) ||
+            named.st_uid != me)
+            continue;
+        // Naming a file (the link into place) sets its change time, so a
+        // write that has just named its file looks fresh however old its
+        // bytes are.
+        if (now - std::max(named.st_mtime, named.st_ctime) < kStaleAfterSeconds) continue;
+        FileHandle fd(::openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+        struct stat held {};
+        if (!fd.Valid() || ::fstat(fd.Get(), &held) != 0 || held.st_ino != named.st_ino || held.st_dev != named.st_dev)
+            continue;
+        // A writer holds its temporary file locked until the rename.
+        if (::flock(fd.Get(), LOCK_EX | LOCK_NB) != 0) continue;
+        struct stat still {};
+        if (::fstatat(folder, name.c_str(), &still, AT_SYMLINK_NOFOLLOW) != 0 || still.st_ino != held.st_ino ||
+            still.st_dev != held.st_dev)
+            continue;
+        if (::unlinkat(folder, name.c_str(), 0) == 0) Note("removed the leftover " + Utf8ToCp1251((folderPath / name).string()));
+    }
+    ::closedir(dir);
 }
 
 }  // namespace
@@ -295,48 +412,107 @@ int SyncFolder(const fs::path& folder) {
 
 // --------------------------------------------------------------- whole files
 
-DurableFileWriter::DurableFileWriter(const fs::path& target, bool followLink)
-    : target_(followLink ? ResolveTarget(target) : target) {
-    CreateTemporary(0600);
+DurableFileWriter::DurableFileWriter(const fs::path& target, bool followLink) {
+    Resolved r = Resolve(target, followLink ? Links::Follow : Links::KeepLast);
+    folder_ = std::move(r.folder);
+    leaf_ = std::move(r.leaf);
+    target_ = r.folderPath / leaf_;
+    CreateTemporary();
 }
 
-DurableFileWriter::DurableFileWriter(const fs::path& target, UserChosenPlace) : target_(ResolveUserTarget(target)) {
-    // A file others were meant to read stays readable to them; a new one is
-    // the user's alone.
-    struct stat st {};
-    const bool replaces = ::stat(target_.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-    CreateTemporary(replaces ? (st.st_mode & 0777) : 0600);
+DurableFileWriter::DurableFileWriter(const fs::path& target, UserChosenPlace) : userPlace_(true) {
+    Resolved r = Resolve(target, Links::FollowTrusted);
+    folder_ = std::move(r.folder);
+    leaf_ = std::move(r.leaf);
+    target_ = r.folderPath / leaf_;
+    // What killed exports left here goes before this one adds its own.
+    SweepFolder(folder_.Get(), target_.parent_path());
+    CreateTemporary();
 }
 
-void DurableFileWriter::CreateTemporary(mode_t mode) {
-    const fs::path folder = target_.has_parent_path() ? target_.parent_path() : fs::path(".");
-    const std::string name = target_.filename().string();
-    for (int attempt = 0;; ++attempt) {
-        temp_ = folder / ("." + name + kTempMark + RandomSuffix());
-        // O_EXCL with O_NOFOLLOW: never a file someone put there, never a link.
-        const int err = fsop::Open(temp_, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0600, fd_);
-        if (err == 0) break;
-        if (err != EEXIST || attempt > 100) {
-            temp_.clear();
-            Fail("Cannot create", err);
+fs::path DurableFileWriter::TempFile() const {
+    return tempName_.empty() ? fs::path() : target_.parent_path() / tempName_;
+}
+
+// The temporary file as test faults see it (it may have no name yet).
+fs::path DurableFileWriter::FaultName() const { return target_.parent_path() / ("." + leaf_ + kTempMark); }
+
+void DurableFileWriter::CreateTemporary() {
+    if (const int err = Injected(FileStep::Open, FaultName()))
+        Fail("Cannot create", err);
+    // Without a name: nobody can open it, and a killed write leaves nothing.
+    // Naming it at the end takes a privilege or the file's entry under /proc.
+    int fd = -1;
+    errno = EOPNOTSUPP;
+    if (const int err = Injected(FileStep::Unnamed, FaultName()))
+        errno = err;
+    else if (::geteuid() == 0 || ::access("/proc/self/fd", X_OK) == 0)
+        fd = ::openat(folder_.Get(), ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    if (fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
+        // This file system cannot: a name of our mark, made only if new,
+        // never through a link.
+        for (int attempt = 0;; ++attempt) {
+            const std::string name = TemporaryName(leaf_);
+            fd = ::openat(folder_.Get(), name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+            if (fd >= 0) {
+                tempName_ = name;
+                break;
+            }
+            if (errno != EEXIST || attempt > 100) break;
         }
     }
-    lockHold_ = HoldLock(fd_.Get());
-    // The umask may only take rights away; set exactly the ones meant.
-    ::fchmod(fd_.Get(), mode);
+    if (fd < 0) Fail("Cannot create", errno);
+    fd_ = FileHandle(fd);
+    // The lock lives on the open file, so a second descriptor of it keeps it
+    // past the close before the rename.
+    ::flock(fd_.Get(), LOCK_EX | LOCK_NB);
+    lockHold_ = FileHandle(::fcntl(fd_.Get(), F_DUPFD_CLOEXEC, 0));
+    // The umask may only take rights away; until the contents are complete
+    // the file is the user's alone.
+    ::fchmod(fd_.Get(), 0600);
+}
+
+// The mode the new file gets: that of the file replaced when it is a file
+// of the user's own.  A link there, or a file another user put under the
+// name, says nothing about who the user meant to read the new one.
+mode_t DurableFileWriter::ModeToKeep() const {
+    struct stat st {};
+    if (::fstatat(folder_.Get(), leaf_.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode) ||
+        st.st_uid != ::geteuid())
+        return 0600;
+    return st.st_mode & 0777;
+}
+
+// Gives the finished temporary file a name beside the target, for the rename.
+void DurableFileWriter::NameTemporary() {
+    for (int attempt = 0;; ++attempt) {
+        const std::string name = TemporaryName(leaf_);
+        int rc = ::linkat(fd_.Get(), "", folder_.Get(), name.c_str(), AT_EMPTY_PATH);
+        if (rc != 0 && (errno == ENOENT || errno == EPERM)) {
+            // Linking by the descriptor alone takes a privilege; the file's
+            // entry under /proc does not.
+            const std::string self = "/proc/self/fd/" + std::to_string(fd_.Get());
+            rc = ::linkat(AT_FDCWD, self.c_str(), folder_.Get(), name.c_str(), AT_SYMLINK_FOLLOW);
+        }
+        if (rc == 0) {
+            tempName_ = name;
+            return;
+        }
+        if (errno != EEXIST || attempt > 100) Fail("Cannot create", errno);
+    }
 }
 
 DurableFileWriter::~DurableFileWriter() {
     fd_.Reset();
-    if (!committed_ && !temp_.empty()) ::unlink(temp_.c_str());
+    if (!committed_ && !tempName_.empty()) ::unlinkat(folder_.Get(), tempName_.c_str(), 0);
     lockHold_.Reset();
 }
 
 void DurableFileWriter::Fail(const char* step, int error) {
     fd_.Reset();
-    if (!temp_.empty()) {
-        ::unlink(temp_.c_str());
-        temp_.clear();
+    if (!tempName_.empty()) {
+        ::unlinkat(folder_.Get(), tempName_.c_str(), 0);
+        tempName_.clear();
     }
     lockHold_.Reset();
     const EFileError e(step, target_, error);
@@ -346,7 +522,8 @@ void DurableFileWriter::Fail(const char* step, int error) {
 
 void DurableFileWriter::Write(std::string_view bytes) {
     if (!fd_.Valid() || flushed_) Fail("Cannot write", EBADF);
-    if (const int err = fsop::Write(fd_.Get(), temp_, bytes)) Fail("Cannot write", err);
+    if (const int err = fsop::Write(fd_.Get(), FaultName(), bytes))
+        Fail("Cannot write", err);
     written_ += bytes.size();
     // A large file is handed to the disk while the rest is still being
     // made, so the flush at the end waits only for the last part.  Errors
@@ -361,8 +538,16 @@ void DurableFileWriter::Write(std::string_view bytes) {
 
 void DurableFileWriter::Flush() {
     if (flushed_) return;
-    if (const int err = fsop::Sync(fd_.Get(), temp_)) Fail("Cannot flush", err);
-    int err = Injected(FileStep::Close, temp_);
+    if (!fd_.Valid()) Fail("Cannot write", EBADF);
+    // The contents are complete: only now may others get to read them.
+    if (userPlace_) {
+        const mode_t mode = ModeToKeep();
+        if (mode != 0600 && ::fchmod(fd_.Get(), mode) != 0) Fail("Cannot write", errno);
+    }
+    if (const int err = fsop::Sync(fd_.Get(), FaultName()))
+        Fail("Cannot flush", err);
+    if (tempName_.empty()) NameTemporary();
+    int err = Injected(FileStep::Close, FaultName());
     const int closed = fd_.Close();
     if (!err) err = closed;
     if (err) Fail("Cannot close", err);
@@ -371,13 +556,20 @@ void DurableFileWriter::Flush() {
 
 void DurableFileWriter::Commit() {
     Flush();
-    if (const int err = fsop::Rename(temp_, target_)) Fail("Cannot replace", err);
+    // Whatever is at the name now is replaced, never followed.
+    int err = Injected(FileStep::Rename, target_);
+    if (!err && ::renameat(folder_.Get(), tempName_.c_str(), folder_.Get(), leaf_.c_str()) != 0) err = errno;
+    if (err) Fail("Cannot replace", err);
     committed_ = true;
     lockHold_.Reset();
     // The new file is in place; a folder that cannot be flushed is worth a
     // note, but the old bytes are gone and saying "not saved" would be false.
-    const fs::path folder = target_.has_parent_path() ? target_.parent_path() : fs::path(".");
-    if (const int err = fsop::SyncFolder(folder)) Note(EFileError("Cannot flush the folder of", target_, err).what());
+    err = Injected(FileStep::SyncFolder, target_.parent_path());
+    if (!err) {
+        const FileHandle folder = Reopen(folder_.Get());
+        if (!folder.Valid() || ::fsync(folder.Get()) != 0) err = errno;
+    }
+    if (err) Note(EFileError("Cannot flush the folder of", target_, err).what());
 }
 
 void WriteWholeFile(const fs::path& target, std::string_view bytes) {
@@ -452,17 +644,12 @@ int ReadWholeFile(const fs::path& file, std::string& out, std::uint64_t maxSize)
 }
 
 void RemoveLeftoverTemporaries(const fs::path& folder) {
-    std::error_code ec;
-    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-        const fs::path& file = it->path();
-        if (!IsTemporaryName(file.filename().string())) continue;
-        FileHandle fd(::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-        struct stat st {};
-        if (!fd.Valid() || ::fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) continue;
-        // A writer holds its temporary file locked until the rename.
-        if (::flock(fd.Get(), LOCK_EX | LOCK_NB) != 0) continue;
-        if (::unlink(file.c_str()) == 0) Note("removed the leftover " + Utf8ToCp1251(file.string()));
-    }
+    const FileHandle fd(::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (fd.Valid()) SweepFolder(fd.Get(), folder);
+}
+
+fs::path TemporaryNameBeside(const fs::path& target) {
+    return target.parent_path() / TemporaryName(target.filename().string());
 }
 
 // --------------------------------------------------------------- logs
@@ -507,6 +694,16 @@ ScopedFileFaults::ScopedFileFaults(std::initializer_list<FileFault> faults) {
 ScopedFileFaults::~ScopedFileFaults() {
     std::lock_guard<std::mutex> guard(Faults().lock);
     Faults().faults.clear();
+}
+
+ScopedSweepClockAhead::ScopedSweepClockAhead(std::int64_t seconds) {
+    std::lock_guard<std::mutex> guard(Faults().lock);
+    Faults().sweepClockAhead = seconds;
+}
+
+ScopedSweepClockAhead::~ScopedSweepClockAhead() {
+    std::lock_guard<std::mutex> guard(Faults().lock);
+    Faults().sweepClockAhead = 0;
 }
 
 }  // namespace kv

@@ -14,16 +14,31 @@
 // points at, so the link stays a link and its target gets the new bytes.  A
 // link that points nowhere is refused.
 //
-// A place the user chose (an export, a backup folder) may be shared with
-// other users, so there a write is more careful: a link met on the way that
-// lies in a folder everyone may write to is followed only when it is the
-// user's own (anyone could have planted another one to make the write land
-// on a file of the user's), a replaced file keeps its mode, and the stale
-// temporary files of killed writes are swept before the next export there.
+// The target's folder is opened once, and every later step (the temporary
+// file, the look at the file replaced, the rename, the flush of the folder)
+// is made relative to that open folder: nothing is judged by its path and
+// then used by its path again, so swapping a folder for a link meanwhile
+// cannot move the write elsewhere.
 //
-// While a temporary file is being written its descriptor holds an exclusive
-// flock on it; the sweep leaves alone every file that is locked, so it never
-// removes a write in progress (of this process or of another one).
+// A place the user chose (an export, a backup folder) may be shared with
+// other users, so there a write is more careful: a link met on the way is
+// followed only when the user (or root) owns it or no one but the user (or
+// root) may write the folder it lies in, by group or by others (anyone who
+// can write there could have planted it to make the write land on a file of
+// the user's).  The temporary file stays 0600 until its contents are
+// complete; only then does it get the mode of the file it replaces, when
+// that is a file of the user's own (never what a link or another user's file
+// says).  A new file is the user's alone.
+//
+// The temporary file has no name while it is written where the file system
+// allows (the kernel removes it when the writer dies); it is named only for
+// the moment between the last byte and the rename.  Where it must be named
+// from the start, the name carries this program's own mark
+// (".NAME.kvarnel-tmp.XXXXXX") and the file is held under an exclusive flock
+// from creation to the rename.  Only files of that mark are ever swept, and
+// only when no writer holds them locked and they are some minutes old, so a
+// sweep never removes a user's file, another program's, or a write in
+// progress.
 //
 // Logs are appended to under an exclusive flock, so several processes add
 // whole lines.
@@ -104,9 +119,9 @@ public:
     // Resolves a link at `target` (unless followLink is false: the link
     // itself is then replaced) and creates the temporary file.
     explicit DurableFileWriter(const std::filesystem::path& target, bool followLink = true);
-    // A write to a place the user chose: a link in a folder everyone may
+    // A write to a place the user chose: a link in a folder others may
     // write to is followed only when the user owns it (else EFileError with
-    // EACCES), and the file replaced keeps its mode.
+    // EACCES), and a file of the user's that is replaced keeps its mode.
     DurableFileWriter(const std::filesystem::path& target, UserChosenPlace);
     ~DurableFileWriter() override;
     DurableFileWriter(const DurableFileWriter&) = delete;
@@ -114,7 +129,8 @@ public:
 
     // The file that Commit replaces: `target`, or the file its link names.
     const std::filesystem::path& Target() const { return target_; }
-    const std::filesystem::path& TempFile() const { return temp_; }
+    // The temporary file's name; empty while it has none (see the top).
+    std::filesystem::path TempFile() const;
 
     void Write(std::string_view bytes) override;
     // fsync and close the temporary file.  Commit does it when not done.
@@ -123,13 +139,19 @@ public:
     void Commit();
 
 private:
-    void CreateTemporary(mode_t mode);
+    void CreateTemporary();
+    void NameTemporary();
+    mode_t ModeToKeep() const;
+    std::filesystem::path FaultName() const;
     void Fail(const char* step, int error);
-    std::filesystem::path target_, temp_;
+    std::filesystem::path target_;
+    FileHandle folder_;     // the target's folder, opened once
+    std::string leaf_;      // the target's name in it
+    std::string tempName_;  // the temporary file's name in it, once named
     FileHandle fd_;
-    FileHandle lockHold_;  // keeps the flock from creation to the rename
+    FileHandle lockHold_;   // keeps the flock from creation to the rename
     std::uint64_t written_ = 0, handedToDisk_ = 0;
-    bool flushed_ = false, committed_ = false;
+    bool userPlace_ = false, flushed_ = false, committed_ = false;
 };
 
 // The whole file at once, from bytes or from a writer that streams them.
@@ -148,9 +170,13 @@ int ReadWholeFile(const std::filesystem::path& file, std::string& out,
                   std::uint64_t maxSize = UINT64_MAX);
 
 // Removes the temporary files killed writes left in `folder`: only names of
-// this module's own pattern (".NAME.tmpXXXXXX"), only regular files of this
-// user, and only those no writer holds locked.
+// this module's own mark (".NAME.kvarnel-tmp.XXXXXX"), only regular files of
+// this user, only those no writer holds locked, and only those untouched for
+// some minutes.
 void RemoveLeftoverTemporaries(const std::filesystem::path& folder);
+// A fresh name of that mark beside `target`, for a file a caller makes there
+// itself, so that one a crash leaves behind is swept like the others.
+std::filesystem::path TemporaryNameBeside(const std::filesystem::path& target);
 
 // Appends one line to a log under an exclusive flock on the file, created
 // 0600 and never through a link.  When the file is larger than maxSize
@@ -180,7 +206,9 @@ private:
 
 // The file steps of this module and of the files built on it, and a way for
 // tests to make one of them fail as a full disk or a read-only folder would.
-enum class FileStep { Open, Write, Sync, Close, Rename, Link, Unlink, SyncFolder, Lock };
+// Unnamed: a temporary file without a name (failing it with EOPNOTSUPP
+// acts out a file system that has none).
+enum class FileStep { Open, Write, Sync, Close, Rename, Link, Unlink, SyncFolder, Lock, Unnamed };
 struct FileFault {
     FileStep step;
     int error;                          // errno to fail with
@@ -196,6 +224,16 @@ public:
     ~ScopedFileFaults();
     ScopedFileFaults(const ScopedFileFaults&) = delete;
     ScopedFileFaults& operator=(const ScopedFileFaults&) = delete;
+};
+
+// Tests only.  While alive, the sweep of leftover temporary files takes the
+// clock to be this far ahead, so files made just now look stale to it.
+class ScopedSweepClockAhead {
+public:
+    explicit ScopedSweepClockAhead(std::int64_t seconds);
+    ~ScopedSweepClockAhead();
+    ScopedSweepClockAhead(const ScopedSweepClockAhead&) = delete;
+    ScopedSweepClockAhead& operator=(const ScopedSweepClockAhead&) = delete;
 };
 
 // The system calls, with the faults above applied.  Each returns 0 or the

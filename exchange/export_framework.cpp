@@ -238,10 +238,6 @@ void WriteInPieces(TAbstractExportClass& format, const TExportRequest& request, 
 bool RunExportSequence(TAbstractExportClass& format, const TExportRequest& request, TExportOwner& owner,
                        TExportProgress* progress, TExportPieces pieces) {
     if (!format.Prepare(owner)) return false;
-    if (!request.fileName.empty()) {
-        const std::filesystem::path folder = request.fileName.parent_path();
-        RemoveLeftoverTemporaries(folder.empty() ? std::filesystem::path(".") : folder);
-    }
     ProgressShown shown(progress);
     format.BeginExport();
     if (!pieces.whole && format.WritesInPieces()) {

@@ -755,11 +755,12 @@ TEST(DataDirectoryLock, FailuresOtherThanAnotherCopySayWhat) {
 // Temporary files a killed save left are removed once the folder is ours.
 TEST(DataDirectoryLock, LeftoverTemporaryFilesGoAtTheNextStart) {
     TempDir dir;
-    kvtest::WriteCp1251File(dir / ".kvarnel.ini.tmpq1W2e3", "half written");
+    kvtest::WriteCp1251File(dir / ".kvarnel.ini.kvarnel-tmp.q1W2e3", "half written");
     kvtest::WriteCp1251File(dir / "kvarnel.ini", "kept");
     DataDirectoryLock lock;
+    const ScopedSweepClockAhead later(6 * 60);  // the crash was a while ago
     ASSERT_TRUE(lock.LockDataDirectory(dir.path(), "x"));
-    EXPECT_FALSE(std::filesystem::exists(dir / ".kvarnel.ini.tmpq1W2e3"));
+    EXPECT_FALSE(std::filesystem::exists(dir / ".kvarnel.ini.kvarnel-tmp.q1W2e3"));
     EXPECT_TRUE(std::filesystem::exists(dir / "kvarnel.ini"));
 }
 

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <fcntl.h>
 #include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -167,8 +168,9 @@ TEST(DurableFile, ALinkIsWrittenThroughAndStaysALink) {
     {
         DurableFileWriter w(link);
         EXPECT_EQ(w.Target(), fs::canonical(real));
-        EXPECT_EQ(w.TempFile().parent_path(), fs::canonical(elsewhere.path()));
         w.Write("new");
+        w.Flush();
+        EXPECT_EQ(w.TempFile().parent_path(), fs::canonical(elsewhere.path()));
         w.Commit();
     }
     EXPECT_TRUE(fs::is_symlink(link));
@@ -220,20 +222,33 @@ TEST(DurableFile, ReadWholeFileSaysWhy) {
     EXPECT_EQ(out, "12345");
 }
 
+// What a killed write left is swept at the next start, once it is some
+// minutes old; a name of this program's mark is all that is ever swept.
 TEST(DurableFile, LeftoverTemporariesAreRemovedAndNothingElse) {
     TempDir dir;
+    fs::path killed;
     {
-        // A write killed after its temporary file was made.
+        // A write killed after its temporary file was named.
         DurableFileWriter w(dir / "kvarnel.ini");
         w.Write("half");
+        w.Flush();
+        killed = dir / ("." + std::string("Zt.zt") + ".kvarnel-tmp.AbC123");
+        fs::create_hard_link(w.TempFile(), killed);
         fs::copy_file(w.TempFile(), dir / w.TempFile().filename().string().append("x"));  // not ours: 7 chars
-        fs::create_hard_link(w.TempFile(), dir / ("." + std::string("Zt.zt") + ".tmpAbC123"));
     }
-    for (const char* keep : {"kvarnel.ini", ".hidden", "notes.tmp", "Zt.zt.tmp"}) WriteBytes(dir / keep, "x");
+    const std::vector<std::string> kept = {"kvarnel.ini", ".hidden", "notes.tmp", "Zt.zt.tmp", ".Zt.zt.tmpAbC123",
+                                           ".Zt.zt.kvarnel-tmp."};
+    for (const std::string& keep : kept) WriteBytes(dir / keep, "x");
     RemoveLeftoverTemporaries(dir.path());
-    auto names = Names(dir.path());
-    EXPECT_EQ(names.size(), 5u);
-    for (const auto& n : names) EXPECT_NE(n, ".Zt.zt.tmpAbC123");
+    EXPECT_TRUE(fs::exists(killed)) << "a fresh one may be a write that has just named its file";
+    {
+        ScopedSweepClockAhead later(6 * 60);
+        RemoveLeftoverTemporaries(dir.path());
+    }
+    EXPECT_FALSE(fs::exists(killed));
+    const auto names = Names(dir.path());
+    EXPECT_EQ(names.size(), kept.size() + 1) << "the one with 7 random characters stays too";
+    for (const std::string& keep : kept) EXPECT_NE(std::find(names.begin(), names.end(), keep), names.end()) << keep;
 }
 
 // Another user on the same machine: the one a shared folder holds links of.
@@ -331,30 +346,114 @@ TEST(UserChosenPlace, AReplacedFileKeepsItsModeANewOneIsOwnerOnly) {
     EXPECT_EQ(ModeOf(dir / "shared.txt"), 0600u);
 }
 
-// What a killed export leaves is swept, but never a write still going on,
-// another user's file, a link or a name not of our pattern.
-TEST(DurableFile, TheSweepLeavesWritesInProgressAndOthersFilesAlone) {
+// The sweep before a write to a place the user chose takes what killed
+// writes of this program left, and nothing else: not a user's file that only
+// looks like a temporary one, not another program's write in progress, not
+// a write of ours still going on or one that has just begun (another export
+// into the same folder), not another user's file, not a link.
+TEST(DurableFile, TheSweepLeavesEverythingButOurStaleFilesAlone) {
     TempDir dir;
-    const std::string stale = ".list.txt.tmpAbC123", foreign = ".list.txt.tmpXyZ789", link = ".list.txt.tmpLnK000";
+    const bool root = ::geteuid() == 0;
+    const std::string stale = ".list.txt.kvarnel-tmp.AbC123", foreign = ".list.txt.kvarnel-tmp.XyZ789",
+                      link = ".list.txt.kvarnel-tmp.LnK000";
     WriteBytes(dir / stale, "half");
     WriteBytes(dir / foreign, "theirs");
-    fs::create_symlink(dir / "list.txt", dir / link);
-    const bool root = ::geteuid() == 0;
     if (root) ::chown((dir / foreign).c_str(), OtherUser(), OtherUser());
+    fs::create_symlink(dir / "list.txt", dir / link);
+    // A user's own files and another program's write in progress, named in
+    // the common ways.
+    const std::vector<std::string> users = {".list.txt.tmpAbC123", ".list.txt.tmpQw3rTy", "list.txt.tmpAbC123",
+                                            ".list.txt.swp", ".~lock.list.txt#", ".list.txt.kvarnel-tmp.Ab"};
+    for (const std::string& name : users) WriteBytes(dir / name, "the user's");
     DurableFileWriter inProgress(dir / "list.txt");
     inProgress.Write("going on");
-    inProgress.Flush();  // closed, not yet renamed: still being written
-    RemoveLeftoverTemporaries(dir.path());
+    inProgress.Flush();  // named, not yet renamed: still being written
+    // Another export into the folder has just made its file.
+    const std::string fresh = ".other.txt.kvarnel-tmp.Fr3sh0";
+    WriteBytes(dir / fresh, "half");
+    WriteUserFile(dir / "other.txt", "exported");
+    EXPECT_TRUE(fs::exists(dir / fresh)) << "a write that has just begun was removed";
+    EXPECT_TRUE(fs::exists(dir / stale)) << "it is not stale yet";
+    fs::remove(dir / fresh);
+    {
+        ScopedSweepClockAhead later(6 * 60);
+        RemoveLeftoverTemporaries(dir.path());
+        WriteBytes(dir / stale, "half");
+        WriteUserFile(dir / "other.txt", "exported again");
+    }
     const auto names = Names(dir.path());
     auto has = [&](const std::string& n) { return std::find(names.begin(), names.end(), n) != names.end(); };
     EXPECT_FALSE(has(stale));
-    EXPECT_TRUE(has(inProgress.TempFile().filename().string()));
+    EXPECT_TRUE(has(inProgress.TempFile().filename().string())) << "a write in progress was removed";
     EXPECT_TRUE(has(link));
+    for (const std::string& name : users) EXPECT_TRUE(has(name)) << name << " was removed";
     if (root) {
         EXPECT_TRUE(has(foreign)) << "another user's file was removed";
     }
     inProgress.Commit();
     EXPECT_EQ(ReadFileBytes(dir / "list.txt"), "going on");
+    EXPECT_EQ(ReadFileBytes(dir / "other.txt"), "exported again");
+}
+
+// Where the file system has no unnamed files, the temporary file is named
+// with the program's mark from the start and locked all along: a sweep
+// leaves it while it is written, the write ends as any other, and what a
+// killed one left goes once it is stale.
+TEST(DurableFile, WithoutUnnamedFilesANamedLockedOneServes) {
+    TempDir dir;
+    const ScopedFileFaults noUnnamed{{FileStep::Unnamed, EOPNOTSUPP}};
+    WriteBytes(dir / "list.txt", "old");
+    ::chmod((dir / "list.txt").c_str(), 0644);
+    {
+        DurableFileWriter w(dir / "list.txt", kUserChosenPlace);
+        const std::string name = w.TempFile().filename().string();
+        EXPECT_EQ(name.rfind(".list.txt.kvarnel-tmp.", 0), 0u) << name;
+        EXPECT_EQ(ModeOf(w.TempFile()), 0600u);
+        w.Write("new");
+        const ScopedSweepClockAhead later(6 * 60);
+        RemoveLeftoverTemporaries(dir.path());
+        EXPECT_TRUE(fs::exists(w.TempFile())) << "a write in progress was swept";
+        w.Commit();
+    }
+    EXPECT_EQ(ReadFileBytes(dir / "list.txt"), "new");
+    EXPECT_EQ(ModeOf(dir / "list.txt"), 0644u);
+    EXPECT_EQ(Names(dir.path()), std::vector<std::string>{"list.txt"});
+
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        DurableFileWriter w(dir / "list.txt");
+        w.Write("half");
+        ::_exit(0);  // killed: nothing cleans up
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    EXPECT_EQ(Names(dir.path()).size(), 2u);
+    const ScopedSweepClockAhead later(6 * 60);
+    RemoveLeftoverTemporaries(dir.path());
+    EXPECT_EQ(Names(dir.path()), std::vector<std::string>{"list.txt"});
+    EXPECT_EQ(ReadFileBytes(dir / "list.txt"), "new");
+}
+
+// Where the file system has them, a write in progress has no name at all,
+// so a kill leaves nothing behind to sweep.
+TEST(DurableFile, AKilledWriteLeavesNothingBehind) {
+    TempDir dir;
+    const int probe = ::open(dir.path().c_str(), O_TMPFILE | O_WRONLY, 0600);
+    if (probe < 0) GTEST_SKIP() << "this file system has no unnamed files: " << std::strerror(errno);
+    ::close(probe);
+    WriteBytes(dir / "list.txt", "old");
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        DurableFileWriter w(dir / "list.txt");
+        w.Write(kBig);
+        ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    EXPECT_EQ(Names(dir.path()), std::vector<std::string>{"list.txt"});
+    EXPECT_EQ(ReadFileBytes(dir / "list.txt"), "old");
 }
 
 TEST(LockedAppend, ALinkInPlaceOfTheLogIsRefused) {

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "core/durable_file.h"
 #include "exchange/text_export.h"
 #include "export_fixture.h"
 #include "kv_strings.h"
@@ -185,21 +186,28 @@ TEST(ExportFiles, NewFileOwnerOnlyReplacedFileKeepsItsMode) {
     }
 }
 
-// A killed export leaves its temporary file beside the target; the next
-// export into that folder removes it, and only what is this program's own.
-TEST(ExportFiles, TheNextExportSweepsWhatAKilledOneLeft) {
+// A killed export may leave its temporary file beside the target; a later
+// export into that folder removes it, and only what is this program's own:
+// a user's file named like a temporary one stays.
+TEST(ExportFiles, ALaterExportSweepsWhatAKilledOneLeft) {
     TempDir dir;
-    const std::string killed = ".list.txt.tmpQw3rTy", otherName = ".other.vcf.tmp0A1b2C";
+    const std::string killed = ".list.txt.kvarnel-tmp.Qw3rTy", otherName = ".other.vcf.kvarnel-tmp.0A1b2C";
     WriteCp1251File(dir / killed, std::string(4096, 'x'));
     WriteCp1251File(dir / otherName, "half");
-    for (const char* keep : {"notes.tmp", ".list.txt.tmp", "list.txt.tmpQw3rTy"}) WriteCp1251File(dir / keep, "x");
+    const std::vector<std::string> users = {".list.txt.tmpQw3rTy", ".other.vcf.tmp0A1b2C", ".list.txt.tmp",
+                                            "list.txt.tmpQw3rTy", "notes.tmp"};
+    for (const std::string& keep : users) WriteCp1251File(dir / keep, "x");
     const auto c = PlainContact("A");
+    const kv::ScopedSweepClockAhead later(6 * 60);
     TTextListExportClass format;
     ASSERT_TRUE(Export(format, {c.get()}, dir / "new.txt"));
     std::vector<std::string> names;
     for (const auto& e : std::filesystem::directory_iterator(dir.path())) names.push_back(e.path().filename().string());
     std::sort(names.begin(), names.end());
-    EXPECT_EQ(names, (std::vector<std::string>{".list.txt.tmp", "list.txt.tmpQw3rTy", "new.txt", "notes.tmp"}));
+    std::vector<std::string> expected = users;
+    expected.push_back("new.txt");
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(names, expected);
 }
 
 // The old file stays whole when the new one cannot be written: in a folder
