@@ -148,8 +148,12 @@ private:
         y_ += 4;
         const int W = CharWidth(m_, PrintFont::Bold);
         int x = page_.left;
+        // A caption wider than its column is shortened, so it never runs
+        // into the caption of the next one.
+        const auto bold = [this](std::string_view t) { return m_.TextWidth(PrintFont::Bold, t); };
         for (std::size_t c = 0; c < table_.captions.size(); ++c) {
-            Text(PrintFont::Bold, x + 2 + W, y_ + 2, table_.captions[c]);
+            const int room = out_.column_widths[c] - 2 - 2 * W;
+            Text(PrintFont::Bold, x + 2 + W, y_ + 2, ElideToWidth(table_.captions[c], room, bold));
             x += out_.column_widths[c];
         }
         y_ += LineHeight(m_, PrintFont::Bold) + 4 + 4;
@@ -255,62 +259,132 @@ PrintPage PageWithMargins(int width, int height, const IPrintMetrics& metrics) {
     return page;
 }
 
-std::vector<int> PrintColumnWidths(const PrintTable& table, const PrintPage& page, const IPrintMetrics& metrics) {
-    const int W = CharWidth(metrics, PrintFont::Text);
-    const std::size_t columns = table.captions.size();
-    const auto measure = [&](std::string_view text) { return metrics.TextWidth(PrintFont::Text, text); };
-    // natural: the widest cell on one line; least: the widest word, below
-    // which a cell would be cut inside a word.
-    std::vector<int> natural(columns), least(columns);
-    for (std::size_t c = 0; c < columns; ++c) {
-        const int indent = c == 0 ? CellIndent(table, 0, metrics) : measure("W");
-        int width = measure(table.captions[c] + "WW"), word = 0;
-        for (const auto& row : table.rows) {
-            if (c >= row.size() && c > 0) continue;
-            const std::string& text = Cell(row, c);
-            width = std::max(width, indent + measure(text));
-            for (std::size_t i = 0; i <= text.size();) {
-                const std::size_t end = std::min(text.find_first_of(" \r\n", i), text.size());
-                word = std::max(word, measure(std::string_view(text).substr(i, end - i)));
-                i = end + 1;
-            }
+namespace {
+
+// A value with no blank (an e-mail or web address, a long number) may break
+// after one of these before it is cut between two letters.
+constexpr std::string_view kBreakAfter = "@/-._?&=";
+
+bool BreaksAfter(char c) { return kBreakAfter.find(c) != std::string_view::npos; }
+
+// The widest part of the text when it is cut at blanks and line ends, and,
+// with `atPunctuation`, also after the characters above.
+int WidestPiece(std::string_view text, bool atPunctuation, const std::function<int(std::string_view)>& measure) {
+    int widest = 0;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i <= text.size(); ++i) {
+        const bool end = i == text.size();
+        const char c = end ? ' ' : text[i];
+        if (c == ' ' || c == '\r' || c == '\n') {
+            widest = std::max(widest, measure(text.substr(start, i - start)));
+            start = i + 1;
+        } else if (atPunctuation && BreaksAfter(c)) {
+            widest = std::max(widest, measure(text.substr(start, i + 1 - start)));
+            start = i + 1;
         }
-        natural[c] = width + 2 * W;
-        least[c] = std::min(natural[c], indent + word + 2 * W);
     }
-    const int printable = page.width - page.left - page.right;
-    const auto sum = [](const std::vector<int>& v) { return std::accumulate(v.begin(), v.end(), 0LL); };
-    const auto scaled = [&](const std::vector<int>& v) {
-        const double total = std::max<double>(1, static_cast<double>(sum(v)));
-        std::vector<int> out;
-        for (int w : v) out.push_back(static_cast<int>(std::lround(w * printable / total)));
-        return out;
-    };
-    // Room for every column whole: each widened in proportion.  No room
-    // even for the widest words: each narrowed in proportion.
-    if (sum(natural) <= printable) return scaled(natural);
-    if (sum(least) >= printable) return scaled(least);
-    // Otherwise no column is cut below its widest word, and the columns
-    // that must give way are cut to one common width: a long remark wraps
-    // while phones and addresses beside it stay whole.
+    return widest;
+}
+
+// The widths the columns may take: each between a floor and its natural
+// width; the columns that cannot be whole are cut to one common width (as
+// wide as the page allows), what that leaves over going to the column cut
+// the most.  Empty when even the floors do not fit.
+struct ColumnFit {
+    std::vector<int> widths;
+    std::vector<bool> whole;
+};
+
+std::vector<bool> WholeColumns(const std::vector<int>& widths, const std::vector<int>& natural) {
+    std::vector<bool> whole(widths.size());
+    for (std::size_t c = 0; c < widths.size(); ++c) whole[c] = widths[c] >= natural[c];
+    return whole;
+}
+
+long long Sum(const std::vector<int>& v) { return std::accumulate(v.begin(), v.end(), 0LL); }
+
+std::vector<int> Scaled(const std::vector<int>& v, int printable) {
+    const double total = std::max<double>(1, static_cast<double>(Sum(v)));
+    std::vector<int> out;
+    for (int w : v) out.push_back(static_cast<int>(std::lround(w * printable / total)));
+    return out;
+}
+
+bool FitAboveFloors(const std::vector<int>& floors, const std::vector<int>& natural, int printable, ColumnFit& out) {
+    if (Sum(floors) > printable) return false;
+    const std::size_t columns = natural.size();
     const auto capped = [&](int cap) {
-        std::vector<int> out(columns);
-        for (std::size_t c = 0; c < columns; ++c) out[c] = std::clamp(cap, least[c], natural[c]);
-        return out;
+        std::vector<int> widths(columns);
+        for (std::size_t c = 0; c < columns; ++c) widths[c] = std::clamp(cap, floors[c], natural[c]);
+        return widths;
     };
     int low = 0, high = *std::max_element(natural.begin(), natural.end());
     while (low < high) {
         const int cap = low + (high - low + 1) / 2;
-        if (sum(capped(cap)) <= printable) low = cap;
+        if (Sum(capped(cap)) <= printable) low = cap;
         else high = cap - 1;
     }
-    std::vector<int> widths = capped(low);
-    // What the common width leaves over goes to the column cut the most.
+    out.widths = capped(low);
+    out.whole = WholeColumns(out.widths, natural);
     std::size_t most = 0;
     for (std::size_t c = 1; c < columns; ++c)
-        if (natural[c] - widths[c] > natural[most] - widths[most]) most = c;
-    widths[most] += printable - static_cast<int>(sum(widths));
-    return widths;
+        if (natural[c] - out.widths[c] > natural[most] - out.widths[most]) most = c;
+    out.widths[most] += printable - static_cast<int>(Sum(out.widths));
+    return true;
+}
+
+// Whether every column that `fallback` keeps whole is whole in `fit` too.
+bool KeepsWhole(const ColumnFit& fit, const ColumnFit& fallback) {
+    for (std::size_t c = 0; c < fit.whole.size(); ++c)
+        if (fallback.whole[c] && !fit.whole[c]) return false;
+    return true;
+}
+
+}  // namespace
+
+std::vector<int> PrintColumnWidths(const PrintTable& table, const PrintPage& page, const IPrintMetrics& metrics) {
+    const int W = CharWidth(metrics, PrintFont::Text);
+    const std::size_t columns = table.captions.size();
+    const std::function<int(std::string_view)> measure = [&](std::string_view text) {
+        return metrics.TextWidth(PrintFont::Text, text);
+    };
+    // natural: the widest cell on one line.  words: the widest word, below
+    // which a cell would be cut inside a word; pieces: the widest piece
+    // between punctuation, below which it would be cut between letters;
+    // letter: one letter a line.
+    std::vector<int> natural(columns), words(columns), pieces(columns), letter(columns);
+    for (std::size_t c = 0; c < columns; ++c) {
+        const int indent = c == 0 ? CellIndent(table, 0, metrics) : measure("W");
+        int width = measure(table.captions[c] + "WW"), word = 0, piece = 0;
+        for (const auto& row : table.rows) {
+            if (c >= row.size() && c > 0) continue;
+            const std::string& text = Cell(row, c);
+            width = std::max(width, indent + measure(text));
+            word = std::max(word, WidestPiece(text, false, measure));
+            piece = std::max(piece, WidestPiece(text, true, measure));
+        }
+        natural[c] = width + 2 * W;
+        words[c] = std::min(natural[c], indent + word + 2 * W);
+        pieces[c] = std::min(natural[c], indent + piece + 2 * W);
+        letter[c] = std::min(natural[c], indent + 3 * W);
+    }
+    const int printable = page.width - page.left - page.right;
+    // Room for every column whole: each widened in proportion.
+    if (Sum(natural) <= printable) return Scaled(natural, printable);
+    // The columns that must give way are cut to one common width, no
+    // further than their widest word if that leaves room: a long remark
+    // wraps at its blanks while the names and phones beside it stay whole.
+    // When the widest words take that room (a long e-mail or web address),
+    // such a value breaks after its punctuation, and only then between
+    // letters; never is a short value broken while a long one could give
+    // way instead.
+    ColumnFit fallback;
+    if (!FitAboveFloors(letter, natural, printable, fallback)) return Scaled(letter, printable);
+    for (const std::vector<int>* floors : {&words, &pieces}) {
+        ColumnFit fit;
+        if (FitAboveFloors(*floors, natural, printable, fit) && KeepsWhole(fit, fallback)) return fit.widths;
+    }
+    return fallback.widths;
 }
 
 std::vector<std::string> WrapCellText(std::string_view text, int max_width,
@@ -327,8 +401,9 @@ std::vector<std::string> WrapCellText(std::string_view text, int max_width,
                 lines.push_back(std::move(line));
                 line.clear();
             }
-            // A word wider than a line goes in pieces; a column narrower
-            // than one character still shows one a line.
+            // A word wider than a line goes in pieces, cut after its last
+            // punctuation that fits, else between letters; a column
+            // narrower than one character still shows one a line.
             while (!word.empty() && !fits(word)) {
                 if (!line.empty()) {
                     lines.push_back(std::move(line));
@@ -336,6 +411,11 @@ std::vector<std::string> WrapCellText(std::string_view text, int max_width,
                 }
                 std::size_t n = 1;
                 while (n < word.size() && fits(word.substr(0, n + 1))) ++n;
+                for (std::size_t k = n; k > 0; --k)
+                    if (BreaksAfter(word[k - 1])) {
+                        n = k;
+                        break;
+                    }
                 lines.emplace_back(word.substr(0, n));
                 word.remove_prefix(n);
             }
@@ -348,6 +428,15 @@ std::vector<std::string> WrapCellText(std::string_view text, int max_width,
         if (!line.empty() || lines.empty()) lines.push_back(std::move(line));
     }
     return lines;
+}
+
+std::string ElideToWidth(std::string_view text, int max_width, const std::function<int(std::string_view)>& width) {
+    if (width(text) <= max_width) return std::string(text);
+    constexpr std::string_view kEllipsis = "\x85";  // "…" in Windows-1251
+    std::size_t n = text.size();
+    while (n > 0 && width(std::string(text.substr(0, n)) + std::string(kEllipsis)) > max_width) --n;
+    if (n == 0) return width(kEllipsis) <= max_width ? std::string(kEllipsis) : std::string();
+    return std::string(TrimRight(text.substr(0, n))) + std::string(kEllipsis);
 }
 
 PrintLayout LayOutListPrint(const PrintTable& table, const PrintPage& page, const PrintTexts& texts,
