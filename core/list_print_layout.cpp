@@ -286,21 +286,6 @@ int WidestPiece(std::string_view text, bool atPunctuation, const std::function<i
     return widest;
 }
 
-// The widths the columns may take: each between a floor and its natural
-// width; the columns that cannot be whole are cut to one common width (as
-// wide as the page allows), what that leaves over going to the column cut
-// the most.  Empty when even the floors do not fit.
-struct ColumnFit {
-    std::vector<int> widths;
-    std::vector<bool> whole;
-};
-
-std::vector<bool> WholeColumns(const std::vector<int>& widths, const std::vector<int>& natural) {
-    std::vector<bool> whole(widths.size());
-    for (std::size_t c = 0; c < widths.size(); ++c) whole[c] = widths[c] >= natural[c];
-    return whole;
-}
-
 long long Sum(const std::vector<int>& v) { return std::accumulate(v.begin(), v.end(), 0LL); }
 
 std::vector<int> Scaled(const std::vector<int>& v, int printable) {
@@ -310,35 +295,52 @@ std::vector<int> Scaled(const std::vector<int>& v, int printable) {
     return out;
 }
 
-bool FitAboveFloors(const std::vector<int>& floors, const std::vector<int>& natural, int printable, ColumnFit& out) {
-    if (Sum(floors) > printable) return false;
-    const std::size_t columns = natural.size();
-    const auto capped = [&](int cap) {
-        std::vector<int> widths(columns);
-        for (std::size_t c = 0; c < columns; ++c) widths[c] = std::clamp(cap, floors[c], natural[c]);
-        return widths;
-    };
-    int low = 0, high = *std::max_element(natural.begin(), natural.end());
-    while (low < high) {
-        const int cap = low + (high - low + 1) / 2;
-        if (Sum(capped(cap)) <= printable) low = cap;
-        else high = cap - 1;
-    }
-    out.widths = capped(low);
-    out.whole = WholeColumns(out.widths, natural);
-    std::size_t most = 0;
-    for (std::size_t c = 1; c < columns; ++c)
-        if (natural[c] - out.widths[c] > natural[most] - out.widths[most]) most = c;
-    out.widths[most] += printable - static_cast<int>(Sum(out.widths));
-    return true;
-}
+// How far the columns may give way: each at least its floor, and the
+// `order` (narrowest natural width first) in which they are kept whole.
+struct ColumnRoom {
+    const std::vector<int>& natural;
+    const std::vector<std::size_t>& order;
+    int printable;
 
-// Whether every column that `fallback` keeps whole is whole in `fit` too.
-bool KeepsWhole(const ColumnFit& fit, const ColumnFit& fallback) {
-    for (std::size_t c = 0; c < fit.whole.size(); ++c)
-        if (fallback.whole[c] && !fit.whole[c]) return false;
-    return true;
-}
+    // The most of the narrowest columns that can be whole while the others
+    // stay above their floors; -1 when not even the floors fit.
+    int MostKeptWhole(const std::vector<int>& floors) const {
+        long long need = Sum(floors);
+        if (need > printable) return -1;
+        int kept = 0;
+        for (std::size_t c : order) {
+            need += natural[c] - floors[c];
+            if (need > printable) break;
+            ++kept;
+        }
+        return kept;
+    }
+
+    // The `kept` narrowest columns whole; the others cut to one common
+    // width, as wide as the page allows and no narrower than their floors,
+    // what that leaves over going to the column cut the most.
+    std::vector<int> Widths(const std::vector<int>& floors, int kept) const {
+        std::vector<int> lower = floors;
+        for (int i = 0; i < kept; ++i) lower[order[i]] = natural[order[i]];
+        const auto capped = [&](int cap) {
+            std::vector<int> widths(natural.size());
+            for (std::size_t c = 0; c < natural.size(); ++c) widths[c] = std::clamp(cap, lower[c], natural[c]);
+            return widths;
+        };
+        int low = 0, high = *std::max_element(natural.begin(), natural.end());
+        while (low < high) {
+            const int cap = low + (high - low + 1) / 2;
+            if (Sum(capped(cap)) <= printable) low = cap;
+            else high = cap - 1;
+        }
+        std::vector<int> widths = capped(low);
+        std::size_t most = 0;
+        for (std::size_t c = 1; c < widths.size(); ++c)
+            if (natural[c] - widths[c] > natural[most] - widths[most]) most = c;
+        widths[most] += printable - static_cast<int>(Sum(widths));
+        return widths;
+    }
+};
 
 }  // namespace
 
@@ -371,20 +373,23 @@ std::vector<int> PrintColumnWidths(const PrintTable& table, const PrintPage& pag
     const int printable = page.width - page.left - page.right;
     // Room for every column whole: each widened in proportion.
     if (Sum(natural) <= printable) return Scaled(natural, printable);
-    // The columns that must give way are cut to one common width, no
-    // further than their widest word if that leaves room: a long remark
-    // wraps at its blanks while the names and phones beside it stay whole.
-    // When the widest words take that room (a long e-mail or web address),
-    // such a value breaks after its punctuation, and only then between
-    // letters; never is a short value broken while a long one could give
-    // way instead.
-    ColumnFit fallback;
-    if (!FitAboveFloors(letter, natural, printable, fallback)) return Scaled(letter, printable);
-    for (const std::vector<int>* floors : {&words, &pieces}) {
-        ColumnFit fit;
-        if (FitAboveFloors(*floors, natural, printable, fit) && KeepsWhole(fit, fallback)) return fit.widths;
-    }
-    return fallback.widths;
+    // Otherwise the short values (names, phones) stay on one line as long
+    // as the long ones (remarks, e-mail and web addresses) can give way:
+    // the narrowest columns are kept whole, as many as fit, and the others
+    // are cut to one common width.  Of the ways that keep as many whole, the
+    // gentlest is taken: a long value wraps at its blanks, else after its
+    // punctuation, and only else between letters.
+    std::vector<std::size_t> order(columns);
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return natural[a] < natural[b]; });
+    const ColumnRoom room{natural, order, printable};
+    const std::vector<int>* levels[] = {&words, &pieces, &letter};
+    int most = -1;
+    for (const std::vector<int>* floors : levels) most = std::max(most, room.MostKeptWhole(*floors));
+    if (most < 0) return Scaled(letter, printable);  // not even one letter a line fits
+    for (const std::vector<int>* floors : levels)
+        if (room.MostKeptWhole(*floors) == most) return room.Widths(*floors, most);
+    return Scaled(letter, printable);
 }
 
 std::vector<std::string> WrapCellText(std::string_view text, int max_width,

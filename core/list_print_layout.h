@@ -69,11 +69,11 @@ struct PrintLayout {
 
 // The columns fill the printable width.  When their natural widths (the
 // widest cell) fit, each is widened in proportion.  When they do not, the
-// columns that must give way are cut to one common width, so the short
-// values (names, phones) stay on one line: a column is cut no narrower than
-// its widest word while that leaves the short columns whole, then no
-// narrower than its widest piece between punctuation ("@", "/", "-", ".",
-// ...), and only then between letters.
+// narrowest columns (names, phones) are kept whole, as many as the others
+// leave room for, and the others are cut to one common width; of the ways
+// that keep as many whole, the gentlest is taken: a long value wraps at its
+// blanks, else after its punctuation ("@", "/", "-", ".", ...), and only
+// else between letters.
 std::vector<int> PrintColumnWidths(const PrintTable& table, const PrintPage& page, const IPrintMetrics& metrics);
 // The text cut at blanks into lines no wider than max_width as `width`
 // measures them; a word wider than a line is broken after its punctuation

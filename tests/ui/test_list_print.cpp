@@ -43,6 +43,27 @@ int PdfPages(const QString& file) {
     return -1;
 }
 
+// A word of `pdftotext -bbox`, in points.
+struct PdfWord {
+    QString text;
+    double xMin, yMin, xMax, yMax;
+};
+
+QList<PdfWord> PdfWords(const QString& file) {
+    QList<PdfWord> words;
+    const QString html = Run("pdftotext", {"-bbox", "-f", "1", "-l", "1", file, "-"});
+    static const QRegularExpression word(
+        Q(R"re(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>)re"));
+    for (auto m = word.globalMatch(html); m.hasNext();) {
+        const auto w = m.next();
+        QString text = w.captured(5);
+        text.replace("&lt;", "<").replace("&gt;", ">").replace("&quot;", "\"").replace("&amp;", "&");
+        words.append({text, w.captured(1).toDouble(), w.captured(2).toDouble(), w.captured(3).toDouble(),
+                      w.captured(4).toDouble()});
+    }
+    return words;
+}
+
 // The text of one page (from 1).
 QString PdfPageText(const QString& file, int page) {
     return Run("pdftotext", {"-layout", "-f", QString::number(page), "-l", QString::number(page), file, "-"});
@@ -59,6 +80,7 @@ private slots:
     void footerCarriesThePageNumberAfterThreeBlanks();
     void noModelIsRefused();
     void picturesAndWholeNumbersInAContactList();
+    void longAddressesGiveWayToPhonesAndCaptions();
 
 private:
     int PrintToPdf(QStandardItemModel& model, const QString& file, int rows_for_summary);
@@ -187,6 +209,60 @@ void ListPrintTest::picturesAndWholeNumbersInAContactList() {
         QVERIFY2(text.contains(line), qPrintable(text));
     }
     QCOMPARE(text.count(Q("примечание")), rows + 11);
+}
+
+// Four contacts whose e-mail and web addresses alone are wider than the
+// page: the addresses give way, breaking after their punctuation, while
+// every name and phone stays on one line and no caption runs into the next.
+void ListPrintTest::longAddressesGiveWayToPhonesAndCaptions() {
+    TempDir dir;
+    QStandardItemModel model;
+    model.setHorizontalHeaderLabels({Q("ФИО"), Q("Телефон"), Q("Почта"), Q("Веб-страница")});
+    const QString mail = "anna-maria.petrova-vodkina@mail.long-example-doma.org";  // 53 characters
+    const QString web = "https://www.example-organisation.org/people/anna-maria/petrova/contacts.html";
+    const int rows = 4;
+    for (int r = 0; r < rows; ++r)
+        model.appendRow({new QStandardItem(Q("Петрова-Водкина Анна-Мария %1").arg(r)),
+                         new QStandardItem(Q("+7 (495) 123-4%1-67").arg(r)), new QStandardItem(mail),
+                         new QStandardItem(web)});
+    const QString file = qEnvironmentVariable("KV_KEEP_PRINT", QString::fromStdString((dir / "long.pdf").string()));
+    QCOMPARE(PrintToPdf(model, file, rows), 1);
+
+    const QString text = PdfPageText(file, 1);
+    for (int r = 0; r < rows; ++r) {
+        const QRegularExpression line(Q("Петрова-Водкина Анна-Мария %1\\s+\\+7 \\(495\\) 123-4%1-67\\s").arg(r));
+        QVERIFY2(text.contains(line), qPrintable(text));
+    }
+    const QList<PdfWord> words = PdfWords(file);
+    QVERIFY(!words.isEmpty());
+    // The captions, left to right, each ending before the next begins.
+    const auto first = std::find_if(words.begin(), words.end(), [](const PdfWord& w) { return w.text == Q("ФИО"); });
+    QVERIFY(first != words.end());
+    QList<PdfWord> captions;
+    for (const PdfWord& w : words)
+        if (std::abs(w.yMin - first->yMin) < 0.5) captions.append(w);
+    std::sort(captions.begin(), captions.end(), [](const PdfWord& a, const PdfWord& b) { return a.xMin < b.xMin; });
+    QCOMPARE(captions.size(), 4);
+    QCOMPARE(captions[1].text, Q("Телефон"));
+    QVERIFY(captions[2].text.startsWith(Q("Почт")));
+    QVERIFY(captions[3].text.startsWith(Q("Веб")));
+    for (int c = 0; c + 1 < captions.size(); ++c)
+        QVERIFY2(captions[c].xMax < captions[c + 1].xMin, qPrintable(captions[c].text + " / " + captions[c + 1].text));
+    // Each address is printed below its caption, in lines cut only after
+    // "@", "/", "-" or ".", which put together give it back four times.
+    for (const auto& [caption, value] : {std::pair{captions[2], mail}, std::pair{captions[3], web}}) {
+        QString joined;
+        int lines = 0;
+        for (const PdfWord& w : words) {
+            if (w.yMin <= caption.yMax || std::abs(w.xMin - caption.xMin) > 1.0) continue;
+            if (joined.size() % value.size() != 0)
+                QVERIFY2(QString("@/-.").contains(joined.back()), qPrintable(joined + " | " + w.text));
+            joined += w.text;
+            ++lines;
+        }
+        QVERIFY2(lines > rows, qPrintable(joined));
+        QCOMPARE(joined, value.repeated(rows));
+    }
 }
 
 QTEST_MAIN(ListPrintTest)
