@@ -3,11 +3,18 @@
 #include <QIcon>
 #include <QPixmap>
 #include <QPdfWriter>
+#include <QPrinter>
 #include <QRegularExpression>
 #include <QProcess>
 #include <QStandardItemModel>
 #include <QtTest>
 
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "core/errors.h"
 #include "support/cp1251.h"
 #include "support/temp_dir.h"
 #include "ui/list_print.h"
@@ -81,6 +88,7 @@ private slots:
     void noModelIsRefused();
     void picturesAndWholeNumbersInAContactList();
     void longAddressesGiveWayToPhonesAndCaptions();
+    void printedFileIsTheOwnersOnly();
 
 private:
     int PrintToPdf(QStandardItemModel& model, const QString& file, int rows_for_summary);
@@ -263,6 +271,54 @@ void ListPrintTest::longAddressesGiveWayToPhonesAndCaptions() {
         QVERIFY2(lines > rows, qPrintable(joined));
         QCOMPARE(joined, value.repeated(rows));
     }
+}
+
+// Printing into a file (the print dialog's "print to file") makes the file
+// as every file of the program: a new one is the owner's only, a replaced
+// one keeps its mode, and a file that cannot be made is reported.
+void ListPrintTest::printedFileIsTheOwnersOnly() {
+    namespace fs = std::filesystem;
+    struct UmaskScope {
+        mode_t old = ::umask(022);  // the usual one, that leaves new files readable by all
+        ~UmaskScope() { ::umask(old); }
+    } umaskScope;
+    TempDir dir;
+    QStandardItemModel model;
+    Fill(model, 3);
+    const auto printInto = [&](const fs::path& file) {
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(QString::fromStdString(file.string()));
+        TListViewPrint print(&model, QFont("DejaVu Sans", 9));
+        PrepareStandardListPrint(print, W("Контакты"), 3);
+        print.SetPrinter(&printer);
+        const int pages = print.Print();
+        QCOMPARE(printer.outputFileName(), QString::fromStdString(file.string()));
+        QCOMPARE(pages, 1);
+    };
+    const auto mode = [](const fs::path& file) {
+        struct stat st {};
+        return ::stat(file.c_str(), &st) == 0 ? int(st.st_mode & 07777) : -1;
+    };
+
+    const fs::path fresh = dir / "list.pdf";
+    printInto(fresh);
+    QCOMPARE(mode(fresh), 0600);
+    QCOMPARE(PdfPages(QString::fromStdString(fresh.string())), 1);
+
+    const fs::path shared = dir / "shared.pdf";
+    std::ofstream(shared) << "old";
+    fs::permissions(shared, fs::perms(0644));
+    printInto(shared);
+    QCOMPARE(mode(shared), 0644);
+    QVERIFY(PdfPageText(QString::fromStdString(shared.string()), 1).contains(Q("Иванов 2")));
+
+    // Nothing but the two files is left in the folder.
+    int files = 0;
+    for ([[maybe_unused]] const auto& entry : fs::directory_iterator(dir.path())) ++files;
+    QCOMPARE(files, 2);
+
+    QVERIFY_THROWS_EXCEPTION(kv::Exception, printInto(dir / "missing" / "list.pdf"));
 }
 
 QTEST_MAIN(ListPrintTest)
