@@ -25,6 +25,7 @@
 #include "kv_strings.h"
 #include "platform/shell_open.h"
 #include "ui/ask.h"
+#include "ui/print_file.h"
 #include "ui/qstr.h"
 
 namespace kv {
@@ -582,9 +583,31 @@ void DetailPane::SetPanelShown(bool shown) {
     ScheduleRefresh();
 }
 
-void DetailPane::PrintDetailTo(QPrinter& printer) {
+namespace {
+
+// False when the printing failed or its file could not be put in place.
+bool PrintDocument(const QTextDocument& doc, QPrinter& printer) {
+    try {
+        TPrintFile file(&printer);
+        doc.print(&printer);
+        if (printer.printerState() == QPrinter::Error) return false;
+        file.Commit();
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+void ReportPrintFailure(QWidget* window) {
+    QApplication::beep();
+    PromptsFor(window)->Error(window, ToQ(LoadStr(Str::TreeCaptionMain)), ToQ(LoadStr(Str::DetPrintError)));
+}
+
+}  // namespace
+
+bool DetailPane::PrintDetailTo(QPrinter& printer) {
     printer.setDocName(ToQ(Settings().MainCaption));
-    document()->print(&printer);
+    return PrintDocument(*document(), printer);
 }
 
 bool DetailPane::PrintSelectedTo(QPrinter& printer) {
@@ -606,23 +629,19 @@ bool DetailPane::PrintSelectedTo(QPrinter& printer) {
         w.Line(LoadStr(Str::DetPrintDate) + DateTimeToStr(Now()), -2);
     }
     printer.setDocName(ToQ(LoadStr(Str::TreeCaptionMain)));
-    doc.print(&printer);
-    return printer.printerState() != QPrinter::Error;
+    return PrintDocument(doc, printer);
 }
 
 void DetailPane::PrintDetailActionExecute() {
     QPrinter printer;
-    if (ChoosePrinter(printer, window())) PrintDetailTo(printer);
+    if (ChoosePrinter(printer, window()) && !PrintDetailTo(printer)) ReportPrintFailure(window());
 }
 
 void DetailPane::PrintActionExecute() {
     if (!lists_ || lists_->SelectedRecords(lists_->CurrentPage()).empty()) return;
     QPrinter printer;
     if (!ChoosePrinter(printer, window())) return;
-    if (!PrintSelectedTo(printer)) {
-        QApplication::beep();
-        PromptsFor(window())->Error(window(), ToQ(LoadStr(Str::TreeCaptionMain)), ToQ(LoadStr(Str::DetPrintError)));
-    }
+    if (!PrintSelectedTo(printer)) ReportPrintFailure(window());
 }
 
 // --- input -------------------------------------------------------------------------------

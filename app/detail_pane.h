@@ -160,7 +160,7 @@ public:
     std::function<bool(QPrinter& printer, QWidget* owner)> ChoosePrinter;
     void PrintDetailActionExecute();
     void PrintActionExecute();
-    void PrintDetailTo(QPrinter& printer);
+    bool PrintDetailTo(QPrinter& printer);
     bool PrintSelectedTo(QPrinter& printer);
 
 signals:

@@ -148,8 +148,12 @@ private:
         y_ += 4;
         const int W = CharWidth(m_, PrintFont::Bold);
         int x = page_.left;
+        // A caption wider than its column is shortened, so it never runs
+        // into the caption of the next one.
+        const auto bold = [this](std::string_view t) { return m_.TextWidth(PrintFont::Bold, t); };
         for (std::size_t c = 0; c < table_.captions.size(); ++c) {
-            Text(PrintFont::Bold, x + 2 + W, y_ + 2, table_.captions[c]);
+            const int room = out_.column_widths[c] - 2 - 2 * W;
+            Text(PrintFont::Bold, x + 2 + W, y_ + 2, ElideToWidth(table_.captions[c], room, bold));
             x += out_.column_widths[c];
         }
         y_ += LineHeight(m_, PrintFont::Bold) + 4 + 4;
@@ -255,62 +259,137 @@ PrintPage PageWithMargins(int width, int height, const IPrintMetrics& metrics) {
     return page;
 }
 
+namespace {
+
+// A value with no blank (an e-mail or web address, a long number) may break
+// after one of these before it is cut between two letters.
+constexpr std::string_view kBreakAfter = "@/-._?&=";
+
+bool BreaksAfter(char c) { return kBreakAfter.find(c) != std::string_view::npos; }
+
+// The widest part of the text when it is cut at blanks and line ends, and,
+// with `atPunctuation`, also after the characters above.
+int WidestPiece(std::string_view text, bool atPunctuation, const std::function<int(std::string_view)>& measure) {
+    int widest = 0;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i <= text.size(); ++i) {
+        const bool end = i == text.size();
+        const char c = end ? ' ' : text[i];
+        if (c == ' ' || c == '\r' || c == '\n') {
+            widest = std::max(widest, measure(text.substr(start, i - start)));
+            start = i + 1;
+        } else if (atPunctuation && BreaksAfter(c)) {
+            widest = std::max(widest, measure(text.substr(start, i + 1 - start)));
+            start = i + 1;
+        }
+    }
+    return widest;
+}
+
+long long Sum(const std::vector<int>& v) { return std::accumulate(v.begin(), v.end(), 0LL); }
+
+std::vector<int> Scaled(const std::vector<int>& v, int printable) {
+    const double total = std::max<double>(1, static_cast<double>(Sum(v)));
+    std::vector<int> out;
+    for (int w : v) out.push_back(static_cast<int>(std::lround(w * printable / total)));
+    return out;
+}
+
+// How far the columns may give way: each at least its floor, and the
+// `order` (narrowest natural width first) in which they are kept whole.
+struct ColumnRoom {
+    const std::vector<int>& natural;
+    const std::vector<std::size_t>& order;
+    int printable;
+
+    // The most of the narrowest columns that can be whole while the others
+    // stay above their floors; -1 when not even the floors fit.
+    int MostKeptWhole(const std::vector<int>& floors) const {
+        long long need = Sum(floors);
+        if (need > printable) return -1;
+        int kept = 0;
+        for (std::size_t c : order) {
+            need += natural[c] - floors[c];
+            if (need > printable) break;
+            ++kept;
+        }
+        return kept;
+    }
+
+    // The `kept` narrowest columns whole; the others cut to one common
+    // width, as wide as the page allows and no narrower than their floors,
+    // what that leaves over going to the column cut the most.
+    std::vector<int> Widths(const std::vector<int>& floors, int kept) const {
+        std::vector<int> lower = floors;
+        for (int i = 0; i < kept; ++i) lower[order[i]] = natural[order[i]];
+        const auto capped = [&](int cap) {
+            std::vector<int> widths(natural.size());
+            for (std::size_t c = 0; c < natural.size(); ++c) widths[c] = std::clamp(cap, lower[c], natural[c]);
+            return widths;
+        };
+        int low = 0, high = *std::max_element(natural.begin(), natural.end());
+        while (low < high) {
+            const int cap = low + (high - low + 1) / 2;
+            if (Sum(capped(cap)) <= printable) low = cap;
+            else high = cap - 1;
+        }
+        std::vector<int> widths = capped(low);
+        std::size_t most = 0;
+        for (std::size_t c = 1; c < widths.size(); ++c)
+            if (natural[c] - widths[c] > natural[most] - widths[most]) most = c;
+        widths[most] += printable - static_cast<int>(Sum(widths));
+        return widths;
+    }
+};
+
+}  // namespace
+
 std::vector<int> PrintColumnWidths(const PrintTable& table, const PrintPage& page, const IPrintMetrics& metrics) {
     const int W = CharWidth(metrics, PrintFont::Text);
     const std::size_t columns = table.captions.size();
-    const auto measure = [&](std::string_view text) { return metrics.TextWidth(PrintFont::Text, text); };
-    // natural: the widest cell on one line; least: the widest word, below
-    // which a cell would be cut inside a word.
-    std::vector<int> natural(columns), least(columns);
+    const std::function<int(std::string_view)> measure = [&](std::string_view text) {
+        return metrics.TextWidth(PrintFont::Text, text);
+    };
+    // natural: the widest cell on one line.  words: the widest word, below
+    // which a cell would be cut inside a word; pieces: the widest piece
+    // between punctuation, below which it would be cut between letters;
+    // letter: one letter a line.
+    std::vector<int> natural(columns), words(columns), pieces(columns), letter(columns);
     for (std::size_t c = 0; c < columns; ++c) {
         const int indent = c == 0 ? CellIndent(table, 0, metrics) : measure("W");
-        int width = measure(table.captions[c] + "WW"), word = 0;
+        int width = measure(table.captions[c] + "WW"), word = 0, piece = 0;
         for (const auto& row : table.rows) {
             if (c >= row.size() && c > 0) continue;
             const std::string& text = Cell(row, c);
             width = std::max(width, indent + measure(text));
-            for (std::size_t i = 0; i <= text.size();) {
-                const std::size_t end = std::min(text.find_first_of(" \r\n", i), text.size());
-                word = std::max(word, measure(std::string_view(text).substr(i, end - i)));
-                i = end + 1;
-            }
+            word = std::max(word, WidestPiece(text, false, measure));
+            piece = std::max(piece, WidestPiece(text, true, measure));
         }
         natural[c] = width + 2 * W;
-        least[c] = std::min(natural[c], indent + word + 2 * W);
+        words[c] = std::min(natural[c], indent + word + 2 * W);
+        pieces[c] = std::min(natural[c], indent + piece + 2 * W);
+        letter[c] = std::min(natural[c], indent + 3 * W);
     }
     const int printable = page.width - page.left - page.right;
-    const auto sum = [](const std::vector<int>& v) { return std::accumulate(v.begin(), v.end(), 0LL); };
-    const auto scaled = [&](const std::vector<int>& v) {
-        const double total = std::max<double>(1, static_cast<double>(sum(v)));
-        std::vector<int> out;
-        for (int w : v) out.push_back(static_cast<int>(std::lround(w * printable / total)));
-        return out;
-    };
-    // Room for every column whole: each widened in proportion.  No room
-    // even for the widest words: each narrowed in proportion.
-    if (sum(natural) <= printable) return scaled(natural);
-    if (sum(least) >= printable) return scaled(least);
-    // Otherwise no column is cut below its widest word, and the columns
-    // that must give way are cut to one common width: a long remark wraps
-    // while phones and addresses beside it stay whole.
-    const auto capped = [&](int cap) {
-        std::vector<int> out(columns);
-        for (std::size_t c = 0; c < columns; ++c) out[c] = std::clamp(cap, least[c], natural[c]);
-        return out;
-    };
-    int low = 0, high = *std::max_element(natural.begin(), natural.end());
-    while (low < high) {
-        const int cap = low + (high - low + 1) / 2;
-        if (sum(capped(cap)) <= printable) low = cap;
-        else high = cap - 1;
-    }
-    std::vector<int> widths = capped(low);
-    // What the common width leaves over goes to the column cut the most.
-    std::size_t most = 0;
-    for (std::size_t c = 1; c < columns; ++c)
-        if (natural[c] - widths[c] > natural[most] - widths[most]) most = c;
-    widths[most] += printable - static_cast<int>(sum(widths));
-    return widths;
+    // Room for every column whole: each widened in proportion.
+    if (Sum(natural) <= printable) return Scaled(natural, printable);
+    // Otherwise the short values (names, phones) stay on one line as long
+    // as the long ones (remarks, e-mail and web addresses) can give way:
+    // the narrowest columns are kept whole, as many as fit, and the others
+    // are cut to one common width.  Of the ways that keep as many whole, the
+    // gentlest is taken: a long value wraps at its blanks, else after its
+    // punctuation, and only else between letters.
+    std::vector<std::size_t> order(columns);
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return natural[a] < natural[b]; });
+    const ColumnRoom room{natural, order, printable};
+    const std::vector<int>* levels[] = {&words, &pieces, &letter};
+    int most = -1;
+    for (const std::vector<int>* floors : levels) most = std::max(most, room.MostKeptWhole(*floors));
+    if (most < 0) return Scaled(letter, printable);  // not even one letter a line fits
+    for (const std::vector<int>* floors : levels)
+        if (room.MostKeptWhole(*floors) == most) return room.Widths(*floors, most);
+    return Scaled(letter, printable);
 }
 
 std::vector<std::string> WrapCellText(std::string_view text, int max_width,
@@ -327,8 +406,9 @@ std::vector<std::string> WrapCellText(std::string_view text, int max_width,
                 lines.push_back(std::move(line));
                 line.clear();
             }
-            // A word wider than a line goes in pieces; a column narrower
-            // than one character still shows one a line.
+            // A word wider than a line goes in pieces, cut after its last
+            // punctuation that fits, else between letters; a column
+            // narrower than one character still shows one a line.
             while (!word.empty() && !fits(word)) {
                 if (!line.empty()) {
                     lines.push_back(std::move(line));
@@ -336,6 +416,11 @@ std::vector<std::string> WrapCellText(std::string_view text, int max_width,
                 }
                 std::size_t n = 1;
                 while (n < word.size() && fits(word.substr(0, n + 1))) ++n;
+                for (std::size_t k = n; k > 0; --k)
+                    if (BreaksAfter(word[k - 1])) {
+                        n = k;
+                        break;
+                    }
                 lines.emplace_back(word.substr(0, n));
                 word.remove_prefix(n);
             }
@@ -348,6 +433,15 @@ std::vector<std::string> WrapCellText(std::string_view text, int max_width,
         if (!line.empty() || lines.empty()) lines.push_back(std::move(line));
     }
     return lines;
+}
+
+std::string ElideToWidth(std::string_view text, int max_width, const std::function<int(std::string_view)>& width) {
+    if (width(text) <= max_width) return std::string(text);
+    constexpr std::string_view kEllipsis = "\x85";  // "…" in Windows-1251
+    std::size_t n = text.size();
+    while (n > 0 && width(std::string(text.substr(0, n)) + std::string(kEllipsis)) > max_width) --n;
+    if (n == 0) return width(kEllipsis) <= max_width ? std::string(kEllipsis) : std::string();
+    return std::string(TrimRight(text.substr(0, n))) + std::string(kEllipsis);
 }
 
 PrintLayout LayOutListPrint(const PrintTable& table, const PrintPage& page, const PrintTexts& texts,

@@ -68,15 +68,20 @@ struct PrintLayout {
 };
 
 // The columns fill the printable width.  When their natural widths (the
-// widest cell) fit, each is widened in proportion; when they do not, every
-// column that fits its fair share keeps its natural width, so numbers and
-// addresses stay on one line, and the rest share what is left in
-// proportion, wrapping their texts.
+// widest cell) fit, each is widened in proportion.  When they do not, the
+// narrowest columns (names, phones) are kept whole, as many as the others
+// leave room for, and the others are cut to one common width; of the ways
+// that keep as many whole, the gentlest is taken: a long value wraps at its
+// blanks, else after its punctuation ("@", "/", "-", ".", ...), and only
+// else between letters.
 std::vector<int> PrintColumnWidths(const PrintTable& table, const PrintPage& page, const IPrintMetrics& metrics);
 // The text cut at blanks into lines no wider than max_width as `width`
-// measures them; a word wider than a line is broken inside it.
+// measures them; a word wider than a line is broken after its punctuation
+// where it can be, else between letters.
 std::vector<std::string> WrapCellText(std::string_view text, int max_width,
                                       const std::function<int(std::string_view)>& width);
+// The text, or as much of it as fits with "..." (the one character) after it.
+std::string ElideToWidth(std::string_view text, int max_width, const std::function<int(std::string_view)>& width);
 PrintLayout LayOutListPrint(const PrintTable& table, const PrintPage& page, const PrintTexts& texts,
                             const IPrintMetrics& metrics);
 

@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "exchange/import_input.h"
+#include "exchange/ldif_import.h"
 
 namespace kv {
 
@@ -32,7 +33,7 @@ std::size_t NextLdifBoundary(std::string_view text, std::size_t from) {
     lines.Seek(from);
     while (!lines.AtEnd()) {
         const std::size_t at = lines.Position();
-        if (lines.Next().empty()) return at;
+        if (IsLdifSeparator(lines.Next())) return at;
     }
     return text.size();
 }

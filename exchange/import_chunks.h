@@ -2,7 +2,7 @@
 // Reading an import file on several cores without changing what it gives.
 //
 // A file is cut only where one of its entries ends (the format says where:
-// after a line "END:VCARD", before an empty line), so every entry lies
+// after a line "END:VCARD", before a line that holds only blanks), so every entry lies
 // whole in one piece and reads there exactly as it reads in the whole file.
 // The pieces are read at once, each into a list of its own, and the lists
 // are appended in the file's order: the contacts come in the order, and
@@ -34,7 +34,8 @@ std::size_t LineStartAtOrAfter(std::string_view text, std::size_t pos);
 
 // The vCard boundary: just after the next line that trims to "END:VCARD".
 std::size_t NextVCardBoundary(std::string_view text, std::size_t from);
-// The LDIF boundary: the start of the next empty line.
+// The LDIF boundary: the start of the next line that holds only blanks, the
+// same line that ends an entry for ReadLdifEntry.
 std::size_t NextLdifBoundary(std::string_view text, std::size_t from);
 
 // The text in at most `pieces` consecutive pieces cut at entry boundaries,

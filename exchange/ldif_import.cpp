@@ -165,11 +165,13 @@ bool IsPerson(const std::vector<std::string_view>& lines) {
 
 }  // namespace
 
+bool IsLdifSeparator(std::string_view line) { return TrimView(line).empty(); }
+
 bool ReadLdifEntry(TLineReader& lines, std::vector<std::string_view>& entry) {
     entry.clear();
     while (!lines.AtEnd()) {
         const std::size_t at = lines.Position();
-        if (!lines.Next().empty()) {
+        if (!IsLdifSeparator(lines.Next())) {
             lines.Seek(at);
             break;
         }
@@ -177,7 +179,7 @@ bool ReadLdifEntry(TLineReader& lines, std::vector<std::string_view>& entry) {
     if (lines.AtEnd()) return true;
     while (!lines.AtEnd()) {
         const std::string_view line = lines.Next();
-        if (line.empty()) break;
+        if (IsLdifSeparator(line)) break;
         entry.push_back(line);
     }
     return false;
@@ -219,7 +221,7 @@ bool ParseLdifEntry(TAddressRecord& contact, const std::vector<std::string_view>
     logical.reserve(entry.size());
     bool lastJoined = false;
     for (std::string_view line : entry) {
-        if (line.empty()) continue;
+        if (IsLdifSeparator(line)) continue;
         if (line.front() == ' ' || line.front() == '\t') {
             if (logical.empty()) return false;
             if (!lastJoined) joined.emplace_back(logical.back());

@@ -1,8 +1,11 @@
 #pragma once
 // Contacts from an LDIF file (RFC 2849, the part address books write).
 //
-// An entry is a run of lines ended by an empty line.  "name: value", or
-// "name:: base64"; a line that starts with one blank or TAB continues the
+// An entry is a run of lines ended by a line that holds nothing but blanks
+// (an empty one, or one of spaces, TABs or a stray CR: editors and mail
+// programs leave those, and a reader that took them for a continuation would
+// merge two persons into one).  "name: value", or "name:: base64"; a line
+// that starts with one blank or TAB and holds more than blanks continues the
 // line before it (that one character is dropped, nothing else).  Attribute
 // names compare without regard to case, and options after ';' (";lang-ru")
 // are dropped.  Only entries of the object classes "top" and "person" become
@@ -20,8 +23,10 @@
 
 namespace kv {
 
-// The lines of the next entry (views into the reader's text).  Empty lines
-// before it are passed over; true when no entry is left.
+// Whether the line ends an entry: it trims to nothing.
+bool IsLdifSeparator(std::string_view line);
+// The lines of the next entry (views into the reader's text).  Separator
+// lines before it are passed over; true when no entry is left.
 bool ReadLdifEntry(TLineReader& lines, std::vector<std::string_view>& entry);
 
 // The value of an attribute line, still in the file's bytes: the text after

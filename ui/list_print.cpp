@@ -6,11 +6,13 @@
 #include <QPagedPaintDevice>
 #include <QPainter>
 #include <QPixmap>
+#include <QPrinter>
 
 #include "core/datetime.h"
 #include "core/format.h"
 #include "core/text1251.h"
 #include "kv_strings.h"
+#include "ui/print_file.h"
 #include "ui/qstr.h"
 
 namespace kv {
@@ -100,7 +102,9 @@ int TListViewPrint::Print() {
     if (!printer_) return 0;
     const PrintLayout layout = Layout();
     const DeviceMetrics metrics(textFont_, titleFont_, printer_);
+    TPrintFile file(printer_);  // outlives the painter, which writes the file as it ends
     QPainter painter(printer_);
+    if (!painter.isActive()) throw EListViewPrintError(LoadStr(Str::DetPrintError));
     const QFont fonts[] = {textFont_, DeviceMetrics::Bolder(textFont_), titleFont_};
     for (const PrintCommand& c : layout.commands) {
         switch (c.op) {
@@ -122,7 +126,10 @@ int TListViewPrint::Print() {
                 break;
         }
     }
-    painter.end();
+    const auto* printer = dynamic_cast<const QPrinter*>(printer_);
+    if (!painter.end() || (printer && printer->printerState() == QPrinter::Error))
+        throw EListViewPrintError(LoadStr(Str::DetPrintError));
+    file.Commit();
     return layout.pages;
 }
 

@@ -43,7 +43,9 @@ public:
     bool GridLines = true;
     bool ShowColumnHeaders = true;
 
-    // Prints every row; the number of pages printed.
+    // Prints every row; the number of pages printed.  Raises
+    // EListViewPrintError when the device cannot be printed on, and
+    // EFileError when the file printed into cannot be put in place.
     int Print();
     // The layout Print would paint, for the current printer.
     PrintLayout Layout() const;

@@ -3,6 +3,9 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QtTest>
+#include <sys/stat.h>
+
+#include <filesystem>
 
 #include "app/detail_pane.h"
 #include "app/record_lists.h"
@@ -60,6 +63,7 @@ struct Fixture {
         return contacts.Add(std::move(r));
     }
     QString Text() const { return pane.toPlainText(); }
+    std::filesystem::perms printedMode = std::filesystem::perms::unknown;
 
     // The selected records printed into a PDF, read back as laid-out text;
     // empty when printing failed.
@@ -70,6 +74,7 @@ struct Fixture {
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(pdf);
         if (!pane.PrintSelectedTo(printer)) return {};
+        printedMode = std::filesystem::status(dir / "out.pdf").permissions();
         QProcess text;
         text.start("pdftotext", {"-layout", pdf, "-"});
         text.waitForFinished(30000);
@@ -339,8 +344,12 @@ private slots:
         f.lists.SelectRecord(lpContacts, a);
         f.lists.ContactsView()->selectionModel()->select(f.lists.ContactModel()->index(f.lists.ContactModel()->RowOf(b), 0),
                                                          QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        const mode_t umaskBefore = ::umask(022);
         const QString out = f.PrintedSelection();
+        ::umask(umaskBefore);
         QVERIFY2(out.contains(QString::fromUtf8("Иванов Иван")), qPrintable(out));
+        // A new file is the owner's only, whatever the umask leaves to others.
+        QCOMPARE(f.printedMode, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
         QVERIFY(out.contains("Zorro Second"));
         QVERIFY(out.contains(QString::fromUtf8("Дата печати:")));
         QVERIFY(out.contains("====="));

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <numeric>
+#include <tuple>
 
 #include "core/list_print_layout.h"
 
@@ -85,6 +86,10 @@ TEST(ListPrintLayout, WrapBreaksAtBlanksAndInsideLongWords) {
         {"ab abcdefgh c", 4, {"ab", "abcd", "efgh", "c"}},
         {"xyz", 0, {"x", "y", "z"}},  // narrower than a character: one a line
         {"a\r\nb", 10, {"a", "b"}},
+        // A value without blanks breaks after its punctuation first.
+        {"ann.lee@example.org", 10, {"ann.lee@", "example.", "org"}},
+        {"http://x.org/a-b/c", 8, {"http://", "x.org/a-", "b/c"}},
+        {"+7-495 1234567890", 5, {"+7-", "495", "12345", "67890"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -137,6 +142,72 @@ TEST(ListPrintLayout, ALongRemarkLeavesPhonesAndAddressesWhole) {
             EXPECT_LE(c.x + kMetrics.TextWidth(PrintFont::Text, c.text), remarkLeft + w[3]) << c.text;
         }
     EXPECT_GE(remarkLines, 2);
+}
+
+// Columns whose words alone are wider than the page: the long addresses
+// give way, breaking after their punctuation, while names and phones stay
+// whole and no caption runs into the next one.
+TEST(ListPrintLayout, LongAddressesGiveWayToPhonesAndNames) {
+    PrintTable t;
+    t.captions = {"Name", "Phone", "E-mail", "Web"};
+    const std::string mail = "anna-maria.petrova-vodkina.second@long-example-mail.org";
+    const std::string web = "http://www.example.org/contacts/anna-maria/petrova/index.html";
+    for (const char* name : {"Anna-Maria Petrova-Vodkina", "Bob Lee", "Carl Mayer", "Dina Ross"})
+        t.rows.push_back({name, "+7 (495) 123-45-67", mail, web});
+    const PrintPage page = Page();
+    const std::vector<int> w = PrintColumnWidths(t, page, kMetrics);
+    ASSERT_EQ(w.size(), 4u);
+    EXPECT_NEAR(std::accumulate(w.begin(), w.end(), 0), 950, 1);
+    const PrintLayout l = LayOutListPrint(t, page, PrintTexts{}, kMetrics);
+    EXPECT_EQ(Texts(l, "+7 (495) 123-45-67").size(), 4u);
+    // The name is wider than an equal share of what the phone leaves.
+    EXPECT_EQ(Texts(l, "Anna-Maria Petrova-Vodkina").size(), 1u);
+    // Each address is cut only after "@", "/", "-" or ".", every line inside
+    // its column, and the lines put together give it back.
+    const int mailLeft = page.left + w[0] + w[1], webLeft = mailLeft + w[2];
+    for (const auto& [left, right, value] : {std::tuple{mailLeft, webLeft, mail}, {webLeft, webLeft + w[3], web}}) {
+        std::string joined;
+        int lines = 0;
+        for (const auto& c : l.commands) {
+            if (c.op != PrintCommand::Op::Text || c.font != PrintFont::Text || c.x <= left || c.x >= right) continue;
+            EXPECT_LE(c.x + kMetrics.TextWidth(PrintFont::Text, c.text), right) << c.text;
+            if (joined.size() % value.size() != 0) {
+                const char before = joined.back();
+                EXPECT_NE(std::string_view("@/-.").find(before), std::string_view::npos) << joined;
+            }
+            joined += c.text;
+            ++lines;
+        }
+        EXPECT_GT(lines, 4);  // it did not fit whole
+        EXPECT_EQ(joined, value + value + value + value);
+    }
+}
+
+TEST(ListPrintLayout, CaptionsWiderThanTheirColumnsAreShortened) {
+    PrintTable t;
+    for (int c = 0; c < 6; ++c) t.captions.push_back("Column number " + std::to_string(c) + " of the list");
+    t.rows.push_back({"a", "b", "c", "d", "e", std::string(200, 'x')});
+    const PrintPage page = Page();
+    const PrintLayout l = LayOutListPrint(t, page, PrintTexts{}, kMetrics);
+    int x = page.left, shortened = 0;
+    for (std::size_t c = 0; c < t.captions.size(); ++c) {
+        const int right = x + l.column_widths[c];
+        for (const auto& cmd : l.commands)
+            if (cmd.op == PrintCommand::Op::Text && cmd.font == PrintFont::Bold && cmd.x >= x && cmd.x < right) {
+                EXPECT_LE(cmd.x + kMetrics.TextWidth(PrintFont::Bold, cmd.text), right - 10) << cmd.text;
+                if (cmd.text != t.captions[c]) {
+                    ++shortened;
+                    EXPECT_EQ(cmd.text.back(), '\x85');
+                    EXPECT_EQ(t.captions[c].rfind(cmd.text.substr(0, cmd.text.size() - 1), 0), 0u) << cmd.text;
+                }
+            }
+        x = right;
+    }
+    EXPECT_GE(shortened, 3);
+    const auto width = [](std::string_view t) { return kMetrics.TextWidth(PrintFont::Text, t); };
+    EXPECT_EQ(ElideToWidth("Phone", 50, width), "Phone");
+    EXPECT_EQ(ElideToWidth("Phone number", 50, width), "Phon\x85");
+    EXPECT_EQ(ElideToWidth("Phone", 5, width), "");
 }
 
 TEST(ListPrintLayout, PicturesBeforeTheFirstColumn) {

@@ -108,7 +108,8 @@ std::string RandomLdifText(unsigned seed, bool ownExport) {
     m.ChooseBreak();
     std::string text = m.Chance(30) ? "\xEF\xBB\xBF" : "";
     for (int entry = 0, entries = m.Int(1, 40); entry < entries; ++entry) {
-        for (int i = 0, n = m.Int(entry ? 1 : 0, 3); i < n; ++i) text += m.Break();
+        static const char* const kBlanks[] = {"", "", " ", "\t", "  "};
+        for (int i = 0, n = m.Int(entry ? 1 : 0, 3); i < n; ++i) text += m.Pick(kBlanks) + m.Break();
         text += "dn: cn=" + std::to_string(entry) + m.Break();
         if (ownExport && entry == 0) text += "xVEZProducerInfo: ZT 1.0" + m.Break();
         // Valid UTF-8 that our own export means as Windows-1251 bytes.
@@ -212,6 +213,38 @@ TEST(ImportPieces, LdifPiecesGiveTheContactsOfOneReading) {
     for (unsigned seed = 1; seed <= 60; ++seed) {
         SCOPED_TRACE("seed " + std::to_string(seed));
         ExpectSameInEveryCut(ImportLdifInPieces, RandomLdifText(seed, seed % 2 == 0));
+    }
+}
+
+TEST(ImportPieces, LdifIsCutAtLinesOfBlanksAsOneReadingEndsEntriesThere) {
+    // Entries parted by lines of blanks, TABs or a stray CR, as editors leave
+    // them: each piece starts at such a line, and every count of pieces gives
+    // each person once, whole and in order.
+    static const char* const kSeparators[] = {" ", "\t", "  \r", " \t ", ""};
+    static const char* const kBreaks[] = {"\n", "\r\n"};
+    constexpr int kEntries = 400;
+    std::string text;
+    for (int i = 0; i < kEntries; ++i) {
+        const std::string br = kBreaks[i % 2];
+        if (i) text += kSeparators[i % 5] + br;
+        const std::string n = std::to_string(i);
+        text += "dn: cn=p" + n + br + "objectclass: top" + br + "objectclass: person" + br + "cn: Person " + n + br +
+                "mail: p" + n + "@x.org" + br;
+    }
+    for (std::size_t pieces : {1, 2, 3, 8, 40}) {
+        SCOPED_TRACE("pieces " + std::to_string(pieces));
+        const auto parts = SplitAtEntryBoundaries(text, pieces, NextLdifBoundary);
+        EXPECT_EQ(parts.size(), pieces);
+        for (std::size_t k = 1; k < parts.size(); ++k) {
+            TLineReader first(parts[k]);
+            EXPECT_TRUE(TrimView(first.Next()).empty()) << parts[k].substr(0, 40);
+        }
+        TAddressList contacts;
+        ASSERT_EQ(ImportLdifInPieces(text, "G", contacts, pieces), kEntries);
+        for (int i = 0; i < kEntries; ++i) {
+            EXPECT_EQ(contacts[i]->fio, "Person " + std::to_string(i));
+            EXPECT_EQ(contacts[i]->emails, StringList{"p" + std::to_string(i) + "@x.org"});
+        }
     }
 }
 

@@ -55,13 +55,26 @@ TEST(LdifImport, ValuesDecodeAndContinue) {
     }
 }
 
-TEST(LdifImport, OnlyAnEmptyLineEndsAnEntry) {
-    TAddressList contacts;
-    // A line of one blank is a continuation (of nothing), not the entry's end.
-    const auto got = Import(std::string("cn: ab\r\n \r\n") + kPerson + "\r\n\r\n\r\ncn: c\r\n" + kPerson, contacts, 2);
-    ASSERT_EQ(got.size(), 2u);
-    EXPECT_EQ(got[0]->fio, "ab");
-    EXPECT_EQ(got[1]->fio, "c");
+TEST(LdifImport, ALineOfBlanksEndsAnEntry) {
+    // Editors and mail programs leave blanks, TABs or a stray CR on the line
+    // between two entries: it still parts them, and a continuation (a blank
+    // followed by more text) still continues.
+    for (const char* separator : {"", " ", "\t", "  \r", " \t "}) {
+        SCOPED_TRACE(testing::PrintToString(std::string(separator)));
+        const std::string sep(separator);
+        const std::string text = sep + "\n" +  // blank-holding lines before the first entry are passed over
+                                 "dn: cn=Alice\nobjectclass: top\nobjectclass: person\ncn: Ali\n ce\n"
+                                 "mail: alice@example.org\n" + sep + "\n" +
+                                 "dn: cn=Bob\nobjectclass: top\nobjectclass: person\ncn: Bob\nmail: bob@\n\texample.org\n" +
+                                 sep + "\n" + sep + "\n";
+        TAddressList contacts;
+        const auto got = Import(text, contacts, 2);
+        ASSERT_EQ(got.size(), 2u);
+        EXPECT_EQ(got[0]->fio, "Alice");
+        EXPECT_EQ(got[0]->emails, StringList{"alice@example.org"});
+        EXPECT_EQ(got[1]->fio, "Bob");
+        EXPECT_EQ(got[1]->emails, StringList{"bob@example.org"});
+    }
     TAddressList none;
     Import(std::string(" cn: x\r\n") + kPerson, none, 0);  // begins with a continuation
 }

@@ -3,11 +3,18 @@
 #include <QIcon>
 #include <QPixmap>
 #include <QPdfWriter>
+#include <QPrinter>
 #include <QRegularExpression>
 #include <QProcess>
 #include <QStandardItemModel>
 #include <QtTest>
 
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "core/errors.h"
 #include "support/cp1251.h"
 #include "support/temp_dir.h"
 #include "ui/list_print.h"
@@ -43,6 +50,27 @@ int PdfPages(const QString& file) {
     return -1;
 }
 
+// A word of `pdftotext -bbox`, in points.
+struct PdfWord {
+    QString text;
+    double xMin, yMin, xMax, yMax;
+};
+
+QList<PdfWord> PdfWords(const QString& file) {
+    QList<PdfWord> words;
+    const QString html = Run("pdftotext", {"-bbox", "-f", "1", "-l", "1", file, "-"});
+    static const QRegularExpression word(
+        Q(R"re(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>)re"));
+    for (auto m = word.globalMatch(html); m.hasNext();) {
+        const auto w = m.next();
+        QString text = w.captured(5);
+        text.replace("&lt;", "<").replace("&gt;", ">").replace("&quot;", "\"").replace("&amp;", "&");
+        words.append({text, w.captured(1).toDouble(), w.captured(2).toDouble(), w.captured(3).toDouble(),
+                      w.captured(4).toDouble()});
+    }
+    return words;
+}
+
 // The text of one page (from 1).
 QString PdfPageText(const QString& file, int page) {
     return Run("pdftotext", {"-layout", "-f", QString::number(page), "-l", QString::number(page), file, "-"});
@@ -59,6 +87,8 @@ private slots:
     void footerCarriesThePageNumberAfterThreeBlanks();
     void noModelIsRefused();
     void picturesAndWholeNumbersInAContactList();
+    void longAddressesGiveWayToPhonesAndCaptions();
+    void printedFileIsTheOwnersOnly();
 
 private:
     int PrintToPdf(QStandardItemModel& model, const QString& file, int rows_for_summary);
@@ -187,6 +217,108 @@ void ListPrintTest::picturesAndWholeNumbersInAContactList() {
         QVERIFY2(text.contains(line), qPrintable(text));
     }
     QCOMPARE(text.count(Q("примечание")), rows + 11);
+}
+
+// Four contacts whose e-mail and web addresses alone are wider than the
+// page: the addresses give way, breaking after their punctuation, while
+// every name and phone stays on one line and no caption runs into the next.
+void ListPrintTest::longAddressesGiveWayToPhonesAndCaptions() {
+    TempDir dir;
+    QStandardItemModel model;
+    model.setHorizontalHeaderLabels({Q("ФИО"), Q("Телефон"), Q("Почта"), Q("Веб-страница")});
+    const QString mail = "anna-maria.petrova-vodkina@mail.long-example-doma.org";  // 53 characters
+    const QString web = "https://www.example-organisation.org/people/anna-maria/petrova/contacts.html";
+    const int rows = 4;
+    for (int r = 0; r < rows; ++r)
+        model.appendRow({new QStandardItem(Q("Петрова-Водкина Анна-Мария %1").arg(r)),
+                         new QStandardItem(Q("+7 (495) 123-4%1-67").arg(r)), new QStandardItem(mail),
+                         new QStandardItem(web)});
+    const QString file = qEnvironmentVariable("KV_KEEP_PRINT", QString::fromStdString((dir / "long.pdf").string()));
+    QCOMPARE(PrintToPdf(model, file, rows), 1);
+
+    const QString text = PdfPageText(file, 1);
+    for (int r = 0; r < rows; ++r) {
+        const QRegularExpression line(Q("Петрова-Водкина Анна-Мария %1\\s+\\+7 \\(495\\) 123-4%1-67\\s").arg(r));
+        QVERIFY2(text.contains(line), qPrintable(text));
+    }
+    const QList<PdfWord> words = PdfWords(file);
+    QVERIFY(!words.isEmpty());
+    // The captions, left to right, each ending before the next begins.
+    const auto first = std::find_if(words.begin(), words.end(), [](const PdfWord& w) { return w.text == Q("ФИО"); });
+    QVERIFY(first != words.end());
+    QList<PdfWord> captions;
+    for (const PdfWord& w : words)
+        if (std::abs(w.yMin - first->yMin) < 0.5) captions.append(w);
+    std::sort(captions.begin(), captions.end(), [](const PdfWord& a, const PdfWord& b) { return a.xMin < b.xMin; });
+    QCOMPARE(captions.size(), 4);
+    QCOMPARE(captions[1].text, Q("Телефон"));
+    QVERIFY(captions[2].text.startsWith(Q("Почт")));
+    QVERIFY(captions[3].text.startsWith(Q("Веб")));
+    for (int c = 0; c + 1 < captions.size(); ++c)
+        QVERIFY2(captions[c].xMax < captions[c + 1].xMin, qPrintable(captions[c].text + " / " + captions[c + 1].text));
+    // Each address is printed below its caption, in lines cut only after
+    // "@", "/", "-" or ".", which put together give it back four times.
+    for (const auto& [caption, value] : {std::pair{captions[2], mail}, std::pair{captions[3], web}}) {
+        QString joined;
+        int lines = 0;
+        for (const PdfWord& w : words) {
+            if (w.yMin <= caption.yMax || std::abs(w.xMin - caption.xMin) > 1.0) continue;
+            if (joined.size() % value.size() != 0)
+                QVERIFY2(QString("@/-.").contains(joined.back()), qPrintable(joined + " | " + w.text));
+            joined += w.text;
+            ++lines;
+        }
+        QVERIFY2(lines > rows, qPrintable(joined));
+        QCOMPARE(joined, value.repeated(rows));
+    }
+}
+
+// Printing into a file (the print dialog's "print to file") makes the file
+// as every file of the program: a new one is the owner's only, a replaced
+// one keeps its mode, and a file that cannot be made is reported.
+void ListPrintTest::printedFileIsTheOwnersOnly() {
+    namespace fs = std::filesystem;
+    struct UmaskScope {
+        mode_t old = ::umask(022);  // the usual one, that leaves new files readable by all
+        ~UmaskScope() { ::umask(old); }
+    } umaskScope;
+    TempDir dir;
+    QStandardItemModel model;
+    Fill(model, 3);
+    const auto printInto = [&](const fs::path& file) {
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(QString::fromStdString(file.string()));
+        TListViewPrint print(&model, QFont("DejaVu Sans", 9));
+        PrepareStandardListPrint(print, W("Контакты"), 3);
+        print.SetPrinter(&printer);
+        const int pages = print.Print();
+        QCOMPARE(printer.outputFileName(), QString::fromStdString(file.string()));
+        QCOMPARE(pages, 1);
+    };
+    const auto mode = [](const fs::path& file) {
+        struct stat st {};
+        return ::stat(file.c_str(), &st) == 0 ? int(st.st_mode & 07777) : -1;
+    };
+
+    const fs::path fresh = dir / "list.pdf";
+    printInto(fresh);
+    QCOMPARE(mode(fresh), 0600);
+    QCOMPARE(PdfPages(QString::fromStdString(fresh.string())), 1);
+
+    const fs::path shared = dir / "shared.pdf";
+    std::ofstream(shared) << "old";
+    fs::permissions(shared, fs::perms(0644));
+    printInto(shared);
+    QCOMPARE(mode(shared), 0644);
+    QVERIFY(PdfPageText(QString::fromStdString(shared.string()), 1).contains(Q("Иванов 2")));
+
+    // Nothing but the two files is left in the folder.
+    int files = 0;
+    for ([[maybe_unused]] const auto& entry : fs::directory_iterator(dir.path())) ++files;
+    QCOMPARE(files, 2);
+
+    QVERIFY_THROWS_EXCEPTION(kv::Exception, printInto(dir / "missing" / "list.pdf"));
 }
 
 QTEST_MAIN(ListPrintTest)
