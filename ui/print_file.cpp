@@ -16,7 +16,7 @@ TPrintFile::TPrintFile(QPagedPaintDevice* device) : printer_(dynamic_cast<QPrint
     writer_ = std::make_unique<DurableFileWriter>(QFile::encodeName(target_).toStdString(), kUserChosenPlace);
     // Qt opens the file by its name and truncates it: the mode and owner the
     // temporary file was made with stay.
-    printer_->setOutputFileName(QFile::decodeName(writer_->TempFile().c_str()));
+    printer_->setOutputFileName(QFile::decodeName(writer_->NamedTempFile().c_str()));
 }
 
 TPrintFile::~TPrintFile() {
