@@ -45,7 +45,8 @@ void RecordViewer::ViewRecordReadOnly(const TAbstractRecord& record, QWidget* ow
         const TGroupTreeLists& data = w_.Tree().Lists();
         ReminderToDialog(
             editor, *task, *data.contacts,
-            [this](TAddEditRemindDialog& over, const TAbstractRecord& shown) { ViewRecordReadOnly(shown, &over); }, *data.memos);
+            [this](TAddEditRemindDialog& over, const TAbstractRecord& shown) { ViewRecordReadOnly(shown, &over); },
+            *data.memos);
         editor.exec();
     } else {
         RaiseInternalError("{D5EC6893-BD55-483C-887C-BD78E15DE383}");

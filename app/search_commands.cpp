@@ -116,7 +116,9 @@ private:
             TFilterDialog dialog(context, w_.Window());
             dialog.Mode = mode;
             dialog.UpdateControls();
-            dialog.OnBrowseRecFunc = [this](TFilterDialog& d, TAbstractRecord& r) { viewer_.ViewRecordReadOnly(r, &d); };
+            dialog.OnBrowseRecFunc = [this](TFilterDialog& d, TAbstractRecord& r) {
+                viewer_.ViewRecordReadOnly(r, &d);
+            };
             // Refused recipients and a missing mail program are reported
             // here, so the dialog has nothing more to say.
             dialog.SendMailToList = [this, &dialog](const StringList& recipients) {

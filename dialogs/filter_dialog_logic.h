@@ -1,7 +1,8 @@
 #pragma once
 // What the search window computes, apart from the window: which records a
 // query finds in each mode, the texts of a result row, the column widths,
-// the count text, the column sort and the search history.  Texts are Windows-1251 bytes.
+// the count text, the column sort and the search history.  Texts are
+// Windows-1251 bytes.
 #include <string>
 #include <string_view>
 #include <vector>

@@ -136,8 +136,9 @@ private slots:
         QCOMPARE(prompts.asked().size(), size_t(1));
         QCOMPARE(prompts.asked()[0].kind, PromptKind::Warning);
         const QString text = prompts.asked()[0].text;
-        QVERIFY2(text.startsWith(QString::fromUtf8("Эти адресаты не включены в сообщение: их адреса записаны с ошибкой")),
-                 qPrintable(text));
+        QVERIFY2(
+            text.startsWith(QString::fromUtf8("Эти адресаты не включены в сообщение: их адреса записаны с ошибкой")),
+            qPrintable(text));
         QVERIFY2(text.endsWith("\r\nBroken Entry <broken at example.org>"), qPrintable(text));
         w.FormDestroy();
     }

@@ -345,7 +345,7 @@ private slots:
         StringList recipients;
         QVERIFY(dlg.CollectMailRecipients(recipients));
         QCOMPARE(recipients, (StringList{"Horns & Hoofs Ltd <horns@example.org>",
-                                         "\"O\x92" "Brien, Luca\" <luca@example.org>"}));
+                                         W("\"O’Brien, Luca\" <luca@example.org>")}));
         for (const std::string& r : recipients) QVERIFY2(AcceptableMailRecipient(r), r.c_str());
     }
 
