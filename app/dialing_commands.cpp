@@ -241,13 +241,8 @@ private:
     // among them when there are several.
     bool CollectMailAddresses(StringList& list) {
         list.clear();
-        for (const TAbstractRecord* r : w_.Lists().SelectedRecords(lpContacts)) {
-            const auto* c = static_cast<const TAddressRecord*>(r);
-            for (std::string_view entry : c->emails) {
-                const std::string address(entry.substr(0, entry.find('\t')));
-                list.push_back(Settings().ShowNickNameInMailTo ? MailRecipientText(c->fio, address) : address);
-            }
-        }
+        for (const TAbstractRecord* r : w_.Lists().SelectedRecords(lpContacts))
+            AddContactMailRecipients(*static_cast<const TAddressRecord*>(r), Settings().ShowNickNameInMailTo, list);
         if (list.empty()) return false;
         if (list.size() == 1) return true;
         return SelectMultipleStrings(w_.Window(), ToQ(LoadStr(Str::MailChooseRecipients)), list, true);

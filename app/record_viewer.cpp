@@ -23,28 +23,30 @@ StringList WithGroup(StringList groups, const std::string& group) {
     return groups;
 }
 
-void RecordViewer::ViewRecordReadOnly(const TAbstractRecord& record) {
+void RecordViewer::ViewRecordReadOnly(const TAbstractRecord& record, QWidget* owner) {
+    if (!owner) owner = w_.Window();
     if (const auto* contact = dynamic_cast<const TAddressRecord*>(&record)) {
         ContactDraft draft = DraftFromContact(*contact);
         ContactEditorOptions options;
         options.groups = WithGroup(w_.Tree().GetContactGroupPaths(), contact->group);
         options.viewOnly = true;
         options.groupEditable = false;
-        EditContactDialog(w_.Window(), ToQ(Format(LoadStr(Str::RCmdViewCaption), {contact->fio})), draft, options,
+        EditContactDialog(owner, ToQ(Format(LoadStr(Str::RCmdViewCaption), {contact->fio})), draft, options,
                           EditorContext());
     } else if (const auto* memo = dynamic_cast<const TMemosRecord*>(&record)) {
         MemoDraft draft{memo->name, memo->group, memo->text, false};
-        EditMemoDialog(ToQ(LoadStr(Str::RCmdMemoViewCaption)), draft, w_.Window(), true, false, false,
+        EditMemoDialog(ToQ(LoadStr(Str::RCmdMemoViewCaption)), draft, owner, true, false, false,
                        WithGroup(w_.Tree().GetMemoGroupPaths(), memo->group), ListColor(), &w_.EditorSearchText());
     } else if (const auto* task = dynamic_cast<const TReminderRecord*>(&record)) {
-        TAddEditRemindDialog editor(w_.Desktop(), w_.Window());
+        TAddEditRemindDialog editor(w_.Desktop(), owner);
         PrepareTaskEditor(editor);
         SetTaskViewOnly(editor);
         editor.setWindowTitle(ToQ(LoadStr(Str::TCmdViewCaption)));
         const TGroupTreeLists& data = w_.Tree().Lists();
         ReminderToDialog(
             editor, *task, *data.contacts,
-            [this](TAddEditRemindDialog&, const TAbstractRecord& shown) { ViewRecordReadOnly(shown); }, *data.memos);
+            [this](TAddEditRemindDialog& over, const TAbstractRecord& shown) { ViewRecordReadOnly(shown, &over); },
+            *data.memos);
         editor.exec();
     } else {
         RaiseInternalError("{D5EC6893-BD55-483C-887C-BD78E15DE383}");

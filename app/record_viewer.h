@@ -1,8 +1,9 @@
 #pragma once
-// Records shown in their editors with nothing to change.  The task editor
-// opens the record of a task this way for the record commands and the task
-// commands alike, so the viewer is made before both and neither calls the
-// other for it.
+// Records shown in their editors with nothing to change.  The record
+// commands, the task commands and the search window all show a record this
+// way, with the same dialing, mail, links and pictures as the editors the
+// main window opens, so the viewer is made before them and none calls
+// another for it.
 #include <QColor>
 #include <string>
 
@@ -10,6 +11,8 @@
 
 #include "dialogs/contact_editor.h"
 #include "dialogs/task_editor.h"
+
+class QWidget;
 
 namespace kv {
 
@@ -22,7 +25,9 @@ public:
     RecordViewer(const RecordViewer&) = delete;
     RecordViewer& operator=(const RecordViewer&) = delete;
 
-    void ViewRecordReadOnly(const TAbstractRecord& record);
+    // The editor is owned by `owner` (the main window when null), so it
+    // comes up over the window it was asked from.
+    void ViewRecordReadOnly(const TAbstractRecord& record, QWidget* owner = nullptr);
 
     // What the contact editor needs of the options and the window, for
     // viewing and editing alike.

@@ -1,5 +1,6 @@
 // Search: the quick filter bar and its command, the search window over the
-// current page or over all data, the read-only view of a found record, the
+// current page or over all data (a found record is shown by the record
+// commands' viewer, its contacts mailed by the main window's mailer), the
 // choice of the text matcher, and the find request of a second start.
 #include <QAction>
 #include <QApplication>
@@ -9,21 +10,13 @@
 #include "app/group_tree.h"
 #include "app/quick_filter.h"
 #include "app/record_lists.h"
+#include "app/record_viewer.h"
 #include "app/settings_io.h"
 #include "app/window_feature.h"
-#include "core/contact_draft.h"
-#include "core/format.h"
-#include "core/records.h"
-#include "core/reminder.h"
 #include "core/utils.h"
-#include "dialogs/contact_editor.h"
 #include "dialogs/filter_dialog.h"
-#include "dialogs/memo_editor.h"
-#include "dialogs/task_editor.h"
-#include "kv_strings.h"
 #include "platform/mail.h"
 #include "ui/mail_report.h"
-#include "ui/qstr.h"
 
 namespace kv {
 
@@ -36,7 +29,7 @@ public:
         : FeatureWith(context),
           navigation_(navigation),
           lock_(lock),
-          dialer_(dialer),
+          viewer_(context, dialer),
           filter_(new QuickFilter(context.QuickFilterPanel(), context.Tree(), context.Lists())) {
         (*this)[Cmd::QuickFilterAction]->setCheckable(true);
         Commands().Bind(Feature::Search, Cmd::QuickFilterAction, [this] {
@@ -123,7 +116,9 @@ private:
             TFilterDialog dialog(context, w_.Window());
             dialog.Mode = mode;
             dialog.UpdateControls();
-            dialog.OnBrowseRecFunc = [this](TFilterDialog& d, TAbstractRecord& r) { ViewRecordReadOnly(&d, r); };
+            dialog.OnBrowseRecFunc = [this](TFilterDialog& d, TAbstractRecord& r) {
+                viewer_.ViewRecordReadOnly(r, &d);
+            };
             // Refused recipients and a missing mail program are reported
             // here, so the dialog has nothing more to say.
             dialog.SendMailToList = [this, &dialog](const StringList& recipients) {
@@ -140,48 +135,10 @@ private:
         w_.UpdateCommands();
     }
 
-    // Shows a record in its editor with nothing to change and nothing read back.
-    void ViewRecordReadOnly(QWidget* owner, TAbstractRecord& record) {
-        const TGroupTreeLists& data = w_.Tree().Lists();
-        const QColor color = w_.Lists().ContactsView()->palette().color(QPalette::Base);
-        if (auto* contact = dynamic_cast<TAddressRecord*>(&record)) {
-            ContactDraft draft = DraftFromContact(*contact);
-            ContactEditorOptions options;
-            options.groups = w_.Tree().GetContactGroupPaths();
-            options.groupEditable = false;
-            options.viewOnly = true;
-            ContactEditorContext context;
-            context.pictures = w_.RecordImages(lpContacts);
-            context.panelColor = color;
-            context.dialer = &dialer_;
-            context.searchText = &w_.EditorSearchText();
-            context.desktop = &w_.Desktop();
-            EditContactDialog(owner, ToQ(Format(LoadStr(Str::FltrViewContact), {contact->fio})), draft, options,
-                              context);
-        } else if (auto* memo = dynamic_cast<TMemosRecord*>(&record)) {
-            MemoDraft draft{memo->name, memo->group, memo->text, false};
-            EditMemoDialog(ToQ(LoadStr(Str::FltrViewMemo)), draft, owner, true, false, false, {memo->group},
-                           color, &w_.EditorSearchText());
-        } else if (auto* task = dynamic_cast<TReminderRecord*>(&record)) {
-            TAddEditRemindDialog editor(w_.Desktop(), owner);
-            if (data.contacts && data.memos)
-                ReminderToDialog(
-                    editor, *task, *data.contacts,
-                    [this](TAddEditRemindDialog& ed, const TAbstractRecord& r) {
-                        ViewRecordReadOnly(&ed, const_cast<TAbstractRecord&>(r));
-                    },
-                    *data.memos);
-            SetTaskViewOnly(editor);
-            editor.setWindowTitle(ToQ(LoadStr(Str::FltrViewTask)));
-            editor.exec();
-        } else {
-            RaiseInternalError("{D5EC6893-BD55-483C-887C-BD78E15DE383}");
-        }
-    }
-
     NavigationActions& navigation_;
     const AppLock& lock_;
-    IContactEditorDialer& dialer_;
+    // The record commands' viewer, over the same window and dialing.
+    RecordViewer viewer_;
     // Owned by the bar, which may go before the feature when the window closes.
     QPointer<QuickFilter> filter_;
     // The search windows' column sort, kept for the whole run.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/records.h"
 #include "core/text1251.h"
 
 namespace kv {
@@ -86,6 +87,13 @@ std::string MailRecipientText(std::string_view name, std::string_view address) {
                          });
     if (special) clean = '"' + clean + '"';
     return clean + " <" + std::string(address) + ">";
+}
+
+void AddContactMailRecipients(const TAddressRecord& contact, bool nickNames, StringList& out) {
+    for (std::string_view entry : contact.emails) {
+        const std::string_view address = entry.substr(0, entry.find('\t'));
+        out.push_back(nickNames ? MailRecipientText(contact.fio, address) : std::string(address));
+    }
 }
 
 bool IsPlainMailAddress(std::string_view address) {

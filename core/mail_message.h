@@ -9,6 +9,8 @@
 
 namespace kv {
 
+class TAddressRecord;
+
 struct MailMessage {
     std::string subject, body;
     StringList to, cc, bcc;
@@ -28,6 +30,13 @@ MailMessage ListMessage(const StringList& addresses, int field);
 // character special in an address header (or beginning with "-") goes in
 // double quotes, so it cannot split into other recipients.
 std::string MailRecipientText(std::string_view name, std::string_view address);
+
+// The recipients of a contact's e-mail entries, in order, added to `out`:
+// each entry's address (the text before its first tab), or with `nickNames`
+// MailRecipientText of the contact's name and that address.  Every window
+// that mails contacts collects them here, so a name reaches the mail client
+// the same way from each.
+void AddContactMailRecipients(const TAddressRecord& contact, bool nickNames, StringList& out);
 
 // Whether the text is an address and nothing more: a local part of letters
 // (Latin or Cyrillic), digits and ".!#$%+-/=^_{|}~" that neither begins with

@@ -563,8 +563,9 @@ void TRecordsPropertiesDialog::UpdateActions() {
     EditAction->setEnabled(editable && selected);
     DeleteAction->setEnabled(editable && selected);
     DialPhoneAction->setEnabled(tag == kPhones && selected && context_.dialer);
-    SendMailAction->setEnabled(tag == kEmails && selected);
-    GoToWebAction->setEnabled(tag == kWebs && selected);
+    // A command with nothing to carry it out is shown disabled, never one that beeps.
+    SendMailAction->setEnabled(tag == kEmails && selected && context_.mailer);
+    GoToWebAction->setEnabled(tag == kWebs && selected && context_.desktop);
     CopyAction->setEnabled(selected && (tag == kEmails || tag == kWebs || tag == kAdditions));
     SelectAssotiatedPicture->setEnabled(editable && PageControl->currentIndex() == kMainTab);
     for (int t = kPhones; t <= kDates; ++t) {
@@ -713,11 +714,11 @@ void TRecordsPropertiesDialog::EditDate(QTreeWidgetItem* item) {
 
 void TRecordsPropertiesDialog::GoToWeb() {
     QTreeWidgetItem* item = WebView->currentItem();
-    if (!item || ActiveTag() != kWebs) return;
+    if (!item || ActiveTag() != kWebs || !context_.desktop) return;
     // Only the schemes a record's link may open, a mail link without its
     // query; anything else is refused.
     const QUrl url = RecordTextLink(QUrl(item->text(0).trimmed(), QUrl::StrictMode));
-    if (!url.isValid() || !context_.desktop || !context_.desktop->OpenUrl(url)) QApplication::beep();
+    if (!url.isValid() || !context_.desktop->OpenUrl(url)) QApplication::beep();
 }
 
 void TRecordsPropertiesDialog::DialPhone() {
@@ -729,11 +730,7 @@ void TRecordsPropertiesDialog::DialPhone() {
 
 void TRecordsPropertiesDialog::SendMail() {
     QTreeWidgetItem* item = EmailView->currentItem();
-    if (!item || ActiveTag() != kEmails) return;
-    if (!context_.mailer) {
-        QApplication::beep();
-        return;
-    }
+    if (!item || ActiveTag() != kEmails || !context_.mailer) return;
     const std::string name = context_.mailer->Options().UseMAPI ? Trim(FromQ(FIOEdit->text())) : std::string();
     ReportMailOutcome(this, context_.mailer->SendMailTo(FromQ(item->text(0)), name));
 }

@@ -57,10 +57,10 @@ struct ContactEditorContext {
     StringList additionFieldNames;
     const TImageList* pictures = nullptr;  // the built-in contact pictures when null
     QColor panelColor = Qt::white;         // the contact list's colour
-    TMailer* mailer = nullptr;             // the mail command beeps without one; with UseMAPI it gets the name
+    TMailer* mailer = nullptr;             // the mail command stays disabled without one; with UseMAPI it gets the name
     IContactEditorDialer* dialer = nullptr;  // the dial command stays disabled without one
     std::string* searchText = nullptr;       // shared by the run's multi-line editors; the remarks' own when null
-    IShellOpen* desktop = nullptr;           // opens web links; they beep without one
+    IShellOpen* desktop = nullptr;           // opens web links; the web command stays disabled without one
 };
 
 class TRecordsPropertiesDialog : public TZTDialog {

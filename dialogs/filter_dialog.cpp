@@ -21,6 +21,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "core/mail_message.h"
 #include "core/records.h"
 #include "core/regexpr.h"
 #include "core/reminder.h"
@@ -498,7 +499,10 @@ void TFilterDialog::SendToExcel() {
 }
 
 bool TFilterDialog::CollectMailRecipients(StringList& list) {
-    list = CollectMailAddresses(SelectedRecords(), context_.showNickNameInMailTo);
+    list.clear();
+    for (const TAbstractRecord* record : SelectedRecords())
+        if (const auto* contact = dynamic_cast<const TAddressRecord*>(record))
+            AddContactMailRecipients(*contact, context_.showNickNameInMailTo, list);
     if (list.empty()) return false;
     if (list.size() == 1) return true;
     return SelectMultipleStrings(this, ToQ(LoadStr(Str::FltrMailChoose)), list, true);

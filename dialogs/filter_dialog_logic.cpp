@@ -54,12 +54,6 @@ std::string_view GroupOf(const FoundRecord& row) {
     return static_cast<const TReminderRecord*>(row.record)->group;
 }
 
-// A byte that an address header treats specially in a display name.
-bool IsAddressSpecial(unsigned char c) {
-    return c < 0x20 || c == 0x7F || std::string_view("()<>[]:;@\\,.\"").find(static_cast<char>(c)) !=
-                                        std::string_view::npos;
-}
-
 }  // namespace
 
 std::vector<FoundRecord> SearchFilterRecords(int mode, const FilterLists& lists, std::string_view query,
@@ -137,33 +131,6 @@ StringList UpdateFilterHistory(const StringList& items, std::string_view query) 
         if (Trim(all[i]).empty()) continue;
         if (!taken.insert(AnsiUpperCase(all[i])).second) continue;
         out.push_back(all[i]);
-    }
-    return out;
-}
-
-std::string MailRecipient(std::string_view name, std::string_view address) {
-    const bool special =
-        std::any_of(name.begin(), name.end(), [](char c) { return IsAddressSpecial(static_cast<unsigned char>(c)); });
-    if (!special) return Format("%s <%s>", {std::string(name), std::string(address)});
-    std::string quoted = "\"";
-    for (char c : name) {
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) continue;  // no line break may reach a header
-        if (c == '"' || c == '\\') quoted += '\\';
-        quoted += c;
-    }
-    quoted += '"';
-    return quoted + " <" + std::string(address) + ">";
-}
-
-StringList CollectMailAddresses(const std::vector<const TAbstractRecord*>& selected, bool nickNames) {
-    StringList out;
-    for (const TAbstractRecord* record : selected) {
-        const auto* contact = dynamic_cast<const TAddressRecord*>(record);
-        if (!contact) continue;
-        for (std::string_view entry : contact->emails) {
-            const std::string address(entry.substr(0, entry.find('\t')));
-            out.push_back(nickNames ? MailRecipient(contact->fio, address) : address);
-        }
     }
     return out;
 }

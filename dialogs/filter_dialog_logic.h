@@ -1,8 +1,8 @@
 #pragma once
 // What the search window computes, apart from the window: which records a
 // query finds in each mode, the texts of a result row, the column widths,
-// the count text, the column sort, the search history and the mail
-// recipients of a selection.  Texts are Windows-1251 bytes.
+// the count text, the column sort and the search history.  Texts are
+// Windows-1251 bytes.
 #include <string>
 #include <string_view>
 #include <vector>
@@ -71,13 +71,5 @@ void SortFilterRows(int mode, const FilterSortState& state, std::vector<FoundRec
 // already taken (case-insensitive).
 inline constexpr int kFilterHistoryPositions = 65;
 StringList UpdateFilterHistory(const StringList& items, std::string_view query);
-
-// One recipient "name <address>".  A name holding a character that is
-// special in an address header is written as a quoted string, so it cannot
-// split into other recipients.
-std::string MailRecipient(std::string_view name, std::string_view address);
-// The e-mail entries of the selected contacts, in order: the address (the
-// entry before its first tab), or with nicknames "name <address>".
-StringList CollectMailAddresses(const std::vector<const TAbstractRecord*>& selected, bool nickNames);
 
 }  // namespace kv

@@ -1,6 +1,8 @@
 // The search commands of the real main window: the find request of a second
 // start, the search window over the current page or all data, going to the
-// chosen record, and the quick filter command's enabling.
+// chosen record, the found records shown as the record commands show them
+// (dialing, mail and links working, pictures and groups in place), and the
+// quick filter command's enabling.
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -8,6 +10,8 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTimer>
+#include <QToolButton>
+#include <QTreeWidget>
 #include <QtTest>
 #include <functional>
 
@@ -15,6 +19,8 @@
 #include "app/main_data.h"
 #include "app/main_window.h"
 #include "app/record_lists.h"
+#include "core/action_history.h"
+#include "core/record_id.h"
 #include "core/search_matcher.h"
 #include "core/settings_pool.h"
 #include "dialogs/contact_editor.h"
@@ -22,7 +28,10 @@
 #include "dialogs/memo_editor.h"
 #include "dialogs/task_editor.h"
 #include "main_fixture.h"
+#include "platform/shell_open.h"
 #include "support/temp_dir.h"
+#include "support/when_modal.h"
+#include "ui/image_strips.h"
 #include "ui/qstr.h"
 
 using namespace kv;
@@ -62,6 +71,42 @@ void WriteOneOfEachKind(const fs::path& folder) {
     c.tasks.Add(std::move(task));
     bool backup = false;
     SaveDataFile(folder, kDefaultDataFileKey, c, backup);
+}
+
+// A contact with one entry of each kind, in a group the tree lists only
+// trimmed (as older data may hold it), and a task associated with it.
+void WriteContactAndItsTask(const fs::path& folder) {
+    DataFileContents c;
+    auto contact = std::make_unique<TAddressRecord>();
+    contact->fio = "needle contact";
+    contact->group = W("Друзья ");
+    contact->icon = 3;
+    contact->AddPhone("111", W("рабочий"));
+    contact->emails = {"n@example.org"};
+    contact->webs = {"http://example.org\tsite"};
+    auto task = std::make_unique<TReminderRecord>();
+    task->actiontext = "needle task";
+    task->association = RecordKeyOfID(contact->GetId());
+    c.contacts.Add(std::move(contact));
+    c.tasks.Add(std::move(task));
+    bool backup = false;
+    SaveDataFile(folder, kDefaultDataFileKey, c, backup);
+    WriteBytes(folder / "kvarnel.ini", "[PhoheSettings]\r\nUseSystemDialer=3\r\n[MailSettings]\r\nUseMAPI=0\r\n");
+}
+
+// Opens the global search, selects the row and views it; `body` runs on the
+// viewer of class Viewer (and closes it).
+template <class Viewer>
+void ViewFoundRow(TMainZtForm& w, int row, std::function<void(Viewer*)> body) {
+    WhenSearchShows([row, body](TFilterDialog& d) {
+        d.SearchResultListView->setCurrentIndex(d.Model()->index(row, 0));
+        WhenModal<Viewer>([body](Viewer* viewer) {
+            body(viewer);
+            viewer->reject();
+        });
+        d.ViewSelectedItem->trigger();
+    });
+    w.Command(Cmd::GlobalFilterAction)->trigger();
 }
 
 }  // namespace
@@ -160,6 +205,72 @@ private slots:
             QCOMPARE(caption, c.caption);
             QVERIFY(viewOnly);
         }
+    }
+
+    void viewedContactDialsMailsAndOpensItsLinks() {
+        TempDir dir;
+        WriteContactAndItsTask(dir.path());
+        FakeShellOpen shell;
+        TMainZtForm w(dir.path(), CreateMainData(), WindowEnvironment{{}, {}, &shell});
+        QVERIFY(w.FormCreate());
+        int beeps = 0;
+        w.Hooks().commBeep = [&] { ++beeps; };
+        QString group;
+        QStringList disabled;
+        ViewFoundRow<TRecordsPropertiesDialog>(w, 0, [&](TRecordsPropertiesDialog* e) {
+            QVERIFY(e->ViewOnly());
+            group = e->GroupComboBox->currentText();
+            const struct {
+                int tab;
+                QTreeWidget* view;
+                QAction* action;
+            } commands[] = {{TRecordsPropertiesDialog::kPhoneTab, e->PhoneView, e->DialPhoneAction},
+                            {TRecordsPropertiesDialog::kEmailTab, e->EmailView, e->SendMailAction},
+                            {TRecordsPropertiesDialog::kWebTab, e->WebView, e->GoToWebAction}};
+            for (const auto& c : commands) {
+                e->PageControl->setCurrentIndex(c.tab);
+                c.view->setCurrentItem(c.view->topLevelItem(0));
+                e->UpdateActions();
+                if (!c.action->isEnabled()) disabled << c.action->text();
+                c.action->trigger();
+            }
+        });
+        QCOMPARE(disabled, QStringList());
+        // The dial went through the main window's dialing, under the contact's name.
+        QCOMPARE(beeps, 1);
+        QCOMPARE(w.Histories().calls.size(), size_t(1));
+        QCOMPARE(SplitHistoryEntry(w.Histories().calls.front()).value, std::string("111"));
+        QCOMPARE(SplitHistoryEntry(w.Histories().calls.front()).note, std::string("needle contact"));
+        // The mail as a "mailto:" link (no mail client set), then the web link.
+        QCOMPARE(shell.calls.size(), size_t(2));
+        QCOMPARE(QUrl(shell.calls[0].target).scheme(), QString("mailto"));
+        QCOMPARE(QUrl(shell.calls[0].target).path(), QString("n@example.org"));
+        QCOMPARE(shell.calls[1].target, QString("http://example.org"));
+        QCOMPARE(w.Histories().mails.size(), size_t(1));
+        // The contact's own group, though the tree holds it trimmed.
+        QCOMPARE(group, QString::fromUtf8("Друзья "));
+        w.FormDestroy();
+    }
+
+    void viewedTaskShowsItsRecordsPicture() {
+        TempDir dir;
+        WriteContactAndItsTask(dir.path());
+        FakeShellOpen shell;
+        TMainZtForm w(dir.path(), CreateMainData(), WindowEnvironment{{}, {}, &shell});
+        QVERIFY(w.FormCreate());
+        QImage shown;
+        QString association;
+        ViewFoundRow<TAddEditRemindDialog>(w, 1, [&](TAddEditRemindDialog* e) {
+            QVERIFY(e->IsViewOnly());
+            association = e->AssotiationEdit->text();
+            shown = e->BrowseAssotiationSpeedButton->icon().pixmap(16, 16).toImage();
+        });
+        QCOMPARE(association, QString("needle contact"));
+        QVERIFY(!shown.isNull());
+        TImageList contactImages(16, 16, "RECORDSIMAGELISTSMALL");
+        LoadImageStripFromFileOrResource(contactImages, contactImages.Name(), {});
+        QCOMPARE(shown, contactImages.Icon(3).pixmap(16, 16).toImage());
+        w.FormDestroy();
     }
 
     void matcherFollowsItsSetting() {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/contact_actions.h"
+#include "core/records.h"
 #include "support/cp1251.h"
 
 using namespace kv;
@@ -141,6 +142,18 @@ TEST(MailMessageTest, RecipientTextQuotesOrCleansEveryName) {
         EXPECT_EQ(text, W(c.expected));
         EXPECT_TRUE(AcceptableMailRecipient(text));
     }
+}
+
+TEST(MailMessageTest, ContactRecipientsFollowTheEntries) {
+    TAddressRecord contact;
+    contact.fio = "O'Brien, Luca";
+    contact.emails = {"luca@x\twork", "l@y"};
+    StringList out{"kept@x"};
+    AddContactMailRecipients(contact, false, out);
+    EXPECT_EQ(out, (StringList{"kept@x", "luca@x", "l@y"}));
+    out.clear();
+    AddContactMailRecipients(contact, true, out);
+    EXPECT_EQ(out, (StringList{MailRecipientText(contact.fio, "luca@x"), MailRecipientText(contact.fio, "l@y")}));
 }
 
 TEST(MailMessageTest, EntryCaptionsCutAtTheirLimits) {

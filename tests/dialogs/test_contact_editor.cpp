@@ -393,6 +393,40 @@ private slots:
         QCOMPARE(back.comment, draft.comment);
     }
 
+    // Without a dialer, a mailer or a desktop to open links, their commands
+    // are shown disabled rather than offered to beep.
+    void commandsWithNothingToCarryThemOutAreDisabled() {
+        FakeShellOpen shell;
+        ContactEditorContext withDesktop;
+        withDesktop.desktop = &shell;
+        const struct {
+            int tab;
+            QTreeWidget* Dlg::*view;
+            QAction* Dlg::*action;
+        } cases[] = {{Dlg::kPhoneTab, &Dlg::PhoneView, &Dlg::DialPhoneAction},
+                     {Dlg::kEmailTab, &Dlg::EmailView, &Dlg::SendMailAction},
+                     {Dlg::kWebTab, &Dlg::WebView, &Dlg::GoToWebAction}};
+        for (const auto& c : cases) {
+            auto dlg = Open(FullDraft());
+            dlg->SetContactViewOnly();
+            dlg->PageControl->setCurrentIndex(c.tab);
+            QTreeWidget* view = (*dlg).*c.view;
+            view->setCurrentItem(view->topLevelItem(0));
+            dlg->UpdateActions();
+            QVERIFY2(!((*dlg).*c.action)->isEnabled(), qPrintable(((*dlg).*c.action)->text()));
+        }
+        // The one carrier given makes only its own command available.
+        auto dlg = Open(FullDraft(), withDesktop);
+        dlg->PageControl->setCurrentIndex(Dlg::kWebTab);
+        dlg->WebView->setCurrentItem(dlg->WebView->topLevelItem(0));
+        dlg->UpdateActions();
+        QVERIFY(dlg->GoToWebAction->isEnabled());
+        dlg->PageControl->setCurrentIndex(Dlg::kEmailTab);
+        dlg->EmailView->setCurrentItem(dlg->EmailView->topLevelItem(0));
+        dlg->UpdateActions();
+        QVERIFY(!dlg->SendMailAction->isEnabled());
+    }
+
     void ctrlKeysStepThroughTabs() {
         auto dlg = Open(FullDraft());
         dlg->activateWindow();

@@ -14,6 +14,7 @@
 #include <QTreeView>
 #include <QtTest>
 
+#include "core/mail_message.h"
 #include "core/records.h"
 #include "core/reminder.h"
 #include "core/search_matcher.h"
@@ -23,12 +24,14 @@
 #include "support/cp1251.h"
 #include "support/record_data.h"
 #include "support/temp_dir.h"
+#include "support/when_modal.h"
 #include "ui/ask.h"
 #include "ui/qstr.h"
 
 using namespace kv;
 using kvtest::U;
 using kvtest::W;
+using kvtest::WhenModal;
 
 namespace {
 
@@ -172,31 +175,6 @@ private slots:
         QCOMPARE(UpdateFilterHistory(items, "  "), (StringList{"abc", W("иван"), "x"}));
         // The query is kept as typed.
         QCOMPARE(UpdateFilterHistory({}, " a ").front(), std::string(" a "));
-    }
-
-    void mailRecipientQuotesSpecialNames() {
-        const struct {
-            const char* name;
-            const char* expected;
-        } cases[] = {
-            {"Иван Петров", "Иван Петров <a@b.example>"},
-            {"Иванов, Пётр", "\"Иванов, Пётр\" <a@b.example>"},
-            {"Say \"hi\"", "\"Say \\\"hi\\\"\" <a@b.example>"},
-            {"Eve <e@evil.example>", "\"Eve <e@evil.example>\" <a@b.example>"},
-            {"A\r\nBcc: x@evil.example", "\"ABcc: x@evil.example\" <a@b.example>"},
-            {"back\\slash", "\"back\\\\slash\" <a@b.example>"},
-        };
-        for (const auto& c : cases) QCOMPARE(U(MailRecipient(W(c.name), "a@b.example")), std::string(c.expected));
-    }
-
-    void mailAddressesOfSelectedContacts() {
-        Data d;
-        const std::vector<const TAbstractRecord*> selected = {d.memos[0], d.ivanov, d.bob};
-        QCOMPARE(CollectMailAddresses(selected, false),
-                 (StringList{"petr@work.example", "petr@home.example", "p@x.example"}));
-        const StringList named = CollectMailAddresses(selected, true);
-        QCOMPARE(named.size(), size_t(3));
-        QCOMPARE(U(named[0]), std::string("\"Иванов, Пётр\" <petr@work.example>"));
     }
 
     void emptyQueryListsEveryRecordOfTheMode() {
@@ -349,6 +327,26 @@ private slots:
         QCOMPARE(recipients, StringList{"Bob Smith <bob@example.org>"});
         SelectRows(dlg, {2});
         QVERIFY(!dlg.CollectMailRecipients(recipients));
+    }
+
+    // Names with quotes and apostrophes are written as the main window's
+    // mail command writes them, so the mail client is given every one.
+    void mailRecipientsWithQuotedNamesAreAcceptable() {
+        Fixture f;
+        f.d.ivanov->fio = "\"Horns & Hoofs\" Ltd";
+        f.d.ivanov->emails = {"horns@example.org"};
+        f.d.bob->fio = "O'Brien, Luca";
+        f.d.bob->emails = {"luca@example.org\twork"};
+        TFilterDialog dlg(f.Context(true, true));
+        dlg.Mode = fmContacts;
+        ShowAndWaitFirstSearch(dlg);
+        SelectRows(dlg, {0, 1});
+        WhenModal<TSelectMultipleStringsDialog>([](TSelectMultipleStringsDialog* choice) { choice->OKBtn->click(); });
+        StringList recipients;
+        QVERIFY(dlg.CollectMailRecipients(recipients));
+        QCOMPARE(recipients, (StringList{"Horns & Hoofs Ltd <horns@example.org>",
+                                         W("\"O’Brien, Luca\" <luca@example.org>")}));
+        for (const std::string& r : recipients) QVERIFY2(AcceptableMailRecipient(r), r.c_str());
     }
 
     void okGoesOnlyWithOneRowSelected() {
