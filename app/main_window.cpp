@@ -161,7 +161,11 @@ TMainZtForm::TMainZtForm(fs::path dataFolder, std::unique_ptr<IMainData> data, W
       commandLine_(std::move(environment.commandLine)),
       trayDesktop_(std::move(environment.trayDesktop)) {
     setObjectName("TMainZtForm");
-    services_->mailer.SetLateRefusal([this] { ReportMailOutcome(this, {MailOutcome::NoProgram, {}}); });
+    // Told over the window the mail was sent from, which may be a dialog.
+    services_->mailer.SetLateRefusal([this] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        ReportMailOutcome(dialog ? dialog : this, {MailOutcome::NoProgram, {}});
+    });
     CheckCommandsOrStop();
     InitProgramResources();
     // Every setting, the window font included, lives in the data folder.
