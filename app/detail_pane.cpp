@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QKeyEvent>
+#include <QPointer>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QScrollBar>
@@ -458,7 +459,8 @@ void DetailPane::ClickAt(int position) {
 
 void DetailPane::OpenDetailLink() {
     const QUrl url = WebLinkUrl(current_[dlWeb]);
-    if (!url.isValid() || !desktop_.OpenUrl(url)) QApplication::beep();
+    const auto beep = [] { QApplication::beep(); };
+    if (!url.isValid() || !desktop_.OpenUrl(url, beep)) beep();
 }
 
 void DetailPane::MailDetail() {
@@ -474,7 +476,8 @@ void DetailPane::MailDetail() {
     QUrl url;
     url.setScheme("mailto");
     url.setPath(ToQ(address));
-    if (!desktop_.OpenUrl(url)) QApplication::beep();
+    const auto beep = [] { QApplication::beep(); };
+    if (!desktop_.OpenUrl(url, beep)) beep();
 }
 
 namespace {
@@ -498,10 +501,13 @@ void DetailPane::OpenFileLink(const std::string& link) {
     }
     // The error box keeps the codes it has always shown: 2 for a file that
     // is not there or would not start, 31 for one no program opens.
-    const auto failed = [this](int code) {
-        PromptsFor(this)->Error(this, ToQ(LoadStr(Str::TreeCaptionMain)),
-                        ToQ(Format(LoadStr(Str::DetShellOpenError), {code, code})));
+    const auto failed = [pane = QPointer<DetailPane>(this)](int code) {
+        if (!pane) return;
+        PromptsFor(pane)->Error(pane, ToQ(LoadStr(Str::TreeCaptionMain)),
+                                ToQ(Format(LoadStr(Str::DetShellOpenError), {code, code})));
     };
+    // No program of the desktop takes the file: the desktop may say so later.
+    const auto noProgram = [failed] { failed(31); };
     if (!fi.exists()) {
         failed(2);
         return;
@@ -514,11 +520,11 @@ void DetailPane::OpenFileLink(const std::string& link) {
         const QString question = ToQ(Format(LoadStr(Str::DetRunProgramQuestion), {FromQ(fi.absoluteFilePath())}));
         if (!PromptsFor(this)->AskYesNo(this, ToQ(LoadStr(Str::TreeCaptionMain)), question)) return;
         const bool launcher = fi.suffix().toLower() == "desktop";
-        opened = launcher ? desktop_.OpenFile(fi.absoluteFilePath())
+        opened = launcher ? desktop_.OpenFile(fi.absoluteFilePath(), noProgram)
                           : desktop_.StartProgram(fi.absoluteFilePath(), {}, fi.absolutePath());
         if (!launcher) code = 2;
     } else {
-        opened = desktop_.OpenFile(fi.absoluteFilePath());
+        opened = desktop_.OpenFile(fi.absoluteFilePath(), noProgram);
     }
     if (!opened) failed(code);
 }
@@ -531,7 +537,8 @@ void DetailPane::OpenDetailFileFolder() {
         return;
     }
     const QString folder = fi.isDir() ? fi.absoluteFilePath() : fi.absolutePath();
-    if (!desktop_.OpenFile(folder)) QApplication::beep();
+    const auto beep = [] { QApplication::beep(); };
+    if (!desktop_.OpenFile(folder, beep)) beep();
 }
 
 std::string DetailPane::SelectedContactName() const {

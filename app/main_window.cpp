@@ -53,6 +53,7 @@
 #include "platform/time_change_watch.h"
 #include "ui/image_strips.h"
 #include "ui/link_painter.h"
+#include "ui/mail_report.h"
 #include "ui/msgbox.h"
 #include "ui/program_resources.h"
 #include "ui/qstr.h"
@@ -160,6 +161,11 @@ TMainZtForm::TMainZtForm(fs::path dataFolder, std::unique_ptr<IMainData> data, W
       commandLine_(std::move(environment.commandLine)),
       trayDesktop_(std::move(environment.trayDesktop)) {
     setObjectName("TMainZtForm");
+    // Told over the window the mail was sent from, which may be a dialog.
+    services_->mailer.SetLateRefusal([this] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        ReportMailOutcome(dialog ? dialog : this, {MailOutcome::NoProgram, {}});
+    });
     CheckCommandsOrStop();
     InitProgramResources();
     // Every setting, the window font included, lives in the data folder.

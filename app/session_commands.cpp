@@ -27,7 +27,8 @@ public:
         Commands().Bind(Feature::Session, Cmd::CloseAppFromTrayItem, [this] { w_.CloseWindow(true); });
         Commands().Bind(Feature::Session, Cmd::HelpAction, [this] {
             const auto help = HelpFile();
-            if (!help || !w_.Desktop().OpenFile(QString::fromStdString(help->string()))) QApplication::beep();
+            const auto beep = [] { QApplication::beep(); };
+            if (!help || !w_.Desktop().OpenFile(QString::fromStdString(help->string()), beep)) beep();
         });
         (*this)[Cmd::HelpTipAction]->setEnabled(true);
         Commands().Bind(Feature::Session, Cmd::HelpTipAction, [] { ShowFocusedHint(); });

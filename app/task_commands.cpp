@@ -273,7 +273,8 @@ private:
     }
 
     void OpenTaskLog() {
-        if (!w_.Desktop().OpenFile(QString::fromStdString(TaskLogFileName().string()))) QApplication::beep();
+        const auto beep = [] { QApplication::beep(); };
+        if (!w_.Desktop().OpenFile(QString::fromStdString(TaskLogFileName().string()), beep)) beep();
     }
 
     void PreparePopup() {

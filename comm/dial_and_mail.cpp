@@ -1,6 +1,7 @@
 #include "comm/dial_and_mail.h"
 
 #include <QFileInfo>
+#include <QPointer>
 #include <QProcess>
 #include <QUrl>
 #include <QWidget>
@@ -61,10 +62,15 @@ QUrl TelUrl(std::string_view number) {
 }
 }  // namespace
 
-int AssistedDialRequest(IShellOpen& shell, std::string_view number) {
-    if (!HasDialDigit(number)) return -4;
-    if (!shell.HasSchemeHandler("tel")) return -2;
-    return shell.OpenDialLink(TelUrl(number)) ? 0 : -16;
+void AssistedDialRequest(IShellOpen& shell, std::string_view number, std::function<void(int)> done) {
+    if (!HasDialDigit(number)) {
+        done(-4);
+        return;
+    }
+    shell.AskSchemeHandler("tel", [&shell, url = TelUrl(number), done = std::move(done)](bool handled) {
+        if (!handled) done(-2);
+        else done(shell.OpenDialLink(url) ? 0 : -16);
+    });
 }
 
 std::string AssistedDialMessage(int result) {
@@ -79,11 +85,11 @@ std::string AssistedDialMessage(int result) {
     }
 }
 
-int DialAssisted(IShellOpen& shell, std::string_view number, std::string_view /*contactName*/) {
+void DialAssisted(IShellOpen& shell, std::string_view number, std::string_view /*contactName*/) {
     // The desktop's handler takes only the number; the name has nowhere to go.
-    const int result = AssistedDialRequest(shell, number);
-    if (result != 0) ShowError(nullptr, AssistedDialMessage(result));
-    return result;
+    AssistedDialRequest(shell, number, [](int result) {
+        if (result != 0) ShowError(nullptr, AssistedDialMessage(result));
+    });
 }
 
 // --- external dialer -------------------------------------------------------------
@@ -186,8 +192,11 @@ bool OpenWebLink(IShellOpen& shell, ActionHistories& histories, QWidget* owner, 
         return false;
     }
     histories.AddWeb(link);
-    if (shell.OpenUrl(url)) return true;
-    ShowError(owner, Format(LoadStr(Str::WebNoProgram), {FromQ(url.toDisplayString())}));
+    const auto noProgram = [owner = QPointer<QWidget>(owner), url] {
+        ShowError(owner, Format(LoadStr(Str::WebNoProgram), {FromQ(url.toDisplayString())}));
+    };
+    if (shell.OpenUrl(url, noProgram)) return true;
+    noProgram();
     return false;
 }
 
@@ -206,6 +215,11 @@ bool ShellOpenWithMessage(IShellOpen& shell, QWidget* owner, std::string_view pa
     // The codes are those the error box has always shown: 2 for a file that
     // is not there or would not start, 31 for one no program opens.
     int code = 0;
+    const auto failed = [owner = QPointer<QWidget>(owner), showMessage, beep](int code) {
+        if (showMessage) ShowError(owner, Format(LoadStr(Str::DetShellOpenError), {code, code}));
+        else beep();
+    };
+    const auto noProgram = [failed] { failed(31); };
     if (trimmed.isEmpty() || !fi.exists()) {
         code = 2;
     } else if (IsRunnable(fi)) {
@@ -214,15 +228,14 @@ bool ShellOpenWithMessage(IShellOpen& shell, QWidget* owner, std::string_view pa
         const std::string question = Format(LoadStr(Str::DetRunProgramQuestion), {FromQ(fi.absoluteFilePath())});
         if (!ConfirmYesNo(owner, question)) return false;
         const bool launcher = fi.suffix().toLower() == "desktop";
-        const bool opened = launcher ? shell.OpenFile(fi.absoluteFilePath())
+        const bool opened = launcher ? shell.OpenFile(fi.absoluteFilePath(), noProgram)
                                      : shell.StartProgram(fi.absoluteFilePath(), {}, fi.absolutePath());
         if (!opened) code = launcher ? 31 : 2;
-    } else if (!shell.OpenFile(fi.absoluteFilePath())) {
+    } else if (!shell.OpenFile(fi.absoluteFilePath(), noProgram)) {
         code = 31;
     }
     if (code == 0) return true;
-    if (showMessage) ShowError(owner, Format(LoadStr(Str::DetShellOpenError), {code, code}));
-    else beep();
+    failed(code);
     return false;
 }
 

@@ -100,11 +100,13 @@ private:
     bool busy_ = false;
 };
 
-// The assisted-dialing result codes and their message (empty for 0).
-int AssistedDialRequest(IShellOpen& shell, std::string_view number);
+// The assisted-dialing result codes and their message (empty for 0).  The
+// desktop is asked aside for a program of "tel:" links: `done` gets the
+// code on this thread once it has answered.
+void AssistedDialRequest(IShellOpen& shell, std::string_view number, std::function<void(int)> done);
 std::string AssistedDialMessage(int result);
 // Hands "tel:<number>" to the desktop; reports a failure in an error box.
-int DialAssisted(IShellOpen& shell, std::string_view number, std::string_view contactName);
+void DialAssisted(IShellOpen& shell, std::string_view number, std::string_view contactName);
 
 // The template split into arguments (QProcess::splitCommand rules), then
 // "%PHONE%", "%CONTACT%" and "%DESC%" replaced inside each.  The number
@@ -123,12 +125,13 @@ QUrl CalltoUrl(std::string_view prefix, std::string_view number);
 // Opens an http, https, ftp or mailto link ("www." gets "http://"; a
 // "mailto:" link loses its query) and enters it in the link history; any
 // other link beeps and is not recorded.  When no program takes the link the
-// user is told.
+// user is told (perhaps later, once the desktop has answered).
 bool OpenWebLink(IShellOpen& shell, ActionHistories& histories, QWidget* owner, std::string_view link,
                  const Beeper& beep = DesktopBeep);
 // Opens a document with its program, or starts a program once the user
 // agreed.  A failure shows "Код ошибки" 2 (missing or would not start) or
-// 31 (no program for it) when showMessage, else beeps.
+// 31 (no program for it) when showMessage, else beeps; the desktop may turn
+// a document down later, once it has answered, with the same message.
 bool ShellOpenWithMessage(IShellOpen& shell, QWidget* owner, std::string_view path, bool showMessage,
                           const Beeper& beep = DesktopBeep);
 // False, with nothing opened, when the folder does not exist.

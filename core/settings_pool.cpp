@@ -1,5 +1,6 @@
 #include "core/settings_pool.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -40,8 +41,9 @@ int FindKey(const StringList& lines, std::string_view key) {
 
 // A value is the rest of its line: a line break inside it would end it
 // there and let the rest stand as keys or sections of their own.  Each run
-// of CR and LF becomes one blank; a value without one is kept byte for byte,
-// so the files already written read and write the same.
+// of CR and LF becomes one blank, and so does each NUL byte, at which many
+// readers of text stop.  A value without either is kept byte for byte, so
+// the files already written read and write the same.
 std::string OneLineValue(std::string_view value) {
     std::string out;
     out.reserve(value.size());
@@ -49,6 +51,7 @@ std::string OneLineValue(std::string_view value) {
     for (const char c : value) {
         const bool lineBreak = c == '\r' || c == '\n';
         if (lineBreak && !inBreak) out += ' ';
+        else if (c == '\0') out += ' ';
         else if (!lineBreak) out += c;
         inBreak = lineBreak;
     }
@@ -162,8 +165,13 @@ std::string TMemIniFile::GetText() const {
 
 void TMemIniFile::SetText(std::string_view text) {
     sections_.clear();
+    // The list parser ends at a NUL byte: one in the file (written by an
+    // older copy of the program, or by hand) would hide every line after
+    // it.  Read as a blank, it costs only itself.
+    std::string whole(text);
+    std::replace(whole.begin(), whole.end(), '\0', ' ');
     Section* current = nullptr;
-    for (const std::string& raw : kv::SetText(text)) {
+    for (const std::string& raw : kv::SetText(whole)) {
         const std::string line = Trim(raw);
         if (line.empty() || line[0] == ';') continue;
         if (line.size() >= 2 && line.front() == '[' && line.back() == ']') {

@@ -10,7 +10,9 @@
 // trimmed when read, and so are the blanks around the first '=' and inside
 // the brackets of a section line; empty lines and ';' comments are dropped.
 // A value never holds a line break: each run of CR and LF written into one
-// is stored as a single blank, so no value can add a key or a section.
+// is stored as a single blank, so no value can add a key or a section.  A
+// NUL byte is stored as a blank too, and one found in a file is read as
+// one: the file is read to its end whatever it holds.
 #include <cstdint>
 #include <filesystem>
 #include <functional>

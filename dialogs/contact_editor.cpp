@@ -718,7 +718,8 @@ void TRecordsPropertiesDialog::GoToWeb() {
     // Only the schemes a record's link may open, a mail link without its
     // query; anything else is refused.
     const QUrl url = RecordTextLink(QUrl(item->text(0).trimmed(), QUrl::StrictMode));
-    if (!url.isValid() || !context_.desktop->OpenUrl(url)) QApplication::beep();
+    const auto beep = [] { QApplication::beep(); };
+    if (!url.isValid() || !context_.desktop || !context_.desktop->OpenUrl(url, beep)) beep();
 }
 
 void TRecordsPropertiesDialog::DialPhone() {

@@ -1,12 +1,14 @@
 #include "dialogs/excel_list_export.h"
 
 #include <QAbstractItemModel>
+#include <QApplication>
 #include <QItemSelectionModel>
 
 #include "core/format.h"
 #include "exchange/excel_sheet.h"
 #include "kv_strings.h"
 #include "platform/shell_open.h"
+#include "ui/msgbox.h"
 #include "ui/qstr.h"
 
 namespace kv {
@@ -30,7 +32,8 @@ bool ExportListViewToExcel(IShellOpen& desktop, const QAbstractItemModel& model,
         const std::filesystem::path file = ExcelCacheFileName(ExcelCacheFolder(), ExcelSheetName(title), Now());
         WriteXlsxFile(sheet, file);
         if (written) *written = file;
-        return desktop.OpenFile(QString::fromStdString(file.string()));
+        return desktop.OpenFile(QString::fromStdString(file.string()),
+                                [file] { ShowError(QApplication::activeWindow(), ExcelListFailureText(file, {})); });
     } catch (const std::exception&) {
         return false;
     }

@@ -1,8 +1,12 @@
 #include "dialogs/export_owner.h"
 
+#include <QPointer>
+
+#include "dialogs/excel_list_export.h"
 #include "dialogs/export_wizard.h"
 #include "dialogs/options_list.h"
 #include "platform/shell_open.h"
+#include "ui/msgbox.h"
 #include "ui/qstr.h"
 
 namespace kv {
@@ -27,7 +31,11 @@ bool TExportOwnerWindow::ChooseExcelExport(TExcelChoice& choice) {
 }
 
 bool TExportOwnerWindow::OpenDocument(const std::filesystem::path& file) {
-    return desktop_.OpenFile(QString::fromStdString(file.string()));
+    // Turned down later, the workbook stays where it was written, and the
+    // user learns where.
+    return desktop_.OpenFile(QString::fromStdString(file.string()), [owner = QPointer<QWidget>(owner_), file] {
+        ShowError(owner, ExcelListFailureText(file, {}));
+    });
 }
 
 }  // namespace kv

@@ -1,5 +1,6 @@
 #include "dialogs/task_editor.h"
 
+#include <QPointer>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -489,7 +490,10 @@ void TAddEditRemindDialog::SoundChanged() {
 }
 
 void TAddEditRemindDialog::RunNow() {
-    const ProgramStart started = StartCommandLine(desktop_, FromQ(ExeNameEdit->text()));
+    const ProgramStart started =
+        StartCommandLine(desktop_, FromQ(ExeNameEdit->text()), [dialog = QPointer<QWidget>(this)] {
+            ShowError(dialog, ProgramStartErrorText(ENOEXEC));
+        });
     if (!started.ok) ShowError(this, ProgramStartErrorText(started.error));
 }
 

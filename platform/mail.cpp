@@ -13,7 +13,7 @@ namespace kv {
 
 namespace {
 
-MailOutcome Compose(IMailComposer& composer, MailMessage message) {
+MailOutcome Compose(IMailComposer& composer, MailMessage message, const std::function<void()>& refused) {
     MailOutcome outcome;
     outcome.refused = RefusedMailRecipients(message);
     const bool hadRecipients = !message.to.empty() || !message.cc.empty() || !message.bcc.empty();
@@ -24,7 +24,7 @@ MailOutcome Compose(IMailComposer& composer, MailMessage message) {
         outcome.result = MailOutcome::NothingSent;
         return outcome;
     }
-    if (!composer.Compose(message)) {
+    if (!composer.Compose(message, refused)) {
         LogDebug("MAIL: no mail client took the message");
         outcome.result = MailOutcome::NoProgram;
     }
@@ -32,6 +32,13 @@ MailOutcome Compose(IMailComposer& composer, MailMessage message) {
 }
 
 }  // namespace
+
+std::function<void()> TMailer::LateRefusal() const {
+    return [report = lateRefusal_] {
+        LogDebug("MAIL: no mail program took the message");
+        if (report) report();
+    };
+}
 
 MailOutcome TMailer::SendMailTo(std::string_view address, std::string_view name) {
     const std::string recipient = MailRecipientText(name, address);
@@ -42,26 +49,26 @@ MailOutcome TMailer::SendMailTo(std::string_view address, std::string_view name)
     if (options_.UseMAPI) {
         MailMessage m;
         if (!address.empty()) m.to.push_back(recipient);
-        return Compose(composer_, std::move(m));
+        return Compose(composer_, std::move(m), LateRefusal());
     }
     if (address.empty()) return {MailOutcome::NothingSent, {}};
     // Every byte but letters, digits and "-_~" is percent-encoded: no part of
     // the address can become a header field of the link.
     const QUrl url(QString::fromLatin1("mailto:" + MailtoEscape(recipient)), QUrl::StrictMode);
-    if (shell_.OpenUrl(url)) return {};
+    if (shell_.OpenUrl(url, LateRefusal())) return {};
     LogDebug("MAIL: no program took the mailto link");
     return {MailOutcome::NoProgram, {}};
 }
 
 MailOutcome TMailer::SendMailToList(const StringList& addresses) {
-    return Compose(composer_, ListMessage(addresses, options_.MAPIField));
+    return Compose(composer_, ListMessage(addresses, options_.MAPIField), LateRefusal());
 }
 
 MailOutcome TMailer::SendMapiMail(const std::string& subject, const std::string& body,
                                   const std::string& /*senderName*/, const std::string& /*senderAddress*/,
                                   const StringList& bcc, const StringList& cc, const StringList& to,
                                   const StringList& attachments) {
-    return Compose(composer_, MailMessage{subject, body, to, cc, bcc, attachments});
+    return Compose(composer_, MailMessage{subject, body, to, cc, bcc, attachments}, LateRefusal());
 }
 
 }  // namespace kv

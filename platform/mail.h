@@ -5,6 +5,7 @@
 // Recipients come from records, perhaps from files others wrote: only those
 // AcceptableMailRecipient passes are handed over, and the outcome names the
 // others so the user learns who was left out.
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -42,6 +43,10 @@ public:
 
     const MailOptions& Options() const { return options_; }
     void SetOptions(const MailOptions& options) { options_ = options; }
+    // Told when a message that was handed over is turned down later (the
+    // desktop, asked aside, names no mail program), on the thread that
+    // sent it; the outcome returned then said Handed.
+    void SetLateRefusal(std::function<void()> report) { lateRefusal_ = std::move(report); }
 
     // Writes to "name <address>" (the address alone for an empty name) and
     // enters the mail history.  With the mail client an empty address opens
@@ -56,7 +61,10 @@ public:
                              const StringList& to, const StringList& attachments);
 
 private:
+    std::function<void()> LateRefusal() const;
+
     MailOptions options_;
+    std::function<void()> lateRefusal_;
     IMailComposer& composer_;
     IShellOpen& shell_;
     ActionHistories& histories_;

@@ -1,5 +1,7 @@
 #include "platform/mail_composer.h"
 
+#include <QObject>
+
 #include "platform/process_spawn.h"
 #include "platform/shell_open.h"
 
@@ -11,10 +13,18 @@ QStringList XdgMailComposer::Arguments(const MailMessage& message) {
     return out;
 }
 
-bool XdgMailComposer::Compose(const MailMessage& message) {
-    if (qEnvironmentVariableIsEmpty("MAILER") && DesktopDefaultHandler("x-scheme-handler/mailto").isEmpty())
-        return false;
-    return SpawnDetached(QStringLiteral("xdg-email"), Arguments(message));
+XdgMailComposer::XdgMailComposer() : context_(std::make_unique<QObject>()) {}
+XdgMailComposer::~XdgMailComposer() = default;
+
+bool XdgMailComposer::Compose(const MailMessage& message, std::function<void()> refused) {
+    const QStringList arguments = Arguments(message);
+    if (!qEnvironmentVariableIsEmpty("MAILER")) return SpawnDetached(QStringLiteral("xdg-email"), arguments);
+    AskDesktopDefaultHandler("x-scheme-handler/mailto", context_.get(),
+                             [arguments, refused = std::move(refused)](const QString& handler) {
+                                 if (!handler.isEmpty() && SpawnDetached(QStringLiteral("xdg-email"), arguments)) return;
+                                 if (refused) refused();
+                             });
+    return true;
 }
 
 }  // namespace kv

@@ -1,14 +1,22 @@
 #include "platform/process_spawn.h"
 
-#include <QElapsedTimer>
 #include <QFile>
+#include <QObject>
 #include <QStandardPaths>
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
+#include <cstdint>
 #include <fcntl.h>
+#include <future>
+#include <memory>
+#include <mutex>
 #include <poll.h>
 #include <spawn.h>
 #include <string>
+#include <sys/eventfd.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <system_error>
 #include <thread>
@@ -96,12 +104,227 @@ private:
     QByteArray dir_;
 };
 
-int WaitFor(pid_t pid) {
+int64_t NowMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// A descriptor that is readable once the process has ended; -1 where the
+// kernel has none to give (the reaper then asks now and then).
+int OpenPidFd(pid_t pid) {
+#ifdef SYS_pidfd_open
+    return static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));  // close-on-exec by default
+#else
+    (void)pid;
+    return -1;
+#endif
+}
+
+// One program the reaper watches.  With `done` set its output is read, and
+// it is ended with its process group once `deadline` passes.
+struct Child {
+    pid_t pid = -1;
+    int pidFd = -1;
+    int outFd = -1;  // our end of its standard output; -1 when none or at its end
+    int64_t deadline = -1;
+    std::function<void(const SpawnedOutput&)> done;
+    QByteArray output;
+    bool reaped = false;
+    bool killed = false;
+    int status = 0;
+};
+
+// The one thread that collects every program we start.  Each is waited for
+// by its own pid (never waitpid(-1): children that other code starts and
+// waits for are not ours to take), woken by its pidfd.
+class Reaper {
+public:
+    static Reaper& Get() {
+        // Never destroyed: detached programs may outlive every static object.
+        static Reaper* reaper = new Reaper;
+        return *reaper;
+    }
+
+    // Takes the child into the watch; false (nothing taken) when the thread
+    // could not be started.
+    bool Watch(Child child) {
+        child.pidFd = OpenPidFd(child.pid);
+        std::lock_guard lock(mutex_);
+        if (!started_) {
+            if (wake_ < 0) wake_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+            try {
+                if (wake_ >= 0) std::thread([this] { Run(); }).detach();
+                started_ = wake_ >= 0;
+            } catch (const std::system_error&) {
+            }
+            if (!started_) {
+                if (child.pidFd >= 0) ::close(child.pidFd);
+                return false;
+            }
+        }
+        incoming_.push_back(std::move(child));
+        const uint64_t one = 1;
+        (void)!::write(wake_, &one, sizeof one);
+        return true;
+    }
+
+private:
+    Reaper() = default;
+
+    void Run() {
+        std::vector<Child> children;
+        std::vector<pollfd> fds;
+        std::vector<std::pair<size_t, bool>> owners;  // child index, and whether it is its pidfd
+        for (;;) {
+            {
+                std::lock_guard lock(mutex_);
+                for (Child& c : incoming_) children.push_back(std::move(c));
+                incoming_.clear();
+            }
+            fds.assign(1, pollfd{wake_, POLLIN, 0});
+            owners.assign(1, {0, false});
+            int timeout = -1;
+            const int64_t now = NowMs();
+            for (size_t i = 0; i < children.size(); ++i) {
+                const Child& c = children[i];
+                if (c.pidFd >= 0) {
+                    fds.push_back({c.pidFd, POLLIN, 0});
+                    owners.emplace_back(i, true);
+                } else {
+                    timeout = timeout < 0 ? 100 : std::min(timeout, 100);
+                }
+                if (c.outFd >= 0) {
+                    fds.push_back({c.outFd, POLLIN, 0});
+                    owners.emplace_back(i, false);
+                }
+                if (c.deadline >= 0 && !c.killed) {
+                    const int left = static_cast<int>(std::clamp<int64_t>(c.deadline - now, 0, 60000));
+                    timeout = timeout < 0 ? left : std::min(timeout, left);
+                }
+            }
+            if (::poll(fds.data(), fds.size(), timeout) < 0 && errno != EINTR) ::usleep(10000);
+            if (fds[0].revents) {
+                uint64_t count;
+                (void)!::read(wake_, &count, sizeof count);
+            }
+            for (size_t f = 1; f < fds.size(); ++f)
+                if (fds[f].revents && !owners[f].second) ReadSome(children[owners[f].first]);
+            for (Child& c : children) Check(c);
+            std::erase_if(children, [](const Child& c) { return c.reaped; });
+        }
+    }
+
+    // Reads what is there; false once the output has ended.
+    static bool ReadSome(Child& c) {
+        char buffer[65536];
+        for (;;) {
+            const ssize_t n = ::read(c.outFd, buffer, sizeof buffer);
+            if (n > 0) {
+                c.output.append(buffer, n);
+                if (size_t(n) < sizeof buffer) return true;
+                continue;
+            }
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0 && errno == EAGAIN) return true;
+            ::close(c.outFd);
+            c.outFd = -1;
+            return false;
+        }
+    }
+
+    // Ends one past its time, collects one that has ended, and hands over
+    // its result.
+    static void Check(Child& c) {
+        if (!c.killed && c.deadline >= 0 && NowMs() >= c.deadline) {
+            // Not yet collected, so its pid, which is its group's, is still
+            // ours to signal.
+            ::kill(-c.pid, SIGKILL);
+            c.killed = true;
+        }
+        int status = 0;
+        const pid_t waited = ::waitpid(c.pid, &status, WNOHANG);
+        if (waited == 0 || (waited < 0 && errno == EINTR)) return;
+        c.reaped = true;
+        c.status = waited == c.pid ? status : -1;
+        if (c.pidFd >= 0) ::close(c.pidFd);
+        if (c.outFd >= 0) {
+            // What it wrote before it ended is in the pipe; what others it
+            // left behind might still write is not waited for.
+            ReadSome(c);
+            if (c.outFd >= 0) ::close(c.outFd);
+        }
+        if (!c.done) return;
+        SpawnedOutput result;
+        result.finished = !c.killed && waited == c.pid && WIFEXITED(status);
+        if (result.finished) result.exitCode = WEXITSTATUS(status);
+        result.output = std::move(c.output);
+        c.done(result);
+    }
+
+    std::mutex mutex_;
+    std::vector<Child> incoming_;
+    int wake_ = -1;
+    bool started_ = false;
+};
+
+// Starts a program with its output read by the reaper; `done` is called on
+// the reaper's thread, or at once with an unfinished result when the program
+// did not start.
+void StartCaptured(const QString& program, const QStringList& arguments, int timeoutMs,
+                   std::function<void(const SpawnedOutput&)> done) {
+    const QByteArray path = ResolvedPath(program);
+    int pipeEnds[2];
+    if (path.isEmpty() || ::pipe2(pipeEnds, O_CLOEXEC) != 0) {
+        done({});
+        return;
+    }
+    // Only our end: the program's end stays as programs expect it.
+    ::fcntl(pipeEnds[0], F_SETFL, ::fcntl(pipeEnds[0], F_GETFL) | O_NONBLOCK);
+    SpawnSetup setup({});
+    posix_spawn_file_actions_addopen(&setup.Actions(), 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_adddup2(&setup.Actions(), pipeEnds[1], 1);
+    const pid_t pid = setup.Spawn(path, arguments);
+    ::close(pipeEnds[1]);
+    if (pid < 0) {
+        ::close(pipeEnds[0]);
+        done({});
+        return;
+    }
+    Child child;
+    child.pid = pid;
+    child.outFd = pipeEnds[0];
+    child.deadline = NowMs() + std::max(timeoutMs, 0);
+    child.done = done;
+    if (Reaper::Get().Watch(std::move(child))) return;
+    // No thread to watch it: it is ended and collected here.
+    ::close(pipeEnds[0]);
+    ::kill(-pid, SIGKILL);
     int status = 0;
     while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
-    return status;
+    done({});
 }
+
+// Carries a result from the reaper's thread to the thread of an object, and
+// drops it once the object is gone: the post happens under the lock the
+// object's end takes, and Qt discards what was posted to an object that
+// has since been destroyed.
+class Delivery : public QObject {
+public:
+    struct Box {
+        std::mutex mutex;
+        QObject* target = nullptr;
+    };
+    explicit Delivery(QObject* context) : QObject(context), box_(std::make_shared<Box>()) { box_->target = this; }
+    ~Delivery() override {
+        std::lock_guard lock(box_->mutex);
+        box_->target = nullptr;
+    }
+    std::shared_ptr<Box> GetBox() const { return box_; }
+
+private:
+    std::shared_ptr<Box> box_;
+};
 
 }  // namespace
 
@@ -111,67 +334,37 @@ bool SpawnDetached(const QString& program, const QStringList& arguments, const Q
     SpawnSetup setup(workingDirectory);
     const pid_t pid = setup.Spawn(path, arguments);
     if (pid < 0) return false;
-    try {
-        std::thread([pid] { WaitFor(pid); }).detach();
-    } catch (const std::system_error&) {
-        // No thread to be had: the program still runs, and its exit status
-        // waits as a zombie until we end.
-    }
+    Child child;
+    child.pid = pid;
+    // Without the reaper the program still runs, and its exit status waits
+    // as a zombie until we end.
+    (void)Reaper::Get().Watch(std::move(child));
     return true;
 }
 
 SpawnedOutput SpawnAndRead(const QString& program, const QStringList& arguments, int timeoutMs) {
-    SpawnedOutput result;
-    const QByteArray path = ResolvedPath(program);
-    if (path.isEmpty()) return result;
-    int pipeEnds[2];
-    if (::pipe2(pipeEnds, O_CLOEXEC) != 0) return result;
-    SpawnSetup setup({});
-    posix_spawn_file_actions_addopen(&setup.Actions(), 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_adddup2(&setup.Actions(), pipeEnds[1], 1);
-    const pid_t pid = setup.Spawn(path, arguments);
-    ::close(pipeEnds[1]);
-    if (pid < 0) {
-        ::close(pipeEnds[0]);
-        return result;
-    }
-    QElapsedTimer clock;
-    clock.start();
-    bool ended = false;
-    for (;;) {
-        const qint64 left = timeoutMs - clock.elapsed();
-        if (left <= 0) break;
-        pollfd p{pipeEnds[0], POLLIN, 0};
-        const int ready = ::poll(&p, 1, int(left));
-        if (ready < 0 && errno == EINTR) continue;
-        if (ready <= 0) break;
-        char buffer[4096];
-        const ssize_t n = ::read(pipeEnds[0], buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            ended = true;  // every writer closed its end
-            break;
-        }
-        result.output.append(buffer, n);
-    }
-    ::close(pipeEnds[0]);
-    // One that closed its output may still run: it gets what is left of the
-    // time to end.
-    int status = 0;
-    pid_t waited = 0;
-    while (ended && clock.elapsed() < timeoutMs) {
-        waited = ::waitpid(pid, &status, WNOHANG);
-        if (waited == pid || (waited < 0 && errno != EINTR)) break;
-        ::usleep(1000);
-    }
-    if (waited != pid) {
-        ::kill(pid, SIGKILL);
-        status = WaitFor(pid);
-        ended = false;
-    }
-    result.finished = ended && WIFEXITED(status);
-    if (result.finished) result.exitCode = WEXITSTATUS(status);
-    return result;
+    std::promise<SpawnedOutput> promise;
+    std::future<SpawnedOutput> result = promise.get_future();
+    StartCaptured(program, arguments, timeoutMs, [&promise](const SpawnedOutput& out) { promise.set_value(out); });
+    return result.get();
+}
+
+void SpawnAndReadAside(const QString& program, const QStringList& arguments, int timeoutMs, QObject* context,
+                       std::function<void(const SpawnedOutput&)> done) {
+    auto* delivery = new Delivery(context);
+    StartCaptured(program, arguments, timeoutMs,
+                  [box = delivery->GetBox(), done = std::move(done)](const SpawnedOutput& out) {
+                      std::lock_guard lock(box->mutex);
+                      if (!box->target) return;
+                      QObject* target = box->target;
+                      QMetaObject::invokeMethod(
+                          target,
+                          [target, done, out] {
+                              done(out);
+                              target->deleteLater();
+                          },
+                          Qt::QueuedConnection);
+                  });
 }
 
 }  // namespace kv

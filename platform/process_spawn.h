@@ -8,6 +8,9 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <functional>
+
+class QObject;
 
 namespace kv {
 
@@ -15,8 +18,9 @@ namespace kv {
 // passed as they are, never through a shell, from `workingDirectory` when
 // one is given.  The program gets its own session, our three standard
 // channels and no other descriptor of ours, and runs on after we end; its
-// exit is collected by a waiting thread, so it leaves no zombie.  False,
-// with errno set, when it could not be started (exec refused included).
+// exit is collected by the one reaper thread that watches every program we
+// start, so it leaves no zombie.  False, with errno set, when it could not be
+// started (exec refused included).
 bool SpawnDetached(const QString& program, const QStringList& arguments, const QString& workingDirectory = {});
 
 struct SpawnedOutput {
@@ -27,7 +31,16 @@ struct SpawnedOutput {
 
 // Runs `program` as SpawnDetached does, with nothing on its standard input,
 // and waits up to `timeoutMs` for it to end, reading its standard output.
-// One that runs longer is killed.
+// One that runs longer is killed with its whole process group (its session:
+// whatever it started and left in it goes too).  Waits on the calling
+// thread: never call it on the window's.
 SpawnedOutput SpawnAndRead(const QString& program, const QStringList& arguments, int timeoutMs);
+
+// SpawnAndRead without the wait: returns at once, and `done` gets the result
+// later as a queued call on the thread of `context` (the calling thread's
+// object), never from within this call.  Nothing is delivered once `context`
+// is gone; the program is still ended at its time.
+void SpawnAndReadAside(const QString& program, const QStringList& arguments, int timeoutMs, QObject* context,
+                       std::function<void(const SpawnedOutput&)> done);
 
 }  // namespace kv

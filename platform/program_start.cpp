@@ -18,21 +18,22 @@ namespace {
 QString FromCp1251(const std::string& text) { return QString::fromStdString(Cp1251ToUtf8(text)); }
 }  // namespace
 
-ProgramStart StartCommandLine(IShellOpen& shell, const std::string& command) {
+ProgramStart StartCommandLine(IShellOpen& shell, const std::string& command, const OpenRefused& refusedLater) {
     std::string program;
     std::vector<std::string> args;
     SplitTaskCommand(command, program, args);
     QStringList arguments;
     for (const std::string& a : args) arguments << FromCp1251(a);
-    return StartProgramWithArgs(shell, FromCp1251(program), arguments);
+    return StartProgramWithArgs(shell, FromCp1251(program), arguments, refusedLater);
 }
 
-ProgramStart StartProgramWithArgs(IShellOpen& shell, const QString& program, const QStringList& arguments) {
+ProgramStart StartProgramWithArgs(IShellOpen& shell, const QString& program, const QStringList& arguments,
+                                  const OpenRefused& refusedLater) {
     if (program.trimmed().isEmpty()) return {false, ENOENT};
     const QFileInfo info(program);
     if (arguments.isEmpty() && info.exists() && (info.isDir() || !info.isExecutable())) {
         // No handler for the type leaves nothing the system could run.
-        if (shell.OpenFile(info.absoluteFilePath())) return {true, 0};
+        if (shell.OpenFile(info.absoluteFilePath(), refusedLater)) return {true, 0};
         return {false, ENOEXEC};
     }
     const QString path = program.contains('/') ? program : QStandardPaths::findExecutable(program);

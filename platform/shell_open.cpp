@@ -2,6 +2,7 @@
 
 #include <QDesktopServices>
 #include <QMimeDatabase>
+#include <QObject>
 #include <QStandardPaths>
 
 #include "platform/process_spawn.h"
@@ -24,10 +25,19 @@ QUrl RecordTextLink(const QUrl& url) {
 
 namespace {
 
-QString XdgMimeQuery(const QStringList& arguments) {
-    const SpawnedOutput query = SpawnAndRead("xdg-mime", QStringList{"query"} + arguments, 5000);
-    if (!query.finished || query.exitCode != 0) return {};
-    return QString::fromUtf8(query.output).trimmed();
+// As long as xdg-mime has ever taken on a slow desktop; one that runs
+// longer is taken to be hung.
+constexpr int kXdgMimeTimeoutMs = 5000;
+
+// xdg-mime's answer: `answered` false when it did not end in time.
+using XdgMimeAnswer = std::function<void(bool answered, const QString& text)>;
+
+void AskXdgMime(const QStringList& arguments, QObject* context, XdgMimeAnswer answer) {
+    SpawnAndReadAside("xdg-mime", QStringList{"query"} + arguments, kXdgMimeTimeoutMs, context,
+                      [answer = std::move(answer)](const SpawnedOutput& query) {
+                          const bool ok = query.finished && query.exitCode == 0;
+                          answer(query.finished, ok ? QString::fromUtf8(query.output).trimmed() : QString());
+                      });
 }
 
 bool IsWebScheme(const QString& scheme) { return scheme == "http" || scheme == "https" || scheme == "ftp"; }
@@ -40,34 +50,68 @@ bool HasFallbackBrowser() {
     return false;
 }
 
-bool HasFileHandler(const QString& path) {
-    // xdg-open asks xdg-mime for the type; Qt's own reading of the shared
-    // MIME database and its parents answer when that finds none.
-    QStringList types;
-    if (const QString type = XdgMimeQuery({"filetype", path}).section(';', 0, 0).trimmed(); !type.isEmpty())
-        types << type;
-    const QMimeType qtType = QMimeDatabase().mimeTypeForFile(path);
-    types << qtType.name() << qtType.allAncestors();
-    types.removeDuplicates();
-    for (const QString& type : types)
-        if (type != "application/octet-stream" && !DesktopDefaultHandler(type).isEmpty()) return true;
-    return false;
+// Whether the desktop names a program for any of the types, asked one after
+// another; a desktop that did not answer in time is not asked again.
+void AskAnyTypeHandler(QStringList types, QObject* context, std::function<void(bool)> answer) {
+    if (types.isEmpty()) {
+        answer(false);
+        return;
+    }
+    const QString type = types.takeFirst();
+    AskXdgMime({"default", type}, context,
+               [types, context, answer = std::move(answer)](bool answered, const QString& handler) {
+                   if (!handler.isEmpty()) answer(true);
+                   else if (!answered) answer(false);
+                   else AskAnyTypeHandler(types, context, answer);
+               });
 }
 
 }  // namespace
 
-QString DesktopDefaultHandler(const QString& mimeType) { return XdgMimeQuery({"default", mimeType}); }
-
-bool QtShellOpen::OpenUrl(const QUrl& url) {
-    if (!IsAllowedLinkScheme(url)) return false;
-    const QString scheme = url.scheme().toLower();
-    if (!HasSchemeHandler(scheme) && !(IsWebScheme(scheme) && HasFallbackBrowser())) return false;
-    return QDesktopServices::openUrl(url);
+void AskDesktopDefaultHandler(const QString& mimeType, QObject* context, std::function<void(const QString&)> answer) {
+    AskXdgMime({"default", mimeType}, context,
+               [answer = std::move(answer)](bool, const QString& handler) { answer(handler); });
 }
 
-bool QtShellOpen::OpenFile(const QString& path) {
-    if (path.isEmpty() || !HasFileHandler(path)) return false;
-    return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+QtShellOpen::QtShellOpen() : context_(std::make_unique<QObject>()) {}
+QtShellOpen::~QtShellOpen() = default;
+
+bool QtShellOpen::OpenUrl(const QUrl& url, OpenRefused refused) {
+    if (!IsAllowedLinkScheme(url)) return false;
+    const QString scheme = url.scheme().toLower();
+    // With a browser to fall back on the desktop's answer changes nothing.
+    if (IsWebScheme(scheme) && HasFallbackBrowser()) return QDesktopServices::openUrl(url);
+    AskSchemeHandler(scheme, [url, refused](bool handled) {
+        if (handled && QDesktopServices::openUrl(url)) return;
+        if (refused) refused();
+    });
+    return true;
+}
+
+bool QtShellOpen::OpenFile(const QString& path, OpenRefused refused) {
+    if (path.isEmpty()) return false;
+    // xdg-open asks xdg-mime for the type; Qt's own reading of the shared
+    // MIME database and its parents answer when that finds none.
+    const QMimeType qtType = QMimeDatabase().mimeTypeForFile(path);
+    const QStringList qtTypes = QStringList{qtType.name()} + qtType.allAncestors();
+    QObject* context = context_.get();
+    AskXdgMime({"filetype", path}, context, [=](bool answered, const QString& answer) {
+        const auto open = [path, refused](bool handled) {
+            if (handled && QDesktopServices::openUrl(QUrl::fromLocalFile(path))) return;
+            if (refused) refused();
+        };
+        if (!answered) {
+            open(false);
+            return;
+        }
+        QStringList types;
+        if (const QString type = answer.section(';', 0, 0).trimmed(); !type.isEmpty()) types << type;
+        types << qtTypes;
+        types.removeDuplicates();
+        types.removeAll("application/octet-stream");
+        AskAnyTypeHandler(types, context, open);
+    });
+    return true;
 }
 
 bool QtShellOpen::StartProgram(const QString& program, const QStringList& arguments,
@@ -86,8 +130,9 @@ bool QtShellOpen::OpenDialLink(const QUrl& url) {
     return QDesktopServices::openUrl(url);
 }
 
-bool QtShellOpen::HasSchemeHandler(const QString& scheme) {
-    return !DesktopDefaultHandler("x-scheme-handler/" + scheme).isEmpty();
+void QtShellOpen::AskSchemeHandler(const QString& scheme, std::function<void(bool)> answer) {
+    AskDesktopDefaultHandler("x-scheme-handler/" + scheme, context_.get(),
+                             [answer = std::move(answer)](const QString& handler) { answer(!handler.isEmpty()); });
 }
 
 bool FakeShellOpen::OpenDialLink(const QUrl& url) {
@@ -96,13 +141,13 @@ bool FakeShellOpen::OpenDialLink(const QUrl& url) {
     return result;
 }
 
-bool FakeShellOpen::OpenUrl(const QUrl& url) {
+bool FakeShellOpen::OpenUrl(const QUrl& url, OpenRefused) {
     if (!IsAllowedLinkScheme(url)) return false;
     calls.push_back({Call::Url, url.toString(QUrl::FullyEncoded), {}});
     return result;
 }
 
-bool FakeShellOpen::OpenFile(const QString& path) {
+bool FakeShellOpen::OpenFile(const QString& path, OpenRefused) {
     calls.push_back({Call::File, path, {}});
     return result;
 }

@@ -6,7 +6,11 @@
 #include <QString>
 #include <QStringList>
 #include <QUrl>
+#include <functional>
+#include <memory>
 #include <vector>
+
+class QObject;
 
 namespace kv {
 
@@ -18,30 +22,41 @@ bool IsAllowedLinkScheme(const QUrl& url);
 QUrl RecordTextLink(const QUrl& url);
 
 // The desktop file of the program the desktop opens the MIME type (or
-// "x-scheme-handler/<scheme>") with, as xdg-mime names it; empty for none.
-QString DesktopDefaultHandler(const QString& mimeType);
+// "x-scheme-handler/<scheme>") with, as xdg-mime names it (empty for none),
+// handed to `answer` later as a queued call on the thread of `context`.
+// xdg-mime runs aside: the calling thread never waits for it, and one that
+// does not answer in time is ended with its process group and counts as
+// naming none.
+void AskDesktopDefaultHandler(const QString& mimeType, QObject* context, std::function<void(const QString&)> answer);
 // tel and callto: the schemes a dial link may open.
 bool IsDialLinkScheme(const QUrl& url);
+
+// Told when the desktop turns down a request it first took (no program of
+// the desktop takes the link or file): later, on the thread that made it.
+using OpenRefused = std::function<void()>;
 
 // The main window owns one and hands it to the features and dialogs that
 // open something; a test hands in its own.
 class IShellOpen {
 public:
     virtual ~IShellOpen() = default;
-    // False (and nothing opened) for a scheme outside IsAllowedLinkScheme
-    // or one no program of the desktop takes.
-    virtual bool OpenUrl(const QUrl& url) = 0;
+    // False (and nothing opened) for a scheme outside IsAllowedLinkScheme.
+    // Otherwise true, and the link opens once the desktop names a program
+    // for it; `refused` runs when it names none.
+    virtual bool OpenUrl(const QUrl& url, OpenRefused refused = {}) = 0;
     // A local document or folder, opened by the desktop's handler for its
-    // type; false when the desktop has none.
-    virtual bool OpenFile(const QString& path) = 0;
+    // type, once the desktop names one; `refused` runs when it names none.
+    // False (nothing opened) for an empty path.
+    virtual bool OpenFile(const QString& path, OpenRefused refused = {}) = 0;
     // A program started detached; the arguments are passed as they are.
     virtual bool StartProgram(const QString& program, const QStringList& arguments,
                               const QString& workingDirectory = {}) = 0;
     // A "tel:" or "callto:" link to the desktop's handler of its scheme;
     // false (nothing opened) for any other scheme.
     virtual bool OpenDialLink(const QUrl& url) = 0;
-    // Whether the desktop names a program for links of the scheme.
-    virtual bool HasSchemeHandler(const QString& scheme) = 0;
+    // Whether the desktop names a program for links of the scheme, handed
+    // to `answer` on this thread.
+    virtual void AskSchemeHandler(const QString& scheme, std::function<void(bool)> answer) = 0;
 };
 
 // QDesktopServices, and SpawnDetached for programs.  The opener the desktop
@@ -49,16 +64,26 @@ public:
 // it runs, so its exit cannot tell whether the file opened: a link or file
 // is opened only when xdg-mime names a program for its scheme or type (for
 // web links a browser named by $BROWSER or found on the path also counts,
-// as xdg-open falls back to them).
+// as xdg-open falls back to them).  xdg-mime is asked aside, so a desktop
+// that does not answer never holds up the window; the answers come back as
+// queued calls, and none arrives once the opener is gone.
 class QtShellOpen : public IShellOpen {
 public:
-    bool OpenUrl(const QUrl& url) override;
-    bool OpenFile(const QString& path) override;
+    QtShellOpen();
+    ~QtShellOpen() override;
+    QtShellOpen(const QtShellOpen&) = delete;
+    QtShellOpen& operator=(const QtShellOpen&) = delete;
+
+    bool OpenUrl(const QUrl& url, OpenRefused refused = {}) override;
+    bool OpenFile(const QString& path, OpenRefused refused = {}) override;
     bool StartProgram(const QString& program, const QStringList& arguments,
                       const QString& workingDirectory = {}) override;
     bool OpenDialLink(const QUrl& url) override;
     // Asks xdg-mime for the default handler of x-scheme-handler/<scheme>.
-    bool HasSchemeHandler(const QString& scheme) override;
+    void AskSchemeHandler(const QString& scheme, std::function<void(bool)> answer) override;
+
+private:
+    std::unique_ptr<QObject> context_;  // where the answers are delivered
 };
 
 // Records every request and answers with `result`; for tests.
@@ -69,12 +94,15 @@ public:
         QString target;  // the URL text, path or program
         QStringList arguments;
     };
-    bool OpenUrl(const QUrl& url) override;
-    bool OpenFile(const QString& path) override;
+    // Turns down at once (false) when `result` is false; never calls
+    // `refused`.
+    bool OpenUrl(const QUrl& url, OpenRefused refused = {}) override;
+    bool OpenFile(const QString& path, OpenRefused refused = {}) override;
     bool StartProgram(const QString& program, const QStringList& arguments,
                       const QString& workingDirectory = {}) override;
     bool OpenDialLink(const QUrl& url) override;
-    bool HasSchemeHandler(const QString&) override { return schemeHandler; }
+    // Answers at once with `schemeHandler`.
+    void AskSchemeHandler(const QString&, std::function<void(bool)> answer) override { answer(schemeHandler); }
 
     std::vector<Call> calls;
     bool result = true;

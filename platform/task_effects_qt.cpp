@@ -38,7 +38,10 @@ bool QtTaskEffects::StartProgram(const std::string& program, const std::vector<s
     for (const auto& a : args) arguments << ToQ(a);
     const QFileInfo info(path);
     if (arguments.isEmpty() && info.exists() && (info.isDir() || !info.isExecutable()))
-        return shell_.OpenFile(info.absoluteFilePath());
+        return shell_.OpenFile(info.absoluteFilePath(), [this] {
+            StopSound();
+            DefaultBeep();
+        });
     return shell_.StartProgram(path, arguments);
 }
 

@@ -43,6 +43,7 @@ ALLOWED = {
     ("core/search_matcher.cpp", "gSearchGeneration"): "per-thread caches: tells each thread's cache it is stale",
     ("core/search_matcher.cpp", "gClearGeneration"): "per-thread caches: tells each thread's cache it is cleared",
     ("app/start_up.cpp", "gSignalPipe"): "a signal handler can reach nothing but process-wide state",
+    ("platform/process_spawn.cpp", "reaper"): "the children of the process: one thread collects every program it started",
     ("app/main.cpp", "*"): "main() and what it owns",
 }
 

@@ -72,9 +72,17 @@ private slots:
             stub.reset();
             ScriptedPrompts prompts(*d);
             d->CreateMailListItem->trigger();
-            errors = 0;
-            for (const auto& asked : prompts.asked())
-                if (asked.kind == PromptKind::Error) ++errors;
+            // The desktop is asked aside whether it has a mail program: its
+            // answer, and the error, come a moment later.
+            const auto countErrors = [&] {
+                errors = 0;
+                for (const auto& asked : prompts.asked())
+                    if (asked.kind == PromptKind::Error) ++errors;
+                return errors;
+            };
+            QTRY_VERIFY(countErrors() > 0);
+            QTest::qWait(100);
+            countErrors();
             d->reject();
         });
         w.Command(Cmd::FilterAction)->trigger();

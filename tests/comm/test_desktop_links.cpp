@@ -142,8 +142,10 @@ private slots:
         WriteXlsxFile(BuildListSheet("list", {"a"}, {{"1"}}), book.toStdString());
         const int before = Logged().size();
         QtShellOpen shell;
-        QVERIFY(!shell.OpenFile(book));
-        QVERIFY(!shell.OpenUrl(QUrl("ftp://example.org/")));
+        int refused = 0;
+        QVERIFY(shell.OpenFile(book, [&] { ++refused; }));
+        QVERIFY(shell.OpenUrl(QUrl("ftp://example.org/"), [&] { ++refused; }));
+        QTRY_COMPARE(refused, 2);
         QTest::qWait(300);
         QCOMPARE(Logged().size(), before);
 
@@ -153,8 +155,9 @@ private slots:
                   "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet=sheets.desktop\n");
         WriteFile(root + "/data/applications/sheets.desktop",
                   "[Desktop Entry]\nType=Application\nName=Sheets\nExec=/bin/true %f\n");
-        QVERIFY(shell.OpenFile(book));
+        QVERIFY(shell.OpenFile(book, [&] { ++refused; }));
         QTRY_COMPARE(Logged().size(), before + 1);
+        QCOMPARE(refused, 2);
         QCOMPARE(QUrl(Logged().back()).toLocalFile(), book);
     }
 };

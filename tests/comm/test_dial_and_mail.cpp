@@ -7,6 +7,7 @@
 #include <QTimer>
 #include <QtTest>
 #include <functional>
+#include <optional>
 
 #include "comm/beep.h"
 #include "comm/manual_dial.h"
@@ -344,7 +345,14 @@ private slots:
         qputenv("XDG_DATA_DIRS", (home + "/none").toUtf8());
         qunsetenv("XDG_CURRENT_DESKTOP");
         QtShellOpen real;
-        QVERIFY(!real.HasSchemeHandler("tel"));
+        // The desktop is asked aside; the answer comes back to this thread.
+        const auto hasTelHandler = [&real] {
+            std::optional<bool> answer;
+            real.AskSchemeHandler("tel", [&answer](bool handled) { answer = handled; });
+            [&] { QTRY_VERIFY(answer.has_value()); }();
+            return answer.value_or(false);
+        };
+        QVERIFY(!hasTelHandler());
         QFile list(home + "/config/mimeapps.list");
         QVERIFY(list.open(QIODevice::WriteOnly));
         list.write("[Default Applications]\nx-scheme-handler/tel=dialer.desktop\n");
@@ -354,7 +362,7 @@ private slots:
         QVERIFY(entry.open(QIODevice::WriteOnly));
         entry.write("[Desktop Entry]\nType=Application\nName=Dialer\nExec=/bin/true %u\n");
         entry.close();
-        QVERIFY(real.HasSchemeHandler("tel"));
+        QVERIFY(hasTelHandler());
         QVERIFY(!real.OpenDialLink(QUrl("https://example.org")));
     }
 

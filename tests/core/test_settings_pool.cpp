@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <new>
 #include <sys/stat.h>
 
@@ -235,6 +236,29 @@ TEST_F(SettingsPool, LineBreakInAValueAddsNoKeyOrSection) {
     EXPECT_EQ(IniReadString(ini, "Other", "Key", ""), "kept");
     EXPECT_FALSE(IniPool().GetIniFile(ini).SectionExists("Injected"));
     EXPECT_EQ(IniPool().GetIniFile(ini).ReadSection("MainWindow"), (StringList{"AutoBkpFolder", "HotKey", "Font"}));
+}
+
+// A NUL byte in a value, as one pasted from elsewhere, must not end the
+// file: every later key and section reads back as written, both from a
+// file this program wrote and from one that holds the raw byte already.
+TEST_F(SettingsPool, NulInAValueLosesNothingAfterIt) {
+    IniWriteString(ini, "MainWindow", "AutoBkpFolder", std::string("/tmp/a\0b", 8));
+    IniWriteInteger(ini, "MainWindow", "HotKey", 49217);
+    IniWriteString(ini, "Other", "Key", "kept");
+    FlushIniFiles();
+    EXPECT_EQ(ReadFileBytes(ini), "[MainWindow]\r\nAutoBkpFolder=/tmp/a b\r\nHotKey=49217\r\n\r\n"
+                                  "[Other]\r\nKey=kept\r\n\r\n");
+    IniPool().Clear();
+    EXPECT_EQ(IniReadString(ini, "MainWindow", "AutoBkpFolder", ""), "/tmp/a b");
+    EXPECT_EQ(IniReadInteger(ini, "MainWindow", "HotKey", 0), 49217);
+    EXPECT_EQ(IniReadString(ini, "Other", "Key", ""), "kept");
+
+    IniPool().Clear();
+    const std::string raw("[A]\r\nK=x\0y\r\nL=2\r\n\r\n[B]\r\nM=3\r\n", 29);
+    std::ofstream(ini, std::ios::binary | std::ios::trunc) << raw;
+    EXPECT_EQ(IniReadString(ini, "A", "K", ""), "x y");
+    EXPECT_EQ(IniReadInteger(ini, "A", "L", 0), 2);
+    EXPECT_EQ(IniReadInteger(ini, "B", "M", 0), 3);
 }
 
 // Values without a line break are kept as they are, blanks and all.

@@ -4,7 +4,9 @@
 #include <QtTest>
 #include <cerrno>
 #include <fcntl.h>
+#include <cstdio>
 #include <fstream>
+#include <map>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -23,6 +25,47 @@ QString Q(const fs::path& path) { return QString::fromStdString(path.string()); 
 void WriteScript(const fs::path& path, const std::string& text, mode_t mode = 0700) {
     std::ofstream(path, std::ios::binary) << text;
     ::chmod(path.c_str(), mode);
+}
+
+// The threads of this process.
+int ThreadCount() {
+    int count = 0;
+    for ([[maybe_unused]] const auto& task : fs::directory_iterator("/proc/self/task")) ++count;
+    return count;
+}
+
+// The stat line of a process; empty once it is gone (it may go while read).
+std::string ProcStat(const std::string& pid) {
+    std::ifstream f("/proc/" + pid + "/stat");
+    std::string line;
+    std::getline(f, line);
+    return line;
+}
+
+// The processes whose parent we are, by their state letter ('Z' for one
+// that ended and was not collected).
+std::map<pid_t, char> OurChildren() {
+    std::map<pid_t, char> children;
+    const pid_t self = ::getpid();
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator("/proc", ec)) {
+        const std::string stat = ProcStat(entry.path().filename().string());
+        const size_t close = stat.rfind(')');
+        if (close == std::string::npos) continue;
+        char state = 0;
+        int parent = 0;
+        if (std::sscanf(stat.c_str() + close + 1, " %c %d", &state, &parent) == 2 && parent == self)
+            children[static_cast<pid_t>(std::stoi(entry.path().filename().string()))] = state;
+    }
+    return children;
+}
+
+// Whether the process still runs (one that ended counts as gone, collected
+// or not: collecting it is its new parent's business).
+bool Running(pid_t pid) {
+    const std::string stat = ProcStat(std::to_string(pid));
+    const size_t close = stat.rfind(')');
+    return close != std::string::npos && close + 2 < stat.size() && stat[close + 2] != 'Z' && stat[close + 2] != 'X';
 }
 
 // Waits until the script wrote its last line ("end").
@@ -47,6 +90,8 @@ private slots:
     void outputAndExitCodeAreRead();
     void aProgramThatOutstaysItsTimeIsKilled_data();
     void aProgramThatOutstaysItsTimeIsKilled();
+    void aProgramThatOutstaysItsTimeEndsWithItsWholeGroup();
+    void manyProgramsShareOneWaitingThreadAndLeaveNoZombie();
 };
 
 void ProcessSpawnTest::argumentsArriveWholeInTheWorkingDirectory() {
@@ -128,6 +173,30 @@ void ProcessSpawnTest::aProgramThatOutstaysItsTimeIsKilled() {
     QVERIFY(!run.finished);
     QCOMPARE(run.output, QByteArray("started\n"));
     QVERIFY2(clock.elapsed() < 5000, "waited for the program instead of killing it");
+}
+
+// A helper that hangs may have started programs of its own: ending it must
+// end them too, or they run on with nobody to stop them.
+void ProcessSpawnTest::aProgramThatOutstaysItsTimeEndsWithItsWholeGroup() {
+    const SpawnedOutput run = SpawnAndRead("sh", {"-c", "sleep 1000 & echo $!; wait"}, 300);
+    QVERIFY(!run.finished);
+    bool isNumber = false;
+    const pid_t child = run.output.trimmed().toInt(&isNumber);
+    QVERIFY2(isNumber, run.output.constData());
+    QTRY_VERIFY_WITH_TIMEOUT(!Running(child), 2000);
+}
+
+// Each program used to get a thread of its own that waited for it.
+void ProcessSpawnTest::manyProgramsShareOneWaitingThreadAndLeaveNoZombie() {
+    // The first start brings the waiting thread up, if nothing did before.
+    QVERIFY(SpawnDetached("true", {}));
+    QTRY_VERIFY_WITH_TIMEOUT(OurChildren().empty(), 5000);
+    const int threadsBefore = ThreadCount();
+    constexpr int kPrograms = 200;
+    for (int i = 0; i < kPrograms; ++i) QVERIFY(SpawnDetached("sleep", {"2"}));
+    QVERIFY(OurChildren().size() >= size_t(kPrograms) - 5);  // the first may have ended on a slow machine
+    QCOMPARE(ThreadCount(), threadsBefore);
+    QTRY_VERIFY_WITH_TIMEOUT(OurChildren().empty(), 15000);
 }
 
 QTEST_GUILESS_MAIN(ProcessSpawnTest)
