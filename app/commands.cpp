@@ -21,8 +21,9 @@ namespace {
 constexpr std::nullopt_t kNoStr = std::nullopt;
 
 constexpr CommandDef kCommands[] = {
-#define KV_COMMAND(id, tag, shortcut, picture, caption, hint, owner, reach) \
-    {Cmd::id, #id, tag, shortcut, picture, caption, hint, Feature::owner, Reach::reach},
+// The second key is optional: "" followed by nothing, or by its text.
+#define KV_COMMAND(id, tag, shortcut, picture, caption, hint, owner, reach, ...) \
+    {Cmd::id, #id, tag, shortcut, picture, caption, hint, Feature::owner, Reach::reach, "" __VA_ARGS__},
 #include "app/command_list.inc"
 #undef KV_COMMAND
 };
@@ -70,8 +71,16 @@ std::vector<std::string> CheckCommandTable(std::span<const CommandDef> table, in
             faults.push_back(name + ": picture " + std::to_string(c.picture) + " outside the strip");
         for (size_t j = 0; j < i; ++j)
             if (name == table[j].name) faults.push_back(name + ": named twice");
-        if (*c.shortcut && ShortCutToText(TextToShortCut(c.shortcut)) != c.shortcut)
-            faults.push_back(name + ": shortcut \"" + c.shortcut + "\" is not in the stored form");
+        for (const char* key : {c.shortcut, c.secondShortcut})
+            if (*key && ShortCutToText(TextToShortCut(key)) != key)
+                faults.push_back(name + ": shortcut \"" + key + "\" is not in the stored form");
+        if (*c.shortcut && std::string_view(c.shortcut) == c.secondShortcut)
+            faults.push_back(name + ": key " + c.shortcut + " given twice");
+        for (size_t j = 0; j < i; ++j)
+            for (const char* key : {c.shortcut, c.secondShortcut})
+                for (const char* other : {table[j].shortcut, table[j].secondShortcut})
+                    if (*key && std::string_view(key) == other)
+                        faults.push_back(name + ": key " + key + " also given to " + table[j].name);
     }
     return faults;
 }
@@ -100,6 +109,16 @@ protected:
 
 QMenu* NewCommandMenu(QWidget* parent) { return new CommandMenu(parent); }
 
+namespace {
+// The keys of a command: the first (maybe none), then the second when it
+// has one.  The first stays first, so shortcut() is always the stored one.
+QList<QKeySequence> Keys(const CommandDef& def, const QKeySequence& first) {
+    QList<QKeySequence> keys{first};
+    if (*def.secondShortcut) keys << TextToShortCut(def.secondShortcut);
+    return keys;
+}
+}  // namespace
+
 QString MenuItemText(const QMenu* menu, QAction* action) {
     if (auto* m = dynamic_cast<const CommandMenu*>(menu)) return m->ItemText(action);
     return action->text();
@@ -113,10 +132,20 @@ CommandSet::CommandSet(QObject* owner) {
         auto* a = new QAction(owner);
         a->setObjectName(def.name);
         a->setProperty("tag", def.tag);
-        if (*def.shortcut) a->setShortcut(TextToShortCut(def.shortcut));
+        a->setShortcuts(Keys(def, TextToShortCut(def.shortcut)));
         a->setEnabled(false);
         actions_.push_back(a);
     }
+}
+
+QMenu* CommandSet::NewMenu(QWidget* parent) {
+    QMenu* menu = NewCommandMenu(parent);
+    RefreshBeforeOpening(menu);
+    return menu;
+}
+
+void CommandSet::RefreshBeforeOpening(QMenu* menu) {
+    QObject::connect(menu, &QMenu::aboutToShow, menu, [this] { Refresh(); });
 }
 
 QAction* CommandSet::Find(std::string_view name) const {
@@ -162,8 +191,9 @@ void CommandSet::LoadShortcuts(IniStore& ini) {
     for (const auto& def : kCommands) {
         if (!*def.shortcut) continue;  // only commands that have one may get one
         QAction* a = (*this)[def.id];
-        // A text that names no key gives the command no shortcut.
-        a->setShortcut(TextToShortCut(LoadActionShortcut(ini, def.name, ShortCutToText(a->shortcut()))));
+        // A text that names no key gives the command no shortcut of its own;
+        // the second key stays.
+        a->setShortcuts(Keys(def, TextToShortCut(LoadActionShortcut(ini, def.name, ShortCutToText(a->shortcut())))));
     }
 }
 

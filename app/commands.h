@@ -69,6 +69,9 @@ struct CommandDef {
     std::optional<Str> hint;  // "tool tip|status text", or one text for both
     Feature owner;
     Reach reach;
+    // A second key that always acts as well, whatever the user made of the
+    // first; "" none.  It is never stored.
+    const char* secondShortcut;
 };
 
 const CommandDef& CommandInfo(Cmd id);
@@ -78,7 +81,8 @@ std::optional<Cmd> FindCommand(std::string_view name);
 
 // What is wrong with the table (empty when nothing): a command without a
 // caption, a tool bar command without a picture, a picture outside the
-// strip, a repeated name, a shortcut not in its stored text form.
+// strip, a repeated name, a shortcut not in its stored text form, a key
+// given to two commands (one would never act).
 std::vector<std::string> CheckCommandTable(std::span<const CommandDef> table, int pictureCount);
 
 // The menus of the window.
@@ -112,6 +116,21 @@ class CommandSet {
 public:
     explicit CommandSet(QObject* owner);
 
+    // What brings every command's state up to date (the features' enabling
+    // rules).  It runs whenever a menu of commands opens, so what such a menu
+    // shows enabled can act.
+    void SetRefresh(std::function<void()> refresh) { refresh_ = std::move(refresh); }
+    // A menu for commands: shortcuts in the stored text form, and the
+    // commands refreshed before it opens, ahead of anything its maker does
+    // on opening (which may then narrow what the rules allowed).
+    QMenu* NewMenu(QWidget* parent);
+    // The same refresh for a menu made elsewhere; connect it before any
+    // other handler of the menu's opening.
+    void RefreshBeforeOpening(QMenu* menu);
+    void Refresh() const {
+        if (refresh_) refresh_();
+    }
+
     QAction* operator[](Cmd id) const { return actions_[static_cast<size_t>(id)]; }
     // For names read from stored layouts; null for a name no command has.
     QAction* Find(std::string_view name) const;
@@ -132,6 +151,7 @@ public:
 
 private:
     std::vector<QAction*> actions_;
+    std::function<void()> refresh_;
 };
 
 }  // namespace kv

@@ -143,6 +143,7 @@ private:
 
 DetailPane::DetailPane(IShellOpen& desktop, QWidget* parent)
     : QTextBrowser(parent), desktop_(desktop), menu_(new QMenu(this)) {
+    menu_->setObjectName("DetailPopUpMenu");
     setReadOnly(true);
     setOpenLinks(false);
     setUndoRedoEnabled(false);
@@ -558,7 +559,6 @@ void DetailPane::DialDetailNumber() {
 }
 
 void DetailPane::UpdatePopupMenu(int position) {
-    CopyAction->setEnabled(textCursor().hasSelection());
     const int style = Settings().DetailFontStyle;
     const int checked = style >= 1 ? 0 : style == 0 ? 1 : style == -1 ? 2 : 3;
     for (int i = 0; i < 4; ++i) FontActions[i]->setChecked(i == checked);
@@ -568,6 +568,8 @@ void DetailPane::UpdatePopupMenu(int position) {
         for (auto& c : current_) c.clear();
     else
         FindLinksAt(position);
+    // After the link under the pointer was selected: it is what Copy takes.
+    CopyAction->setEnabled(textCursor().hasSelection());
     MailAction->setVisible(!current_[dlMail].empty());
     OpenLinkAction->setVisible(!current_[dlWeb].empty());
     OpenFolderAction->setVisible(!current_[dlFile].empty());

@@ -57,6 +57,19 @@ private:
     ProgressHost& host_;
 };
 
+// The spreadsheet export's workbook is written whatever becomes of it next.
+// When no program takes it, nothing failed: the export goes on as done, and
+// the user is told afterwards where the workbook is, as a notice.
+class ExportOwner : public TExportOwnerWindow {
+public:
+    using TExportOwnerWindow::TExportOwnerWindow;
+    bool OpenDocument(const fs::path& file) override {
+        if (!TExportOwnerWindow::OpenDocument(file)) notOpened = file;
+        return true;
+    }
+    fs::path notOpened;
+};
+
 struct ProgressCloser {
     ProgressHost& host;
     ~ProgressCloser() { host.Hide(); }
@@ -278,9 +291,10 @@ private:
             request.format = format;
             request.records = ScopeRecords(scope, page);
             if (!file.isEmpty()) request.fileName = ToPath(file);
-            TExportOwnerWindow owner(w_.Window(), w_.Desktop(), w_.Options().AdditionFields);
+            ExportOwner owner(w_.Window(), w_.Desktop(), w_.Options().AdditionFields);
             WindowExportProgress progress(progress_);
             kv::RunExport(request, owner, &progress);
+            if (!owner.notOpened.empty()) ShowInfo(w_.Window(), ExcelListFailureText(owner.notOpened, {}));
             return true;
         } catch (const std::exception& e) {
             progress_.Hide();
@@ -451,8 +465,10 @@ private:
         if (!view) RaiseInternalError("F29FB30A-5FEF-4335-A2ED-A2D309FF4F42");
         const QString title = ToQ(w_.Tree().NodeText(w_.Tree().SelectedNode()));
         std::filesystem::path written;
-        if (!ExportListViewToExcel(w_.Desktop(), *view->model(), title, false, nullptr, &written))
-            ShowError(w_.Window(), ExcelListFailureText(written, LoadStr(Str::ExpFailed)));
+        if (ExportListViewToExcel(w_.Desktop(), *view->model(), title, false, nullptr, &written)) return;
+        // A workbook no program took is still there: a notice of where.
+        if (written.empty()) ShowError(w_.Window(), LoadStr(Str::ExpFailed));
+        else ShowInfo(w_.Window(), ExcelListFailureText(written, {}));
     }
 
     ProgressHost progress_;

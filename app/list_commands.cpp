@@ -158,7 +158,7 @@ private:
     template <size_t N>
     void AddPopupMenu(int page, const char* name, const std::optional<Cmd> (&items)[N]) {
         RecordListView* view = w_.Lists().View(page);
-        QMenu* menu = NewCommandMenu(view);
+        QMenu* menu = Commands().NewMenu(view);
         menu->setObjectName(name);
         for (const auto& item : items) {
             if (item) menu->addAction((*this)[*item]);
@@ -167,9 +167,9 @@ private:
         view->setContextMenuPolicy(Qt::CustomContextMenu);
         QObject::connect(view, &QWidget::customContextMenuRequested, this, [this, view, menu](const QPoint& pos) {
             // RecordsPopupMenuPopup, MemosPopupMenuPopup: the list is the
-            // active control first, so the commands enable for its records.
+            // active control first, so the commands enable for its records
+            // when the menu opens.
             view->setFocus(Qt::PopupFocusReason);
-            w_.UpdateCommands();
             menu->popup(view->viewport()->mapToGlobal(pos));
         });
     }

@@ -174,8 +174,10 @@ TMainZtForm::TMainZtForm(fs::path dataFolder, std::unique_ptr<IMainData> data, W
         return AskPassword(check, false, QString::fromStdString(commandLine_.Password()), entered);
     };
     commands_ = std::make_unique<CommandSet>(this);
-    CreateMenus();
+    commands_->SetRefresh([this] { UpdateCommands(); });
+    // The areas first: the tree's pop-up menu belongs to the tree.
     CreateAreas();
+    CreateMenus();
     CreateStatusBar();
     DefaultToolbar();
     CreateFeatures();
@@ -207,7 +209,7 @@ void TMainZtForm::CreateMenus() {
             case MenuItem::Separator: target->addSeparator(); break;
             case MenuItem::EndSubMenu: target = menu; break;
             case MenuItem::SubMenu:
-                target = NewCommandMenu(menu);
+                target = commands_->NewMenu(menu);
                 target->setObjectName(MenuName(item.sub));
                 menu->addMenu(target);
                 menus_[static_cast<size_t>(item.sub)] = target;
@@ -216,19 +218,20 @@ void TMainZtForm::CreateMenus() {
         }
     };
     for (const auto& def : kMenuBar) {
-        QMenu* menu = NewCommandMenu(this);
+        QMenu* menu = commands_->NewMenu(this);
         menu->setObjectName(MenuName(def.id));
         menuBar()->addMenu(menu);
         menus_[static_cast<size_t>(def.id)] = menu;
         fill(menu, def.items);
     }
-    QMenu* tree = NewCommandMenu(this);
+    // The tree's own, so that its commands describe it ("Что это такое?").
+    QMenu* tree = commands_->NewMenu(groupTree_);
     tree->setObjectName(MenuName(kTreePopup.id));
     menus_[static_cast<size_t>(kTreePopup.id)] = tree;
     fill(tree, kTreePopup.items);
     // The drop-down menus of the dial, mail and web buttons.
     for (MenuId id : kDropDownMenus) {
-        QMenu* m = NewCommandMenu(this);
+        QMenu* m = commands_->NewMenu(this);
         m->setObjectName(MenuName(id));
         menus_[static_cast<size_t>(id)] = m;
     }
@@ -282,6 +285,7 @@ void TMainZtForm::CreateAreas() {
     detailLayout->setContentsMargins(0, 0, 0, 0);
     detailEdit_ = new DetailPane(desktop_, detailBGPanel_);
     detailEdit_->setObjectName("DetailEdit");
+    commands_->RefreshBeforeOpening(detailEdit_->PopupMenu());
     detailEdit_->SetSettings(&detailSettings_);
     detailEdit_->SetRules(&highlighters_);
     detailLayout->addWidget(detailEdit_);
@@ -404,7 +408,6 @@ void TMainZtForm::SetupDropDownButtons() {
 }
 
 void TMainZtForm::ConnectWindow() {
-    connect(Menu(MenuId::EditMenu), &QMenu::aboutToShow, this, &TMainZtForm::UpdateCommands);
     connect(groupTree_, &GroupTree::nodeSelected, this, &TMainZtForm::UpdateCommands);
     connect(groupTree_, &GroupTree::groupsChanged, this, &TMainZtForm::UpdateCommands);
     connect(lists_, &RecordLists::listSelectionChanged, this, &TMainZtForm::UpdateCommands);

@@ -6,10 +6,14 @@
 
 #include "app/help_tip.h"
 #include "app/window_feature.h"
+#include "core/format.h"
 #include "core/help_file.h"
 #include "core/settings_pool.h"
 #include "dialogs/about_box.h"
+#include "kv_strings.h"
 #include "platform/shell_open.h"
+#include "ui/msgbox.h"
+#include "ui/qstr.h"
 
 namespace kv {
 
@@ -25,13 +29,10 @@ public:
             w_.CloseWindow(QApplication::queryKeyboardModifiers() & Qt::ControlModifier);
         });
         Commands().Bind(Feature::Session, Cmd::CloseAppFromTrayItem, [this] { w_.CloseWindow(true); });
-        Commands().Bind(Feature::Session, Cmd::HelpAction, [this] {
-            const auto help = HelpFile();
-            const auto beep = [] { QApplication::beep(); };
-            if (!help || !w_.Desktop().OpenFile(QString::fromStdString(help->string()), beep)) beep();
-        });
+        Commands().Bind(Feature::Session, Cmd::HelpAction, [this] { HelpActionExecute(); });
         (*this)[Cmd::HelpTipAction]->setEnabled(true);
-        Commands().Bind(Feature::Session, Cmd::HelpTipAction, [] { ShowFocusedHint(); });
+        Commands().Bind(Feature::Session, Cmd::HelpTipAction,
+                        [this] { ShowFocusedHint((*this)[Cmd::HelpTipAction]); });
         (*this)[Cmd::AboutAction]->setEnabled(true);
         Commands().Bind(Feature::Session, Cmd::AboutAction, [this] {
             TAboutBox box(w_.Desktop(), w_.Window());
@@ -44,6 +45,19 @@ public:
     }
 
 private:
+    // The page opens in the desktop's program for HTML; without one the
+    // user learns where the page is, to open it some other way.
+    void HelpActionExecute() {
+        const auto help = HelpFile();
+        if (!help) return QApplication::beep();
+        const QString page = QString::fromStdString(help->string());
+        // The desktop may answer only later that no program takes the page.
+        const auto noProgram = [this, page] {
+            ShowError(w_.Window(), Format(LoadStr(Str::HelpNoProgram), {FromQ(page)}));
+        };
+        if (!w_.Desktop().OpenFile(page, noProgram)) noProgram();
+    }
+
     // Help only while the help file is there.
     void UpdateHelp() { (*this)[Cmd::HelpAction]->setEnabled(HelpFile().has_value()); }
 

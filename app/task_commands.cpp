@@ -62,7 +62,7 @@ public:
         (*this)[Cmd::ActiveSelectedTaskItem]->setCheckable(true);
 
         RecordListView* view = w_.Lists().TasksView();
-        popup_ = new QMenu(view);
+        popup_ = Commands().NewMenu(view);
         popup_->setObjectName("RemindersPopUpMenu");
         for (Cmd cmd : {Cmd::AddNewRecAction, Cmd::EditRecAction, Cmd::DeleteRecAction, Cmd::DuplicateRecordAction})
             popup_->addAction((*this)[cmd]);
@@ -277,10 +277,8 @@ private:
         if (!w_.Desktop().OpenFile(QString::fromStdString(TaskLogFileName().string()), beep)) beep();
     }
 
-    void PreparePopup() {
-        w_.UpdateCommands();
-        w_.Lists().TasksView()->setFocus();
-    }
+    // The commands are refreshed as the menu opens, for the list's records.
+    void PreparePopup() { w_.Lists().TasksView()->setFocus(); }
 
     void DoubleClicked(bool altDown) {
         if (!altDown) (*this)[Cmd::EditRecAction]->trigger();

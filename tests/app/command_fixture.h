@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QMenu>
+#include <QMenuBar>
 #include <QTimer>
 #include <QtTest>
 #include <functional>
@@ -48,10 +49,43 @@ inline kv::TMemosRecord* AddMemo(kv::DataFileContents& c, const char* name, cons
     return c.memos.Add(std::move(r));
 }
 
-// Runs a command as its menu would: the enabling rules first, and nothing
-// when the command is off.  False when it was off.
+// The menus of the window, those of the menu bar (with their sub-menus)
+// first, then the pop-up and drop-down menus.
+inline QList<QMenu*> WindowMenus(kv::TMainZtForm& w) {
+    QList<QMenu*> menus;
+    std::function<void(const QList<QAction*>&)> collect = [&](const QList<QAction*>& actions) {
+        for (QAction* a : actions)
+            if (QMenu* m = a->menu(); m && !menus.contains(m)) {
+                menus << m;
+                collect(m->actions());
+            }
+    };
+    collect(w.menuBar()->actions());
+    for (QMenu* m : w.findChildren<QMenu*>())
+        if (!menus.contains(m)) menus << m;
+    return menus;
+}
+
+// The menu a user opens to reach the command; null for a command no menu
+// shows (reached by its keys).
+inline QMenu* MenuOf(kv::TMainZtForm& w, kv::Cmd cmd) {
+    for (QMenu* m : WindowMenus(w))
+        if (m->actions().contains(w.Command(cmd))) return m;
+    return nullptr;
+}
+
+// Opens a menu as the user does: the menus above a sub-menu open first.
+inline void OpenMenu(QMenu* menu) {
+    QList<QMenu*> chain;
+    for (QMenu* m = menu; m; m = qobject_cast<QMenu*>(m->parentWidget())) chain.prepend(m);
+    for (QMenu* m : chain) emit m->aboutToShow();
+}
+
+// Runs a command as a user reaches it: its own menu opens first (which
+// brings the commands up to date); a command of no menu acts through its
+// keys, as the state stands.  Nothing when the command is off: false then.
 inline bool Run(kv::TMainZtForm& w, kv::Cmd cmd) {
-    emit w.Menu(kv::MenuId::EditMenu)->aboutToShow();
+    if (QMenu* menu = MenuOf(w, cmd)) OpenMenu(menu);
     QAction* a = w.Command(cmd);
     if (!a->isEnabled()) return false;
     a->trigger();

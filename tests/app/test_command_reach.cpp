@@ -5,9 +5,11 @@
 #include <QAction>
 #include <QMenu>
 #include <QToolBar>
+#include <QTreeView>
 #include <QtTest>
 #include <map>
 
+#include "app/group_tree.h"
 #include "app/main_data.h"
 #include "app/main_window.h"
 #include "core/settings_pool.h"
@@ -31,7 +33,8 @@ QStringList WaysTo(QAction* action, TMainZtForm& w) {
     QStringList ways;
     for (QMenu* menu : w.findChildren<QMenu*>())
         if (menu->actions().contains(action)) ways << "menu " + menu->objectName();
-    if (!action->shortcut().isEmpty() && w.actions().contains(action)) ways << "key";
+    for (const QKeySequence& key : action->shortcuts())
+        if (!key.isEmpty() && w.actions().contains(action)) ways << "key";
     for (QToolBar* bar : w.findChildren<QToolBar*>())
         if (bar->actions().contains(action)) ways << "tool bar";
     return ways;
@@ -65,6 +68,55 @@ private slots:
             if (ways.isEmpty()) faults << name + ": no menu, key or tool bar reaches it";
         }
         QVERIFY2(faults.isEmpty(), qPrintable("\n" + faults.join("\n")));
+        w.FormDestroy();
+    }
+
+    // Each key of each command, pressed in the window with the focus in a
+    // list, acts as that command and no other: no control of the window
+    // takes it first, and no two commands share it.
+    void everyKeyReachesItsCommand() {
+        FakeDesktop desk;
+        TempDir dir;
+        WriteDataFile(dir.path(), {});
+        TMainZtForm w(dir.path(), CreateMainData(), desk.Environment());
+        QVERIFY(w.FormCreate());
+        w.show();
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        // A record selected, as the styles' menu needs one to open.
+        w.Tree().SelectNode(w.Tree().ContactsRoot());
+        w.ContactsView()->setCurrentIndex(w.ContactsView()->model()->index(0, 0));
+        QVERIFY(w.Menu(MenuId::StyleMenu)->isEnabled());
+        w.ContactsView()->setFocus();
+        QTRY_VERIFY(w.ContactsView()->hasFocus());
+        // Only the way to the command is looked at, not what it does.
+        w.Commands().UnbindAll();
+        std::map<QAction*, int> fired;
+        for (const CommandDef& def : AllCommands()) {
+            QAction* a = w.Command(def.id);
+            a->setEnabled(true);
+            a->setVisible(true);
+            connect(a, &QAction::triggered, this, [&fired, a] { ++fired[a]; });
+        }
+        QStringList faults;
+        for (const CommandDef& def : AllCommands()) {
+            QAction* a = w.Command(def.id);
+            for (const QKeySequence& key : a->shortcuts()) {
+                if (key.isEmpty()) continue;
+                fired.clear();
+                QTest::keySequence(w.ContactsView(), key);
+                const QString name = QString(def.name) + " " + key.toString();
+                if (fired[a] != 1) faults << name + ": not reached";
+                for (const auto& [other, count] : fired)
+                    if (other != a && count) faults << name + ": reached " + other->objectName() + " as well";
+            }
+        }
+        QVERIFY2(faults.isEmpty(), qPrintable("\n" + faults.join("\n")));
+        // The desktop's own back and forward keys are among them.
+        for (Cmd cmd : {Cmd::NavigationHistoryGotoPriorAction, Cmd::NavigationHistoryGotoNextAction})
+            QCOMPARE(w.Command(cmd)->shortcuts().size(), 2);
+        QCOMPARE(w.Command(Cmd::NavigationHistoryGotoPriorAction)->shortcuts().at(1), QKeySequence("Alt+Left"));
+        QCOMPARE(w.Command(Cmd::NavigationHistoryGotoNextAction)->shortcuts().at(1), QKeySequence("Alt+Right"));
         w.FormDestroy();
     }
 

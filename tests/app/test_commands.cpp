@@ -44,6 +44,10 @@ void CommandsTest::checkFindsBrokenTables_data() {
     QTest::newRow("tool bar command without a picture") << 3 << "PrintAction: on the tool bar without a picture";
     QTest::newRow("picture beyond the strip") << 4 << "HelpAction: picture 40 outside the strip";
     QTest::newRow("name used twice") << 5 << "ExitAction: named twice";
+    QTest::newRow("key of another command") << 6 << "AboutAction: key Ctrl+N also given to AddNewRecAction";
+    QTest::newRow("second key of another command") << 7 << "AboutAction: key Ctrl+N also given to AddNewRecAction";
+    QTest::newRow("second key out of the stored form") << 8 << "AboutAction: shortcut \"Alt+Return\"";
+    QTest::newRow("the same key twice") << 9 << "AboutAction: key Alt+Left given twice";
 }
 
 void CommandsTest::checkFindsBrokenTables() {
@@ -59,6 +63,10 @@ void CommandsTest::checkFindsBrokenTables() {
     case 3: broken = CommandInfo(Cmd::PrintAction), broken.picture = kNoPicture; break;
     case 4: broken = CommandInfo(Cmd::HelpAction), broken.picture = 40; break;
     case 5: break;
+    case 6: broken = CommandInfo(Cmd::AboutAction), broken.shortcut = "Ctrl+N"; break;
+    case 7: broken = CommandInfo(Cmd::AboutAction), broken.secondShortcut = "Ctrl+N"; break;
+    case 8: broken = CommandInfo(Cmd::AboutAction), broken.secondShortcut = "Alt+Return"; break;
+    case 9: broken = CommandInfo(Cmd::AboutAction), broken.shortcut = broken.secondShortcut = "Alt+Left"; break;
     }
     // Identifiers in table order, as the real table keeps them.
     table[0].id = Cmd(0), table[1].id = Cmd(1), broken.id = Cmd(2);

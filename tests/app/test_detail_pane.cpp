@@ -137,6 +137,26 @@ private slots:
         QVERIFY(!f.pane.PrintAction->isEnabled());
     }
 
+    // The right click selects the link under the pointer, and Copy takes
+    // it: on at once, not only at the next right click.
+    void copyIsOnForTheLinkUnderTheFirstRightClick() {
+        Fixture f;
+        f.pane.ShowContactDetail(f.Ivanov(), 1);
+        const Span mail = Spans(f.pane.Links(dlMail)).at(0);
+        QVERIFY(!f.pane.textCursor().hasSelection());
+        f.pane.UpdatePopupMenu(mail.start + 1);
+        QCOMPARE(f.pane.textCursor().selectedText(), mail.text);
+        QVERIFY(f.pane.CopyAction->isEnabled());
+        QVERIFY(f.pane.MailAction->isVisible());
+        // Over plain text with nothing selected there is nothing to copy.
+        QTextCursor none = f.pane.textCursor();
+        none.clearSelection();
+        f.pane.setTextCursor(none);
+        f.pane.UpdatePopupMenu(0);
+        QVERIFY(!f.pane.CopyAction->isEnabled());
+        QVERIFY(!f.pane.MailAction->isVisible());
+    }
+
     void clickOpensLinksThroughTheShell() {
         Fixture f;
         auto* rec = f.Ivanov();

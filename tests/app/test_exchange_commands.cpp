@@ -339,7 +339,7 @@ print(ws.title, [r[:2] for r in ws.iter_rows(values_only=True)])
              qPrintable(sheet));
 
     // No spreadsheet program takes the workbook: both ways say so and name
-    // the file, which stays.
+    // the file, which stays.  Nothing failed: a notice, not an error box.
     ScriptedPrompts prompts(*run.w);
     run.shell.result = false;
     run.Trigger(Cmd::SendCurrentGroupToExcelAction);
@@ -353,8 +353,8 @@ print(ws.title, [r[:2] for r in ws.iter_rows(values_only=True)])
     for (int i = 0; i < 2; ++i) {
         const QString text = prompts.asked()[i].text;
         const QString file = run.shell.calls[2 + i].target;
-        QCOMPARE(prompts.asked()[i].kind, PromptKind::Error);
-        QVERIFY2(text.contains("Ни одна программа не открыла рабочую книгу") && text.endsWith(file), qPrintable(text));
+        QCOMPARE(prompts.asked()[i].kind, PromptKind::Info);
+        QVERIFY2(text.startsWith("Ни одна программа не открыла рабочую книгу") && text.endsWith(file), qPrintable(text));
         QVERIFY(QFile::exists(file));
     }
 }

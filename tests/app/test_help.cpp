@@ -13,11 +13,14 @@
 #include "app/help_tip.h"
 #include "app/main_data.h"
 #include "app/main_window.h"
+#include "app/record_lists.h"
+#include "app/group_tree.h"
 #include "core/settings_pool.h"
 #include "dialogs/about_box.h"
 #include "platform/shell_open.h"
 #include "support/temp_dir.h"
 #include "support/when_modal.h"
+#include "ui/ask.h"
 #include "tray_fixture.h"
 
 using namespace kv;
@@ -67,6 +70,61 @@ private slots:
         QCOMPARE(shell_.calls.size(), size_t(1));
         QCOMPARE(shell_.calls[0].kind, FakeShellOpen::Call::File);
         QCOMPARE(shell_.calls[0].target, QString::fromStdString((share / "kvarnel" / "kvarnel.html").string()));
+        w.FormDestroy();
+    }
+
+    // With no program for HTML pages the user learns so, and where the page
+    // is to open it some other way.
+    void helpWithoutAProgramSaysWhereThePageIs() {
+        FakeDesktop desk;
+        TempDir dir;
+        const fs::path share = dir.path() / "share";
+        fs::create_directories(share / "kvarnel");
+        std::ofstream(share / "kvarnel" / "kvarnel.html") << "<html></html>";
+        qputenv("XDG_DATA_DIRS", QByteArray::fromStdString(share.string()));
+        TMainZtForm w(dir.path(), CreateMainData(), WithOpener(desk.Environment(), shell_));
+        QVERIFY(w.FormCreate());
+        ScriptedPrompts prompts(w);
+        shell_.result = false;
+        emit w.Menu(MenuId::HelpMenu)->aboutToShow();
+        w.Command(Cmd::HelpAction)->trigger();
+        QCOMPARE(shell_.calls.size(), size_t(1));
+        QCOMPARE(prompts.asked().size(), size_t(1));
+        QCOMPARE(prompts.asked()[0].kind, PromptKind::Error);
+        QCOMPARE(prompts.asked()[0].text,
+                 QString::fromUtf8("Не найдена программа, которая открыла бы справку (страницу HTML). Файл справки:\r\n") +
+                     QString::fromStdString((share / "kvarnel" / "kvarnel.html").string()));
+        w.FormDestroy();
+    }
+
+    // The tree and the lists have no hint of their own: what their commands
+    // do describes them, as their pop-up menus offer them.
+    void whatIsThisOnTheTreeAndTheListsNamesTheirCommands() {
+        FakeDesktop desk;
+        TempDir dir;
+        TMainZtForm w(dir.path(), CreateMainData(), WithOpener(desk.Environment(), shell_));
+        QVERIFY(w.FormCreate());
+        w.show();
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QAction* tip = w.Command(Cmd::HelpTipAction);
+        const QString tree = ControlHint(&w.Tree(), tip);
+        QVERIFY2(tree.startsWith(QString::fromUtf8("Добавить группу — Добавить новую группу в дерево групп\n")),
+                 qPrintable(tree));
+        QVERIFY(tree.contains(QString::fromUtf8("\nОтправить в Excel — Отправить список записей из текущей группы")));
+        QVERIFY(!tree.contains(QString::fromUtf8("Что это такое")));
+        QVERIFY(ControlHint(&w.Tree()).contains(QString::fromUtf8("Что это такое")));
+        const QString contacts = ControlHint(w.ContactsView(), tip);
+        QVERIFY2(contacts.contains(QString::fromUtf8("Изменить — Редактировать выделенную запись")), qPrintable(contacts));
+        QVERIFY(ControlHint(w.Lists().TasksView(), tip).contains(QString::fromUtf8("Выполнить сейчас — ")));
+
+        // Asked with the focus in the tree, it shows beside the tree.
+        w.Tree().setFocus();
+        QTRY_VERIFY(w.Tree().hasFocus());
+        QVERIFY(!ShownWhatsThis());
+        tip->trigger();
+        QTRY_VERIFY(ShownWhatsThis());
+        ShownWhatsThis()->close();
         w.FormDestroy();
     }
 

@@ -303,14 +303,28 @@ void MainWindowTest::exitBeforeLoadWritesNoSettings() {
 void MainWindowTest::shortcutNamingNoKeyGivesNone() {
     TempDir dir;
     WriteBytes(dir / "kvarnel.ini", "[ShortCuts]\r\nShortCut.FilterAction=NoSuchKey\r\nShortCut.PrintAction=Shift+Ctrl+P\r\n"
-                                    "ShortCut.DuplicateRecordAction=F4\r\n\r\n");
+                                    "ShortCut.DuplicateRecordAction=F4\r\n"
+                                    "ShortCut.NavigationHistoryGotoPriorAction=NoSuchKey\r\n"
+                                    "ShortCut.NavigationHistoryGotoNextAction=Shift+Ctrl+Right\r\n\r\n");
     auto w = NewWindow(dir.path());
     QVERIFY(w->FormCreate());
     QVERIFY(w->Command(Cmd::FilterAction)->shortcut().isEmpty());
     QCOMPARE(w->Command(Cmd::PrintAction)->shortcut(), QKeySequence("Ctrl+Shift+P"));
     // An action without a shortcut of its own never takes one from the file.
     QVERIFY(w->Command(Cmd::DuplicateRecordAction)->shortcut().isEmpty());
+    // The desktop's back and forward keys stay whatever the file says of
+    // the first key, and are never stored in its place.
+    QCOMPARE(w->Command(Cmd::NavigationHistoryGotoPriorAction)->shortcuts(),
+             (QList<QKeySequence>{QKeySequence(), QKeySequence("Alt+Left")}));
+    QCOMPARE(w->Command(Cmd::NavigationHistoryGotoNextAction)->shortcuts(),
+             (QList<QKeySequence>{QKeySequence("Shift+Ctrl+Right"), QKeySequence("Alt+Right")}));
     w->FormDestroy();
+    FlushIniFiles();
+    IniPool().Clear();
+    IniStore ini(dir / "kvarnel.ini");
+    QCOMPARE(ini.ReadString("ShortCuts", "ShortCut.NavigationHistoryGotoPriorAction", "?"), std::string());
+    QCOMPARE(ini.ReadString("ShortCuts", "ShortCut.NavigationHistoryGotoNextAction", "?"),
+             std::string("Shift+Ctrl+Right"));
 }
 
 void MainWindowTest::tickerMovesRoundTheRoots() {

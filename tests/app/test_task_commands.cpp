@@ -145,7 +145,7 @@ void TaskCommandsTest::taskForContactWithYearDays() {
     QVERIFY(w->DataModified());
     QCOMPARE(w->Lists().CurrentPage(), int(lpTasks));
     QCOMPARE(w->Lists().SelectedRecords(lpTasks), std::vector<TAbstractRecord*>{tasks[1]});
-    emit w->Menu(MenuId::EditMenu)->aboutToShow();
+    OpenMenu(MenuOf(*w, Cmd::GotoToReminderAssotiationAction));
     QVERIFY(w->Command(Cmd::GotoToReminderAssotiationAction)->isEnabled());
 
     const std::string ydays = made->ydays;
@@ -298,14 +298,14 @@ void TaskCommandsTest::editingAndPausingATask() {
 
     // The active state: the check mark follows the task, a click flips it.
     QAction* active = w->Command(Cmd::ActiveSelectedTaskItem);
-    emit w->Menu(MenuId::EditMenu)->aboutToShow();
+    OpenMenu(MenuOf(*w, Cmd::ActiveSelectedTaskItem));
     QVERIFY(active->isEnabled());
     QVERIFY(active->isChecked());
     loaded.snooze_time = 0.5;
     QVERIFY(Run(*w, Cmd::ActiveSelectedTaskItem));
     QVERIFY(loaded.paused);
     QCOMPARE(loaded.snooze_time, 0.0);
-    emit w->Menu(MenuId::EditMenu)->aboutToShow();
+    OpenMenu(MenuOf(*w, Cmd::ActiveSelectedTaskItem));
     QVERIFY(!active->isChecked());
     QVERIFY(Run(*w, Cmd::ActiveSelectedTaskItem));
     QVERIFY(!loaded.paused);

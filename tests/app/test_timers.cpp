@@ -4,6 +4,7 @@
 // and the checks of the start.
 #include <optional>
 #include <QLabel>
+#include <QMenu>
 #include <cerrno>
 #include <cstring>
 #include <QPushButton>
@@ -146,6 +147,7 @@ private slots:
     }
 
     void dueMessageTaskFiresOnceAndQueuesTheNext();
+    void taskLogIsOfferedOnceTheFirstTaskWroteIt();
     void taskWithoutSoundFileSoundsTheTone();
     void timeoutClosesByItselfWithABeep();
     void remindLaterAcrossMidnightFiresAgain();
@@ -199,6 +201,26 @@ void TimersTest::dueMessageTaskFiresOnceAndQueuesTheNext() {
     PressOk();
     QCoreApplication::processEvents();
     QVERIFY(!Popup());  // the last close asked the window to free it
+}
+
+// The log appears while the program runs, with no change of selection: the
+// History menu offers it as it opens.
+void TimersTest::taskLogIsOfferedOnceTheFirstTaskWroteIt() {
+    std::vector<std::unique_ptr<TReminderRecord>> tasks;
+    tasks.push_back(Task("Позвонить", 9, 30));
+    SetClockOverride(At(2026, 12, 12, 9, 29));
+    Run run(std::move(tasks), {{"LogTasksExecution", "1"}});
+    QVERIFY(run.ok);
+    QAction* log = run.w->Command(Cmd::TasksHistoryAction);
+    QMenu* history = run.w->Menu(MenuId::HistoryMenu);
+    QVERIFY(history->actions().contains(log));
+    emit history->aboutToShow();
+    QVERIFY(!log->isEnabled());
+    run.TicksFrom(At(2026, 12, 12, 9, 30, 0), 1);
+    QVERIFY(fs::exists(TaskLogFileName()));
+    emit history->aboutToShow();
+    QVERIFY(log->isEnabled());
+    PressOk();
 }
 
 void TimersTest::taskWithoutSoundFileSoundsTheTone() {
