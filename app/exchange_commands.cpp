@@ -294,7 +294,7 @@ private:
             ExportOwner owner(w_.Window(), w_.Desktop(), w_.Options().AdditionFields);
             WindowExportProgress progress(progress_);
             kv::RunExport(request, owner, &progress);
-            if (!owner.notOpened.empty()) ShowInfo(w_.Window(), ExcelListFailureText(owner.notOpened, {}));
+            if (!owner.notOpened.empty()) ReportExcelHandOff(w_.Window(), owner.notOpened, {});
             return true;
         } catch (const std::exception& e) {
             progress_.Hide();
@@ -466,9 +466,7 @@ private:
         const QString title = ToQ(w_.Tree().NodeText(w_.Tree().SelectedNode()));
         std::filesystem::path written;
         if (ExportListViewToExcel(w_.Desktop(), *view->model(), title, false, nullptr, &written)) return;
-        // A workbook no program took is still there: a notice of where.
-        if (written.empty()) ShowError(w_.Window(), LoadStr(Str::ExpFailed));
-        else ShowInfo(w_.Window(), ExcelListFailureText(written, {}));
+        ReportExcelHandOff(w_.Window(), written, LoadStr(Str::ExpFailed));
     }
 
     ProgressHost progress_;

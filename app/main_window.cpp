@@ -354,7 +354,7 @@ void TMainZtForm::CreateFeatures() {
     auto dialing = NewDialingCommands(c);
     viewer_ = std::make_unique<RecordViewer>(c, *dialing);
     auto moves = NewMovesCommands(c);
-    auto search = NewSearchCommands(c, *moves, appLock_, *dialing);
+    auto search = NewSearchCommands(c, *moves, appLock_, *viewer_);
     auto timers = NewTimerCommands(c, *moves, trayAdditions_);
     auto backup = NewBackupCommands(c, *timers);
     auto tasks = NewTaskCommands(c, *moves, *timers, *viewer_, trayAdditions_, appLock_);

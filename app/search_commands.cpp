@@ -25,11 +25,11 @@ namespace {
 class SearchCommands : public FeatureWith<QuickFilterControl> {
 public:
     SearchCommands(FeatureContext& context, NavigationActions& navigation, const AppLock& lock,
-                   IContactEditorDialer& dialer)
+                   RecordViewer& viewer)
         : FeatureWith(context),
           navigation_(navigation),
           lock_(lock),
-          viewer_(context, dialer),
+          viewer_(viewer),
           filter_(new QuickFilter(context.QuickFilterPanel(), context.Tree(), context.Lists())) {
         (*this)[Cmd::QuickFilterAction]->setCheckable(true);
         Commands().Bind(Feature::Search, Cmd::QuickFilterAction, [this] {
@@ -138,7 +138,7 @@ private:
     NavigationActions& navigation_;
     const AppLock& lock_;
     // The record commands' viewer, over the same window and dialing.
-    RecordViewer viewer_;
+    RecordViewer& viewer_;
     // Owned by the bar, which may go before the feature when the window closes.
     QPointer<QuickFilter> filter_;
     // The search windows' column sort, kept for the whole run.
@@ -149,8 +149,8 @@ private:
 
 std::unique_ptr<FeatureWith<QuickFilterControl>> NewSearchCommands(FeatureContext& context,
                                                                    NavigationActions& navigation, const AppLock& lock,
-                                                                   IContactEditorDialer& dialer) {
-    return std::make_unique<SearchCommands>(context, navigation, lock, dialer);
+                                                                   RecordViewer& viewer) {
+    return std::make_unique<SearchCommands>(context, navigation, lock, viewer);
 }
 
 }  // namespace kv

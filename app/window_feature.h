@@ -435,7 +435,7 @@ std::unique_ptr<WindowFeature> NewDetailCommands(FeatureContext& context, Window
 std::unique_ptr<FeatureWith<NavigationActions>> NewMovesCommands(FeatureContext& context);
 std::unique_ptr<FeatureWith<QuickFilterControl>> NewSearchCommands(FeatureContext& context,
                                                                    NavigationActions& navigation, const AppLock& lock,
-                                                                   IContactEditorDialer& dialer);
+                                                                   RecordViewer& viewer);
 std::unique_ptr<FeatureWith<TimerActions, StartSteps>> NewTimerCommands(FeatureContext& context,
                                                                         NavigationActions& navigation,
                                                                         const TrayAdditions& trayAdditions);

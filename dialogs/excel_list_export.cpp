@@ -33,7 +33,7 @@ bool ExportListViewToExcel(IShellOpen& desktop, const QAbstractItemModel& model,
         WriteXlsxFile(sheet, file);
         if (written) *written = file;
         return desktop.OpenFile(QString::fromStdString(file.string()),
-                                [file] { ShowError(QApplication::activeWindow(), ExcelListFailureText(file, {})); });
+                                [file] { ReportExcelHandOff(QApplication::activeWindow(), file, {}); });
     } catch (const std::exception&) {
         return false;
     }
@@ -42,6 +42,12 @@ bool ExportListViewToExcel(IShellOpen& desktop, const QAbstractItemModel& model,
 std::string ExcelListFailureText(const std::filesystem::path& written, const std::string& notWritten) {
     if (written.empty()) return notWritten;
     return Format(LoadStr(Str::ExcelNotOpened), {FromQ(QString::fromStdString(written.string()))});
+}
+
+void ReportExcelHandOff(QWidget* owner, const std::filesystem::path& written, const std::string& notWritten) {
+    const std::string text = ExcelListFailureText(written, notWritten);
+    if (written.empty()) ShowError(owner, text);
+    else ShowInfo(owner, text);
 }
 
 }  // namespace kv

@@ -7,6 +7,7 @@
 
 class QAbstractItemModel;
 class QItemSelectionModel;
+class QWidget;
 
 namespace kv {
 
@@ -23,5 +24,9 @@ bool ExportListViewToExcel(IShellOpen& desktop, const QAbstractItemModel& model,
 // What the user is told after ExportListViewToExcel failed: where the
 // workbook is when it was written and no program took it, else `notWritten`.
 std::string ExcelListFailureText(const std::filesystem::path& written, const std::string& notWritten);
+// Tells the user the same over `owner`: a workbook no program took is still
+// there, so that is a notice of where it is; a workbook not written is an
+// error.
+void ReportExcelHandOff(QWidget* owner, const std::filesystem::path& written, const std::string& notWritten);
 
 }  // namespace kv

@@ -34,7 +34,7 @@ bool TExportOwnerWindow::OpenDocument(const std::filesystem::path& file) {
     // Turned down later, the workbook stays where it was written, and the
     // user learns where.
     return desktop_.OpenFile(QString::fromStdString(file.string()), [owner = QPointer<QWidget>(owner_), file] {
-        ShowError(owner, ExcelListFailureText(file, {}));
+        ReportExcelHandOff(owner, file, {});
     });
 }
 

@@ -495,7 +495,7 @@ void TFilterDialog::SendToExcel() {
     std::filesystem::path written;
     if (!context_.desktop ||
         !ExportListViewToExcel(*context_.desktop, *model_, windowTitle(), false, nullptr, &written))
-        ShowError(this, ExcelListFailureText(written, LoadStr(Str::FltrExportFailed)));
+        ReportExcelHandOff(this, written, LoadStr(Str::FltrExportFailed));
 }
 
 bool TFilterDialog::CollectMailRecipients(StringList& list) {

@@ -104,7 +104,7 @@ bool SendListWindowToExcel(IShellOpen& desktop, QWidget* owner, const QAbstractI
                            const QString& caption) {
     std::filesystem::path written;
     if (list.model() && ExportListViewToExcel(desktop, *list.model(), caption, false, nullptr, &written)) return true;
-    ShowError(owner, ExcelListFailureText(written, LoadStr(Str::ExcelListFailed)));
+    ReportExcelHandOff(owner, written, LoadStr(Str::ExcelListFailed));
     return false;
 }
 

@@ -216,8 +216,8 @@ private slots:
         shell.result = false;
         form.SendToExcelItem->trigger();
         QCOMPARE(int(prompts.asked().size()), 1);
-        QCOMPARE(prompts.asked()[0].kind, PromptKind::Error);
-        // No program took the workbook: the user learns where it is.
+        // No program took the workbook: a notice tells the user where it is.
+        QCOMPARE(prompts.asked()[0].kind, PromptKind::Info);
         QVERIFY2(prompts.asked()[0].text.contains(QString::fromStdString(dir_->path().string())) &&
                      prompts.asked()[0].text.contains(".xlsx"),
                  qPrintable(prompts.asked()[0].text));

@@ -407,7 +407,8 @@ private slots:
         shell.result = false;
         dlg.SendSearchResultItem->trigger();
         QCOMPARE(prompts.asked().size(), size_t(1));
-        // No program took the workbook: the message says where it is.
+        // No program took the workbook: a notice says where it is.
+        QCOMPARE(prompts.asked()[0].kind, PromptKind::Info);
         QVERIFY2(prompts.asked()[0].text.contains("Книга сохранена в файле:") &&
                      prompts.asked()[0].text.endsWith(shell.calls.back().target),
                  qPrintable(prompts.asked()[0].text));

@@ -243,8 +243,8 @@ void NearestDatesTest::printsAndSendsTheListToASpreadsheet() {
     shell.result = false;
     form.SendToExcelItem->trigger();
     QCOMPARE(int(prompts.asked().size()), 1);
-    QCOMPARE(prompts.asked()[0].kind, PromptKind::Error);
-    // No program took the workbook: the message says where it is.
+    // No program took the workbook: a notice says where it is.
+    QCOMPARE(prompts.asked()[0].kind, PromptKind::Info);
     QVERIFY2(prompts.asked()[0].text.contains(Q("Книга сохранена в файле:")) &&
                  prompts.asked()[0].text.endsWith(shell.calls.back().target),
              qPrintable(prompts.asked()[0].text));
