@@ -14,6 +14,7 @@
 #include <typeinfo>
 
 #include "app/command_line.h"
+#include "app/exit_save.h"
 #include "app/main_window.h"
 #include "app/progress.h"
 #include "app/splash.h"
@@ -219,7 +220,7 @@ int RunProgram(int argc, char** argv, std::unique_ptr<IMainData>& keptUntilExit)
         sigaction(SIGHUP, &sa, nullptr);
     }
 
-    channel.SetExitResult([&window] { return !window.Session().LastSaveFailed(); });
+    channel.SetExitResult([&window] { return ExitRequestKeptChanges(window.Session()); });
     channel.SetHandler([&window, &channel](InstanceRequest request) {
         LogDebugFmt("REQUEST: %s", {InstanceRequestText(request).toStdString()});
         if (request == InstanceRequest::Exit) {
