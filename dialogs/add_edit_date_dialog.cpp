@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QToolButton>
 #include <algorithm>
+#include <cstdio>
 
 #include "core/entry_codec.h"
 #include "core/format.h"
@@ -30,6 +31,15 @@ QDate ToQDate(TDateTime date) {
     int y = 0, m = 0, d = 0;
     DecodeDate(date, y, m, d);
     return QDate(y, m, d);
+}
+// The calendar opens on the day the text aims at: a day past the month's
+// end ("31.02.2024") stands for its last day, a text that names no month
+// for today.
+QDate DateAimedAt(const std::string& text) {
+    int d = 0, m = 0, y = 0;
+    if (std::sscanf(text.c_str(), "%2d.%2d.%4d", &d, &m, &y) == 3 && m >= 1 && m <= 12 && y >= 1 && y <= 9999)
+        return QDate(y, m, std::clamp(d, 1, DaysInMonth(y, m)));
+    return ToQDate(kv::Date());
 }
 }  // namespace
 
@@ -182,9 +192,7 @@ void TAddEditDateDialog::ShowCalendar() {
         });
         connect(calendar_, &QCalendarWidget::clicked, calendar_, &QCalendarWidget::activated);
     }
-    // A mistyped text opens the month the user was aiming at when it can.
-    const TDateTime typed = Date();
-    calendar_->setSelectedDate(ToQDate(typed == kNoDate ? kv::Date() : typed));
+    calendar_->setSelectedDate(DateAimedAt(FromQ(EditDateTime->text())));
     calendar_->adjustSize();
     calendar_->move(EditDateTime->mapToGlobal(QPoint(0, EditDateTime->height())));
     calendar_->show();
@@ -192,6 +200,12 @@ void TAddEditDateDialog::ShowCalendar() {
 }
 
 bool TAddEditDateDialog::eventFilter(QObject* watched, QEvent* e) {
+    // Come to by keyboard or as the window opens, the whole date is taken
+    // for retyping (a masked edit would put the cursor after a full text,
+    // where typing does nothing); a click keeps the cursor where it fell.
+    if (watched == EditDateTime && e->type() == QEvent::FocusIn &&
+        static_cast<QFocusEvent*>(e)->reason() != Qt::MouseFocusReason)
+        QMetaObject::invokeMethod(EditDateTime, &QLineEdit::selectAll, Qt::QueuedConnection);
     // The picker's keys: Alt+Down and F4 open the calendar.
     if (watched == EditDateTime && e->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(e);

@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QClipboard>
 #include <QComboBox>
 #include <QDateEdit>
@@ -154,8 +155,9 @@ private slots:
             QVERIFY(QTest::qWaitForWindowActive(&dlg));
             auto* date = dlg.findChild<QWidget*>("EditDateTime");
             QVERIFY(date);
-            date->setFocus();
-            QTest::keyClick(date, Qt::Key_Home);
+            // Typed over today's date, as the window opens with it.
+            QTRY_VERIFY(date->hasFocus());
+            QCoreApplication::processEvents();
             QTest::keyClicks(date, c.typed);
             QTest::keyClick(date, Qt::Key_Tab);
             QCOMPARE(date->property("text").toString(), c.shown);
@@ -174,8 +176,8 @@ private slots:
                 QVERIFY2(prompts.asked()[0].text.contains(c.shown), qPrintable(prompts.asked()[0].text));
                 QVERIFY(history.empty());  // nothing taken, not even the description
                 // Corrected in place, the same dialog then accepts it.
-                date->setFocus();
-                QTest::keyClick(date, Qt::Key_Home);
+                QVERIFY(date->hasFocus());
+                QCoreApplication::processEvents();
                 QTest::keyClicks(date, "28022024");
                 dlg.OKBtn->click();
                 QCOMPARE(dlg.result(), int(QDialog::Accepted));
@@ -187,6 +189,33 @@ private slots:
             }
             QCOMPARE(history, StringList{"event"});
         }
+    }
+
+    // The drop-down calendar opens on the month typed, at its last day for a
+    // day past its end, and the day chosen replaces the text; Esc closes
+    // only the calendar.
+    void dateDialogCalendarReplacesAMistypedDay() {
+        TAddEditDateDialog dlg(nullptr);
+        dlg.show();
+        QVERIFY(QTest::qWaitForWindowActive(&dlg));
+        QCoreApplication::processEvents();
+        QTest::keyClicks(dlg.EditDateTime, "31022024");
+        QVERIFY(dlg.DateErrorLabel->isVisible());
+        QTest::keyClick(dlg.EditDateTime, Qt::Key_F4);
+        auto* calendar = dlg.findChild<QCalendarWidget*>("DateCalendar");
+        QVERIFY(calendar && calendar->isVisible());
+        QCOMPARE(calendar->selectedDate(), QDate(2024, 2, 29));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QVERIFY(!calendar->isVisible());
+        QVERIFY(dlg.isVisible());
+        QCOMPARE(dlg.EditDateTime->text(), QStringLiteral("31.02.2024"));
+        dlg.DatePickBtn->click();
+        QVERIFY(calendar->isVisible());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QVERIFY(!calendar->isVisible());
+        QCOMPARE(dlg.EditDateTime->text(), QStringLiteral("29.02.2024"));
+        QVERIFY(!dlg.DateErrorLabel->isVisible());
+        QCOMPARE(dlg.Date(), EncodeDate(2024, 2, 29));
     }
 
     void inputValueRefusesExcludedAndBrackets() {
