@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "app/commands.h"
+#include "core/data_session.h"
 #include "kv_strings.h"
 #include "ui/qstr.h"
 
@@ -33,6 +34,11 @@ std::pair<QString, QString> SplitHint(const QString& hint) {
     const int bar = hint.indexOf('|');
     if (bar < 0) return {hint, hint};
     return {hint.left(bar), hint.mid(bar + 1)};
+}
+
+QString MainWindowCaption(const QString& nodeCaption, const DataSession& session) {
+    if (session.State() != SessionState::ReadOnly) return nodeCaption;
+    return nodeCaption + ToQ(LoadStr(Str::CaptionReadOnlyMark));
 }
 
 void ApplyMenuCaption(QMenu* menu, MenuId id) {

@@ -8,7 +8,13 @@ class QMenu;
 
 namespace kv {
 
+class DataSession;
 enum class MenuId;
+
+// The main window's caption: the selected node's, marked in a run that may
+// not save (the folder in use or not writable, a file of a newer program),
+// so that such a run never passes for an ordinary one.
+QString MainWindowCaption(const QString& nodeCaption, const DataSession& session);
 
 // Splits a hint "short|long": first the tool tip, second the status text.  A
 // hint without a bar gives both.

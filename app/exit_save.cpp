@@ -30,6 +30,14 @@ void SaveAtExit(QWidget* parent, DataSession& session, const std::function<void(
     }
 }
 
+bool MayEndUnsaved(QWidget* parent, const DataSession& session) {
+    return !session.ChangesWillBeLost() || ConfirmYesNo(parent, LoadStr(Str::MainEndUnsavedRun));
+}
+
+bool ExitRequestKeptChanges(const DataSession& session) {
+    return !session.LastSaveFailed() && !session.ChangesWillBeLost();
+}
+
 void SaveForExitRequest(DataSession& session, const std::function<void()>& save) {
     try {
         save();

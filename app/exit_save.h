@@ -15,6 +15,15 @@ class DataSession;
 // session learns the outcome: saved for the exit, or the final save skipped.
 void SaveAtExit(QWidget* parent, DataSession& session, const std::function<void()>& save);
 
+// A run that may not save loses what changed in it: the user, about to end
+// it, is asked first.  True when the run may end.
+bool MayEndUnsaved(QWidget* parent, const DataSession& session);
+
+// What the answer to another copy's exit request says: false when what
+// changed in this run is not on disk (the save failed, or the run may not
+// save), which that copy then reports.
+bool ExitRequestKeptChanges(const DataSession& session);
+
 // The save another copy's exit request asks for: nothing is asked, as that
 // copy waits for the answer (the session keeps the failure for it); a
 // failure only beeps, and the final save then asks.

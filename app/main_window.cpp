@@ -305,7 +305,8 @@ void TMainZtForm::CreateAreas() {
             ShowError(this, std::string(e.what()));
         }
     });
-    connect(groupTree_, &GroupTree::captionChanged, this, &QWidget::setWindowTitle);
+    connect(groupTree_, &GroupTree::captionChanged, this,
+            [this](const QString& caption) { setWindowTitle(MainWindowCaption(caption, session_)); });
     connect(groupTree_, &GroupTree::dataModified, this, [this] { SetDataModified(true); });
     connect(lists_, &RecordLists::dataModified, this, [this] { SetDataModified(true); });
     // A Ctrl or Alt click on a header fits the columns and keeps the widths.
@@ -441,7 +442,7 @@ void TMainZtForm::FocusNextPane() {
 }
 
 void TMainZtForm::ApplyLanguage() {
-    setWindowTitle(ToQ(LoadStr(Str::StartProductTitle)));
+    setWindowTitle(MainWindowCaption(ToQ(LoadStr(Str::StartProductTitle)), session_));
     commands_->ApplyCaptions();
     for (size_t i = 0; i < menus_.size(); ++i) ApplyMenuCaption(menus_[i], static_cast<MenuId>(i));
     if (auto* label = findChild<QLabel*>("QFilterLabel")) label->setText(ToQ(LoadStr(Str::MenuQFilterLabelCap)));
@@ -916,6 +917,10 @@ void TMainZtForm::closeEvent(QCloseEvent* e) {
     if (!CloseAllowed(options_.CloseFromTrayOnly, forceExit_, toTray)) {
         e->ignore();
         showMinimized();
+        return;
+    }
+    if (!MayEndUnsaved(this, session_)) {
+        e->ignore();
         return;
     }
     e->accept();

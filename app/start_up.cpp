@@ -14,6 +14,7 @@
 #include <typeinfo>
 
 #include "app/command_line.h"
+#include "app/exit_save.h"
 #include "app/main_window.h"
 #include "app/progress.h"
 #include "app/splash.h"
@@ -85,6 +86,21 @@ void AppException(const std::exception& e, void* raisedAt) {
 
 // How long a start waits for a copy that is ending its run.
 constexpr int kEndingCopyWaitMs = 5000;
+// How long "exit" waits, after the running copy saved, for it to write its
+// settings, let the data folder go and end.
+constexpr int kEndAfterExitWaitMs = 60000;
+
+namespace {
+const char* SendResultText(InstanceChannel::SendResult result) {
+    switch (result) {
+    case InstanceChannel::SendResult::Delivered: return "delivered";
+    case InstanceChannel::SendResult::Unreachable: return "unreachable";
+    case InstanceChannel::SendResult::NotSaved: return "not saved";
+    case InstanceChannel::SendResult::StillRunning: return "still running";
+    }
+    return "";
+}
+}  // namespace
 
 int RunProgram(int argc, char** argv, std::unique_ptr<IMainData>& keptUntilExit) {
     // The switches are read before the toolkit takes its own out of argv.
@@ -118,15 +134,28 @@ int RunProgram(int argc, char** argv, std::unique_ptr<IMainData>& keptUntilExit)
         InstanceRequest request = cmd.HasSwitchExit()   ? InstanceRequest::Exit
                                   : cmd.HasSwitchFind() ? InstanceRequest::Find
                                                         : InstanceRequest::Show;
-        // An exit waits for the running copy's save, however long it takes.
-        auto result = InstanceChannel::Send(request, request == InstanceRequest::Exit ? 600000 : 10000);
-        LogDebugFmt("SECOND: %s %s", {InstanceRequestText(request).toStdString(),
-                                      result == InstanceChannel::SendResult::Delivered ? "delivered" : "unreachable"});
+        // An exit waits for the running copy's save, however long it takes,
+        // and then for the copy to end: "kvarnel -exit && cp -a" copies
+        // finished files.
+        const bool exit = request == InstanceRequest::Exit;
+        auto result = InstanceChannel::Send(request, exit ? 600000 : 10000, exit ? kEndAfterExitWaitMs : 0);
+        LogDebugFmt("SECOND: %s %s", {InstanceRequestText(request).toStdString(), SendResultText(result)});
         if (result == InstanceChannel::SendResult::NotSaved) {
             std::cerr << Cp1251ToUtf8(LoadStr(Str::StartExitNotSaved)) << std::endl;
             return 1;
         }
-        if (result == InstanceChannel::SendResult::Delivered || request == InstanceRequest::Exit) return 0;
+        if (result == InstanceChannel::SendResult::StillRunning) {
+            std::cerr << Cp1251ToUtf8(Format(LoadStr(Str::StartExitNotEnded), {kEndAfterExitWaitMs / 1000}))
+                      << std::endl;
+            return 1;
+        }
+        if (exit && result == InstanceChannel::SendResult::Unreachable) {
+            // A copy that answers no more may be finishing an exit of its
+            // own: it is done once it lets the lock go.
+            if (channel.WaitToBecomeFirst(kEndingCopyWaitMs)) channel.Release();
+            return 0;
+        }
+        if (result == InstanceChannel::SendResult::Delivered) return 0;
         // A copy finishing its exit answers no more but holds the lock until
         // its last file is written: this start takes over once it is gone.
         if (!channel.WaitToBecomeFirst(kEndingCopyWaitMs)) {
@@ -191,7 +220,7 @@ int RunProgram(int argc, char** argv, std::unique_ptr<IMainData>& keptUntilExit)
         sigaction(SIGHUP, &sa, nullptr);
     }
 
-    channel.SetExitResult([&window] { return !window.Session().LastSaveFailed(); });
+    channel.SetExitResult([&window] { return ExitRequestKeptChanges(window.Session()); });
     channel.SetHandler([&window, &channel](InstanceRequest request) {
         LogDebugFmt("REQUEST: %s", {InstanceRequestText(request).toStdString()});
         if (request == InstanceRequest::Exit) {

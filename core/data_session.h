@@ -65,7 +65,7 @@ struct SaveResult {
     std::string error;
 };
 // Why a save failed, for the user: the file and the system's reason for a
-// file error, else the exception's own text.
+// file error (SystemErrorText), else the exception's own text.
 std::string SaveErrorText(const std::exception& e);
 
 // A copy of everything a save writes, for a save on another thread.  The
@@ -104,7 +104,13 @@ public:
     bool NewerFormat() const { return newerFormat_; }
 
     // ---- changes
-    void MarkChanged() { ++changes_; }
+    void MarkChanged() {
+        ++changes_;
+        if (state_ == SessionState::ReadOnly) ++changesNotKept_;
+    }
+    // Something changed in a run that may not save: its end loses it.  Kept
+    // apart from Modified, which a save that writes nothing clears.
+    bool ChangesWillBeLost() const { return changesNotKept_ != 0; }
     // Changed since the data of the last good save was taken.
     bool Modified() const { return changes_ != savedChanges_; }
     // Takes the data as it stands for saved.
@@ -148,6 +154,7 @@ private:
     bool makeBackupCopy_ = true;
     std::uint64_t changes_ = 0;
     std::uint64_t savedChanges_ = 0;
+    std::uint64_t changesNotKept_ = 0;
     bool lastSaveFailed_ = false;
     bool savedForExit_ = false;
     bool finalSaveSkipped_ = false;

@@ -49,7 +49,23 @@ int OpenLocked(const std::filesystem::path& path, FileHandle& out, bool& created
     return EAGAIN;
 }
 
+struct ErrorReason {
+    int error;
+    Str text;
+};
+const ErrorReason kErrorReasons[] = {
+    {EACCES, Str::ErrnoNoAccess},      {EPERM, Str::ErrnoNoAccess},  {EROFS, Str::ErrnoReadOnlyFs},
+    {ENOSPC, Str::ErrnoNoSpace},       {EDQUOT, Str::ErrnoQuota},    {ENOENT, Str::ErrnoNotFound},
+    {ELOOP, Str::ErrnoLinkInPlace},
+};
+
 }  // namespace
+
+std::string SystemErrorText(int error) {
+    for (const auto& r : kErrorReasons)
+        if (r.error == error) return LoadStr(r.text);
+    return std::strerror(error);
+}
 
 DataDirectoryLock::~DataDirectoryLock() { UnlockDataDirectory(); }
 
@@ -85,7 +101,7 @@ std::string DataDirectoryLock::FailureText(const std::filesystem::path& folder) 
     const std::string name = Utf8ToCp1251(folder.string());
     if (HeldByAnother()) return Format(LoadStr(Str::StartFolderInUse), {name});
     return Format(LoadStr(Str::StartFolderLockFailed),
-                  {Utf8ToCp1251((folder / kLockFileName).string()), std::string(std::strerror(error_))});
+                  {Utf8ToCp1251((folder / kLockFileName).string()), SystemErrorText(error_)});
 }
 
 void DataDirectoryLock::UnlockDataDirectory() {

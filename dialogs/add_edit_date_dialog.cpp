@@ -1,37 +1,68 @@
 #include "dialogs/add_edit_date_dialog.h"
 
+#include <QCalendarWidget>
 #include <QComboBox>
-#include <algorithm>
-#include <QDateEdit>
 #include <QGridLayout>
+#include <QKeyEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QToolButton>
+#include <algorithm>
+#include <cstdio>
 
 #include "core/entry_codec.h"
+#include "core/format.h"
 #include "core/text1251.h"
 #include "kv_strings.h"
+#include "ui/msgbox.h"
 #include "ui/qstr.h"
 
 namespace kv {
 
 namespace {
 constexpr int kMaxDescription = 128;
+// The short date, typed digit by digit as in a date picker: the dots are
+// stepped over.
+const char kDateMask[] = "99.99.9999;_";
+
+QDate ToQDate(TDateTime date) {
+    int y = 0, m = 0, d = 0;
+    DecodeDate(date, y, m, d);
+    return QDate(y, m, d);
 }
+// The calendar opens on the day the text aims at: a day past the month's
+// end ("31.02.2024") stands for its last day, a text that names no month
+// for today.
+QDate DateAimedAt(const std::string& text) {
+    int d = 0, m = 0, y = 0;
+    if (std::sscanf(text.c_str(), "%2d.%2d.%4d", &d, &m, &y) == 3 && m >= 1 && m <= 12 && y >= 1 && y <= 9999)
+        return QDate(y, m, std::clamp(d, 1, DaysInMonth(y, m)));
+    return ToQDate(kv::Date());
+}
+}  // namespace
 
 TAddEditDateDialog::TAddEditDateDialog(StringList* history, QWidget* parent)
     : TZTDialog(parent), history_(history) {
     setObjectName("TAddEditDateDialog");
-    EditDateTime = new QDateEdit(this);
+    EditDateTime = new QLineEdit(this);
     EditDateTime->setObjectName("EditDateTime");
-    // The Russian locale's short date, as the rest of the program shows dates.
-    EditDateTime->setLocale(QLocale(QLocale::Russian, QLocale::Russia));
-    // The format was fixed from the process's locale when the box was made;
-    // the Russian short date goes with the Russian names.
-    EditDateTime->setDisplayFormat(EditDateTime->locale().dateFormat(QLocale::ShortFormat));
-    EditDateTime->setCalendarPopup(true);
+    EditDateTime->setInputMask(kDateMask);
+    EditDateTime->installEventFilter(this);
+    DatePickBtn = new QToolButton(this);
+    DatePickBtn->setObjectName("DatePickBtn");
+    DatePickBtn->setArrowType(Qt::DownArrow);
+    DatePickBtn->setFocusPolicy(Qt::NoFocus);
+    DateErrorLabel = new QLabel(this);
+    DateErrorLabel->setObjectName("DateErrorLabel");
+    DateErrorLabel->setWordWrap(true);
+    {
+        QPalette warning = DateErrorLabel->palette();
+        warning.setColor(QPalette::WindowText, Qt::red);
+        DateErrorLabel->setPalette(warning);
+    }
+    DateErrorLabel->hide();
     EditDesc = new QComboBox(this);
     EditDesc->setObjectName("EditDesc");
     EditDesc->setEditable(true);
@@ -61,6 +92,10 @@ TAddEditDateDialog::TAddEditDateDialog(StringList* history, QWidget* parent)
     CancelBtn = new QPushButton(this);
     CancelBtn->setObjectName("CancelBtn");
 
+    auto* date = new QHBoxLayout;
+    date->addWidget(EditDateTime);
+    date->addWidget(DatePickBtn);
+    date->addStretch();
     auto* days = new QHBoxLayout;
     days->addWidget(EditDaysBefore);
     days->addWidget(DaysUpBtn);
@@ -73,14 +108,15 @@ TAddEditDateDialog::TAddEditDateDialog(StringList* history, QWidget* parent)
     buttons->addWidget(CancelBtn);
     auto* layout = new QGridLayout(this);
     layout->addWidget(Label1, 0, 0);
-    layout->addWidget(EditDateTime, 0, 1);
-    layout->addWidget(Label2, 1, 0);
-    layout->addWidget(EditDesc, 1, 1);
-    layout->addWidget(Label4, 2, 0);
-    layout->addWidget(RemindOptionCombo, 2, 1);
-    layout->addWidget(Label3, 3, 0);
-    layout->addLayout(days, 3, 1);
-    layout->addLayout(buttons, 4, 0, 1, 2);
+    layout->addLayout(date, 0, 1);
+    layout->addWidget(DateErrorLabel, 1, 1);
+    layout->addWidget(Label2, 2, 0);
+    layout->addWidget(EditDesc, 2, 1);
+    layout->addWidget(Label4, 3, 0);
+    layout->addWidget(RemindOptionCombo, 3, 1);
+    layout->addWidget(Label3, 4, 0);
+    layout->addLayout(days, 4, 1);
+    layout->addLayout(buttons, 5, 0, 1, 2);
     resize(380, 170);
 
     if (history_)
@@ -88,6 +124,9 @@ TAddEditDateDialog::TAddEditDateDialog(StringList* history, QWidget* parent)
     EditDesc->setEditText({});
     SetDate(kv::Date());
 
+    connect(EditDateTime, &QLineEdit::textEdited, this, [this] { CheckDateText(false); });
+    connect(EditDateTime, &QLineEdit::editingFinished, this, [this] { CheckDateText(true); });
+    connect(DatePickBtn, &QToolButton::clicked, this, &TAddEditDateDialog::ShowCalendar);
     connect(EditDesc, &QComboBox::editTextChanged, this, &TAddEditDateDialog::UpdateOk);
     connect(RemindOptionCombo, &QComboBox::currentIndexChanged, this, &TAddEditDateDialog::UpdateDaysEnabled);
     connect(EditDaysBefore, &QLineEdit::editingFinished, this, &TAddEditDateDialog::TakeDaysFromEdit);
@@ -119,14 +158,63 @@ void TAddEditDateDialog::ApplyLanguage() {
 }
 
 void TAddEditDateDialog::SetDate(TDateTime date) {
-    int y = 0, m = 0, d = 0;
-    DecodeDate(date, y, m, d);
-    EditDateTime->setDate(QDate(y, m, d));
+    EditDateTime->setText(ToQ(FormatDateTime(kShortDateFormat, date)));
+    CheckDateText(false);
 }
 
 TDateTime TAddEditDateDialog::Date() const {
-    const QDate d = EditDateTime->date();
-    return EncodeDate(d.year(), d.month(), d.day());
+    TDateTime date = kNoDate;
+    // An unfinished mask ("31.02.20__") must not pass for a date of this year.
+    if (!EditDateTime->hasAcceptableInput() || !TryStrToDate(FromQ(EditDateTime->text()), date)) return kNoDate;
+    return date;
+}
+
+void TAddEditDateDialog::CheckDateText(bool leaving) {
+    const bool complete = EditDateTime->hasAcceptableInput();
+    const bool bad = (complete || leaving) && Date() == kNoDate;
+    if (bad)
+        DateErrorLabel->setText(ToQ(Format(LoadStr(Str::EdDateNoSuchDate), {FromQ(EditDateTime->displayText())})));
+    DateErrorLabel->setVisible(bad);
+}
+
+void TAddEditDateDialog::ShowCalendar() {
+    if (!calendar_) {
+        calendar_ = new QCalendarWidget(this);
+        calendar_->setObjectName("DateCalendar");
+        calendar_->setWindowFlags(Qt::Popup);
+        calendar_->setLocale(QLocale(QLocale::Russian, QLocale::Russia));
+        calendar_->setFirstDayOfWeek(Qt::Monday);
+        calendar_->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
+        connect(calendar_, &QCalendarWidget::activated, this, [this](const QDate& d) {
+            SetDate(EncodeDate(d.year(), d.month(), d.day()));
+            calendar_->hide();
+            EditDateTime->setFocus();
+        });
+        connect(calendar_, &QCalendarWidget::clicked, calendar_, &QCalendarWidget::activated);
+    }
+    calendar_->setSelectedDate(DateAimedAt(FromQ(EditDateTime->text())));
+    calendar_->adjustSize();
+    calendar_->move(EditDateTime->mapToGlobal(QPoint(0, EditDateTime->height())));
+    calendar_->show();
+    calendar_->setFocus();
+}
+
+bool TAddEditDateDialog::eventFilter(QObject* watched, QEvent* e) {
+    // Come to by keyboard or as the window opens, the whole date is taken
+    // for retyping (a masked edit would put the cursor after a full text,
+    // where typing does nothing); a click keeps the cursor where it fell.
+    if (watched == EditDateTime && e->type() == QEvent::FocusIn &&
+        static_cast<QFocusEvent*>(e)->reason() != Qt::MouseFocusReason)
+        QMetaObject::invokeMethod(EditDateTime, &QLineEdit::selectAll, Qt::QueuedConnection);
+    // The picker's keys: Alt+Down and F4 open the calendar.
+    if (watched == EditDateTime && e->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(e);
+        if (key->key() == Qt::Key_F4 || (key->key() == Qt::Key_Down && (key->modifiers() & Qt::AltModifier))) {
+            ShowCalendar();
+            return true;
+        }
+    }
+    return TZTDialog::eventFilter(watched, e);
 }
 
 void TAddEditDateDialog::SetDescription(const std::string& description) { EditDesc->setEditText(ToQ(description)); }
@@ -165,6 +253,14 @@ void TAddEditDateDialog::StepDays(bool up) { SetDaysBefore(StepDaysBefore(FromQ(
 
 void TAddEditDateDialog::OKBtnClick() {
     if (!OKBtn->isEnabled()) return;
+    if (Date() == kNoDate) {
+        // Nothing is taken: the user corrects what was typed.
+        CheckDateText(true);
+        ShowWarning(this, Format(LoadStr(Str::EdDateNoSuchDateMsg), {FromQ(EditDateTime->displayText())}));
+        EditDateTime->setFocus();
+        EditDateTime->selectAll();
+        return;
+    }
     // Enter confirms without leaving the days edit: take what it holds now.
     TakeDaysFromEdit();
     const std::string description = Trim(Description());

@@ -9,8 +9,8 @@
 #include "core/strlist.h"
 #include "ui/zt_form.h"
 
+class QCalendarWidget;
 class QComboBox;
-class QDateEdit;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -27,6 +27,7 @@ public:
     void ApplyLanguage() override;
 
     void SetDate(TDateTime date);
+    // The date typed or picked; kNoDate while the text is no date.
     TDateTime Date() const;
     void SetDescription(const std::string& description);
     std::string Description() const;
@@ -36,7 +37,11 @@ public:
     // The days as the arrows or OK last took them from the edit.
     int DaysBefore() const { return daysBefore_; }
 
-    QDateEdit* EditDateTime;
+    // The date as typed: a mistyped day stays as it is, for the user to
+    // correct, and OK refuses it with a message.
+    QLineEdit* EditDateTime;
+    QToolButton* DatePickBtn;
+    QLabel* DateErrorLabel;
     QComboBox* EditDesc;
     QComboBox* RemindOptionCombo;
     QLineEdit* EditDaysBefore;
@@ -48,8 +53,13 @@ public:
 
 protected:
     void showEvent(QShowEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
+    // Shows under the date field whether its text is a date; incomplete
+    // text counts once the user has left the field.
+    void CheckDateText(bool leaving);
+    void ShowCalendar();
     void UpdateOk();
     void UpdateDaysEnabled();
     void TakeDaysFromEdit();
@@ -58,6 +68,7 @@ private:
 
     StringList* history_;
     int daysBefore_ = 0;
+    QCalendarWidget* calendar_ = nullptr;
 };
 
 }  // namespace kv

@@ -163,11 +163,21 @@ void InstanceChannel::Serve() {
         // what they open (a search dialog) may stay on screen for long.
         if (p.request != InstanceRequest::Exit) reply();
         handler_(p.request);
-        if (p.request == InstanceRequest::Exit) reply(!exitSaved_ || exitSaved_() ? "OK\n" : "NOT SAVED\n");
+        if (p.request != InstanceRequest::Exit) continue;
+        const bool saved = !exitSaved_ || exitSaved_();
+        reply(saved ? "OK\n" : "NOT SAVED\n");
+        // The start that asked waits for this connection to close.  Our own
+        // socket object goes with the channel, before the last settings are
+        // written, so a copy of its descriptor keeps the connection open
+        // until the kernel closes it as the process ends.
+        if (saved && socket) {
+            const int held = ::fcntl(static_cast<int>(socket->socketDescriptor()), F_DUPFD_CLOEXEC, 0);
+            if (held >= 0) heldUntilProcessEnd_.push_back(held);
+        }
     }
 }
 
-InstanceChannel::SendResult InstanceChannel::Send(InstanceRequest request, int replyTimeoutMs) {
+InstanceChannel::SendResult InstanceChannel::Send(InstanceRequest request, int replyTimeoutMs, int endTimeoutMs) {
     const QString folder = InstanceRuntimeFolder();
     if (folder.isEmpty()) return SendResult::Unreachable;
     // The first copy may hold the lock a moment before it listens.
@@ -190,7 +200,17 @@ InstanceChannel::SendResult InstanceChannel::Send(InstanceRequest request, int r
     }
     const QByteArray answer = socket.readLine().trimmed();
     if (answer == "NOT SAVED") return SendResult::NotSaved;
-    return answer == "OK" ? SendResult::Delivered : SendResult::Unreachable;
+    if (answer != "OK") return SendResult::Unreachable;
+    if (request != InstanceRequest::Exit || endTimeoutMs <= 0) return SendResult::Delivered;
+    // The running copy closes nothing itself: the end of its process does.
+    QElapsedTimer endWait;
+    endWait.start();
+    while (socket.state() != QLocalSocket::UnconnectedState) {
+        const int left = endTimeoutMs - static_cast<int>(endWait.elapsed());
+        if (left <= 0) return SendResult::StillRunning;
+        socket.waitForDisconnected(left);
+    }
+    return SendResult::Delivered;
 }
 
 }  // namespace kv

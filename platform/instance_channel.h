@@ -3,7 +3,10 @@
 // user's runtime folder and listens on a local socket beside it; a later
 // start connects and hands over one request line: EXIT, FIND or SHOW.  The
 // first copy answers "OK" to FIND and SHOW on receipt and to EXIT once it
-// has saved, so a second start with EXIT returns only after that save.
+// has saved.  After that "OK" it keeps the EXIT connection open until the
+// process itself is gone (the kernel closes it last, after every file the
+// run wrote and every lock it held), so a start with EXIT that waits for the
+// connection to close knows the data folder is finished with.
 #include <QLocalServer>
 #include <QObject>
 #include <QString>
@@ -46,9 +49,12 @@ public:
     void SetExitResult(std::function<bool()> saved);
 
     // NotSaved: an EXIT was carried out but the running copy could not save.
-    enum class SendResult { Delivered, Unreachable, NotSaved };
-    // From a second start: connect, send, wait for the answer.
-    static SendResult Send(InstanceRequest request, int replyTimeoutMs);
+    // StillRunning: it saved, but had not ended within endTimeoutMs.
+    enum class SendResult { Delivered, Unreachable, NotSaved, StillRunning };
+    // From a second start: connect, send, wait for the answer.  With an
+    // endTimeoutMs an EXIT that was answered "OK" also waits (that long at
+    // most) for the running copy's process to end.
+    static SendResult Send(InstanceRequest request, int replyTimeoutMs, int endTimeoutMs = 0);
 
 private:
     void OnNewConnection();
@@ -61,6 +67,8 @@ private:
     struct Pending { class QLocalSocket* socket; InstanceRequest request; };
     std::vector<Pending> pending_;
     bool ending_ = false;
+    // Copies of the answered EXIT connections, deliberately never closed.
+    std::vector<int> heldUntilProcessEnd_;
 };
 
 }  // namespace kv

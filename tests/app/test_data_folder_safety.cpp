@@ -1,10 +1,14 @@
 // What the main window writes into the data folder when it must not, and
 // what it says when the folder cannot be taken or the damaged file kept.
+#include <QLineEdit>
+#include <QPushButton>
 #include <QtTest>
 
 #include "app/data_password.h"
 #include "app/main_data.h"
 #include "app/main_window.h"
+#include "command_fixture.h"
+#include "dialogs/contact_editor.h"
 #include "core/durable_file.h"
 #include "core/lock_file.h"
 #include "core/settings_pool.h"
@@ -26,6 +30,7 @@ private slots:
     }
     void secondCopyWritesNothingInTheDataFolder();
     void lockFailureOfAnotherKindSaysWhatItIs();
+    void runThatMayNotSaveSaysSoAndAsksBeforeDroppingChanges();
     void damagedFileThatCannotBeKeptIsNotEmptied();
     void dataFileLinkIsSavedThrough();
     void upgradedPasswordLeavesNoClearCopyInTheBackup();
@@ -76,6 +81,55 @@ void DataFolderSafetyTest::lockFailureOfAnotherKindSaysWhatItIs() {
     QVERIFY(!w.DataSaveAllowed());
     w.FormDestroy();
     QCOMPARE(ReadBytes(elsewhere / "precious"), std::string("keep me"));
+}
+
+// A run whose folder another copy holds marks its caption, and ending it
+// after a new contact asks first: "No" keeps it running.  A run that saves
+// neither marks nor asks.
+void DataFolderSafetyTest::runThatMayNotSaveSaysSoAndAsksBeforeDroppingChanges() {
+    const QString mark = QString::fromUtf8(" [только чтение]");
+    for (bool heldByAnother : {true, false}) {
+        TempDir dir;
+        WriteDataFile(dir.path(), {});
+        DataDirectoryLock other;
+        if (heldByAnother) QVERIFY(other.LockDataDirectory(dir.path()));
+        TMainZtForm w(dir.path(), CreateMainData());
+        ScriptedPrompts prompts(w);
+        QVERIFY(w.FormCreate());
+        QCOMPARE(w.windowTitle().endsWith(mark), heldByAnother);
+        QCOMPARE(w.DataSaveAllowed(), !heldByAnother);
+        prompts.Clear();
+        int ended = 0;
+        QObject::connect(&w, &TMainZtForm::exitRequested, [&] { ++ended; });
+
+        WhenModal<TRecordsPropertiesDialog>([](TRecordsPropertiesDialog* d) {
+            d->FIOEdit->setText(QString::fromUtf8("Сидоров Павел"));
+            d->OKBtn->click();
+        });
+        QVERIFY(Run(w, Cmd::AddNewRecAction));
+        QCOMPARE(w.Data().Contents()->contacts.Count(), size_t(3));
+        // The group tree's new caption keeps the mark.
+        QCOMPARE(w.windowTitle().endsWith(mark), heldByAnother);
+        // As the automatic save does when it may write nothing.
+        if (heldByAnother) w.SetDataModified(false);
+
+        if (heldByAnother) {
+            prompts.QueueAnswer(false);
+            w.ExitActionExecute(true);
+            QCOMPARE(prompts.asked().size(), size_t(1));
+            QCOMPARE(prompts.asked()[0].kind, PromptKind::YesNo);
+            QVERIFY2(prompts.asked()[0].text.contains(QString::fromUtf8("будут потеряны")),
+                     qPrintable(prompts.asked()[0].text));
+            QCOMPARE(ended, 0);
+            prompts.QueueAnswer(true);
+        }
+        w.ExitActionExecute(true);
+        QCOMPARE(ended, 1);
+        QCOMPARE(prompts.asked().size(), size_t(heldByAnother ? 2 : 0));
+        QCOMPARE(prompts.Unanswered(), 0);
+        w.FormDestroy();
+        QCOMPARE(ContactCount(dir.path()), size_t(heldByAnother ? 2 : 3));
+    }
 }
 
 // "Yes" to the failed-load question would save an empty data set over the

@@ -22,6 +22,7 @@ private slots:
     void requestsWaitUntilTheWindowIsReady();
     void findIsAnsweredBeforeItsDialogCloses();
     void unknownRequestIsDropped();
+    void answeredExitWaitsForTheProcessToEnd();
     void privateFolderWithoutRuntimeDir();
 
 private:
@@ -91,6 +92,34 @@ void InstanceChannelTest::unknownRequestIsDropped() {
     raw.flush();
     QTRY_COMPARE(raw.state(), QLocalSocket::UnconnectedState);
     QCOMPARE(handled, 0);
+}
+
+// The copy that saved keeps the connection until its process is gone: this
+// test process goes on, so the exit start gives up after its wait, saying
+// the copy is still running; a failed save is answered at once.
+void InstanceChannelTest::answeredExitWaitsForTheProcessToEnd() {
+    InstanceChannel first;
+    QVERIFY(first.TryBecomeFirst());
+    QVERIFY(first.Listen());
+    bool saved = true;
+    first.SetExitResult([&] { return saved; });
+    first.SetHandler([](InstanceRequest) {});
+    QElapsedTimer took;
+    took.start();
+    auto exit = std::async(std::launch::async, [] { return InstanceChannel::Send(InstanceRequest::Exit, 5000, 700); });
+    QVERIFY(WaitFor(exit, 5000));
+    QCOMPARE(exit.get(), InstanceChannel::SendResult::StillRunning);
+    QVERIFY(took.elapsed() >= 700);
+    first.Release();  // the lock goes; the answered connection stays with the process
+    saved = false;
+    InstanceChannel again;
+    QVERIFY(again.TryBecomeFirst());
+    QVERIFY(again.Listen());
+    again.SetExitResult([&] { return saved; });
+    again.SetHandler([](InstanceRequest) {});
+    exit = std::async(std::launch::async, [] { return InstanceChannel::Send(InstanceRequest::Exit, 5000, 60000); });
+    QVERIFY(WaitFor(exit, 3000));
+    QCOMPARE(exit.get(), InstanceChannel::SendResult::NotSaved);
 }
 
 void InstanceChannelTest::privateFolderWithoutRuntimeDir() {

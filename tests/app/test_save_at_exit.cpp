@@ -7,9 +7,11 @@
 #include <optional>
 
 #include "app/main_data.h"
+#include "app/exit_save.h"
 #include "app/main_window.h"
 #include "app/start_up.h"
 #include "core/durable_file.h"
+#include "core/lock_file.h"
 #include "core/settings_pool.h"
 #include "main_fixture.h"
 #include "support/temp_dir.h"
@@ -79,6 +81,7 @@ private slots:
     void fullDiskAtTheEndAsksToRetryOrEnd();
     void closingAsksBeforeTheProgramEnds();
     void exitRequestAnswersFirstThenAsks();
+    void exitRequestReportsChangesThatCannotBeKept();
 };
 
 void SaveAtExitTest::fullDiskAtTheEndAsksToRetryOrEnd() {
@@ -109,7 +112,7 @@ void SaveAtExitTest::fullDiskAtTheEndAsksToRetryOrEnd() {
         QCOMPARE(prompts.questions.size(), qsizetype(1));
         const QString& q = prompts.questions[0];
         QVERIFY2(q.startsWith(QString::fromUtf8("Невозможно сохранить файл данных.\r\n")), qPrintable(q));
-        QVERIFY2(q.contains(QString::fromLocal8Bit(std::strerror(ENOSPC))), qPrintable(q));
+        QVERIFY2(q.contains(QString::fromUtf8("на диске нет свободного места")), qPrintable(q));
         QVERIFY2(q.contains(QString::fromStdString((dir / kDataFileName).string())), qPrintable(q));
         QVERIFY2(prompts.others.isEmpty(), qPrintable(prompts.others.join("|")));
         DataFileContents back;
@@ -162,6 +165,36 @@ void SaveAtExitTest::exitRequestAnswersFirstThenAsks() {
     QCOMPARE(run.prompts.questions.size(), qsizetype(1));
     QCOMPARE(run.FirstName(), std::string("asked"));
     w.FormDestroy();
+}
+
+// The exit start learns whether the running copy's changes reached the
+// disk: not in a run whose folder another copy holds.
+void SaveAtExitTest::exitRequestReportsChangesThatCannotBeKept() {
+    const struct {
+        const char* name;
+        bool heldByAnother, changed, kept;
+    } cases[] = {
+        {"may not save, changed", true, true, false},
+        {"may not save, nothing changed", true, false, true},
+        {"saves, changed", false, true, true},
+    };
+    for (const auto& c : cases) {
+        TempDir dir;
+        WriteDataFile(dir.path(), {});
+        DataDirectoryLock other;
+        if (c.heldByAnother) QVERIFY(other.LockDataDirectory(dir.path()));
+        TMainZtForm w(dir.path(), CreateMainData());
+        ScriptedPrompts prompts(w);
+        QVERIFY(w.FormCreate());
+        if (c.changed) {
+            w.Data().Contents()->contacts[0]->fio = "changed";
+            w.SetDataModified(true);
+        }
+        w.SendMessage(MainMsg::ExitRequest);
+        QVERIFY2(ExitRequestKeptChanges(w.Session()) == c.kept, c.name);
+        w.FormDestroy();
+        QCOMPARE(ContactCount(dir.path()), size_t(2));
+    }
 }
 
 int main(int argc, char** argv) {

@@ -69,6 +69,15 @@ private:
     fs::path root_ = dir_.path();
 };
 
+// Gone, or a zombie that has closed every file and waits for its parent.
+bool ProcessEnded(qint64 pid) {
+    const std::string stat = ReadBytes("/proc/" + std::to_string(pid) + "/stat");
+    if (stat.empty()) return true;
+    const auto close = stat.rfind(')');
+    return close != std::string::npos && close + 2 < stat.size() &&
+           (stat[close + 2] == 'Z' || stat[close + 2] == 'X');
+}
+
 }  // namespace
 
 class StartProcessTest : public QObject {
@@ -80,6 +89,7 @@ private slots:
     void exitWithNoneRunningEndsAtOnce();
     void startRightAfterExitTakesOverFromTheEndingCopy();
     void exitToAnUnreachableInstanceEndsQuietly();
+    void exitReturnsOnlyOnceTheRunningCopyHasEnded();
     void passwordFromStandardInput();
     void nothingWrittenWhileThePasswordIsAsked();
 };
@@ -177,6 +187,33 @@ void StartProcessTest::exitToAnUnreachableInstanceEndsQuietly() {
     QCOMPARE(box.Run({"-exit", "-wd", Sandbox::Q(box.Wd())}), 0);
     QVERIFY(fs::is_empty(box.Wd()));
     ::close(fd);
+}
+
+// "kvarnel -exit && cp -a DATA BACKUP" must copy finished files: when the
+// exit start returns, the running copy has ended, its settings file is
+// written whole (a large one, of an earlier run, takes a while) and the data
+// folder is let go.
+void StartProcessTest::exitReturnsOnlyOnceTheRunningCopyHasEnded() {
+    std::string earlier = "[Earlier Run]\r\n";
+    for (int i = 0; i < 40000; ++i)
+        earlier += "Key" + std::to_string(i) + "=" + std::string(40, static_cast<char>('a' + i % 26)) + "\r\n";
+    for (int round = 0; round < 3; ++round) {
+        Sandbox box;
+        WriteDataFile(box.Wd(), {});
+        WriteBytes(box.Wd() / "kvarnel.ini", earlier);
+        auto first = box.Start({"-wd", Sandbox::Q(box.Wd()), "-debug"});
+        QVERIFY(box.WaitUntilListening());
+        const qint64 pid = first->processId();
+        QCOMPARE(box.Run({"-exit"}), 0);
+        QVERIFY2(ProcessEnded(pid), "the running copy was still there when -exit returned");
+        QVERIFY(!fs::exists(box.Wd() / "Zt.lck"));
+        const std::string ini = ReadBytes(box.Wd() / "kvarnel.ini");
+        QVERIFY(ini.find("Key39999=" + std::string(40, static_cast<char>('a' + 39999 % 26))) != std::string::npos);
+        // Written by this run at its very end only.
+        QVERIFY(ini.find("HotKey=") != std::string::npos);
+        QVERIFY(first->waitForFinished(30000));
+        QCOMPARE(first->exitCode(), 0);
+    }
 }
 
 void StartProcessTest::passwordFromStandardInput() {

@@ -372,7 +372,7 @@ void TimersTest::failedAutoSaveKeepsTheChangeForTheNextTry() {
     run.w->SetDataModified(true);
     const QString failed = QString::fromUtf8("Автосохранение не выполнено. Файл \"%1\" не записан: %2.")
                                .arg(QString::fromStdString((run.dir / "Zt.zt").string()),
-                                    QString::fromLocal8Bit(std::strerror(ENOSPC)));
+                                    QString::fromUtf8("на диске нет свободного места"));
     {
         ScopedFileFaults fullDisk{{FileStep::Write, ENOSPC, "Zt.zt"}};
         // Every failed interval says so, not only the first.

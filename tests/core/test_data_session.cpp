@@ -292,7 +292,7 @@ TEST(DataSession, FailedSaveKeepsTheOldFileAndTheChanges) {
         ASSERT_TRUE(s.SaveInBackground(CopyForSave(data), kKey, {}));
         const SaveResult r = s.FinishSave();
         EXPECT_FALSE(r.ok);
-        EXPECT_NE(r.error.find(std::strerror(ENOSPC)), std::string::npos) << r.error;
+        EXPECT_NE(r.error.find(kvtest::W("на диске нет свободного места")), std::string::npos) << r.error;
         EXPECT_TRUE(s.LastSaveFailed());
         EXPECT_TRUE(s.Modified());
         // The exit's save fails the same way, and raises.

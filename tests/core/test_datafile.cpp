@@ -742,13 +742,43 @@ TEST(DataDirectoryLock, FailuresOtherThanAnotherCopySayWhat) {
         EXPECT_FALSE(std::filesystem::exists(dir / kLockFileName));
         EXPECT_EQ(lock.FailureText(dir.path()),
                   W("Невозможно заблокировать каталог данных (файл \"") + folder + "/Zt.lck\"): " +
-                      std::strerror(ENOSPC) + W(".\r\nИзменения данных в этом сеансе сохраняться не будут."));
+                      W("на диске нет свободного места.\r\nИзменения данных в этом сеансе сохраняться не будут."));
     }
     {
         ScopedFileFaults readOnly{{FileStep::Open, EROFS, kLockFileName}};
         DataDirectoryLock lock;
         EXPECT_FALSE(lock.LockDataDirectory(dir.path(), "x"));
         EXPECT_EQ(lock.Error(), EROFS);
+    }
+}
+
+// The reasons a user meets when the folder cannot be locked are said in
+// Russian; any other keeps the system's words.
+TEST(DataDirectoryLock, SystemReasonsPeopleMeetAreSaidInRussian) {
+    const struct {
+        FileStep step;
+        int error;
+        const char* reason;  // UTF-8; null: the system's own text
+    } cases[] = {
+        {FileStep::Open, EACCES, "нет прав доступа"},
+        {FileStep::Open, EPERM, "нет прав доступа"},
+        {FileStep::Open, EROFS, "файловая система доступна только для чтения"},
+        {FileStep::Write, ENOSPC, "на диске нет свободного места"},
+        {FileStep::Write, EDQUOT, "превышена дисковая квота пользователя"},
+        {FileStep::Open, ENOENT, "файл или каталог не существует"},
+        {FileStep::Write, EIO, nullptr},
+    };
+    TempDir dir;
+    for (const auto& c : cases) {
+        ScopedFileFaults fault{{c.step, c.error, kLockFileName}};
+        DataDirectoryLock lock;
+        EXPECT_FALSE(lock.LockDataDirectory(dir.path(), "x"));
+        const std::string reason = c.reason ? W(c.reason) : std::string(std::strerror(c.error));
+        const std::string text = lock.FailureText(dir.path());
+        EXPECT_NE(text.find("Zt.lck\"): " + reason + ".\r\n"), std::string::npos) << c.error << ": " << text;
+        if (c.reason) {
+            EXPECT_EQ(text.find(std::strerror(c.error)), std::string::npos) << text;
+        }
     }
 }
 

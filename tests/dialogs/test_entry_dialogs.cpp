@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QClipboard>
 #include <QComboBox>
 #include <QDateEdit>
@@ -21,6 +22,7 @@
 #include "support/temp_dir.h"
 #include "support/when_modal.h"
 #include "ui/image_strips.h"
+#include "ui/ask.h"
 #include "ui/qstr.h"
 
 using namespace kv;
@@ -126,6 +128,94 @@ private slots:
         QCOMPARE(dlg.DaysBefore(), 255);
         QCOMPARE(dlg.Description(), std::string("Birthday"));
         QCOMPARE(history, (StringList{"Birthday"}));  // trimmed, case-folded duplicate gone
+    }
+
+    // A day that is not in the calendar stays as typed, is reported, and OK
+    // takes nothing; a real date, 29 February of a leap year too, goes through.
+    void dateDialogRefusesADayNotInTheCalendar() {
+        struct Case {
+            const char* typed;
+            QString shown;
+            TDateTime stored;  // kNoDate: refused
+        };
+        const Case cases[] = {
+            {"31022024", QStringLiteral("31.02.2024"), kNoDate},
+            {"31.02.2024", QStringLiteral("31.02.2024"), kNoDate},
+            {"31042023", QStringLiteral("31.04.2023"), kNoDate},
+            {"29022023", QStringLiteral("29.02.2023"), kNoDate},
+            {"29022024", QStringLiteral("29.02.2024"), EncodeDate(2024, 2, 29)},
+            {"15.07.1999", QStringLiteral("15.07.1999"), EncodeDate(1999, 7, 15)},
+        };
+        for (const Case& c : cases) {
+            StringList history;
+            TAddEditDateDialog dlg(&history);
+            ScriptedPrompts prompts(dlg);
+            dlg.show();
+            dlg.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&dlg));
+            auto* date = dlg.findChild<QWidget*>("EditDateTime");
+            QVERIFY(date);
+            // Typed over today's date, as the window opens with it.
+            QTRY_VERIFY(date->hasFocus());
+            QCoreApplication::processEvents();
+            QTest::keyClicks(date, c.typed);
+            QTest::keyClick(date, Qt::Key_Tab);
+            QCOMPARE(date->property("text").toString(), c.shown);
+            // Said beside the field as soon as it is left.
+            auto* said = dlg.findChild<QLabel*>("DateErrorLabel");
+            QVERIFY(said);
+            QCOMPARE(said->isVisible(), c.stored == kNoDate);
+            if (c.stored == kNoDate) QVERIFY(said->text().contains(c.shown));
+            dlg.EditDesc->setEditText(QStringLiteral("event"));
+            dlg.OKBtn->click();
+            if (c.stored == kNoDate) {
+                QVERIFY2(dlg.isVisible() && dlg.result() != QDialog::Accepted, c.typed);
+                QCOMPARE(date->property("text").toString(), c.shown);  // kept for correcting
+                QCOMPARE(prompts.asked().size(), size_t(1));
+                QCOMPARE(prompts.asked()[0].kind, PromptKind::Warning);
+                QVERIFY2(prompts.asked()[0].text.contains(c.shown), qPrintable(prompts.asked()[0].text));
+                QVERIFY(history.empty());  // nothing taken, not even the description
+                // Corrected in place, the same dialog then accepts it.
+                QVERIFY(date->hasFocus());
+                QCoreApplication::processEvents();
+                QTest::keyClicks(date, "28022024");
+                dlg.OKBtn->click();
+                QCOMPARE(dlg.result(), int(QDialog::Accepted));
+                QCOMPARE(dlg.Date(), EncodeDate(2024, 2, 28));
+            } else {
+                QCOMPARE(dlg.result(), int(QDialog::Accepted));
+                QCOMPARE(dlg.Date(), c.stored);
+                QVERIFY(prompts.asked().empty());
+            }
+            QCOMPARE(history, StringList{"event"});
+        }
+    }
+
+    // The drop-down calendar opens on the month typed, at its last day for a
+    // day past its end, and the day chosen replaces the text; Esc closes
+    // only the calendar.
+    void dateDialogCalendarReplacesAMistypedDay() {
+        TAddEditDateDialog dlg(nullptr);
+        dlg.show();
+        QVERIFY(QTest::qWaitForWindowActive(&dlg));
+        QCoreApplication::processEvents();
+        QTest::keyClicks(dlg.EditDateTime, "31022024");
+        QVERIFY(dlg.DateErrorLabel->isVisible());
+        QTest::keyClick(dlg.EditDateTime, Qt::Key_F4);
+        auto* calendar = dlg.findChild<QCalendarWidget*>("DateCalendar");
+        QVERIFY(calendar && calendar->isVisible());
+        QCOMPARE(calendar->selectedDate(), QDate(2024, 2, 29));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QVERIFY(!calendar->isVisible());
+        QVERIFY(dlg.isVisible());
+        QCOMPARE(dlg.EditDateTime->text(), QStringLiteral("31.02.2024"));
+        dlg.DatePickBtn->click();
+        QVERIFY(calendar->isVisible());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QVERIFY(!calendar->isVisible());
+        QCOMPARE(dlg.EditDateTime->text(), QStringLiteral("29.02.2024"));
+        QVERIFY(!dlg.DateErrorLabel->isVisible());
+        QCOMPARE(dlg.Date(), EncodeDate(2024, 2, 29));
     }
 
     void inputValueRefusesExcludedAndBrackets() {
