@@ -143,9 +143,10 @@ public:
                 QApplication::beep();
             });
             if (!autoSaving_) {
-                // Saving is off in this run: nothing to write, nothing to keep.
+                // Saving is off in this run: nothing to write, nothing to
+                // keep, and nothing said to have been saved.
                 w_.SetDataModified(false);
-                panel.setText(done);
+                panel.setText(QStringLiteral(" "));
             }
         } else if (panel.text() == done) {
             // The message stays for one interval.

@@ -1,12 +1,15 @@
 // What the main window writes into the data folder when it must not, and
 // what it says when the folder cannot be taken or the damaged file kept.
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QtTest>
 
 #include "app/data_password.h"
 #include "app/main_data.h"
 #include "app/main_window.h"
+#include "app/window_feature.h"
 #include "command_fixture.h"
 #include "dialogs/contact_editor.h"
 #include "core/durable_file.h"
@@ -110,8 +113,15 @@ void DataFolderSafetyTest::runThatMayNotSaveSaysSoAndAsksBeforeDroppingChanges()
         QCOMPARE(w.Data().Contents()->contacts.Count(), size_t(3));
         // The group tree's new caption keeps the mark.
         QCOMPARE(w.windowTitle().endsWith(mark), heldByAnother);
-        // As the automatic save does when it may write nothing.
-        if (heldByAnother) w.SetDataModified(false);
+        // The automatic save writes nothing in such a run, and says nothing
+        // was saved.
+        QLabel* status = w.statusBar()->findChildren<QLabel*>().value(0);
+        QVERIFY(status);
+        status->clear();
+        w.Timers().AutoSave();
+        QTRY_VERIFY(!w.DataModified());
+        if (heldByAnother) QCOMPARE(status->text().trimmed(), QString());
+        else QCOMPARE(status->text(), QString::fromUtf8("Автосохранение завершено."));
 
         if (heldByAnother) {
             prompts.QueueAnswer(false);
