@@ -43,11 +43,6 @@ TztProgressfrm* ShownProgress() {
     return nullptr;
 }
 
-void SaveShot(const QString& name) {
-    const QString folder = qEnvironmentVariable("KV_SCREENSHOT_DIR");
-    if (!folder.isEmpty()) kvtest::Screenshot().save(folder + "/" + name + ".png");
-}
-
 // Counts the paints a widget gets.
 struct PaintCounter : QObject {
     int paints = 0;
@@ -112,7 +107,7 @@ void ImportProgressTest::largeImportShowsProgressWhileTheWindowPaints() {
         tree->update();
         if (!shot && !p->ProgressBar->isHidden() && p->ProgressBar->value() > 0) {
             shot = true;
-            SaveShot("import_progress");
+            kvtest::SaveShot("import_progress");
         }
     });
     tick.start();
@@ -131,7 +126,7 @@ void ImportProgressTest::largeImportShowsProgressWhileTheWindowPaints() {
              QString("Импорт данных завершен.\r\nИмпортировано %1 записей.").arg(kCards));
     QVERIFY(w->DataModified());
     QTest::qWait(300);
-    SaveShot("import_done");
+    kvtest::SaveShot("import_done");
 
     tree->removeEventFilter(&painted);
     w->FormDestroy();

@@ -60,11 +60,6 @@ QStringList Items(const QMenu* menu) {
     return out;
 }
 
-void SaveShot(const QString& name) {
-    const QString folder = qEnvironmentVariable("KV_SCREENSHOT_DIR");
-    if (!folder.isEmpty()) kvtest::Screenshot().save(folder + "/" + name + ".png");
-}
-
 // A right click on a row of the list, through the X server.
 QMenu* RightClick(RecordListView* view, int row, const char* menuName) {
     const QModelIndex index = view->model()->index(row, 0);
@@ -73,16 +68,7 @@ QMenu* RightClick(RecordListView* view, int row, const char* menuName) {
     if (!kvtest::XDoTool({"mousemove", "--sync", QString::number(at.x()), QString::number(at.y()), "click", "3"}))
         return nullptr;
     auto* menu = view->findChild<QMenu*>(menuName);
-    if (!menu) return nullptr;
-    QElapsedTimer waited;
-    waited.start();
-    while (!menu->isVisible() && waited.elapsed() < 10000) QTest::qWait(50);
-    return menu->isVisible() ? menu : nullptr;
-}
-
-void CloseMenu(QMenu* menu) {
-    kvtest::XDoTool({"key", "Escape"});
-    QTRY_VERIFY(!menu->isVisible());
+    return kvtest::WaitShown(menu) ? menu : nullptr;
 }
 
 }  // namespace
@@ -105,7 +91,7 @@ private slots:
         QMenu* menu = RightClick(contacts, 0, "RecordsPopupMenu");
         QVERIFY(menu);
         QVERIFY(contacts->hasFocus());
-        SaveShot("contacts-popup-anna");
+        kvtest::SaveShot("contacts-popup-anna");
         QCOMPARE(Items(menu), (QStringList{"AddNewRecAction+", "EditRecAction+", "DeleteRecAction+",
                                            "DuplicateRecordAction+", "CopyToClipboardAction+", "MoveRecordAction+",
                                            "GotoGurrentRecGroupAction+", "DialAction+", "MailAction+",
@@ -113,7 +99,7 @@ private slots:
                                            "PrintAction+", "MailSelectedItemAction+"}));
         // The menu is the window's: its items carry the window's captions.
         QCOMPARE(w->Command(Cmd::MailSelectedItemAction)->text(), QString::fromUtf8("Отправить по e-mail..."));
-        CloseMenu(menu);
+        kvtest::CloseMenu(menu);
 
         // Boris has no number, address or link.
         menu = RightClick(contacts, 1, "RecordsPopupMenu");
@@ -122,7 +108,7 @@ private slots:
         const QStringList items = Items(menu);
         for (const char* off : {"DialAction-", "MailAction-", "GoToWebAction-"}) QVERIFY2(items.contains(off), off);
         QVERIFY(items.contains("EditRecAction+"));
-        CloseMenu(menu);
+        kvtest::CloseMenu(menu);
         w->FormDestroy();
     }
 
@@ -136,13 +122,13 @@ private slots:
             QTRY_COMPARE(memos->model()->rowCount(), 1);
             QMenu* menu = RightClick(memos, 0, "MemosPopupMenu");
             QVERIFY(menu);
-            if (mapi) SaveShot("memos-popup");
+            if (mapi) kvtest::SaveShot("memos-popup");
             QStringList expected{"AddNewRecAction+",  "EditRecAction+",    "DeleteRecAction+",
                                  "DuplicateRecordAction+", "CopyToClipboardAction+", "MoveRecordAction+",
                                  "GotoGurrentRecGroupAction+", "CreateReminderForCMAction+", "PrintAction+"};
             if (mapi) expected << "MailSelectedItemAction+";
             QCOMPARE(Items(menu), expected);
-            CloseMenu(menu);
+            kvtest::CloseMenu(menu);
             w->FormDestroy();
         }
     }

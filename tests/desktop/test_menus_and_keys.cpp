@@ -59,23 +59,6 @@ QString Focused(TMainZtForm& w) {
     return r ? QString::fromStdString(static_cast<TAddressRecord*>(r)->fio) : QString();
 }
 
-void SaveShot(const QString& name) {
-    const QString folder = qEnvironmentVariable("KV_SCREENSHOT_DIR");
-    if (!folder.isEmpty()) kvtest::Screenshot().save(folder + "/" + name + ".png");
-}
-
-bool WaitShown(QMenu* menu) {
-    QElapsedTimer waited;
-    waited.start();
-    while (menu && !menu->isVisible() && waited.elapsed() < 10000) QTest::qWait(50);
-    return menu && menu->isVisible();
-}
-
-void CloseMenu(QMenu* menu) {
-    kvtest::XDoTool({"key", "Escape"});
-    QTRY_VERIFY(!menu->isVisible());
-}
-
 }  // namespace
 
 class MenusAndKeysTest : public QObject {
@@ -138,7 +121,7 @@ private slots:
             if (!menu->isVisible()) return;
             poll.stop();
             QTest::qWait(200);  // painted
-            SaveShot("detail-popup-over-link");
+            kvtest::SaveShot("detail-popup-over-link");
             seen = {true, menu->actions().contains(copy) && copy->isVisible(), copy->isEnabled(),
                     mailTo->isVisible(), pane.textCursor().selectedText()};
             menu->close();
@@ -166,18 +149,18 @@ private slots:
         QVERIFY(item.isValid());
         const QPoint at = w->menuBar()->mapToGlobal(item.center());
         QVERIFY(kvtest::ClickAt(at));
-        QVERIFY(WaitShown(history));
+        QVERIFY(kvtest::WaitShown(history));
         QVERIFY(!log->isEnabled());
-        CloseMenu(history);
+        kvtest::CloseMenu(history);
 
         // The first task written to the log, as the task timer writes it.
         SetLogTasksExecution(true);
         QVERIFY(WriteTaskLog("SMSG (TMR):\tAnna"));
         QVERIFY(kvtest::ClickAt(at));
-        QVERIFY(WaitShown(history));
-        SaveShot("history-menu-task-log");
+        QVERIFY(kvtest::WaitShown(history));
+        kvtest::SaveShot("history-menu-task-log");
         QVERIFY(log->isEnabled());
-        CloseMenu(history);
+        kvtest::CloseMenu(history);
         SetLogTasksExecution(false);
         w->FormDestroy();
     }

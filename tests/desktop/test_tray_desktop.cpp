@@ -114,11 +114,6 @@ bool Above(WId upper, WId lower) {
     return u >= 0 && l >= 0 && u > l;
 }
 
-void SaveShot(const QString& name) {
-    const QString folder = qEnvironmentVariable("KV_SCREENSHOT_DIR");
-    if (!folder.isEmpty()) kvtest::Screenshot().save(folder + "/" + name + ".png");
-}
-
 // Asks the window manager to minimise the window until `done` holds.  A
 // window manager starved of time may drop an iconify request that comes
 // while it is still busy with the new window, so the request is repeated.
@@ -241,7 +236,7 @@ private slots:
                                  "click", "3"}));
         QTRY_VERIFY(trayMenu->isVisible());
         QTest::qWait(200);
-        SaveShot("tray-menu-shown-window");
+        kvtest::SaveShot("tray-menu-shown-window");
         QVERIFY(w->Command(Cmd::AddContactRecFromTrayItem)->isVisible());
         QVERIFY2(w->screen()->geometry().contains(trayMenu->frameGeometry()),
                  qPrintable(QString("menu at %1,%2 %3x%4")
@@ -298,7 +293,7 @@ private slots:
                 QTRY_VERIFY(Mapped(editor->winId()));
                 QVERIFY(kvtest::XDoTool({"windowminimize", QString::number(id)}));
                 QTRY_VERIFY_WITH_TIMEOUT(!Mapped(id), 10000);
-                SaveShot("modal-minimised");
+                kvtest::SaveShot("modal-minimised");
 
                 // A right click on the icon opens its menu while the editor waits.
                 const QPoint centre = icon.center();
@@ -310,7 +305,7 @@ private slots:
                 menuOpened = trayMenu->isVisible();
                 if (menuOpened) {
                     QTest::qWait(200);
-                    SaveShot("tray-menu-with-modal");
+                    kvtest::SaveShot("tray-menu-with-modal");
                     menuInside = w->screen()->geometry().contains(trayMenu->frameGeometry());
                     kvtest::XDoTool({"key", "Escape"});
                     QTRY_VERIFY(!trayMenu->isVisible());
@@ -325,7 +320,7 @@ private slots:
                 QTRY_VERIFY_WITH_TIMEOUT(Above(editor->winId(), id), 10000);
                 editorOnTop = QApplication::activeModalWidget() == editor;
                 QTest::qWait(300);
-                SaveShot("modal-restored");
+                kvtest::SaveShot("modal-restored");
                 typed = editor->FIOEdit->text();
             };
             step();
