@@ -161,7 +161,9 @@ public:
                 if (child.pidFd >= 0) ::close(child.pidFd);
                 return false;
             }
+            std::atexit([] { Get().EndHelpers(); });
         }
+        if (child.deadline >= 0) helpers_.push_back(child.pid);
         incoming_.push_back(std::move(child));
         const uint64_t one = 1;
         (void)!::write(wake_, &one, sizeof one);
@@ -170,6 +172,21 @@ public:
 
 private:
     Reaper() = default;
+
+    // A helper whose answer nobody waits for any more must not outlive us:
+    // one that hangs would run on with nothing left to end it.  Each pid
+    // here is not yet collected, so it still names our helper's group.
+    void EndHelpers() {
+        std::lock_guard lock(mutex_);
+        for (const pid_t pid : helpers_) ::kill(-pid, SIGKILL);
+    }
+
+    // The helper has ended (it is not collected yet): it leaves the list
+    // before its pid may go to another process.
+    void Forget(pid_t pid) {
+        std::lock_guard lock(mutex_);
+        std::erase(helpers_, pid);
+    }
 
     void Run() {
         std::vector<Child> children;
@@ -214,6 +231,13 @@ private:
         }
     }
 
+    // Whether the child has ended, leaving it to be collected.
+    static bool Ended(pid_t pid) {
+        siginfo_t info{};
+        if (::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0) return errno != EINTR;
+        return info.si_pid == pid;
+    }
+
     // Reads what is there; false once the output has ended.
     static bool ReadSome(Child& c) {
         char buffer[65536];
@@ -234,12 +258,16 @@ private:
 
     // Ends one past its time, collects one that has ended, and hands over
     // its result.
-    static void Check(Child& c) {
+    void Check(Child& c) {
         if (!c.killed && c.deadline >= 0 && NowMs() >= c.deadline) {
             // Not yet collected, so its pid, which is its group's, is still
             // ours to signal.
             ::kill(-c.pid, SIGKILL);
             c.killed = true;
+        }
+        if (c.deadline >= 0) {
+            if (!Ended(c.pid)) return;
+            Forget(c.pid);
         }
         int status = 0;
         const pid_t waited = ::waitpid(c.pid, &status, WNOHANG);
@@ -263,6 +291,7 @@ private:
 
     std::mutex mutex_;
     std::vector<Child> incoming_;
+    std::vector<pid_t> helpers_;  // captured helpers not yet collected
     int wake_ = -1;
     bool started_ = false;
 };

@@ -2,7 +2,9 @@
 // what does not, and that they are collected when they end.
 #include <QElapsedTimer>
 #include <QtTest>
+#include <QScopeGuard>
 #include <cerrno>
+#include <csignal>
 #include <fcntl.h>
 #include <cstdio>
 #include <fstream>
@@ -92,6 +94,7 @@ private slots:
     void aProgramThatOutstaysItsTimeIsKilled();
     void aProgramThatOutstaysItsTimeEndsWithItsWholeGroup();
     void manyProgramsShareOneWaitingThreadAndLeaveNoZombie();
+    void helpersStillAskedAreEndedWithTheProgram();
 };
 
 void ProcessSpawnTest::argumentsArriveWholeInTheWorkingDirectory() {
@@ -199,5 +202,40 @@ void ProcessSpawnTest::manyProgramsShareOneWaitingThreadAndLeaveNoZombie() {
     QTRY_VERIFY_WITH_TIMEOUT(OurChildren().empty(), 15000);
 }
 
-QTEST_GUILESS_MAIN(ProcessSpawnTest)
+// A program that ends while a helper it asked has not answered takes the
+// helper and what the helper started with it.
+void ProcessSpawnTest::helpersStillAskedAreEndedWithTheProgram() {
+    TempDir dir;
+    const fs::path report = dir.path() / "report";
+    // Nothing of the test's own output is kept open by what is left over.
+    const QString script = QString("exec >/dev/null 2>&1; sleep 1000 & echo $$ $! >%1.tmp; mv %1.tmp %1; wait").arg(Q(report));
+    const SpawnedOutput run = SpawnAndRead(QCoreApplication::applicationFilePath(), {"--ask-helper-and-end", script, Q(report)}, 20000);
+    QVERIFY(run.finished);
+    QCOMPARE(run.exitCode, 0);
+    const QStringList pids = QString::fromStdString(ReadFileBytes(report)).split(' ');
+    QCOMPARE(pids.size(), 2);
+    const pid_t helper = pids[0].toInt(), grandchild = pids[1].trimmed().toInt();
+    QVERIFY(helper > 0 && grandchild > 0);
+    const auto leftOver = qScopeGuard([helper] { ::kill(-helper, SIGKILL); });
+    QTRY_VERIFY_WITH_TIMEOUT(!Running(helper) && !Running(grandchild), 2000);
+}
+
+// As a program of its own: asks a helper that never answers, waits until
+// the helper has started its own child, and ends.
+int AskHelperAndEnd(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    const fs::path report = argv[3];
+    QObject context;
+    SpawnAndReadAside("sh", {"-c", argv[2]}, 600000, &context, [](const SpawnedOutput&) {});
+    for (int i = 0; i < 1000 && !fs::exists(report); ++i) ::usleep(10000);
+    return fs::exists(report) ? 0 : 1;
+}
+
+int main(int argc, char** argv) {
+    if (argc == 4 && std::string(argv[1]) == "--ask-helper-and-end") return AskHelperAndEnd(argc, argv);
+    QCoreApplication app(argc, argv);
+    ProcessSpawnTest test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "test_process_spawn.moc"
