@@ -140,6 +140,13 @@ TAddEditDateDialog::TAddEditDateDialog(StringList* history, QWidget* parent)
     UpdateDaysEnabled();
 }
 
+// The dialog hides as it goes, and the edits losing the focus then must not
+// call back into what is no longer this dialog.
+TAddEditDateDialog::~TAddEditDateDialog() {
+    EditDateTime->disconnect(this);
+    EditDaysBefore->disconnect(this);
+}
+
 void TAddEditDateDialog::ApplyLanguage() {
     setWindowTitle(ToQ(LoadStr(Str::EdDateCaption)));
     Label1->setText(ToQ(LoadStr(Str::EdDateLabel)));

@@ -24,6 +24,7 @@ public:
     // `history` (owned by the caller, may be null) fills the description's
     // items; on OK it takes them, the latest first.
     explicit TAddEditDateDialog(StringList* history, QWidget* parent = nullptr);
+    ~TAddEditDateDialog() override;
     void ApplyLanguage() override;
 
     void SetDate(TDateTime date);

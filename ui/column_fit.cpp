@@ -62,15 +62,16 @@ constexpr int kRowsSpread = 200;
 constexpr int kRowsMore = 200;
 }  // namespace
 
-ColumnFitter::ColumnFitter(QTreeView* view) : QObject(view), view_(view) {
+ColumnFitter::ColumnFitter(QTreeView* view)
+    : QObject(view), view_(view), viewport_(view->viewport()), headerViewport_(view->header()->viewport()) {
     timer_.setSingleShot(true);
     timer_.setInterval(0);
     connect(&timer_, &QTimer::timeout, this, &ColumnFitter::Fit);
     QHeaderView* header = view_->header();
     header->setStretchLastSection(false);
     view_->installEventFilter(this);
-    view_->viewport()->installEventFilter(this);
-    header->viewport()->installEventFilter(this);
+    viewport_->installEventFilter(this);
+    headerViewport_->installEventFilter(this);
 
     connect(header, &QHeaderView::sectionResized, this, [this](int section, int, int size) {
         if (applying_ || !dragging_) return;
@@ -185,9 +186,9 @@ bool ColumnFitter::eventFilter(QObject* watched, QEvent* event) {
     if (watched == view_) {
         if (type == QEvent::FontChange || type == QEvent::StyleChange) Schedule(true);
         else if (type == QEvent::Show && waitingForShow_) Schedule(false);
-    } else if (watched == view_->viewport()) {
+    } else if (watched == viewport_) {
         if (type == QEvent::Resize) Schedule(false);
-    } else if (watched == view_->header()->viewport()) {
+    } else if (watched == headerViewport_) {
         // Widths change by hand only while a button is held on the header;
         // the others fit once the drag is over.
         if (type == QEvent::MouseButtonPress) {

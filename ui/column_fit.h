@@ -62,6 +62,10 @@ private:
     void SyncColumnCount();
 
     QTreeView* view_;
+    // Kept to tell the watched widgets apart without asking the view, which
+    // may be half destroyed when the last of their events arrive.
+    QWidget* viewport_;
+    QWidget* headerViewport_;
     // Every change of a burst asks; the timer fits once after it.
     QTimer timer_;
     // Per column: the width set by hand, 0 for a column that fits itself.
