@@ -11,8 +11,10 @@ cd "$(dirname "$0")/.."
 JOBS=${JOBS:-$(nproc)}
 BUILD_DIR=${BUILD_DIR:-build}
 SAN_BUILD_DIR=${SAN_BUILD_DIR:-build-sanitize}
-# ccache keys on paths relative to this, so another checkout reuses the cache.
+# ccache keys on paths relative to this, and not on the build folder's own
+# path, so another checkout reuses the cache.
 export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$(dirname "$PWD")}
+export CCACHE_NOHASHDIR=${CCACHE_NOHASHDIR:-1}
 
 echo "== normal build (warnings as errors)"
 cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKV_WERROR=ON >/dev/null
