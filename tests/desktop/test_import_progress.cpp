@@ -16,6 +16,7 @@
 #include "core/records.h"
 #include "core/settings_pool.h"
 #include "exchange/export_framework.h"
+#include "support/active_window.h"
 #include "support/desktop_input.h"
 #include "support/import_choice.h"
 #include "support/temp_dir.h"
@@ -73,12 +74,8 @@ void ImportProgressTest::largeImportShowsProgressWhileTheWindowPaints() {
     const fs::path cards = dir / "cards.vcf";
     WriteCards(cards);
     SetIniFolder(dir.path());
-    auto w = std::make_unique<TMainZtForm>(dir.path(), CreateMainData());
-    QVERIFY(w->FormCreate());
-    w->resize(1000, 640);
-    w->show();
-    w->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(w.get()));
+    auto w = kvtest::StartedAndActive(dir.path(), {}, QSize(1000, 640));
+    QVERIFY(w);
     w->Tree().SelectNode(w->Tree().ContactsRoot());
     w->Hooks().chooseExchangeFile = [&cards](bool, const QString&, const QStringList&, const QString&) {
         return QString::fromStdString(cards.string());

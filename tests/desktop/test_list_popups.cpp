@@ -14,6 +14,7 @@
 #include "core/datafile.h"
 #include "core/records.h"
 #include "core/settings_pool.h"
+#include "support/active_window.h"
 #include "support/desktop_input.h"
 #include "support/temp_dir.h"
 
@@ -43,13 +44,7 @@ std::unique_ptr<TMainZtForm> Started(const fs::path& folder, const std::string& 
     bool backup = false;
     SaveDataFile(folder, kDefaultDataFileKey, c, backup);
     std::ofstream(folder / "kvarnel.ini", std::ios::binary) << ini;
-    auto w = std::make_unique<TMainZtForm>(folder, CreateMainData());
-    if (!w->FormCreate()) return nullptr;
-    w->resize(1000, 640);
-    w->show();
-    w->activateWindow();
-    if (!QTest::qWaitForWindowActive(w.get())) return nullptr;
-    return w;
+    return kvtest::StartedAndActive(folder, {}, QSize(1000, 640));
 }
 
 // The visible commands of a menu, each with "+" when enabled, "-" when not.

@@ -20,6 +20,7 @@
 #include "core/records.h"
 #include "core/settings_pool.h"
 #include "core/task_log.h"
+#include "support/active_window.h"
 #include "support/desktop_input.h"
 #include "support/link_spans.h"
 #include "support/temp_dir.h"
@@ -39,13 +40,7 @@ std::unique_ptr<TMainZtForm> Started(const fs::path& folder) {
     }
     bool backup = false;
     SaveDataFile(folder, kDefaultDataFileKey, c, backup);
-    auto w = std::make_unique<TMainZtForm>(folder, CreateMainData());
-    if (!w->FormCreate()) return nullptr;
-    w->resize(1000, 640);
-    w->show();
-    w->activateWindow();
-    if (!QTest::qWaitForWindowActive(w.get())) return nullptr;
-    return w;
+    return kvtest::StartedAndActive(folder, {}, QSize(1000, 640));
 }
 
 TAbstractRecord* Contact(TMainZtForm& w, const char* name) {

@@ -11,10 +11,12 @@
 namespace kvtest {
 
 // Null when the data was not accepted or the window never became active.
+// `size`, when given, is the window's size before it shows.
 inline std::unique_ptr<kv::TMainZtForm> StartedAndActive(const std::filesystem::path& folder,
-                                                         kv::WindowEnvironment environment = {}) {
+                                                         kv::WindowEnvironment environment = {}, QSize size = {}) {
     auto w = std::make_unique<kv::TMainZtForm>(folder, kv::CreateMainData(), std::move(environment));
     if (!w->FormCreate()) return nullptr;
+    if (size.isValid()) w->resize(size);
     w->show();
     w->activateWindow();
     if (!QTest::qWaitForWindowActive(w.get())) return nullptr;
