@@ -228,7 +228,7 @@ void THistoryForm::SaveToFileItemClick() {
     std::string bytes;
     for (int position : SelectedPositions()) bytes += Cp1251ToUtf8(clipboard_.at(position).text) + "\r\n";
     try {
-        WriteWholeFile(std::filesystem::path(QFile::encodeName(fileName).toStdString()), bytes);
+        WriteUserFile(std::filesystem::path(QFile::encodeName(fileName).toStdString()), bytes);
     } catch (const std::exception& e) {
         ShowError(this, std::string(e.what()));
     }

@@ -18,6 +18,7 @@
 #include "platform/shell_open.h"
 #include "support/clock_at.h"
 #include "support/cp1251.h"
+#include "support/shared_folder.h"
 #include "support/temp_dir.h"
 #include "support/when_modal.h"
 #include "ui/ask.h"
@@ -193,6 +194,34 @@ private slots:
         form.SortByColumn(1);
         QVERIFY(form.SelectedPositions().empty());
         QVERIFY(!form.SaveToFileItem->isEnabled());
+    }
+
+    // Saved into a folder shared with a group: another member's link at the
+    // chosen name is not followed onto the user's private file, the user is
+    // told why nothing was saved, and a file of the user's that is replaced
+    // keeps its mode.
+    void clipboardSaveInASharedFolder() {
+        if (!kvtest::CanChangeUser()) QSKIP("becoming another user needs root");
+        const kvtest::SharedFolder scene(kvtest::ThisUser());
+        const fs::path link = scene.shared / "clip.txt";
+        QCOMPARE(scene.PlantLink(link), std::string());
+        THistoryForm form(desktop_, HistoryMode::Clipboard);
+        form.FillClipboard({{EncodeDate(2024, 1, 2), "text"}});
+        ScriptedPrompts prompts(form);
+        SaveThroughTheDialog(form, link);
+        QVERIFY(scene.Kept());
+        QVERIFY(fs::is_symlink(link));
+        QCOMPARE(int(prompts.asked().size()), 1);
+        QCOMPARE(prompts.asked().at(0).kind, PromptKind::Error);
+        QVERIFY2(prompts.asked().at(0).text.contains("символическую ссылку"), qPrintable(prompts.asked().at(0).text));
+
+        const fs::path mine = scene.shared / "mine.txt";
+        std::ofstream(mine) << "old";
+        fs::permissions(mine, fs::perms(0644));
+        SaveThroughTheDialog(form, mine);
+        QCOMPARE(int(prompts.asked().size()), 1);
+        QCOMPARE(kvtest::ReadFileBytes(mine), std::string("text\r\n"));
+        QCOMPARE(fs::status(mine).permissions(), fs::perms(0644));
     }
 
     void printsCaptionAndCountIntoAPdf() {
