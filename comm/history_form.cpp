@@ -47,14 +47,6 @@ public:
     }
 };
 
-// "Texts|*.txt|All|*.*" as a Qt file dialog filter.
-QString QtFilter(const QString& pairs) {
-    const QStringList parts = pairs.split('|');
-    QStringList filters;
-    for (int i = 0; i + 1 < parts.size(); i += 2) filters << parts[i] + " (" + parts[i + 1] + ")";
-    return filters.join(";;");
-}
-
 bool ChoosePrinterInDialog(QPrinter& printer, QWidget* owner) {
     printer.setCopyCount(1);
     QPrintDialog dialog(&printer, owner);
@@ -225,20 +217,18 @@ void THistoryForm::SaveToFileItemClick() {
         DesktopBeep();
         return;
     }
-    const QString title = ToQ(LoadStr(Str::HistSaveTitle));
-    const QString filter = QtFilter(ToQ(LoadStr(Str::HistSaveFilter)));
     FileDialogRequest request;
     request.mode = FileDialogRequest::Mode::SaveFile;
-    request.title = title;
+    request.title = ToQ(LoadStr(Str::HistSaveTitle));
     request.filters = FileDialogFilters(ToQ(LoadStr(Str::HistSaveFilter)));
-    const QString fileName = askSaveFileName ? askSaveFileName(this, title, filter) : ChooseFileName(this, request);
+    const QString fileName = ChooseFileName(this, request);
     if (fileName.isEmpty()) return;
     // Linux text files are UTF-8; the lines keep the CR LF ends of the
     // program's other text files.
     std::string bytes;
     for (int position : SelectedPositions()) bytes += Cp1251ToUtf8(clipboard_.at(position).text) + "\r\n";
     try {
-        WriteWholeFile(std::filesystem::path(QFile::encodeName(fileName).toStdString()), bytes);
+        WriteUserFile(std::filesystem::path(QFile::encodeName(fileName).toStdString()), bytes);
     } catch (const std::exception& e) {
         ShowError(this, std::string(e.what()));
     }

@@ -59,10 +59,6 @@ public:
 
     void ApplyLook(const HistoryLook& look);
 
-    // Asks for the file the clipboard texts are saved to; empty cancels.
-    // Unset: the file dialog.  Tests answer without one.
-    using SaveFileNameAsk = std::function<QString(QWidget* owner, const QString& title, const QString& filter)>;
-    SaveFileNameAsk askSaveFileName;
     // Shows the print dialog for `printer`; true when the user chose to
     // print.  Unset: the print dialog.  Tests print into a PDF file.
     using ChoosePrinterAsk = std::function<bool(QPrinter& printer, QWidget* owner)>;

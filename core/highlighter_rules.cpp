@@ -283,7 +283,8 @@ constexpr std::uintmax_t kMaxRuleFileSize = 16u << 20;
 }  // namespace
 
 void TDetailHighlightersList::SaveToFile(const std::filesystem::path& file) const {
-    WriteWholeFile(file, SaveToXml());
+    // Rule files go where the user says, which may be a folder shared with others.
+    WriteUserFile(file, SaveToXml());
 }
 
 void TDetailHighlightersList::LoadFromFile(const std::filesystem::path& file) {

@@ -74,7 +74,10 @@ public:
     // dropped.
     bool LoadFromXml(std::string_view text);
     // Raise kv::Exception when the file cannot be written or read, and when
-    // it holds no rule set; the list is then left as it was.
+    // it holds no rule set; the list is then left as it was.  The file is
+    // written as to a place the user chose (core/durable_file.h): another
+    // user's link in a shared folder is refused, a replaced file keeps its
+    // mode.
     void SaveToFile(const std::filesystem::path& file) const;
     void LoadFromFile(const std::filesystem::path& file);
 

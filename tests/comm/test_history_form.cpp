@@ -2,7 +2,9 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QFileDialog>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
@@ -16,12 +18,15 @@
 #include "platform/shell_open.h"
 #include "support/clock_at.h"
 #include "support/cp1251.h"
+#include "support/shared_folder.h"
 #include "support/temp_dir.h"
+#include "support/when_modal.h"
 #include "ui/ask.h"
 #include "ui/qstr.h"
 
 using namespace kv;
 using kvtest::W;
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -32,6 +37,29 @@ void OnModalForm(std::function<void(THistoryForm*)> step) {
         QVERIFY(form);
         step(form);
     });
+}
+
+// What the save dialog showed the user.
+struct SaveDialogSeen {
+    QString title;
+    QStringList filters;
+    QFileDialog::AcceptMode mode = QFileDialog::AcceptOpen;
+};
+
+// "Save to file" answered in the real file dialog with `file`; Qt's own
+// question before replacing a file is answered Yes.
+SaveDialogSeen SaveThroughTheDialog(THistoryForm& form, const fs::path& file) {
+    SaveDialogSeen seen;
+    kvtest::WhenModal<QFileDialog>([&seen, file](QFileDialog* d) {
+        seen = {d->windowTitle(), d->nameFilters(), d->acceptMode()};
+        d->setDirectory(QString::fromStdString(file.parent_path().string()));
+        d->selectFile(QString::fromStdString(file.filename().string()));
+        if (fs::exists(file))
+            kvtest::WhenModal<QMessageBox>([](QMessageBox* box) { box->button(QMessageBox::Yes)->click(); });
+        static_cast<QDialog*>(d)->accept();  // Save
+    });
+    form.SaveToFileItemClick();
+    return seen;
 }
 
 QStringList Column(QTreeWidget* list, int column) {
@@ -152,16 +180,12 @@ private slots:
         QVERIFY(!form.OkItem->isEnabled());
         QVERIFY(form.SaveToFileItem->isEnabled());
 
-        const QString file = QString::fromStdString((dir_->path() / "clip.txt").string());
-        form.askSaveFileName = [&](QWidget*, const QString& title, const QString& filter) {
-            [&] {
-                QCOMPARE(title, QString("Сохранить в файл..."));
-                QCOMPARE(filter, QString("Текстовые файлы (*.txt);;Все файлы (*.*) (*.*)"));
-            }();
-            return file;
-        };
-        form.SaveToFileItemClick();
-        QFile saved(file);
+        const fs::path file = dir_->path() / "clip.txt";
+        const SaveDialogSeen seen = SaveThroughTheDialog(form, file);
+        QCOMPARE(seen.title, QString("Сохранить в файл..."));
+        QCOMPARE(seen.filters, (QStringList{"Текстовые файлы (*.txt)", "Все файлы (*)"}));
+        QCOMPARE(seen.mode, QFileDialog::AcceptSave);
+        QFile saved(QString::fromStdString(file.string()));
         QVERIFY(saved.open(QIODevice::ReadOnly));
         QCOMPARE(saved.readAll(), QByteArray("<b>первый</b>\r\nтекст\r\n") + QByteArray::fromStdString(second) + "\r\n");
         QCOMPARE(saved.permissions() & (QFileDevice::ReadOther | QFileDevice::ReadGroup), QFileDevice::Permissions());
@@ -170,6 +194,34 @@ private slots:
         form.SortByColumn(1);
         QVERIFY(form.SelectedPositions().empty());
         QVERIFY(!form.SaveToFileItem->isEnabled());
+    }
+
+    // Saved into a folder shared with a group: another member's link at the
+    // chosen name is not followed onto the user's private file, the user is
+    // told why nothing was saved, and a file of the user's that is replaced
+    // keeps its mode.
+    void clipboardSaveInASharedFolder() {
+        if (!kvtest::CanChangeUser()) QSKIP("becoming another user needs root");
+        const kvtest::SharedFolder scene(kvtest::ThisUser());
+        const fs::path link = scene.shared / "clip.txt";
+        QCOMPARE(scene.PlantLink(link), std::string());
+        THistoryForm form(desktop_, HistoryMode::Clipboard);
+        form.FillClipboard({{EncodeDate(2024, 1, 2), "text"}});
+        ScriptedPrompts prompts(form);
+        SaveThroughTheDialog(form, link);
+        QVERIFY(scene.Kept());
+        QVERIFY(fs::is_symlink(link));
+        QCOMPARE(int(prompts.asked().size()), 1);
+        QCOMPARE(prompts.asked().at(0).kind, PromptKind::Error);
+        QVERIFY2(prompts.asked().at(0).text.contains("символическую ссылку"), qPrintable(prompts.asked().at(0).text));
+
+        const fs::path mine = scene.shared / "mine.txt";
+        std::ofstream(mine) << "old";
+        fs::permissions(mine, fs::perms(0644));
+        SaveThroughTheDialog(form, mine);
+        QCOMPARE(int(prompts.asked().size()), 1);
+        QCOMPARE(kvtest::ReadFileBytes(mine), std::string("text\r\n"));
+        QCOMPARE(fs::status(mine).permissions(), fs::perms(0644));
     }
 
     void printsCaptionAndCountIntoAPdf() {

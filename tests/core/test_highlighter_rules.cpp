@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "core/base64.h"
 #include "core/errors.h"
 #include "core/highlighter_rules.h"
 #include "support/cp1251.h"
+#include "support/shared_folder.h"
 #include "support/temp_dir.h"
 
 namespace kv {
@@ -224,6 +228,49 @@ TEST(HighlighterRules, Files) {
         }
         EXPECT_EQ(back.Count(), 1) << text;
     }
+}
+
+// A rule file goes where the user says, which may be a folder the user
+// shares with a group: a link another member planted there is not followed
+// onto the user's private file, and a rule file of the user's that is
+// replaced keeps its mode.
+TEST(HighlighterRules, FileInASharedFolder) {
+    if (!kvtest::CanChangeUser()) GTEST_SKIP() << "becoming another user needs root";
+    const kvtest::TestUser user = kvtest::Owner();
+    const kvtest::SharedFolder scene(user);
+    const std::filesystem::path link = scene.shared / "rules.xml";
+    ASSERT_EQ(scene.PlantLink(link), "");
+    const std::filesystem::path mine = scene.shared / "mine.xml";
+    kvtest::WriteCp1251File(mine, "old");
+    ASSERT_EQ(::chown(mine.c_str(), user.uid, user.gid), 0);
+    ASSERT_EQ(::chmod(mine.c_str(), 0644), 0);
+
+    const auto save = [&](const std::filesystem::path& file) {
+        return kvtest::RunAs(user, [&] {
+            TDetailHighlightersList list;
+            list.Add(FullRule());
+            try {
+                list.SaveToFile(file);
+                return std::string("saved");
+            } catch (const Exception& e) {
+                return kvtest::U(e.what());
+            }
+        });
+    };
+    const std::string planted = save(link);
+    EXPECT_NE(planted.find("символическую ссылку"), std::string::npos) << planted;
+    EXPECT_TRUE(scene.Kept());
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+
+    EXPECT_EQ(save(mine), "saved");
+    struct stat st {};
+    ASSERT_EQ(::lstat(mine.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0644u);
+    EXPECT_EQ(st.st_uid, user.uid);
+    TDetailHighlightersList back;
+    back.LoadFromFile(mine);
+    ASSERT_EQ(back.Count(), 1);
+    EXPECT_EQ(back.Items(0), FullRule());
 }
 
 TEST(HighlighterRules, SlowMatchesStopTheWalk) {

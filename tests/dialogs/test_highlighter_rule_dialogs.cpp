@@ -14,6 +14,7 @@
 #include "core/settings_pool.h"
 #include "dialogs/highlighter_rule_dialogs.h"
 #include "support/cp1251.h"
+#include "support/shared_folder.h"
 #include "support/temp_dir.h"
 #include "ui/ask.h"
 #include "ui/qstr.h"
@@ -270,6 +271,27 @@ private slots:
         form.SaveToFileItemClick();
         QCOMPARE(int(prompts.asked().size()), 1);
         QCOMPARE(prompts.asked().at(0).kind, PromptKind::Error);
+    }
+
+    // Saved into a folder shared with a group, where another member made
+    // the chosen name a link to the user's private file: the user is told
+    // why nothing was saved, and the private file is left alone.
+    void anotherUsersLinkIsReportedNotFollowed() {
+        if (!kvtest::CanChangeUser()) QSKIP("becoming another user needs root");
+        const kvtest::SharedFolder scene(kvtest::ThisUser());
+        const std::filesystem::path link = scene.shared / "rules.xml";
+        QCOMPARE(scene.PlantLink(link), std::string());
+        THightlightersListForm form;
+        ScriptedPrompts prompts(form);
+        form.LoadHighlighters(RulesText({Rule("a", 1)}));
+        form.chooseSaveFile = [&](QWidget*, const QString&, const QString&) {
+            return QString::fromStdString(link.string());
+        };
+        form.SaveToFileItemClick();
+        QVERIFY(scene.Kept());
+        QCOMPARE(int(prompts.asked().size()), 1);
+        QCOMPARE(prompts.asked().at(0).kind, PromptKind::Error);
+        QVERIFY2(prompts.asked().at(0).text.contains("символическую ссылку"), qPrintable(prompts.asked().at(0).text));
     }
 
     void cancelledChoosersDoNothing() {

@@ -16,6 +16,7 @@
 
 #include "core/errors.h"
 #include "support/cp1251.h"
+#include "support/shared_folder.h"
 #include "support/temp_dir.h"
 #include "ui/list_print.h"
 
@@ -76,6 +77,34 @@ QString PdfPageText(const QString& file, int page) {
     return Run("pdftotext", {"-layout", "-f", QString::number(page), "-l", QString::number(page), file, "-"});
 }
 
+// A printer set to print into a file in a folder shared with a group, where
+// another member, the moment the printing starts, replaces whatever the
+// output is to be opened by with a link to the user's private file.
+class RacedPrinter : public QPrinter {
+public:
+    RacedPrinter(const SharedFolder& folder, const QString& target)
+        : QPrinter(QPrinter::HighResolution), folder_(folder), target_(target) {
+        setOutputFormat(QPrinter::PdfFormat);
+        setOutputFileName(target);
+    }
+    QPaintEngine* paintEngine() const override {
+        const QString name = outputFileName();
+        if (name != target_ && swapped.isEmpty()) {
+            // The other member reaches this process's own names through its number.
+            QString theirs = name;
+            theirs.replace(QRegularExpression("^/proc/self/"), QString("/proc/%1/").arg(::getpid()));
+            const std::string planted = folder_.PlantLink(theirs.toStdString());
+            swapped = name + ": " + (planted.empty() ? QString("swapped") : QString::fromStdString(planted));
+        }
+        return QPrinter::paintEngine();
+    }
+    mutable QString swapped;  // the name the printing opened, and what became of it
+
+private:
+    const SharedFolder& folder_;
+    QString target_;
+};
+
 }  // namespace
 
 class ListPrintTest : public QObject {
@@ -89,6 +118,7 @@ private slots:
     void picturesAndWholeNumbersInAContactList();
     void longAddressesGiveWayToPhonesAndCaptions();
     void printedFileIsTheOwnersOnly();
+    void printedFileCannotBeRedirectedMeanwhile();
 
 private:
     int PrintToPdf(QStandardItemModel& model, const QString& file, int rows_for_summary);
@@ -319,6 +349,31 @@ void ListPrintTest::printedFileIsTheOwnersOnly() {
     QCOMPARE(files, 2);
 
     QVERIFY_THROWS_EXCEPTION(kv::Exception, printInto(dir / "missing" / "list.pdf"));
+}
+
+// No name of the printing's output can be swapped for a link by another
+// member of a group folder: the PDF lands at the chosen name, as a file of
+// the user's, and the user's private file stays as it was.
+void ListPrintTest::printedFileCannotBeRedirectedMeanwhile() {
+    if (!CanChangeUser()) QSKIP("becoming another user needs root");
+    const SharedFolder scene(ThisUser());
+    const std::filesystem::path target = scene.shared / "list.pdf";
+    QStandardItemModel model;
+    Fill(model, 3);
+    RacedPrinter printer(scene, QString::fromStdString(target.string()));
+    TListViewPrint print(&model, QFont("DejaVu Sans", 9));
+    PrepareStandardListPrint(print, W("Контакты"), 3);
+    print.SetPrinter(&printer);
+    try {
+        print.Print();
+    } catch (const std::exception& e) {
+        QFAIL(e.what());
+    }
+    QVERIFY2(!printer.swapped.isEmpty(), "the printing opened no output");
+    QVERIFY2(scene.Kept(), qPrintable(printer.swapped));
+    QVERIFY2(!std::filesystem::is_symlink(target), qPrintable(printer.swapped));
+    QVERIFY(PdfPageText(QString::fromStdString(target.string()), 1).contains(Q("Иванов 2")));
+    QCOMPARE(printer.outputFileName(), QString::fromStdString(target.string()));
 }
 
 QTEST_MAIN(ListPrintTest)
