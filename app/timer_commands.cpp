@@ -88,6 +88,11 @@ public:
         QObject::connect(
             &popup_, &ReminderPopup::stateChanged, this, [this] { w_.SendMessage(MainMsg::SyncTrayState); },
             Qt::QueuedConnection);
+        // While the pop-up has the keyboard the window's command keys act as
+        // they do in the window.
+        QList<QAction*> commands;
+        for (const CommandDef& def : AllCommands()) commands.append((*this)[def.id]);
+        popup_.CarryCommandKeys(w_.Window(), commands);
         w_.Hooks().checkDates = [this](bool manual) {
             DataFileContents* contents = w_.Contents();
             if (!contents) return true;

@@ -1,5 +1,7 @@
 #include "dialogs/reminder_popup.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -27,6 +29,23 @@ namespace {
 
 constexpr int kPopupWidth = 433;
 constexpr int kShakeSteps = 5;
+
+// The keys the reminder's text acts on (scrolling); typed without Ctrl, Alt
+// or Meta they are the text's, whatever command has them.
+bool TextScrollKey(const QKeyEvent& key) {
+    if (key.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) return false;
+    switch (key.key()) {
+        case Qt::Key_Up:
+        case Qt::Key_Down:
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+        case Qt::Key_Space:
+        case Qt::Key_Backspace:
+        case Qt::Key_Home:
+        case Qt::Key_End: return true;
+        default: return false;
+    }
+}
 
 }  // namespace
 
@@ -109,17 +128,63 @@ void TDisplayRemindDialog::ApplyLanguage() {
     OKBtn->setText(ToQ(LoadStr(Str::PopupOk)));
 }
 
+void TDisplayRemindDialog::CarryCommandKeys(QWidget* window, const QList<QAction*>& commands) {
+    commandWindow_ = window;
+    // Qt matches a command's keys in every window the command was added to.
+    addActions(commands);
+}
+
 void TDisplayRemindDialog::Enqueue(const std::string& text, int timeout_minutes, const TReminderRecord& task,
                                    bool by_timer, TDateTime when) {
     queue_.SetTimeout(timeout_minutes);
     queue_.Push({task.RecordKey(), text, FormatDateTime(LoadStr(Str::PopupTimeLine), when), by_timer});
     ShowHead();
-    if (!isVisible()) {
-        LayOut(queue_.RemindLaterOffered(host_.RemindLaterOption()));
-        show();
+    // A reminder queued behind the one on screen shows up in the caption at
+    // the next second; the window stays where it is.
+    if (isVisible()) return;
+    LayOut(queue_.RemindLaterOffered(host_.RemindLaterOption()));
+    const bool takeKeyboard = MayTakeKeyboard();
+    // Tells the window manager too, which might otherwise give a new
+    // window the keyboard.
+    setAttribute(Qt::WA_ShowWithoutActivating, !takeKeyboard);
+    show();
+    if (takeKeyboard) {
+        raise();
+        activateWindow();
     }
-    raise();
-    activateWindow();
+}
+
+void TDisplayRemindDialog::KeepInFront() {
+    // In front of other programs' windows, but never over a window of ours
+    // the user is in.
+    const QWidget* active = QApplication::activeWindow();
+    if (!active || active == this) raise();
+}
+
+bool TDisplayRemindDialog::MayTakeKeyboard() const {
+    if (QApplication::activeModalWidget()) return false;
+    // From the main window or from another program, not from a window of
+    // ours the user is working in.
+    const QWidget* active = QApplication::activeWindow();
+    return !active || active == commandWindow_;
+}
+
+bool TDisplayRemindDialog::CommandWindowTakesKeys() const {
+    return commandWindow_ && commandWindow_->isVisible() && !commandWindow_->isMinimized() &&
+           !QApplication::activeModalWidget();
+}
+
+bool TDisplayRemindDialog::event(QEvent* event) {
+    // Before Qt matches a key against the commands it asks the focused
+    // control and then the window whether they want the key themselves.
+    // Keys of the controls stop there (the text claims its scroll keys in
+    // its filter); here the commands are held back while their window is
+    // away, so no command acts on a window the user cannot see.
+    if (event->type() == QEvent::ShortcutOverride && !CommandWindowTakesKeys()) {
+        event->accept();
+        return true;
+    }
+    return TZTForm::event(event);
 }
 
 void TDisplayRemindDialog::ShowHead() {
@@ -135,6 +200,9 @@ void TDisplayRemindDialog::ShowHead() {
     QTextCharFormat textFormat;
     textFormat.setFontWeight(QFont::Bold);
     cursor.insertText(ToQ(StringReplaceAll(head.text, "\r\n", "\n")), textFormat);
+    // The text's own cursor at the top too: the text scrolls to it when it
+    // gets the focus.
+    RemindLabel->moveCursor(QTextCursor::Start);
     RemindLabel->verticalScrollBar()->setValue(0);
 }
 
@@ -186,8 +254,8 @@ void TDisplayRemindDialog::closeEvent(QCloseEvent* event) {
 }
 
 void TDisplayRemindDialog::AutoCloseTimerTick() {
-    raise();
-    activateWindow();
+    // Never given the keyboard here.
+    KeepInFront();
     const bool due = queue_.Tick();
     OKBtn->setEnabled(true);
     setWindowTitle(ToQ(queue_.Caption()));
@@ -239,10 +307,15 @@ void TDisplayRemindDialog::ShakeStep() {
     }
     ShakeTimer->stop();
     move(home_);
-    raise();
+    KeepInFront();
 }
 
 bool TDisplayRemindDialog::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == RemindLabel && event->type() == QEvent::ShortcutOverride &&
+        TextScrollKey(*static_cast<QKeyEvent*>(event))) {
+        event->accept();
+        return true;
+    }
     if (watched == RemindLabel && event->type() == QEvent::KeyPress) {
         QScrollBar* bar = RemindLabel->verticalScrollBar();
         switch (static_cast<QKeyEvent*>(event)->key()) {
@@ -266,11 +339,21 @@ ReminderPopup::ReminderPopup(IReminderPopupHost& host, QObject* parent) : QObjec
 
 ReminderPopup::~ReminderPopup() { Free(); }
 
+void ReminderPopup::CarryCommandKeys(QWidget* window, QList<QAction*> commands) {
+    commandWindow_ = window;
+    commands_.clear();
+    for (QAction* a : commands) commands_.append(a);
+}
+
 void ReminderPopup::Show(const std::string& text, int timeout_minutes, const TReminderRecord& task, bool by_timer,
                          TDateTime when) {
     if (!window_) {
         // A window of its own, so it shows while the main window is hidden.
         window_ = new TDisplayRemindDialog(host_);
+        QList<QAction*> commands;
+        for (const QPointer<QAction>& a : commands_)
+            if (a) commands.append(a);
+        if (commandWindow_) window_->CarryCommandKeys(commandWindow_, commands);
         connect(window_, &TDisplayRemindDialog::goToAssociation, this, &ReminderPopup::goToAssociation);
         // Freed only once its own handler has returned.
         connect(window_, &TDisplayRemindDialog::lastClosed, this, &ReminderPopup::Free, Qt::QueuedConnection);

@@ -4,11 +4,19 @@
 // task.  Tasks falling due while it shows wait in its queue and follow one
 // after the other in the same window.
 //
+// It takes the keyboard once, when it first shows, and then only if the
+// user is not in another of the program's windows: its countdown and the
+// reminders queued behind the one on screen leave the keyboard where it is.
+// While it has the keyboard, the main window's command keys still act: the
+// window's commands are the pop-up's too, except for the keys its own
+// controls use.
+//
 // The pop-up keeps record keys, not tasks: what it needs of a task it asks
 // the host for when it needs it, so a task deleted while waiting is passed
 // over.  Its requests to the main window are signals, sent from inside its
 // own handlers: whoever connects them queues them, never runs them inside
 // the call.
+#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -18,6 +26,7 @@
 #include "core/reminder_queue.h"
 #include "ui/zt_form.h"
 
+class QAction;
 class QCheckBox;
 class QLabel;
 class QPushButton;
@@ -52,6 +61,11 @@ public:
     explicit TDisplayRemindDialog(IReminderPopupHost& host);
     void ApplyLanguage() override;
 
+    // The window whose `commands` keep their keys while the pop-up has the
+    // keyboard.  They act only while that window is on screen and no modal
+    // window stands in front of it.
+    void CarryCommandKeys(QWidget* window, const QList<QAction*>& commands);
+
     // Queues one reminder and shows the head.
     void Enqueue(const std::string& text, int timeout_minutes, const TReminderRecord& task, bool by_timer,
                  TDateTime when);
@@ -82,6 +96,7 @@ signals:
     void stateChanged();
 
 protected:
+    bool event(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -94,6 +109,11 @@ private:
     void CloseHead();
     void StartShake();
     void ShakeStep();
+    void KeepInFront();
+    // Whether the window just shown may take the keyboard now.
+    bool MayTakeKeyboard() const;
+    // Whether a key the pop-up does not use may act as a command now.
+    bool CommandWindowTakesKeys() const;
 
     IReminderPopupHost& host_;
     ReminderQueue queue_;
@@ -101,6 +121,7 @@ private:
     // Where the window was put: the shake moves around it, never from a
     // position read back while the window manager may still be placing it.
     QPoint home_;
+    QPointer<QWidget> commandWindow_;
 };
 
 // The one pop-up of a main window: made for the first reminder and freed,
@@ -119,6 +140,9 @@ public:
     // closes by itself).
     void Show(const std::string& text, int timeout_minutes, const TReminderRecord& task, bool by_timer,
               TDateTime when);
+    // The main window and its commands, for every pop-up window made from
+    // now on (see TDisplayRemindDialog::CarryCommandKeys).
+    void CarryCommandKeys(QWidget* window, QList<QAction*> commands);
     // Hides and deletes the window.
     void Free();
     bool Showing() const;
@@ -133,6 +157,8 @@ signals:
 private:
     IReminderPopupHost& host_;
     QPointer<TDisplayRemindDialog> window_;
+    QPointer<QWidget> commandWindow_;
+    QList<QPointer<QAction>> commands_;
 };
 
 }  // namespace kv

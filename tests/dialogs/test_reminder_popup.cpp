@@ -1,7 +1,12 @@
 // The reminder pop-up: its queue, countdown, remind-later and what OK does
-// to the task and asks of the main window.
+// to the task and asks of the main window; when it takes the keyboard, and
+// the main window's command keys while it has it.
+#include <QAction>
 #include <QCheckBox>
+#include <QDialog>
 #include <QLabel>
+#include <QMainWindow>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSpinBox>
@@ -82,6 +87,11 @@ private slots:
     void aTaskDeletedWhileQueuedIsSkipped();
     void textsArePlainAndKeysOnlyScroll();
     void shakeEndsWhereItStarted();
+    void firstShowTakesTheKeyboardOnlyFromTheMainWindow_data();
+    void firstShowTakesTheKeyboardOnlyFromTheMainWindow();
+    void ticksAndQueuedRemindersLeaveTheKeyboardAlone();
+    void commandKeysActWhileThePopUpHasTheKeyboard_data();
+    void commandKeysActWhileThePopUpHasTheKeyboard();
 
 private:
     FakeHost& host() { return *hostObject_; }
@@ -266,6 +276,10 @@ void ReminderPopupTest::textsArePlainAndKeysOnlyScroll() {
     QTextBrowser* label = popup->RemindLabel;
     QScrollBar* bar = label->verticalScrollBar();
     QVERIFY(bar->maximum() > 0);
+    // Clicked into, the text stays at its top.
+    label->setFocus();
+    QTRY_VERIFY(label->hasFocus());
+    QCOMPARE(bar->value(), 0);
     QTest::keyClick(label, Qt::Key_End);
     QCOMPARE(bar->value(), bar->maximum());
     QTest::keyClick(label, Qt::Key_Home);
@@ -288,6 +302,152 @@ void ReminderPopupTest::shakeEndsWhereItStarted() {
     QTRY_VERIFY(xs.size() == 6 && !popup->ShakeTimer->isActive());
     const int x = xs.back();
     QCOMPARE(xs, (std::vector<int>{x - 5, x + 4, x - 3, x + 2, x - 1, x}));
+}
+
+namespace {
+
+// A main window with a command in its menu bar, as the program has them.
+struct CommandWindow {
+    QMainWindow window;
+    QAction* command = nullptr;
+    int runs = 0;
+
+    explicit CommandWindow(const QString& key) {
+        command = window.menuBar()->addMenu("File")->addAction("Command");
+        command->setShortcut(QKeySequence(key));
+        QObject::connect(command, &QAction::triggered, &window, [this] { ++runs; });
+        window.resize(500, 400);
+    }
+    bool ShowActive() {
+        window.show();
+        window.activateWindow();
+        return QTest::qWaitForWindowActive(&window);
+    }
+};
+
+// Counts a window's raises (each sends it a z-order change).
+class RaiseCounter : public QObject {
+public:
+    int raises = 0;
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::ZOrderChange) ++raises;
+        return false;
+    }
+};
+
+}  // namespace
+
+void ReminderPopupTest::firstShowTakesTheKeyboardOnlyFromTheMainWindow_data() {
+    QTest::addColumn<QString>("activeBefore");
+    QTest::addColumn<bool>("takes");
+    QTest::newRow("main window") << "main" << true;
+    QTest::newRow("another window of ours") << "window" << false;
+    QTest::newRow("a modal dialog") << "modal" << false;
+}
+
+void ReminderPopupTest::firstShowTakesTheKeyboardOnlyFromTheMainWindow() {
+    QFETCH(QString, activeBefore);
+    QFETCH(bool, takes);
+    CommandWindow main("Ctrl+F");
+    QVERIFY(main.ShowActive());
+    owner_->CarryCommandKeys(&main.window, {main.command});
+    QDialog other(&main.window);
+    if (activeBefore != "main") {
+        other.setModal(activeBefore == "modal");
+        other.show();
+        other.activateWindow();
+        QTRY_COMPARE(QApplication::activeWindow(), &other);
+    }
+    Show(*host().Add("a"));
+    QVERIFY(ReminderPopup()->isVisible());
+    // What the window manager is told.  This platform makes every window
+    // shown the active one; the desktop test sees where the keyboard goes.
+    QCOMPARE(ReminderPopup()->testAttribute(Qt::WA_ShowWithoutActivating), !takes);
+    if (takes) QTRY_COMPARE(QApplication::activeWindow(), ReminderPopup());
+}
+
+void ReminderPopupTest::ticksAndQueuedRemindersLeaveTheKeyboardAlone() {
+    CommandWindow main("Ctrl+F");
+    QVERIFY(main.ShowActive());
+    owner_->CarryCommandKeys(&main.window, {main.command});
+    Show(*host().Add("a"));
+    TDisplayRemindDialog* popup = ReminderPopup();
+    QTRY_COMPARE(QApplication::activeWindow(), popup);
+    // The user goes back to the main window.
+    main.window.activateWindow();
+    QTRY_COMPARE(QApplication::activeWindow(), &main.window);
+    RaiseCounter counter;
+    popup->installEventFilter(&counter);
+    for (int i = 0; i < 3; ++i) popup->AutoCloseTimerTick();
+    Show(*host().Add("b"));
+    popup->AutoCloseTimerTick();
+    QTest::qWait(50);
+    QCOMPARE(QApplication::activeWindow(), &main.window);
+    QCOMPARE(counter.raises, 0);
+    QCOMPARE(popup->windowTitle(), Q("Напоминание (2)"));
+    // The key the user types there still runs the window's command.
+    QTest::keyClick(main.window.focusWidget() ? main.window.focusWidget() : &main.window, Qt::Key_F,
+                    Qt::ControlModifier);
+    QCOMPARE(main.runs, 1);
+    // The next reminder in line takes the place of the first without
+    // taking the keyboard either.
+    popup->OKBtn->click();
+    QCOMPARE(popup->Queue().Size(), size_t(1));
+    QTest::qWait(50);
+    QCOMPARE(QApplication::activeWindow(), &main.window);
+    QCOMPARE(counter.raises, 0);
+}
+
+void ReminderPopupTest::commandKeysActWhileThePopUpHasTheKeyboard_data() {
+    QTest::addColumn<QString>("commandKey");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<QString>("focus");
+    QTest::addColumn<QString>("mainWindow");
+    QTest::addColumn<bool>("runs");
+    const int ctrl = Qt::ControlModifier, none = Qt::NoModifier;
+    QTest::newRow("Ctrl+F, text") << "Ctrl+F" << int(Qt::Key_F) << ctrl << "text" << "shown" << true;
+    QTest::newRow("Ctrl+F, minutes") << "Ctrl+F" << int(Qt::Key_F) << ctrl << "minutes" << "shown" << true;
+    QTest::newRow("Ctrl+Enter, text") << "Ctrl+Return" << int(Qt::Key_Return) << ctrl << "text" << "shown" << true;
+    QTest::newRow("F3, text") << "F3" << int(Qt::Key_F3) << none << "text" << "shown" << true;
+    // Keys the pop-up's controls use stay theirs.
+    QTest::newRow("End scrolls the text") << "End" << int(Qt::Key_End) << none << "text" << "shown" << false;
+    QTest::newRow("Ctrl+A, minutes") << "Ctrl+A" << int(Qt::Key_A) << ctrl << "minutes" << "shown" << false;
+    // Nothing acts on a window the user cannot see.
+    QTest::newRow("main window hidden") << "Ctrl+F" << int(Qt::Key_F) << ctrl << "text" << "hidden" << false;
+    QTest::newRow("main window minimised") << "Ctrl+F" << int(Qt::Key_F) << ctrl << "text" << "minimised" << false;
+}
+
+void ReminderPopupTest::commandKeysActWhileThePopUpHasTheKeyboard() {
+    QFETCH(QString, commandKey);
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(QString, focus);
+    QFETCH(QString, mainWindow);
+    QFETCH(bool, runs);
+    CommandWindow main(commandKey);
+    QVERIFY(main.ShowActive());
+    owner_->CarryCommandKeys(&main.window, {main.command});
+    std::string many = "long";
+    for (int i = 0; i < 60; ++i) many += "\r\nline";
+    TReminderRecord* task = host().Add("");
+    task->actiontext = many;
+    host().remind_later = true;
+    Show(*task);
+    TDisplayRemindDialog* popup = ReminderPopup();
+    popup->RemindLaterCB->click();  // the minutes box takes keys
+    QTRY_COMPARE(QApplication::activeWindow(), popup);
+    if (mainWindow == "hidden") main.window.hide();
+    if (mainWindow == "minimised") main.window.showMinimized();
+    QTRY_COMPARE(QApplication::activeWindow(), popup);
+    QWidget* target = focus == "text" ? static_cast<QWidget*>(popup->RemindLabel) : popup->RemindValueUpDown;
+    target->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), target);
+    QScrollBar* bar = popup->RemindLabel->verticalScrollBar();
+    QCOMPARE(bar->value(), 0);
+    QTest::keyClick(target, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QCOMPARE(main.runs, runs ? 1 : 0);
+    if (commandKey == "End") QCOMPARE(bar->value(), bar->maximum());
 }
 
 QTEST_MAIN(ReminderPopupTest)
