@@ -303,6 +303,11 @@ void SweepFolder(int folder, const fs::path& folderPath) {
     ::closedir(dir);
 }
 
+// Whether an unnamed file made here can be named at the end: linking by the
+// descriptor alone takes a privilege, the file's entry under /proc does not,
+// but containers and some sandboxes have no /proc.
+bool UnnamedFilesCanBeNamed() { return ::geteuid() == 0 || ::access("/proc/self/fd", X_OK) == 0; }
+
 }  // namespace
 
 // --------------------------------------------------------------- EFileError
@@ -446,16 +451,16 @@ void DurableFileWriter::CreateTemporary() {
     if (const int err = Injected(FileStep::Open, FaultName()))
         Fail("Cannot create", err);
     // Without a name: nobody can open it, and a killed write leaves nothing.
-    // Naming it at the end takes a privilege or the file's entry under /proc.
     int fd = -1;
-    errno = EOPNOTSUPP;
-    if (const int err = Injected(FileStep::Unnamed, FaultName()))
-        errno = err;
-    else if (::geteuid() == 0 || ::access("/proc/self/fd", X_OK) == 0)
+    int err = Injected(FileStep::Unnamed, FaultName());
+    if (!err && UnnamedFilesCanBeNamed()) {
         fd = ::openat(folder_.Get(), ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
-    if (fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
-        // This file system cannot: a name of our mark, made only if new,
-        // never through a link.
+        if (fd < 0) err = errno;
+    }
+    if (fd < 0 && (!err || err == EOPNOTSUPP || err == EISDIR || err == EINVAL)) {
+        // This file system cannot, or the file could not be named at the
+        // end: a name of our mark from the start, made only if new, never
+        // through a link.
         for (int attempt = 0;; ++attempt) {
             const std::string name = TemporaryName(leaf_);
             fd = ::openat(folder_.Get(), name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
@@ -465,8 +470,9 @@ void DurableFileWriter::CreateTemporary() {
             }
             if (errno != EEXIST || attempt > 100) break;
         }
+        if (fd < 0) err = errno;
     }
-    if (fd < 0) Fail("Cannot create", errno);
+    if (fd < 0) Fail("Cannot create", err);
     fd_ = FileHandle(fd);
     // The lock lives on the open file, so a second descriptor of it keeps it
     // past the close before the rename.

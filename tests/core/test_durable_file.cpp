@@ -4,10 +4,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <fcntl.h>
 #include <pwd.h>
+#include <sched.h>
 #include <sys/file.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -17,6 +20,7 @@
 #include "core/durable_file.h"
 #include "support/cp1251.h"
 #include "kv_strings.h"
+#include "support/other_users.h"
 #include "support/temp_dir.h"
 
 using namespace kv;
@@ -454,6 +458,82 @@ TEST(DurableFile, AKilledWriteLeavesNothingBehind) {
     ::waitpid(child, &status, 0);
     EXPECT_EQ(Names(dir.path()), std::vector<std::string>{"list.txt"});
     EXPECT_EQ(ReadFileBytes(dir / "list.txt"), "old");
+}
+
+// Runs `fn` as `user` where /proc is not there, as in some containers and
+// sandboxes: in a child with a mount namespace of its own, an empty file
+// system laid over /proc.  "no namespace: ..." where that cannot be had.
+std::string RunAsWithoutProc(const kvtest::TestUser& user, const std::function<std::string()>& fn) {
+    int out[2];
+    if (::pipe(out) != 0) return "no namespace: pipe";
+    const pid_t pid = ::fork();
+    if (pid < 0) return "no namespace: fork";
+    if (pid == 0) {
+        ::close(out[0]);
+        std::string result;
+        if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            ::mount("none", "/proc", "tmpfs", 0, nullptr) != 0)
+            result = std::string("no namespace: ") + std::strerror(errno);
+        else
+            result = kvtest::RunAs(user, fn);
+        (void)!::write(out[1], result.data(), result.size());
+        ::_exit(0);
+    }
+    ::close(out[1]);
+    std::string result;
+    char buf[4096];
+    for (ssize_t n; (n = ::read(out[0], buf, sizeof buf)) != 0;) {
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) break;
+        result.append(buf, std::size_t(n));
+    }
+    ::close(out[0]);
+    ::waitpid(pid, nullptr, 0);
+    return result;
+}
+
+// Without /proc a user who is not root cannot give an unnamed file a name,
+// so the temporary file is named from the start: every kind of write still
+// lands, and leaves nothing beside the file.
+TEST(DurableFile, WithoutProcAUserWhoIsNotRootStillWrites) {
+    if (!kvtest::CanChangeUser()) GTEST_SKIP() << "becoming another user needs root";
+    TempDir dir;
+    const fs::path home = dir / "home";
+    fs::create_directories(home);
+    ASSERT_EQ(::chown(home.c_str(), kvtest::Owner().uid, kvtest::Owner().gid), 0);
+    ::chmod(home.c_str(), 0700);
+    const struct {
+        const char* what;
+        std::function<void(const fs::path&)> write;
+    } writes[] = {
+        {"the program's own file", [](const fs::path& f) { WriteWholeFile(f, std::string_view("new")); }},
+        {"a place the user chose", [](const fs::path& f) { WriteUserFile(f, "new"); }},
+        {"in steps", [](const fs::path& f) {
+             DurableFileWriter w(f);
+             w.Write("new");
+             w.Flush();
+             w.Commit();
+         }},
+    };
+    for (const auto& w : writes) {
+        SCOPED_TRACE(w.what);
+        const fs::path file = home / "list.txt";
+        WriteBytes(file, "old");
+        ASSERT_EQ(::chown(file.c_str(), kvtest::Owner().uid, kvtest::Owner().gid), 0);
+        const std::string result = RunAsWithoutProc(kvtest::Owner(), [&] {
+            if (::access("/proc/self/fd", F_OK) == 0) return std::string("/proc is still there");
+            try {
+                w.write(file);
+                return std::string("written");
+            } catch (const EFileError& e) {
+                return std::string("refused: ") + e.what();
+            }
+        });
+        if (result.rfind("no namespace", 0) == 0) GTEST_SKIP() << result;
+        EXPECT_EQ(result, "written");
+        EXPECT_EQ(ReadFileBytes(file), "new");
+        EXPECT_EQ(Names(home), std::vector<std::string>{"list.txt"});
+    }
 }
 
 TEST(LockedAppend, ALinkInPlaceOfTheLogIsRefused) {
