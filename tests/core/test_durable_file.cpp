@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <thread>
 #include <fcntl.h>
 #include <pwd.h>
 #include <sched.h>
@@ -226,8 +229,8 @@ TEST(DurableFile, ReadWholeFileSaysWhy) {
     EXPECT_EQ(out, "12345");
 }
 
-// What a killed write left is swept at the next start, once it is some
-// minutes old; a name of this program's mark is all that is ever swept.
+// What a killed write left is swept at the next start, however recently it
+// was killed; a name of this program's mark is all that is ever swept.
 TEST(DurableFile, LeftoverTemporariesAreRemovedAndNothingElse) {
     TempDir dir;
     fs::path killed;
@@ -244,11 +247,6 @@ TEST(DurableFile, LeftoverTemporariesAreRemovedAndNothingElse) {
                                            ".Zt.zt.kvarnel-tmp."};
     for (const std::string& keep : kept) WriteBytes(dir / keep, "x");
     RemoveLeftoverTemporaries(dir.path());
-    EXPECT_TRUE(fs::exists(killed)) << "a fresh one may be a write that has just named its file";
-    {
-        ScopedSweepClockAhead later(6 * 60);
-        RemoveLeftoverTemporaries(dir.path());
-    }
     EXPECT_FALSE(fs::exists(killed));
     const auto names = Names(dir.path());
     EXPECT_EQ(names.size(), kept.size() + 1) << "the one with 7 random characters stays too";
@@ -351,11 +349,11 @@ TEST(UserChosenPlace, AReplacedFileKeepsItsModeANewOneIsOwnerOnly) {
 }
 
 // The sweep before a write to a place the user chose takes what killed
-// writes of this program left, and nothing else: not a user's file that only
+// writes of this program left, fresh or not, and nothing else: not a user's file that only
 // looks like a temporary one, not another program's write in progress, not
 // a write of ours still going on or one that has just begun (another export
 // into the same folder), not another user's file, not a link.
-TEST(DurableFile, TheSweepLeavesEverythingButOurStaleFilesAlone) {
+TEST(DurableFile, TheSweepLeavesEverythingButOurLeftoversAlone) {
     TempDir dir;
     const bool root = ::geteuid() == 0;
     const std::string stale = ".list.txt.kvarnel-tmp.AbC123", foreign = ".list.txt.kvarnel-tmp.XyZ789",
@@ -372,19 +370,14 @@ TEST(DurableFile, TheSweepLeavesEverythingButOurStaleFilesAlone) {
     DurableFileWriter inProgress(dir / "list.txt");
     inProgress.Write("going on");
     inProgress.Flush();  // named, not yet renamed: still being written
-    // Another export into the folder has just made its file.
-    const std::string fresh = ".other.txt.kvarnel-tmp.Fr3sh0";
-    WriteBytes(dir / fresh, "half");
-    WriteUserFile(dir / "other.txt", "exported");
-    EXPECT_TRUE(fs::exists(dir / fresh)) << "a write that has just begun was removed";
-    EXPECT_TRUE(fs::exists(dir / stale)) << "it is not stale yet";
-    fs::remove(dir / fresh);
     {
-        ScopedSweepClockAhead later(6 * 60);
-        RemoveLeftoverTemporaries(dir.path());
-        WriteBytes(dir / stale, "half");
-        WriteUserFile(dir / "other.txt", "exported again");
+        // Another export into the folder has just made its file.
+        const ScopedFileFaults noUnnamed{{FileStep::Unnamed, EOPNOTSUPP}};
+        DurableFileWriter begun(dir / "other.txt", kUserChosenPlace);
+        WriteUserFile(dir / "other.txt", "exported");
+        EXPECT_TRUE(fs::exists(begun.TempFile())) << "a write that has just begun was removed";
     }
+    RemoveLeftoverTemporaries(dir.path());
     const auto names = Names(dir.path());
     auto has = [&](const std::string& n) { return std::find(names.begin(), names.end(), n) != names.end(); };
     EXPECT_FALSE(has(stale));
@@ -396,13 +389,14 @@ TEST(DurableFile, TheSweepLeavesEverythingButOurStaleFilesAlone) {
     }
     inProgress.Commit();
     EXPECT_EQ(ReadFileBytes(dir / "list.txt"), "going on");
-    EXPECT_EQ(ReadFileBytes(dir / "other.txt"), "exported again");
+    EXPECT_EQ(ReadFileBytes(dir / "other.txt"), "exported");
 }
 
 // Where the file system has no unnamed files, the temporary file is named
 // with the program's mark from the start and locked all along: a sweep
-// leaves it while it is written, the write ends as any other, and what a
-// killed one left goes once it is stale.
+// leaves it while it is written, the write ends as any other, and what
+// killed ones left goes at the next sweep, however young, while a write
+// still going on in another process keeps its file.
 TEST(DurableFile, WithoutUnnamedFilesANamedLockedOneServes) {
     TempDir dir;
     const ScopedFileFaults noUnnamed{{FileStep::Unnamed, EOPNOTSUPP}};
@@ -414,7 +408,6 @@ TEST(DurableFile, WithoutUnnamedFilesANamedLockedOneServes) {
         EXPECT_EQ(name.rfind(".list.txt.kvarnel-tmp.", 0), 0u) << name;
         EXPECT_EQ(ModeOf(w.TempFile()), 0600u);
         w.Write("new");
-        const ScopedSweepClockAhead later(6 * 60);
         RemoveLeftoverTemporaries(dir.path());
         EXPECT_TRUE(fs::exists(w.TempFile())) << "a write in progress was swept";
         w.Commit();
@@ -423,20 +416,75 @@ TEST(DurableFile, WithoutUnnamedFilesANamedLockedOneServes) {
     EXPECT_EQ(ModeOf(dir / "list.txt"), 0644u);
     EXPECT_EQ(Names(dir.path()), std::vector<std::string>{"list.txt"});
 
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        DurableFileWriter w(dir / "list.txt");
-        w.Write("half");
-        ::_exit(0);  // killed: nothing cleans up
+    constexpr int kKilled = 20;
+    for (int i = 0; i < kKilled; ++i) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            DurableFileWriter w(dir / (i % 2 ? "list.txt" : "Zt.zt"));
+            w.Write(kBig);
+            ::_exit(0);  // killed: nothing cleans up
+        }
+        ::waitpid(child, nullptr, 0);
     }
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    EXPECT_EQ(Names(dir.path()).size(), 2u);
-    const ScopedSweepClockAhead later(6 * 60);
+    // A write going on in another process, waiting for word to finish.
+    int go[2], ready[2];
+    ASSERT_EQ(::pipe(go), 0);
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t writer = ::fork();
+    ASSERT_GE(writer, 0);
+    if (writer == 0) {
+        DurableFileWriter w(dir / "list.txt");
+        w.Write("from the live writer");
+        (void)!::write(ready[1], "r", 1);
+        char byte;
+        (void)!::read(go[0], &byte, 1);
+        w.Commit();
+        ::_exit(0);
+    }
+    char byte;
+    ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+    EXPECT_EQ(Names(dir.path()).size(), 1u + kKilled + 1);
     RemoveLeftoverTemporaries(dir.path());
+    EXPECT_EQ(Names(dir.path()).size(), 2u) << "killed writes' files were kept, or the live one was swept";
+    (void)!::write(go[1], "g", 1);
+    int status = 0;
+    ::waitpid(writer, &status, 0);
+    for (int fd : {go[0], go[1], ready[0], ready[1]}) ::close(fd);
     EXPECT_EQ(Names(dir.path()), std::vector<std::string>{"list.txt"});
-    EXPECT_EQ(ReadFileBytes(dir / "list.txt"), "new");
+    EXPECT_EQ(ReadFileBytes(dir / "list.txt"), "from the live writer");
+}
+
+// Sweeps that meet named temporary files at every moment of their making
+// take none of a write going on: every write lands.
+TEST(DurableFile, SweepsBesideWritesTakeNoWriteInProgress) {
+    TempDir dir;
+    const ScopedFileFaults noUnnamed{{FileStep::Unnamed, EOPNOTSUPP}};
+    std::atomic<bool> done{false};
+    std::thread sweeper([&] {
+        while (!done) RemoveLeftoverTemporaries(dir.path());
+    });
+    auto writes = [&](const std::string& leaf) {
+        std::string failures;
+        for (int i = 0; i < 300; ++i) {
+            try {
+                WriteUserFile(dir / leaf, std::to_string(i));
+            } catch (const EFileError& e) {
+                failures += std::string(e.what()) + "\n";
+            }
+        }
+        return failures;
+    };
+    std::string other;
+    std::thread second([&] { other = writes("b.txt"); });
+    const std::string first = writes("a.txt");
+    second.join();
+    done = true;
+    sweeper.join();
+    EXPECT_EQ(first + other, "");
+    EXPECT_EQ(ReadFileBytes(dir / "a.txt"), "299");
+    EXPECT_EQ(ReadFileBytes(dir / "b.txt"), "299");
+    EXPECT_EQ(Names(dir.path()), (std::vector<std::string>{"a.txt", "b.txt"}));
 }
 
 // Where the file system has them, a write in progress has no name at all,
