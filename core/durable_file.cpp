@@ -221,6 +221,18 @@ Resolved Resolve(const fs::path& target, Links rule) {
             r.leaf = part;
             break;
         }
+        if (!last && S_ISDIR(st.st_mode)) {
+            // A folder now, where a moment ago it was not: someone swaps a
+            // folder and a link there.  Where others may write, that is a
+            // link not to be followed; elsewhere this very folder serves,
+            // as a link there would have been followed.
+            struct stat folder {};
+            if (rule == Links::FollowTrusted && (::fstat(r.folder.Get(), &folder) != 0 || OthersMayWrite(folder)))
+                RefuseLink(target, r.folderPath / part);
+            r.folder = std::move(node);
+            r.folderPath /= part;
+            continue;
+        }
         if (!S_ISLNK(st.st_mode)) {
             if (!last) Throw(failedStep, target, ENOTDIR);
             r.leaf = part;
