@@ -96,9 +96,12 @@ bool IsTemporaryName(const std::string& name) {
 
 std::string TemporaryName(const std::string& leaf) { return "." + leaf + kTempMark + RandomSuffix(); }
 
-[[noreturn]] void Throw(const char* step, const fs::path& file, int error) {
+// The failure as the log keeps it, and as the user is told it: for a
+// place the user chose, in the words the data file's failures use.
+[[noreturn]] void Throw(const char* step, const fs::path& file, int error, bool inUserWords) {
     const EFileError e(step, file, error);
     Note(e.what());
+    if (inUserWords) throw EFileError(step, file, error, FileNotWrittenText(file, error));
     throw e;
 }
 
@@ -157,10 +160,11 @@ FileHandle OpenFolderWithoutLinks(const fs::path& folder) {
 // folder it lies in.
 Resolved Resolve(const fs::path& target, Links rule) {
     constexpr int kMaxLinks = 40;  // as the kernel counts
+    const bool userWords = rule == Links::FollowTrusted;
     std::error_code ec;
     const fs::path absolute = fs::absolute(target, ec);
-    if (ec) Throw("Cannot follow the link", target, ec.value());
-    if (!absolute.has_filename()) Throw("Cannot create", target, EISDIR);
+    if (ec) Throw("Cannot follow the link", target, ec.value(), userWords);
+    if (!absolute.has_filename()) Throw("Cannot create", target, EISDIR, userWords);
 
     std::deque<std::string> rest;
     Resolved r;
@@ -176,7 +180,7 @@ Resolved Resolve(const fs::path& target, Links rule) {
         r.folderPath = absolute.root_path();
         for (const fs::path& part : absolute.relative_path()) rest.push_back(part.string());
     }
-    if (!r.folder.Valid()) Throw("Cannot open the folder of", target, errno);
+    if (!r.folder.Valid()) Throw("Cannot open the folder of", target, errno, userWords);
 
     int links = 0;
     bool finalViaLink = false;   // the last name came from a link
@@ -192,10 +196,10 @@ Resolved Resolve(const fs::path& target, Links rule) {
         const bool last = rest.empty();
         if (part == "..") {
             FileHandle up(::openat(r.folder.Get(), "..", O_PATH | O_DIRECTORY | O_CLOEXEC));
-            if (!up.Valid()) Throw(failedStep, target, errno);
+            if (!up.Valid()) Throw(failedStep, target, errno, userWords);
             r.folder = std::move(up);
             r.folderPath = r.folderPath.parent_path();
-            if (last) Throw("Cannot create", target, EISDIR);
+            if (last) Throw("Cannot create", target, EISDIR, userWords);
             continue;
         }
         if (!last) {
@@ -205,7 +209,7 @@ Resolved Resolve(const fs::path& target, Links rule) {
                 r.folderPath /= part;
                 continue;
             }
-            if (errno != ELOOP && errno != ENOTDIR) Throw(failedStep, target, errno);
+            if (errno != ELOOP && errno != ENOTDIR) Throw(failedStep, target, errno, userWords);
         }
         // A name that is not (or, at the end, may not be) a folder: the
         // target itself, or a link.
@@ -213,11 +217,11 @@ Resolved Resolve(const fs::path& target, Links rule) {
         struct stat st {};
         if (!node.Valid() || ::fstat(node.Get(), &st) != 0) {
             const int err = errno;
-            if (!last) Throw(failedStep, target, err);
+            if (!last) Throw(failedStep, target, err, userWords);
             // As for the program's own files: a link that points nowhere is
             // refused rather than made into a file.
-            if (err == ENOENT && finalViaLink) Throw("Cannot follow the link", target, ENOENT);
-            if (err != ENOENT) Throw("Cannot create", target, err);
+            if (err == ENOENT && finalViaLink) Throw("Cannot follow the link", target, ENOENT, userWords);
+            if (err != ENOENT) Throw("Cannot create", target, err, userWords);
             r.leaf = part;
             break;
         }
@@ -234,7 +238,7 @@ Resolved Resolve(const fs::path& target, Links rule) {
             continue;
         }
         if (!S_ISLNK(st.st_mode)) {
-            if (!last) Throw(failedStep, target, ENOTDIR);
+            if (!last) Throw(failedStep, target, ENOTDIR, userWords);
             r.leaf = part;
             break;
         }
@@ -246,11 +250,11 @@ Resolved Resolve(const fs::path& target, Links rule) {
             struct stat folder {};
             if (::fstat(r.folder.Get(), &folder) != 0 || OthersMayWrite(folder)) RefuseLink(target, r.folderPath / part);
         }
-        if (++links > kMaxLinks) Throw("Cannot follow the link", target, ELOOP);
+        if (++links > kMaxLinks) Throw("Cannot follow the link", target, ELOOP, userWords);
         std::string to(std::size_t(PATH_MAX), '\0');
         const ssize_t n = ::readlinkat(node.Get(), "", to.data(), to.size());
-        if (n < 0) Throw("Cannot follow the link", target, errno);
-        if (n == 0) Throw("Cannot follow the link", target, ENOENT);
+        if (n < 0) Throw("Cannot follow the link", target, errno, userWords);
+        if (n == 0) Throw("Cannot follow the link", target, ENOENT, userWords);
         to.resize(std::size_t(n));
         if (last) finalViaLink = true;
         const fs::path linked(to);
@@ -261,10 +265,10 @@ Resolved Resolve(const fs::path& target, Links rule) {
         if (linked.is_absolute()) {
             r.folder = OpenRoot();
             r.folderPath = linked.root_path();
-            if (!r.folder.Valid()) Throw("Cannot open the folder of", target, errno);
+            if (!r.folder.Valid()) Throw("Cannot open the folder of", target, errno, userWords);
         }
     }
-    if (r.leaf.empty()) Throw("Cannot create", target, EISDIR);
+    if (r.leaf.empty()) Throw("Cannot create", target, EISDIR, userWords);
     return r;
 }
 
@@ -343,6 +347,30 @@ int MakeLockedTemporary(int folder, const std::string& leaf, std::string& name, 
 }  // namespace
 
 // --------------------------------------------------------------- EFileError
+
+namespace {
+
+struct ErrorReason {
+    int error;
+    Str text;
+};
+const ErrorReason kErrorReasons[] = {
+    {EACCES, Str::ErrnoNoAccess},      {EPERM, Str::ErrnoNoAccess},  {EROFS, Str::ErrnoReadOnlyFs},
+    {ENOSPC, Str::ErrnoNoSpace},       {EDQUOT, Str::ErrnoQuota},    {ENOENT, Str::ErrnoNotFound},
+    {ELOOP, Str::ErrnoLinkInPlace},
+};
+
+}  // namespace
+
+std::string SystemErrorText(int error) {
+    for (const auto& r : kErrorReasons)
+        if (r.error == error) return LoadStr(r.text);
+    return std::strerror(error);
+}
+
+std::string FileNotWrittenText(const fs::path& file, int error) {
+    return Format(LoadStr(Str::MainSaveFailedReason), {Utf8ToCp1251(file.string()), SystemErrorText(error)});
+}
 
 EFileError::EFileError(std::string step, fs::path file, int error)
     : Exception(step + " \"" + Utf8ToCp1251(file.string()) + "\": " + std::strerror(error)),
@@ -556,9 +584,7 @@ void DurableFileWriter::Fail(const char* step, int error) {
         tempName_.clear();
     }
     lockHold_.Reset();
-    const EFileError e(step, target_, error);
-    Note(e.what());
-    throw e;
+    Throw(step, target_, error, userPlace_);
 }
 
 void DurableFileWriter::Write(std::string_view bytes) {

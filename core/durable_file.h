@@ -57,6 +57,11 @@ namespace kv {
 // A failed file operation.  what() (Windows-1251) says what was being done,
 // to which file and why, e.g.
 //   Cannot write "/home/u/.local/share/kvarnel/Zt.zt": No space left on device
+// for the program's own files (their callers tell the user with
+// FileNotWrittenText), and is the user's own words at once for a place the
+// user chose, where the caller shows it as it is:
+//   Файл "/home/u/list.txt" не записан: на диске нет свободного места.
+// The debug log keeps the first form in both cases.
 class EFileError : public Exception {
 public:
     EFileError(std::string step, std::filesystem::path file, int error);
@@ -71,6 +76,13 @@ private:
     std::filesystem::path file_;
     int error_;
 };
+
+// The system's reason (errno) why a file could not be taken or written, for
+// the user, Windows-1251: the reasons people meet in Russian, in lower case
+// to stand after a colon; any other in the system's own words.
+std::string SystemErrorText(int error);
+// "The file was not written" with that reason: how a failed write is told.
+std::string FileNotWrittenText(const std::filesystem::path& file, int error);
 
 // Owns one open file descriptor.
 class FileHandle {

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <thread>
 #include <fcntl.h>
@@ -323,6 +324,43 @@ TEST(UserChosenPlace, ALinkOfAnotherUserInASharedFolderIsNotFollowed) {
         EXPECT_TRUE(fs::is_symlink(shared / "export.txt"));
     }
     EXPECT_EQ(Names(home), std::vector<std::string>{"precious.txt"}) << "a temporary file was left";
+}
+
+// A failed write to a place the user chose is told in the user's words, as
+// the data file's are, at whatever step it fails; the log keeps the step.
+TEST(UserChosenPlace, FailuresAreToldInTheUsersWords) {
+    const struct {
+        const char* what;
+        std::optional<FileFault> fault;
+        const char* folder;
+        std::string reason;  // UTF-8
+        const char* logged;
+    } cases[] = {
+        {"missing folder", std::nullopt, "missing", "файл или каталог не существует", "Cannot create"},
+        {"no access", FileFault{FileStep::Open, EACCES, "list.txt"}, "", "нет прав доступа", "Cannot create"},
+        {"disk full", FileFault{FileStep::Write, ENOSPC, "list.txt", 10}, "", "на диске нет свободного места", "Cannot write"},
+        {"read-only at the rename", FileFault{FileStep::Rename, EROFS, "list.txt"}, "", "файловая система доступна только для чтения",
+         "Cannot replace"},
+        {"another reason", FileFault{FileStep::Sync, EIO, "list.txt"}, "", std::strerror(EIO), "Cannot flush"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        DebugLogHere log;
+        const fs::path file = dir.path() / c.folder / "list.txt";
+        try {
+            std::optional<ScopedFileFaults> fault;
+            if (c.fault) fault.emplace(std::initializer_list<FileFault>{*c.fault});
+            WriteUserFile(file, kBig);
+            ADD_FAILURE() << "no error raised";
+        } catch (const EFileError& e) {
+            EXPECT_EQ(U(e.what()), "Файл \"" + file.string() + "\" не записан: " + c.reason + ".");
+            EXPECT_NE(log.Text().find(std::string(c.logged) + " \"" + file.string()),
+                      std::string::npos)
+                << log.Text();
+        }
+        EXPECT_EQ(Names(dir.path()), std::vector<std::string>{}) << "a file or a temporary one was left";
+    }
 }
 
 TEST(UserChosenPlace, AReplacedFileKeepsItsModeANewOneIsOwnerOnly) {
