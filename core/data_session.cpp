@@ -146,8 +146,7 @@ void CopyRecordLists(const DataFileContents& from, DataFileContents& to) {
 
 std::string SaveErrorText(const std::exception& e) {
     if (const auto* file = dynamic_cast<const EFileError*>(&e))
-        return Format(LoadStr(Str::MainSaveFailedReason),
-                      {Utf8ToCp1251(file->File().string()), SystemErrorText(file->Error())});
+        return FileNotWrittenText(file->File(), file->Error());
     return e.what();
 }
 

@@ -634,14 +634,8 @@ public:
             return;
         }
         // Named like every temporary file, so one left by a crash is removed
-        // at a later start.
-        linked_ = TemporaryNameBeside(backup);
-        int err = fsop::Link(oldFile, linked_);
-        if (err == EEXIST) {
-            linked_ = TemporaryNameBeside(backup);
-            err = fsop::Link(oldFile, linked_);
-        }
-        if (err == 0) return;
+        // at a later start, and locked so that no sweep takes it before.
+        if (LinkBesideLocked(oldFile, backup, linked_, linkLock_) == 0) return;
         linked_.clear();
         writer_ = std::make_unique<DurableFileWriter>(backup, false);
         std::string bytes;
@@ -666,6 +660,7 @@ public:
 
 private:
     std::filesystem::path backup_, linked_;
+    FileHandle linkLock_;
     std::unique_ptr<DurableFileWriter> writer_;
 };
 

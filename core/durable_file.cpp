@@ -35,9 +35,6 @@ constexpr std::size_t kCopyChunk = 1 << 20;
 // files so, and a user who does is unlikely to leave one untouched for long.
 constexpr const char* kTempMark = ".kvarnel-tmp.";
 constexpr std::size_t kTempRandomChars = 6;
-// A temporary file untouched for this long is no write in progress: a
-// writer renames it within moments of naming it.
-constexpr time_t kStaleAfterSeconds = 5 * 60;
 
 // Set while a log is being rotated: a failure there must not be logged
 // through the very log that is being written.
@@ -46,7 +43,6 @@ thread_local bool t_quiet = false;
 struct FaultTable {
     std::mutex lock;
     std::vector<FileFault> faults;
-    std::int64_t sweepClockAhead = 0;
 };
 FaultTable& Faults() {
     static FaultTable table;
@@ -100,9 +96,12 @@ bool IsTemporaryName(const std::string& name) {
 
 std::string TemporaryName(const std::string& leaf) { return "." + leaf + kTempMark + RandomSuffix(); }
 
-[[noreturn]] void Throw(const char* step, const fs::path& file, int error) {
+// The failure as the log keeps it, and as the user is told it: for a
+// place the user chose, in the words the data file's failures use.
+[[noreturn]] void Throw(const char* step, const fs::path& file, int error, bool inUserWords) {
     const EFileError e(step, file, error);
     Note(e.what());
+    if (inUserWords) throw EFileError(step, file, error, FileNotWrittenText(file, error));
     throw e;
 }
 
@@ -161,10 +160,11 @@ FileHandle OpenFolderWithoutLinks(const fs::path& folder) {
 // folder it lies in.
 Resolved Resolve(const fs::path& target, Links rule) {
     constexpr int kMaxLinks = 40;  // as the kernel counts
+    const bool userWords = rule == Links::FollowTrusted;
     std::error_code ec;
     const fs::path absolute = fs::absolute(target, ec);
-    if (ec) Throw("Cannot follow the link", target, ec.value());
-    if (!absolute.has_filename()) Throw("Cannot create", target, EISDIR);
+    if (ec) Throw("Cannot follow the link", target, ec.value(), userWords);
+    if (!absolute.has_filename()) Throw("Cannot create", target, EISDIR, userWords);
 
     std::deque<std::string> rest;
     Resolved r;
@@ -180,7 +180,7 @@ Resolved Resolve(const fs::path& target, Links rule) {
         r.folderPath = absolute.root_path();
         for (const fs::path& part : absolute.relative_path()) rest.push_back(part.string());
     }
-    if (!r.folder.Valid()) Throw("Cannot open the folder of", target, errno);
+    if (!r.folder.Valid()) Throw("Cannot open the folder of", target, errno, userWords);
 
     int links = 0;
     bool finalViaLink = false;   // the last name came from a link
@@ -196,10 +196,10 @@ Resolved Resolve(const fs::path& target, Links rule) {
         const bool last = rest.empty();
         if (part == "..") {
             FileHandle up(::openat(r.folder.Get(), "..", O_PATH | O_DIRECTORY | O_CLOEXEC));
-            if (!up.Valid()) Throw(failedStep, target, errno);
+            if (!up.Valid()) Throw(failedStep, target, errno, userWords);
             r.folder = std::move(up);
             r.folderPath = r.folderPath.parent_path();
-            if (last) Throw("Cannot create", target, EISDIR);
+            if (last) Throw("Cannot create", target, EISDIR, userWords);
             continue;
         }
         if (!last) {
@@ -209,7 +209,7 @@ Resolved Resolve(const fs::path& target, Links rule) {
                 r.folderPath /= part;
                 continue;
             }
-            if (errno != ELOOP && errno != ENOTDIR) Throw(failedStep, target, errno);
+            if (errno != ELOOP && errno != ENOTDIR) Throw(failedStep, target, errno, userWords);
         }
         // A name that is not (or, at the end, may not be) a folder: the
         // target itself, or a link.
@@ -217,16 +217,28 @@ Resolved Resolve(const fs::path& target, Links rule) {
         struct stat st {};
         if (!node.Valid() || ::fstat(node.Get(), &st) != 0) {
             const int err = errno;
-            if (!last) Throw(failedStep, target, err);
+            if (!last) Throw(failedStep, target, err, userWords);
             // As for the program's own files: a link that points nowhere is
             // refused rather than made into a file.
-            if (err == ENOENT && finalViaLink) Throw("Cannot follow the link", target, ENOENT);
-            if (err != ENOENT) Throw("Cannot create", target, err);
+            if (err == ENOENT && finalViaLink) Throw("Cannot follow the link", target, ENOENT, userWords);
+            if (err != ENOENT) Throw("Cannot create", target, err, userWords);
             r.leaf = part;
             break;
         }
+        if (!last && S_ISDIR(st.st_mode)) {
+            // A folder now, where a moment ago it was not: someone swaps a
+            // folder and a link there.  Where others may write, that is a
+            // link not to be followed; elsewhere this very folder serves,
+            // as a link there would have been followed.
+            struct stat folder {};
+            if (rule == Links::FollowTrusted && (::fstat(r.folder.Get(), &folder) != 0 || OthersMayWrite(folder)))
+                RefuseLink(target, r.folderPath / part);
+            r.folder = std::move(node);
+            r.folderPath /= part;
+            continue;
+        }
         if (!S_ISLNK(st.st_mode)) {
-            if (!last) Throw(failedStep, target, ENOTDIR);
+            if (!last) Throw(failedStep, target, ENOTDIR, userWords);
             r.leaf = part;
             break;
         }
@@ -238,11 +250,11 @@ Resolved Resolve(const fs::path& target, Links rule) {
             struct stat folder {};
             if (::fstat(r.folder.Get(), &folder) != 0 || OthersMayWrite(folder)) RefuseLink(target, r.folderPath / part);
         }
-        if (++links > kMaxLinks) Throw("Cannot follow the link", target, ELOOP);
+        if (++links > kMaxLinks) Throw("Cannot follow the link", target, ELOOP, userWords);
         std::string to(std::size_t(PATH_MAX), '\0');
         const ssize_t n = ::readlinkat(node.Get(), "", to.data(), to.size());
-        if (n < 0) Throw("Cannot follow the link", target, errno);
-        if (n == 0) Throw("Cannot follow the link", target, ENOENT);
+        if (n < 0) Throw("Cannot follow the link", target, errno, userWords);
+        if (n == 0) Throw("Cannot follow the link", target, ENOENT, userWords);
         to.resize(std::size_t(n));
         if (last) finalViaLink = true;
         const fs::path linked(to);
@@ -253,10 +265,10 @@ Resolved Resolve(const fs::path& target, Links rule) {
         if (linked.is_absolute()) {
             r.folder = OpenRoot();
             r.folderPath = linked.root_path();
-            if (!r.folder.Valid()) Throw("Cannot open the folder of", target, errno);
+            if (!r.folder.Valid()) Throw("Cannot open the folder of", target, errno, userWords);
         }
     }
-    if (r.leaf.empty()) Throw("Cannot create", target, EISDIR);
+    if (r.leaf.empty()) Throw("Cannot create", target, EISDIR, userWords);
     return r;
 }
 
@@ -264,7 +276,10 @@ Resolved Resolve(const fs::path& target, Links rule) {
 // nor flushed).
 FileHandle Reopen(int folder) { return FileHandle(::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)); }
 
-// Removes the stale temporary files of this program from an open folder.
+// Removes the temporary files of this program that no writer holds from an
+// open folder.  Every writer locks its file before the file can be found
+// (see MakeLockedTemporary) and holds the lock until the rename, so a free
+// one is what a killed write left, however young it is.
 void SweepFolder(int folder, const fs::path& folderPath) {
     FileHandle listed = Reopen(folder);
     if (!listed.Valid()) return;
@@ -272,11 +287,6 @@ void SweepFolder(int folder, const fs::path& folderPath) {
     if (!dir) return;
     listed.Release();  // the DIR owns it now
     const uid_t me = ::geteuid();
-    time_t now = ::time(nullptr);
-    {
-        std::lock_guard<std::mutex> guard(Faults().lock);
-        now += static_cast<time_t>(Faults().sweepClockAhead);
-    }
     while (const dirent* entry = ::readdir(dir)) {
         const std::string name = entry->d_name;
         if (!IsTemporaryName(name)) continue;
@@ -284,16 +294,13 @@ void SweepFolder(int folder, const fs::path& folderPath) {
         if (::fstatat(folder, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(named.st_mode) ||
             named.st_uid != me)
             continue;
-        // Naming a file (the link into place) sets its change time, so a
-        // write that has just named its file looks fresh however old its
-        // bytes are.
-        if (now - std::max(named.st_mtime, named.st_ctime) < kStaleAfterSeconds) continue;
         FileHandle fd(::openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
         struct stat held {};
         if (!fd.Valid() || ::fstat(fd.Get(), &held) != 0 || held.st_ino != named.st_ino || held.st_dev != named.st_dev)
             continue;
-        // A writer holds its temporary file locked until the rename.
         if (::flock(fd.Get(), LOCK_EX | LOCK_NB) != 0) continue;
+        // Still the file locked: a writer that made a new one under the
+        // name meanwhile would not have it swept.
         struct stat still {};
         if (::fstatat(folder, name.c_str(), &still, AT_SYMLINK_NOFOLLOW) != 0 || still.st_ino != held.st_ino ||
             still.st_dev != held.st_dev)
@@ -303,9 +310,67 @@ void SweepFolder(int folder, const fs::path& folderPath) {
     ::closedir(dir);
 }
 
+// Whether an unnamed file made here can be named at the end: linking by the
+// descriptor alone takes a privilege, the file's entry under /proc does not,
+// but containers and some sandboxes have no /proc.
+bool UnnamedFilesCanBeNamed() { return ::geteuid() == 0 || ::access("/proc/self/fd", X_OK) == 0; }
+
+// Makes a file of this program's mark beside `leaf` in `folder` with `make`
+// (0, or the errno: EEXIST or EAGAIN try another name) and takes its lock,
+// giving its name and locked descriptor.  A sweep may meet the file between
+// its making and the lock: it is ours only once the lock is held and the
+// file is still at its name; else it is left to the sweep and another name
+// is tried.
+int MakeLockedTemporary(int folder, const std::string& leaf, std::string& name, FileHandle& fd,
+                        const std::function<int(const std::string& name, FileHandle& made)>& make) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const std::string candidate = TemporaryName(leaf);
+        FileHandle made;
+        const int err = make(candidate, made);
+        if (err == EEXIST || err == EAGAIN) continue;
+        if (err) return err;
+        // A sweep holds it, and removes it.  Where no lock can be had at all
+        // (some network file systems), no sweep can take it either.
+        if (::flock(made.Get(), LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) continue;
+        struct stat held {}, named {};
+        if (::fstat(made.Get(), &held) != 0) return errno;
+        if (::fstatat(folder, candidate.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 || named.st_ino != held.st_ino ||
+            named.st_dev != held.st_dev)
+            continue;  // swept before it was locked
+        name = candidate;
+        fd = std::move(made);
+        return 0;
+    }
+    return EEXIST;
+}
+
 }  // namespace
 
 // --------------------------------------------------------------- EFileError
+
+namespace {
+
+struct ErrorReason {
+    int error;
+    Str text;
+};
+const ErrorReason kErrorReasons[] = {
+    {EACCES, Str::ErrnoNoAccess},      {EPERM, Str::ErrnoNoAccess},  {EROFS, Str::ErrnoReadOnlyFs},
+    {ENOSPC, Str::ErrnoNoSpace},       {EDQUOT, Str::ErrnoQuota},    {ENOENT, Str::ErrnoNotFound},
+    {ELOOP, Str::ErrnoLinkInPlace},
+};
+
+}  // namespace
+
+std::string SystemErrorText(int error) {
+    for (const auto& r : kErrorReasons)
+        if (r.error == error) return LoadStr(r.text);
+    return std::strerror(error);
+}
+
+std::string FileNotWrittenText(const fs::path& file, int error) {
+    return Format(LoadStr(Str::MainSaveFailedReason), {Utf8ToCp1251(file.string()), SystemErrorText(error)});
+}
 
 EFileError::EFileError(std::string step, fs::path file, int error)
     : Exception(step + " \"" + Utf8ToCp1251(file.string()) + "\": " + std::strerror(error)),
@@ -446,31 +511,30 @@ void DurableFileWriter::CreateTemporary() {
     if (const int err = Injected(FileStep::Open, FaultName()))
         Fail("Cannot create", err);
     // Without a name: nobody can open it, and a killed write leaves nothing.
-    // Naming it at the end takes a privilege or the file's entry under /proc.
     int fd = -1;
-    errno = EOPNOTSUPP;
-    if (const int err = Injected(FileStep::Unnamed, FaultName()))
-        errno = err;
-    else if (::geteuid() == 0 || ::access("/proc/self/fd", X_OK) == 0)
+    int err = Injected(FileStep::Unnamed, FaultName());
+    if (!err && UnnamedFilesCanBeNamed()) {
         fd = ::openat(folder_.Get(), ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
-    if (fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
-        // This file system cannot: a name of our mark, made only if new,
-        // never through a link.
-        for (int attempt = 0;; ++attempt) {
-            const std::string name = TemporaryName(leaf_);
-            fd = ::openat(folder_.Get(), name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-            if (fd >= 0) {
-                tempName_ = name;
-                break;
-            }
-            if (errno != EEXIST || attempt > 100) break;
-        }
+        if (fd < 0) err = errno;
     }
-    if (fd < 0) Fail("Cannot create", errno);
-    fd_ = FileHandle(fd);
+    if (fd >= 0) {
+        fd_ = FileHandle(fd);
+        // Locked before it has a name, so no sweep ever finds it free.
+        ::flock(fd_.Get(), LOCK_EX | LOCK_NB);
+    } else {
+        // This file system cannot, or the file could not be named at the
+        // end: a name of our mark from the start, made only if new, never
+        // through a link.
+        if (err && err != EOPNOTSUPP && err != EISDIR && err != EINVAL) Fail("Cannot create", err);
+        err = MakeLockedTemporary(folder_.Get(), leaf_, tempName_, fd_, [&](const std::string& name, FileHandle& made) {
+            made = FileHandle(
+                ::openat(folder_.Get(), name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+            return made.Valid() ? 0 : errno;
+        });
+        if (err) Fail("Cannot create", err);
+    }
     // The lock lives on the open file, so a second descriptor of it keeps it
     // past the close before the rename.
-    ::flock(fd_.Get(), LOCK_EX | LOCK_NB);
     lockHold_ = FileHandle(::fcntl(fd_.Get(), F_DUPFD_CLOEXEC, 0));
     // The umask may only take rights away; until the contents are complete
     // the file is the user's alone.
@@ -520,9 +584,7 @@ void DurableFileWriter::Fail(const char* step, int error) {
         tempName_.clear();
     }
     lockHold_.Reset();
-    const EFileError e(step, target_, error);
-    Note(e.what());
-    throw e;
+    Throw(step, target_, error, userPlace_);
 }
 
 void DurableFileWriter::Write(std::string_view bytes) {
@@ -653,8 +715,24 @@ void RemoveLeftoverTemporaries(const fs::path& folder) {
     if (fd.Valid()) SweepFolder(fd.Get(), folder);
 }
 
-fs::path TemporaryNameBeside(const fs::path& target) {
-    return target.parent_path() / TemporaryName(target.filename().string());
+int LinkBesideLocked(const fs::path& existing, const fs::path& beside, fs::path& name, FileHandle& lock) {
+    const fs::path folderPath = beside.parent_path();
+    const FileHandle folder(::open(folderPath.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (!folder.Valid()) return errno;
+    std::string leaf;
+    const int err = MakeLockedTemporary(folder.Get(), beside.filename().string(), leaf, lock,
+                                        [&](const std::string& candidate, FileHandle& made) {
+                                            if (const int e = fsop::Link(existing, folderPath / candidate)) return e;
+                                            made = FileHandle(::openat(folder.Get(), candidate.c_str(),
+                                                                       O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+                                            if (made.Valid()) return 0;
+                                            const int e = errno;
+                                            if (e == ENOENT) return EAGAIN;  // swept at once
+                                            ::unlinkat(folder.Get(), candidate.c_str(), 0);
+                                            return e;
+                                        });
+    if (!err) name = folderPath / leaf;
+    return err;
 }
 
 // --------------------------------------------------------------- logs
@@ -699,16 +777,6 @@ ScopedFileFaults::ScopedFileFaults(std::initializer_list<FileFault> faults) {
 ScopedFileFaults::~ScopedFileFaults() {
     std::lock_guard<std::mutex> guard(Faults().lock);
     Faults().faults.clear();
-}
-
-ScopedSweepClockAhead::ScopedSweepClockAhead(std::int64_t seconds) {
-    std::lock_guard<std::mutex> guard(Faults().lock);
-    Faults().sweepClockAhead = seconds;
-}
-
-ScopedSweepClockAhead::~ScopedSweepClockAhead() {
-    std::lock_guard<std::mutex> guard(Faults().lock);
-    Faults().sweepClockAhead = 0;
 }
 
 }  // namespace kv

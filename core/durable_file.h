@@ -35,10 +35,10 @@
 // the moment between the last byte and the rename.  Where it must be named
 // from the start, the name carries this program's own mark
 // (".NAME.kvarnel-tmp.XXXXXX") and the file is held under an exclusive flock
-// from creation to the rename.  Only files of that mark are ever swept, and
-// only when no writer holds them locked and they are some minutes old, so a
-// sweep never removes a user's file, another program's, or a write in
-// progress.
+// from before anyone can find it to the rename.  Only files of that mark are
+// ever swept, and only when no writer holds them locked, so a sweep never
+// removes a user's file, another program's, or a write in progress, and
+// takes what a killed write left however recently it was killed.
 //
 // Logs are appended to under an exclusive flock, so several processes add
 // whole lines.
@@ -57,6 +57,11 @@ namespace kv {
 // A failed file operation.  what() (Windows-1251) says what was being done,
 // to which file and why, e.g.
 //   Cannot write "/home/u/.local/share/kvarnel/Zt.zt": No space left on device
+// for the program's own files (their callers tell the user with
+// FileNotWrittenText), and is the user's own words at once for a place the
+// user chose, where the caller shows it as it is:
+//   Файл "/home/u/list.txt" не записан: на диске нет свободного места.
+// The debug log keeps the first form in both cases.
 class EFileError : public Exception {
 public:
     EFileError(std::string step, std::filesystem::path file, int error);
@@ -71,6 +76,13 @@ private:
     std::filesystem::path file_;
     int error_;
 };
+
+// The system's reason (errno) why a file could not be taken or written, for
+// the user, Windows-1251: the reasons people meet in Russian, in lower case
+// to stand after a colon; any other in the system's own words.
+std::string SystemErrorText(int error);
+// "The file was not written" with that reason: how a failed write is told.
+std::string FileNotWrittenText(const std::filesystem::path& file, int error);
 
 // Owns one open file descriptor.
 class FileHandle {
@@ -175,12 +187,14 @@ int ReadWholeFile(const std::filesystem::path& file, std::string& out,
 
 // Removes the temporary files killed writes left in `folder`: only names of
 // this module's own mark (".NAME.kvarnel-tmp.XXXXXX"), only regular files of
-// this user, only those no writer holds locked, and only those untouched for
-// some minutes.
+// this user, and only those no writer holds locked.
 void RemoveLeftoverTemporaries(const std::filesystem::path& folder);
-// A fresh name of that mark beside `target`, for a file a caller makes there
-// itself, so that one a crash leaves behind is swept like the others.
-std::filesystem::path TemporaryNameBeside(const std::filesystem::path& target);
+// Gives `existing` a second name of that mark beside `beside` (a hard link,
+// for a caller that renames it into place later) and holds it locked in
+// `lock` so that no sweep takes it meanwhile; one a crash leaves behind is
+// swept like the others.  0, or the errno of the link.
+int LinkBesideLocked(const std::filesystem::path& existing, const std::filesystem::path& beside,
+                     std::filesystem::path& name, FileHandle& lock);
 
 // Appends one line to a log under an exclusive flock on the file, created
 // 0600 and never through a link.  When the file is larger than maxSize
@@ -228,16 +242,6 @@ public:
     ~ScopedFileFaults();
     ScopedFileFaults(const ScopedFileFaults&) = delete;
     ScopedFileFaults& operator=(const ScopedFileFaults&) = delete;
-};
-
-// Tests only.  While alive, the sweep of leftover temporary files takes the
-// clock to be this far ahead, so files made just now look stale to it.
-class ScopedSweepClockAhead {
-public:
-    explicit ScopedSweepClockAhead(std::int64_t seconds);
-    ~ScopedSweepClockAhead();
-    ScopedSweepClockAhead(const ScopedSweepClockAhead&) = delete;
-    ScopedSweepClockAhead& operator=(const ScopedSweepClockAhead&) = delete;
 };
 
 // The system calls, with the faults above applied.  Each returns 0 or the

@@ -49,23 +49,7 @@ int OpenLocked(const std::filesystem::path& path, FileHandle& out, bool& created
     return EAGAIN;
 }
 
-struct ErrorReason {
-    int error;
-    Str text;
-};
-const ErrorReason kErrorReasons[] = {
-    {EACCES, Str::ErrnoNoAccess},      {EPERM, Str::ErrnoNoAccess},  {EROFS, Str::ErrnoReadOnlyFs},
-    {ENOSPC, Str::ErrnoNoSpace},       {EDQUOT, Str::ErrnoQuota},    {ENOENT, Str::ErrnoNotFound},
-    {ELOOP, Str::ErrnoLinkInPlace},
-};
-
 }  // namespace
-
-std::string SystemErrorText(int error) {
-    for (const auto& r : kErrorReasons)
-        if (r.error == error) return LoadStr(r.text);
-    return std::strerror(error);
-}
 
 DataDirectoryLock::~DataDirectoryLock() { UnlockDataDirectory(); }
 

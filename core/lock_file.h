@@ -11,11 +11,6 @@ namespace kv {
 
 inline constexpr const char* kLockFileName = "Zt.lck";
 
-// The system's reason (errno) why a file could not be taken or written, for
-// the user, Windows-1251: the reasons people meet in Russian, in lower case
-// to stand after a colon; any other in the system's own words.
-std::string SystemErrorText(int error);
-
 class DataDirectoryLock {
 public:
     DataDirectoryLock() = default;

@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QStandardPaths>
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -16,6 +17,7 @@
 #include <spawn.h>
 #include <string>
 #include <sys/eventfd.h>
+#include <sys/resource.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <system_error>
@@ -110,7 +112,7 @@ int64_t NowMs() {
 }
 
 // A descriptor that is readable once the process has ended; -1 where the
-// kernel has none to give (the reaper then asks now and then).
+// kernel has none to give.
 int OpenPidFd(pid_t pid) {
 #ifdef SYS_pidfd_open
     return static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));  // close-on-exec by default
@@ -120,13 +122,24 @@ int OpenPidFd(pid_t pid) {
 #endif
 }
 
+// Whether a descriptor this high leaves too few below the limit: the last
+// quarter of them is left to the rest of the program (descriptors are
+// handed out lowest first, so the number tells how many are in use).
+bool DescriptorsShort(int fd) {
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return false;
+    return rlim_t(fd) >= limit.rlim_cur - limit.rlim_cur / 4;
+}
+
 // One program the reaper watches.  With `done` set its output is read, and
 // it is ended with its process group once `deadline` passes.
 struct Child {
     pid_t pid = -1;
     int pidFd = -1;
     int outFd = -1;  // our end of its standard output; -1 when none or at its end
+    int64_t started = 0;
     int64_t deadline = -1;
+    int64_t nextCheck = 0;  // without a pidfd: when to ask again whether it ended
     std::function<void(const SpawnedOutput&)> done;
     QByteArray output;
     bool reaped = false;
@@ -136,7 +149,13 @@ struct Child {
 
 // The one thread that collects every program we start.  Each is waited for
 // by its own pid (never waitpid(-1): children that other code starts and
-// waits for are not ours to take), woken by its pidfd.
+// waits for are not ours to take).  The reaper holds no descriptor per
+// program: a thousand programs left running must not take the descriptors
+// the rest of the program opens files with.  A helper whose answer someone
+// awaits wakes it through a pidfd, a few of them at most and only while
+// descriptors are plentiful; every other program is asked after now and
+// then: often while it is young (most helpers end within moments), seldom
+// once it has run a while.
 class Reaper {
 public:
     static Reaper& Get() {
@@ -148,7 +167,8 @@ public:
     // Takes the child into the watch; false (nothing taken) when the thread
     // could not be started.
     bool Watch(Child child) {
-        child.pidFd = OpenPidFd(child.pid);
+        child.started = NowMs();
+        if (child.done) child.pidFd = TakePidFd(child.pid);
         std::lock_guard lock(mutex_);
         if (!started_) {
             if (wake_ < 0) wake_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
@@ -158,7 +178,7 @@ public:
             } catch (const std::system_error&) {
             }
             if (!started_) {
-                if (child.pidFd >= 0) ::close(child.pidFd);
+                ClosePidFd(child);
                 return false;
             }
             std::atexit([] { Get().EndHelpers(); });
@@ -171,7 +191,34 @@ public:
     }
 
 private:
+    static constexpr int kMaxPidFds = 16;
+    // How often a program without a pidfd is asked whether it has ended.
+    static constexpr int64_t kYoungMs = 2000, kAskYoungMs = 100, kAskOldMs = 1000;
+
     Reaper() = default;
+
+    // A pidfd for the child, or -1 when enough are held or descriptors run
+    // short.
+    int TakePidFd(pid_t pid) {
+        if (pidFds_.fetch_add(1) >= kMaxPidFds) {
+            --pidFds_;
+            return -1;
+        }
+        int fd = OpenPidFd(pid);
+        if (fd >= 0 && DescriptorsShort(fd)) {
+            ::close(fd);
+            fd = -1;
+        }
+        if (fd < 0) --pidFds_;
+        return fd;
+    }
+
+    void ClosePidFd(Child& c) {
+        if (c.pidFd < 0) return;
+        ::close(c.pidFd);
+        c.pidFd = -1;
+        --pidFds_;
+    }
 
     // A helper whose answer nobody waits for any more must not outlive us:
     // one that hangs would run on with nothing left to end it.  Each pid
@@ -191,7 +238,8 @@ private:
     void Run() {
         std::vector<Child> children;
         std::vector<pollfd> fds;
-        std::vector<std::pair<size_t, bool>> owners;  // child index, and whether it is its pidfd
+        std::vector<size_t> owners;  // the child each descriptor after the first is of
+        std::vector<char> stirred;   // per child: one of its descriptors woke us
         for (;;) {
             {
                 std::lock_guard lock(mutex_);
@@ -199,34 +247,47 @@ private:
                 incoming_.clear();
             }
             fds.assign(1, pollfd{wake_, POLLIN, 0});
-            owners.assign(1, {0, false});
-            int timeout = -1;
-            const int64_t now = NowMs();
+            owners.assign(1, 0);
+            int64_t now = NowMs();
+            int64_t wakeAt = -1;
+            auto wakeBy = [&wakeAt](int64_t at) { wakeAt = wakeAt < 0 ? at : std::min(wakeAt, at); };
             for (size_t i = 0; i < children.size(); ++i) {
                 const Child& c = children[i];
                 if (c.pidFd >= 0) {
                     fds.push_back({c.pidFd, POLLIN, 0});
-                    owners.emplace_back(i, true);
+                    owners.push_back(i);
                 } else {
-                    timeout = timeout < 0 ? 100 : std::min(timeout, 100);
+                    wakeBy(c.nextCheck);
                 }
                 if (c.outFd >= 0) {
                     fds.push_back({c.outFd, POLLIN, 0});
-                    owners.emplace_back(i, false);
+                    owners.push_back(i);
                 }
-                if (c.deadline >= 0 && !c.killed) {
-                    const int left = static_cast<int>(std::clamp<int64_t>(c.deadline - now, 0, 60000));
-                    timeout = timeout < 0 ? left : std::min(timeout, left);
-                }
+                if (c.deadline >= 0 && !c.killed) wakeBy(c.deadline);
             }
+            const int timeout = wakeAt < 0 ? -1 : static_cast<int>(std::clamp<int64_t>(wakeAt - now, 0, 60000));
             if (::poll(fds.data(), fds.size(), timeout) < 0 && errno != EINTR) ::usleep(10000);
             if (fds[0].revents) {
                 uint64_t count;
                 (void)!::read(wake_, &count, sizeof count);
             }
-            for (size_t f = 1; f < fds.size(); ++f)
-                if (fds[f].revents && !owners[f].second) ReadSome(children[owners[f].first]);
-            for (Child& c : children) Check(c);
+            stirred.assign(children.size(), 0);
+            for (size_t f = 1; f < fds.size(); ++f) {
+                if (!fds[f].revents) continue;
+                Child& c = children[owners[f]];
+                stirred[owners[f]] = 1;
+                if (fds[f].fd == c.outFd) ReadSome(c);
+            }
+            now = NowMs();
+            for (size_t i = 0; i < children.size(); ++i) {
+                Child& c = children[i];
+                const bool due = stirred[i] || (c.deadline >= 0 && !c.killed && now >= c.deadline) ||
+                                 (c.pidFd < 0 && now >= c.nextCheck);
+                if (!due) continue;
+                Check(c);
+                if (!c.reaped && c.pidFd < 0)
+                    c.nextCheck = now + (now - c.started < kYoungMs ? kAskYoungMs : kAskOldMs);
+            }
             std::erase_if(children, [](const Child& c) { return c.reaped; });
         }
     }
@@ -274,7 +335,7 @@ private:
         if (waited == 0 || (waited < 0 && errno == EINTR)) return;
         c.reaped = true;
         c.status = waited == c.pid ? status : -1;
-        if (c.pidFd >= 0) ::close(c.pidFd);
+        ClosePidFd(c);
         if (c.outFd >= 0) {
             // What it wrote before it ended is in the pipe; what others it
             // left behind might still write is not waited for.
@@ -292,6 +353,7 @@ private:
     std::mutex mutex_;
     std::vector<Child> incoming_;
     std::vector<pid_t> helpers_;  // captured helpers not yet collected
+    std::atomic<int> pidFds_{0};  // pidfds held, or being opened
     int wake_ = -1;
     bool started_ = false;
 };

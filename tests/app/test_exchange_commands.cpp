@@ -187,6 +187,7 @@ private slots:
     void chooserOffersScopesAndFormatsOfTheNode();
     void exportWritesTheScopeToTheChosenFile();
     void replacingAFileIsConfirmed();
+    void failedExportIsReported_data();
     void failedExportIsReported();
     void spreadsheetExportsAskNoFile();
     void importRoundTripOfOurOwnExports();
@@ -289,22 +290,42 @@ void ExchangeCommandsTest::replacingAFileIsConfirmed() {
     QVERIFY(ReadBytes(file).find(W("Сидоров Олег")) != std::string::npos);
 }
 
+void ExchangeCommandsTest::failedExportIsReported_data() {
+    QTest::addColumn<int>("format");
+    QTest::addColumn<int>("step");
+    QTest::addColumn<int>("error");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("folder the user may not write to")
+        << int(kExportLdif) << int(FileStep::Open) << EACCES << "нет прав доступа";
+    QTest::newRow("disk full") << int(kExportLdif) << int(FileStep::Write) << ENOSPC << "на диске нет свободного места";
+    QTest::newRow("disk full, backup file")
+        << int(kExportBackup) << int(FileStep::Write) << ENOSPC << "на диске нет свободного места";
+    QTest::newRow("quota") << int(kExportTextList) << int(FileStep::Sync) << EDQUOT
+                           << "превышена дисковая квота пользователя";
+}
+
+// What the user meets is said in Russian under the export's heading, as a
+// failed save of the data file is, never in the system's English.
 void ExchangeCommandsTest::failedExportIsReported() {
+    QFETCH(int, format);
+    QFETCH(int, step);
+    QFETCH(int, error);
+    QFETCH(QString, reason);
     Run run;
     QVERIFY(run.ok);
     run.SelectGroup(TGroupKind::Contacts, "Работа");
     ScriptedPrompts prompts(*run.w);
-    // As in a folder the user may not write to.
-    const ScopedFileFaults denied({{FileStep::Open, EACCES, "out"}});
-    run.chosen = {Q(run.dir / "out.ldif")};
-    run.AnswerExportChooser(kScopeGroup, kExportLdif);
+    const fs::path file = run.dir / "out.file";
+    const ScopedFileFaults fault({{FileStep(step), error, "out", 10}});
+    run.chosen = {Q(file)};
+    run.AnswerExportChooser(kScopeGroup, format);
     run.Trigger(Cmd::ExportDataAction);
     QCOMPARE(prompts.asked().size(), size_t(1));
     QCOMPARE(prompts.asked()[0].kind, PromptKind::Error);
-    QVERIFY2(prompts.asked()[0].text.startsWith("В процессе экспорта данных произошла ошибка.\r\n\r\n"),
-             qPrintable(prompts.asked()[0].text));
-    QVERIFY(prompts.asked()[0].text.contains("Permission denied"));
-    QVERIFY(!fs::exists(run.dir / "out.ldif"));
+    QCOMPARE(prompts.asked()[0].text, "В процессе экспорта данных произошла ошибка.\r\n\r\nФайл \"" + Q(file) +
+                                          "\" не записан: " + reason + ".");
+    for (const auto& entry : fs::directory_iterator(run.dir.path()))
+        QVERIFY2(entry.path().filename().string().find("out") == std::string::npos, entry.path().c_str());
     for (QWidget* top : QApplication::topLevelWidgets())
         QVERIFY(!qobject_cast<TztProgressfrm*>(top) || !top->isVisible());
 }

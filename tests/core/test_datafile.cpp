@@ -788,7 +788,6 @@ TEST(DataDirectoryLock, LeftoverTemporaryFilesGoAtTheNextStart) {
     kvtest::WriteCp1251File(dir / ".kvarnel.ini.kvarnel-tmp.q1W2e3", "half written");
     kvtest::WriteCp1251File(dir / "kvarnel.ini", "kept");
     DataDirectoryLock lock;
-    const ScopedSweepClockAhead later(6 * 60);  // the crash was a while ago
     ASSERT_TRUE(lock.LockDataDirectory(dir.path(), "x"));
     EXPECT_FALSE(std::filesystem::exists(dir / ".kvarnel.ini.kvarnel-tmp.q1W2e3"));
     EXPECT_TRUE(std::filesystem::exists(dir / "kvarnel.ini"));

@@ -1,13 +1,20 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
+#include <optional>
 #include <string>
+#include <thread>
 #include <fcntl.h>
 #include <pwd.h>
+#include <sched.h>
 #include <sys/file.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -17,6 +24,7 @@
 #include "core/durable_file.h"
 #include "support/cp1251.h"
 #include "kv_strings.h"
+#include "support/other_users.h"
 #include "support/temp_dir.h"
 
 using namespace kv;
@@ -222,8 +230,8 @@ TEST(DurableFile, ReadWholeFileSaysWhy) {
     EXPECT_EQ(out, "12345");
 }
 
-// What a killed write left is swept at the next start, once it is some
-// minutes old; a name of this program's mark is all that is ever swept.
+// What a killed write left is swept at the next start, however recently it
+// was killed; a name of this program's mark is all that is ever swept.
 TEST(DurableFile, LeftoverTemporariesAreRemovedAndNothingElse) {
     TempDir dir;
     fs::path killed;
@@ -240,11 +248,6 @@ TEST(DurableFile, LeftoverTemporariesAreRemovedAndNothingElse) {
                                            ".Zt.zt.kvarnel-tmp."};
     for (const std::string& keep : kept) WriteBytes(dir / keep, "x");
     RemoveLeftoverTemporaries(dir.path());
-    EXPECT_TRUE(fs::exists(killed)) << "a fresh one may be a write that has just named its file";
-    {
-        ScopedSweepClockAhead later(6 * 60);
-        RemoveLeftoverTemporaries(dir.path());
-    }
     EXPECT_FALSE(fs::exists(killed));
     const auto names = Names(dir.path());
     EXPECT_EQ(names.size(), kept.size() + 1) << "the one with 7 random characters stays too";
@@ -323,6 +326,43 @@ TEST(UserChosenPlace, ALinkOfAnotherUserInASharedFolderIsNotFollowed) {
     EXPECT_EQ(Names(home), std::vector<std::string>{"precious.txt"}) << "a temporary file was left";
 }
 
+// A failed write to a place the user chose is told in the user's words, as
+// the data file's are, at whatever step it fails; the log keeps the step.
+TEST(UserChosenPlace, FailuresAreToldInTheUsersWords) {
+    const struct {
+        const char* what;
+        std::optional<FileFault> fault;
+        const char* folder;
+        std::string reason;  // UTF-8
+        const char* logged;
+    } cases[] = {
+        {"missing folder", std::nullopt, "missing", "файл или каталог не существует", "Cannot create"},
+        {"no access", FileFault{FileStep::Open, EACCES, "list.txt"}, "", "нет прав доступа", "Cannot create"},
+        {"disk full", FileFault{FileStep::Write, ENOSPC, "list.txt", 10}, "", "на диске нет свободного места", "Cannot write"},
+        {"read-only at the rename", FileFault{FileStep::Rename, EROFS, "list.txt"}, "", "файловая система доступна только для чтения",
+         "Cannot replace"},
+        {"another reason", FileFault{FileStep::Sync, EIO, "list.txt"}, "", std::strerror(EIO), "Cannot flush"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        DebugLogHere log;
+        const fs::path file = dir.path() / c.folder / "list.txt";
+        try {
+            std::optional<ScopedFileFaults> fault;
+            if (c.fault) fault.emplace(std::initializer_list<FileFault>{*c.fault});
+            WriteUserFile(file, kBig);
+            ADD_FAILURE() << "no error raised";
+        } catch (const EFileError& e) {
+            EXPECT_EQ(U(e.what()), "Файл \"" + file.string() + "\" не записан: " + c.reason + ".");
+            EXPECT_NE(log.Text().find(std::string(c.logged) + " \"" + file.string()),
+                      std::string::npos)
+                << log.Text();
+        }
+        EXPECT_EQ(Names(dir.path()), std::vector<std::string>{}) << "a file or a temporary one was left";
+    }
+}
+
 TEST(UserChosenPlace, AReplacedFileKeepsItsModeANewOneIsOwnerOnly) {
     TempDir dir;
     struct Umask {
@@ -347,11 +387,11 @@ TEST(UserChosenPlace, AReplacedFileKeepsItsModeANewOneIsOwnerOnly) {
 }
 
 // The sweep before a write to a place the user chose takes what killed
-// writes of this program left, and nothing else: not a user's file that only
+// writes of this program left, fresh or not, and nothing else: not a user's file that only
 // looks like a temporary one, not another program's write in progress, not
 // a write of ours still going on or one that has just begun (another export
 // into the same folder), not another user's file, not a link.
-TEST(DurableFile, TheSweepLeavesEverythingButOurStaleFilesAlone) {
+TEST(DurableFile, TheSweepLeavesEverythingButOurLeftoversAlone) {
     TempDir dir;
     const bool root = ::geteuid() == 0;
     const std::string stale = ".list.txt.kvarnel-tmp.AbC123", foreign = ".list.txt.kvarnel-tmp.XyZ789",
@@ -368,19 +408,14 @@ TEST(DurableFile, TheSweepLeavesEverythingButOurStaleFilesAlone) {
     DurableFileWriter inProgress(dir / "list.txt");
     inProgress.Write("going on");
     inProgress.Flush();  // named, not yet renamed: still being written
-    // Another export into the folder has just made its file.
-    const std::string fresh = ".other.txt.kvarnel-tmp.Fr3sh0";
-    WriteBytes(dir / fresh, "half");
-    WriteUserFile(dir / "other.txt", "exported");
-    EXPECT_TRUE(fs::exists(dir / fresh)) << "a write that has just begun was removed";
-    EXPECT_TRUE(fs::exists(dir / stale)) << "it is not stale yet";
-    fs::remove(dir / fresh);
     {
-        ScopedSweepClockAhead later(6 * 60);
-        RemoveLeftoverTemporaries(dir.path());
-        WriteBytes(dir / stale, "half");
-        WriteUserFile(dir / "other.txt", "exported again");
+        // Another export into the folder has just made its file.
+        const ScopedFileFaults noUnnamed{{FileStep::Unnamed, EOPNOTSUPP}};
+        DurableFileWriter begun(dir / "other.txt", kUserChosenPlace);
+        WriteUserFile(dir / "other.txt", "exported");
+        EXPECT_TRUE(fs::exists(begun.TempFile())) << "a write that has just begun was removed";
     }
+    RemoveLeftoverTemporaries(dir.path());
     const auto names = Names(dir.path());
     auto has = [&](const std::string& n) { return std::find(names.begin(), names.end(), n) != names.end(); };
     EXPECT_FALSE(has(stale));
@@ -392,13 +427,14 @@ TEST(DurableFile, TheSweepLeavesEverythingButOurStaleFilesAlone) {
     }
     inProgress.Commit();
     EXPECT_EQ(ReadFileBytes(dir / "list.txt"), "going on");
-    EXPECT_EQ(ReadFileBytes(dir / "other.txt"), "exported again");
+    EXPECT_EQ(ReadFileBytes(dir / "other.txt"), "exported");
 }
 
 // Where the file system has no unnamed files, the temporary file is named
 // with the program's mark from the start and locked all along: a sweep
-// leaves it while it is written, the write ends as any other, and what a
-// killed one left goes once it is stale.
+// leaves it while it is written, the write ends as any other, and what
+// killed ones left goes at the next sweep, however young, while a write
+// still going on in another process keeps its file.
 TEST(DurableFile, WithoutUnnamedFilesANamedLockedOneServes) {
     TempDir dir;
     const ScopedFileFaults noUnnamed{{FileStep::Unnamed, EOPNOTSUPP}};
@@ -410,7 +446,6 @@ TEST(DurableFile, WithoutUnnamedFilesANamedLockedOneServes) {
         EXPECT_EQ(name.rfind(".list.txt.kvarnel-tmp.", 0), 0u) << name;
         EXPECT_EQ(ModeOf(w.TempFile()), 0600u);
         w.Write("new");
-        const ScopedSweepClockAhead later(6 * 60);
         RemoveLeftoverTemporaries(dir.path());
         EXPECT_TRUE(fs::exists(w.TempFile())) << "a write in progress was swept";
         w.Commit();
@@ -419,20 +454,75 @@ TEST(DurableFile, WithoutUnnamedFilesANamedLockedOneServes) {
     EXPECT_EQ(ModeOf(dir / "list.txt"), 0644u);
     EXPECT_EQ(Names(dir.path()), std::vector<std::string>{"list.txt"});
 
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        DurableFileWriter w(dir / "list.txt");
-        w.Write("half");
-        ::_exit(0);  // killed: nothing cleans up
+    constexpr int kKilled = 20;
+    for (int i = 0; i < kKilled; ++i) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            DurableFileWriter w(dir / (i % 2 ? "list.txt" : "Zt.zt"));
+            w.Write(kBig);
+            ::_exit(0);  // killed: nothing cleans up
+        }
+        ::waitpid(child, nullptr, 0);
     }
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    EXPECT_EQ(Names(dir.path()).size(), 2u);
-    const ScopedSweepClockAhead later(6 * 60);
+    // A write going on in another process, waiting for word to finish.
+    int go[2], ready[2];
+    ASSERT_EQ(::pipe(go), 0);
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t writer = ::fork();
+    ASSERT_GE(writer, 0);
+    if (writer == 0) {
+        DurableFileWriter w(dir / "list.txt");
+        w.Write("from the live writer");
+        (void)!::write(ready[1], "r", 1);
+        char byte;
+        (void)!::read(go[0], &byte, 1);
+        w.Commit();
+        ::_exit(0);
+    }
+    char byte;
+    ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+    EXPECT_EQ(Names(dir.path()).size(), 1u + kKilled + 1);
     RemoveLeftoverTemporaries(dir.path());
+    EXPECT_EQ(Names(dir.path()).size(), 2u) << "killed writes' files were kept, or the live one was swept";
+    (void)!::write(go[1], "g", 1);
+    int status = 0;
+    ::waitpid(writer, &status, 0);
+    for (int fd : {go[0], go[1], ready[0], ready[1]}) ::close(fd);
     EXPECT_EQ(Names(dir.path()), std::vector<std::string>{"list.txt"});
-    EXPECT_EQ(ReadFileBytes(dir / "list.txt"), "new");
+    EXPECT_EQ(ReadFileBytes(dir / "list.txt"), "from the live writer");
+}
+
+// Sweeps that meet named temporary files at every moment of their making
+// take none of a write going on: every write lands.
+TEST(DurableFile, SweepsBesideWritesTakeNoWriteInProgress) {
+    TempDir dir;
+    const ScopedFileFaults noUnnamed{{FileStep::Unnamed, EOPNOTSUPP}};
+    std::atomic<bool> done{false};
+    std::thread sweeper([&] {
+        while (!done) RemoveLeftoverTemporaries(dir.path());
+    });
+    auto writes = [&](const std::string& leaf) {
+        std::string failures;
+        for (int i = 0; i < 300; ++i) {
+            try {
+                WriteUserFile(dir / leaf, std::to_string(i));
+            } catch (const EFileError& e) {
+                failures += std::string(e.what()) + "\n";
+            }
+        }
+        return failures;
+    };
+    std::string other;
+    std::thread second([&] { other = writes("b.txt"); });
+    const std::string first = writes("a.txt");
+    second.join();
+    done = true;
+    sweeper.join();
+    EXPECT_EQ(first + other, "");
+    EXPECT_EQ(ReadFileBytes(dir / "a.txt"), "299");
+    EXPECT_EQ(ReadFileBytes(dir / "b.txt"), "299");
+    EXPECT_EQ(Names(dir.path()), (std::vector<std::string>{"a.txt", "b.txt"}));
 }
 
 // Where the file system has them, a write in progress has no name at all,
@@ -454,6 +544,82 @@ TEST(DurableFile, AKilledWriteLeavesNothingBehind) {
     ::waitpid(child, &status, 0);
     EXPECT_EQ(Names(dir.path()), std::vector<std::string>{"list.txt"});
     EXPECT_EQ(ReadFileBytes(dir / "list.txt"), "old");
+}
+
+// Runs `fn` as `user` where /proc is not there, as in some containers and
+// sandboxes: in a child with a mount namespace of its own, an empty file
+// system laid over /proc.  "no namespace: ..." where that cannot be had.
+std::string RunAsWithoutProc(const kvtest::TestUser& user, const std::function<std::string()>& fn) {
+    int out[2];
+    if (::pipe(out) != 0) return "no namespace: pipe";
+    const pid_t pid = ::fork();
+    if (pid < 0) return "no namespace: fork";
+    if (pid == 0) {
+        ::close(out[0]);
+        std::string result;
+        if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            ::mount("none", "/proc", "tmpfs", 0, nullptr) != 0)
+            result = std::string("no namespace: ") + std::strerror(errno);
+        else
+            result = kvtest::RunAs(user, fn);
+        (void)!::write(out[1], result.data(), result.size());
+        ::_exit(0);
+    }
+    ::close(out[1]);
+    std::string result;
+    char buf[4096];
+    for (ssize_t n; (n = ::read(out[0], buf, sizeof buf)) != 0;) {
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) break;
+        result.append(buf, std::size_t(n));
+    }
+    ::close(out[0]);
+    ::waitpid(pid, nullptr, 0);
+    return result;
+}
+
+// Without /proc a user who is not root cannot give an unnamed file a name,
+// so the temporary file is named from the start: every kind of write still
+// lands, and leaves nothing beside the file.
+TEST(DurableFile, WithoutProcAUserWhoIsNotRootStillWrites) {
+    if (!kvtest::CanChangeUser()) GTEST_SKIP() << "becoming another user needs root";
+    TempDir dir;
+    const fs::path home = dir / "home";
+    fs::create_directories(home);
+    ASSERT_EQ(::chown(home.c_str(), kvtest::Owner().uid, kvtest::Owner().gid), 0);
+    ::chmod(home.c_str(), 0700);
+    const struct {
+        const char* what;
+        std::function<void(const fs::path&)> write;
+    } writes[] = {
+        {"the program's own file", [](const fs::path& f) { WriteWholeFile(f, std::string_view("new")); }},
+        {"a place the user chose", [](const fs::path& f) { WriteUserFile(f, "new"); }},
+        {"in steps", [](const fs::path& f) {
+             DurableFileWriter w(f);
+             w.Write("new");
+             w.Flush();
+             w.Commit();
+         }},
+    };
+    for (const auto& w : writes) {
+        SCOPED_TRACE(w.what);
+        const fs::path file = home / "list.txt";
+        WriteBytes(file, "old");
+        ASSERT_EQ(::chown(file.c_str(), kvtest::Owner().uid, kvtest::Owner().gid), 0);
+        const std::string result = RunAsWithoutProc(kvtest::Owner(), [&] {
+            if (::access("/proc/self/fd", F_OK) == 0) return std::string("/proc is still there");
+            try {
+                w.write(file);
+                return std::string("written");
+            } catch (const EFileError& e) {
+                return std::string("refused: ") + e.what();
+            }
+        });
+        if (result.rfind("no namespace", 0) == 0) GTEST_SKIP() << result;
+        EXPECT_EQ(result, "written");
+        EXPECT_EQ(ReadFileBytes(file), "new");
+        EXPECT_EQ(Names(home), std::vector<std::string>{"list.txt"});
+    }
 }
 
 TEST(LockedAppend, ALinkInPlaceOfTheLogIsRefused) {

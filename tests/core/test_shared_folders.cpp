@@ -182,8 +182,9 @@ TEST(SharedFolder, TheUsersOwnLinksLeadTheWay) {
 
 // The other user owns a folder on the export's way and swaps it for a link
 // to the user's private folder and back, again and again, while the user
-// exports: every export lands in the chosen folder or is refused, none
-// lands in the private folder, and the other user reads nothing.
+// exports: every export lands in the chosen folder or is refused (as a link
+// that is not followed, or the folder not there at that moment), none lands
+// in the private folder, and the other user reads nothing.
 TEST(SharedFolder, AFolderSwappedForALinkMeanwhileMovesNoWrite) {
     SKIP_UNLESS_USERS_CHANGE();
     Scene s;
@@ -226,8 +227,10 @@ TEST(SharedFolder, AFolderSwappedForALinkMeanwhileMovesNoWrite) {
                 WriteUserFile(out / "list.txt", kSecret);
                 ++written;
             } catch (const EFileError& e) {
-                if (e.Error() == EACCES || e.Error() == ENOENT) ++refused;
-                else other = e.what();
+                const bool linkRefused =
+                    e.Error() == EACCES && kvtest::U(e.what()).find("символическую ссылку") != std::string::npos;
+                if (linkRefused || e.Error() == ENOENT) ++refused;
+                else other = kvtest::U(e.what());
             }
         }
         return std::to_string(written) + " " + std::to_string(refused) + (other.empty() ? "" : " " + other);

@@ -198,7 +198,6 @@ TEST(ExportFiles, ALaterExportSweepsWhatAKilledOneLeft) {
                                             "list.txt.tmpQw3rTy", "notes.tmp"};
     for (const std::string& keep : users) WriteCp1251File(dir / keep, "x");
     const auto c = PlainContact("A");
-    const kv::ScopedSweepClockAhead later(6 * 60);
     TTextListExportClass format;
     ASSERT_TRUE(Export(format, {c.get()}, dir / "new.txt"));
     std::vector<std::string> names;

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <fstream>
 #include <map>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -95,6 +96,7 @@ private slots:
     void aProgramThatOutstaysItsTimeEndsWithItsWholeGroup();
     void manyProgramsShareOneWaitingThreadAndLeaveNoZombie();
     void helpersStillAskedAreEndedWithTheProgram();
+    void manyRunningProgramsLeaveTheDescriptorsToTheProgram();
 };
 
 void ProcessSpawnTest::argumentsArriveWholeInTheWorkingDirectory() {
@@ -220,6 +222,42 @@ void ProcessSpawnTest::helpersStillAskedAreEndedWithTheProgram() {
     QTRY_VERIFY_WITH_TIMEOUT(!Running(helper) && !Running(grandchild), 2000);
 }
 
+// A program that started many others, still running, opens files as
+// before, still gets answers from its helpers, and collects every program
+// once it ends, all with few descriptors to have.
+void ProcessSpawnTest::manyRunningProgramsLeaveTheDescriptorsToTheProgram() {
+    const SpawnedOutput run =
+        SpawnAndRead(QCoreApplication::applicationFilePath(), {"--many-programs-few-descriptors"}, 60000);
+    QVERIFY(run.finished);
+    QCOMPARE(run.output, QByteArray("started 200, opened 16 of 16, answered [hello], left 0"));
+}
+
+// As a program of its own, with at most 64 descriptors: starts 200 programs
+// that run on, opens what a quarter of the descriptors allows, asks a
+// helper, ends the programs and waits until they are collected.
+int ManyProgramsFewDescriptors(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    constexpr int kLimit = 64, kPrograms = 200, kFiles = kLimit / 4;
+    rlimit limit{};
+    ::getrlimit(RLIMIT_NOFILE, &limit);
+    limit.rlim_cur = kLimit;
+    if (::setrlimit(RLIMIT_NOFILE, &limit) != 0) return std::printf("cannot lower the limit"), 1;
+    int started = 0;
+    for (int i = 0; i < kPrograms; ++i) started += SpawnDetached("sleep", {"60"}) ? 1 : 0;
+    std::vector<int> files;
+    for (int i = 0; i < kFiles; ++i) {
+        const int fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+        if (fd >= 0) files.push_back(fd);
+    }
+    const SpawnedOutput helper = SpawnAndRead("echo", {"hello"}, 20000);
+    for (const int fd : files) ::close(fd);
+    for (const auto& [pid, state] : OurChildren()) ::kill(pid, SIGTERM);
+    const bool collected = QTest::qWaitFor([] { return OurChildren().empty(); }, 20000);
+    std::printf("started %d, opened %d of %d, answered [%s], left %d", started, int(files.size()), kFiles,
+                helper.output.trimmed().constData(), collected ? 0 : int(OurChildren().size()));
+    return 0;
+}
+
 // As a program of its own: asks a helper that never answers, waits until
 // the helper has started its own child, and ends.
 int AskHelperAndEnd(int argc, char** argv) {
@@ -233,6 +271,7 @@ int AskHelperAndEnd(int argc, char** argv) {
 
 int main(int argc, char** argv) {
     if (argc == 4 && std::string(argv[1]) == "--ask-helper-and-end") return AskHelperAndEnd(argc, argv);
+    if (argc == 2 && std::string(argv[1]) == "--many-programs-few-descriptors") return ManyProgramsFewDescriptors(argc, argv);
     QCoreApplication app(argc, argv);
     ProcessSpawnTest test;
     QTEST_SET_MAIN_SOURCE_PATH
