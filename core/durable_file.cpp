@@ -499,11 +499,6 @@ fs::path DurableFileWriter::TempFile() const {
     return tempName_.empty() ? fs::path() : target_.parent_path() / tempName_;
 }
 
-fs::path DurableFileWriter::NamedTempFile() {
-    if (tempName_.empty()) NameTemporary();
-    return TempFile();
-}
-
 // The temporary file as test faults see it (it may have no name yet).
 fs::path DurableFileWriter::FaultName() const { return target_.parent_path() / ("." + leaf_ + kTempMark); }
 

@@ -143,10 +143,6 @@ public:
     const std::filesystem::path& Target() const { return target_; }
     // The temporary file's name; empty while it has none (see the top).
     std::filesystem::path TempFile() const;
-    // The temporary file's name, given now when it has none yet: for code
-    // that can only write a file it opens by name itself.  The file stays
-    // locked and the user's alone, as before.
-    std::filesystem::path NamedTempFile();
 
     void Write(std::string_view bytes) override;
     // fsync and close the temporary file.  Commit does it when not done.

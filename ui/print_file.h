@@ -12,6 +12,7 @@
 // printed bytes reach the chosen file only through the one writer.
 #include <QString>
 #include <memory>
+#include <string>
 
 class QPagedPaintDevice;
 class QPrinter;
@@ -42,6 +43,7 @@ private:
     QString target_;
     std::unique_ptr<DurableFileWriter> writer_;
     int pages_ = -1;  // the printed bytes, in memory
+    std::string privateFolder_;  // where they are kept instead, without /proc
 };
 
 }  // namespace kv

@@ -1,4 +1,5 @@
 // Lists printed into real PDF files and read back with poppler's tools.
+#include <QDir>
 #include <QFontMetrics>
 #include <QIcon>
 #include <QPixmap>
@@ -9,7 +10,11 @@
 #include <QStandardItemModel>
 #include <QtTest>
 
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -119,6 +124,7 @@ private slots:
     void longAddressesGiveWayToPhonesAndCaptions();
     void printedFileIsTheOwnersOnly();
     void printedFileCannotBeRedirectedMeanwhile();
+    void printsIntoAFileWithoutProc();
 
 private:
     int PrintToPdf(QStandardItemModel& model, const QString& file, int rows_for_summary);
@@ -374,6 +380,47 @@ void ListPrintTest::printedFileCannotBeRedirectedMeanwhile() {
     QVERIFY2(!std::filesystem::is_symlink(target), qPrintable(printer.swapped));
     QVERIFY(PdfPageText(QString::fromStdString(target.string()), 1).contains(Q("Иванов 2")));
     QCOMPARE(printer.outputFileName(), QString::fromStdString(target.string()));
+}
+
+// Some containers and sandboxes have no /proc: the printing then keeps its
+// pages in a folder of the user's alone, and leaves nothing behind.
+void ListPrintTest::printsIntoAFileWithoutProc() {
+    TempDir dir;
+    const std::filesystem::path target = dir / "list.pdf";
+    const QString tempFolder = QDir::tempPath();
+    const auto leftovers = [&] {
+        return QDir(tempFolder).entryList({"kvarnel-print-*"}, QDir::AllEntries | QDir::Hidden).size();
+    };
+    const qsizetype before = leftovers();
+    QStandardItemModel model;
+    Fill(model, 3);
+    const pid_t pid = ::fork();
+    QVERIFY(pid >= 0);
+    if (pid == 0) {
+        if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            ::mount("none", "/proc", "tmpfs", 0, nullptr) != 0)
+            ::_exit(77);
+        if (::access("/proc/self/fd", F_OK) == 0) ::_exit(78);
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(QString::fromStdString(target.string()));
+        TListViewPrint print(&model, QFont("DejaVu Sans", 9));
+        PrepareStandardListPrint(print, W("Контакты"), 3);
+        print.SetPrinter(&printer);
+        try {
+            print.Print();
+        } catch (const std::exception&) {
+            ::_exit(1);
+        }
+        ::_exit(0);
+    }
+    int status = 0;
+    QCOMPARE(::waitpid(pid, &status, 0), pid);
+    QVERIFY(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 77) QSKIP("no mount namespace here (needs root)");
+    QCOMPARE(WEXITSTATUS(status), 0);
+    QVERIFY(PdfPageText(QString::fromStdString(target.string()), 1).contains(Q("Иванов 2")));
+    QCOMPARE(leftovers(), before);
 }
 
 QTEST_MAIN(ListPrintTest)
