@@ -132,9 +132,12 @@ void DateField::ShowCalendar() {
     calendar_->setFocus();
 }
 
-void DateField::SelectPartUnderCursor() {
+void DateField::SelectPartAt(const QPoint& at) {
     if (edit_->hasSelectedText()) return;  // the user dragged over what to replace
-    const DateEntryPart part = DateEntryPartAt(edit_->cursorPosition());
+    // Where the click fell, not where the mask moved the cursor: a click at
+    // the end of the month, with the cursor before it, puts the cursor past
+    // the dot, into the year.
+    const DateEntryPart part = DateEntryPartAt(edit_->cursorPositionAt(at));
     edit_->setSelection(part.start, part.length);
 }
 
@@ -157,9 +160,10 @@ bool DateField::eventFilter(QObject* watched, QEvent* e) {
         // A click takes the day, month or year it falls in, so what is typed
         // next replaces that part instead of running on over the next one.
         case QEvent::MouseButtonRelease:
-            if (static_cast<QMouseEvent*>(e)->button() == Qt::LeftButton) {
+            if (const auto* mouse = static_cast<QMouseEvent*>(e); mouse->button() == Qt::LeftButton) {
+                const QPoint at = mouse->position().toPoint();
                 edit_->event(e);
-                SelectPartUnderCursor();
+                SelectPartAt(at);
                 return true;
             }
             break;

@@ -54,7 +54,7 @@ private:
     void CheckText(bool leaving);
     void TextEdited();
     void ShowCalendar();
-    void SelectPartUnderCursor();
+    void SelectPartAt(const QPoint& at);
 
     QLineEdit* edit_;
     QToolButton* pick_;

@@ -333,8 +333,9 @@ void TaskEditorTest::typedDateIsKeptAndNoDayIsRefused() {
     }
 }
 
-// A click in the middle of the year takes the whole year, so the year typed
-// next replaces it instead of running over the rest of the text.
+// A click in the day, month or year takes that whole part, so what is
+// typed next replaces it instead of running over the rest of the text;
+// wherever the cursor was before.
 void TaskEditorTest::clickInTheDateTakesItsPartForRetyping() {
     ShownEditor e(At(2025, 10, 13, 9, 0));
     TAddEditRemindDialog& d = e.dialog;
@@ -342,20 +343,24 @@ void TaskEditorTest::clickInTheDateTakesItsPartForRetyping() {
     QLineEdit* text = DateText(d);
     QCOMPARE(text->displayText(), QString("13.10.2025"));
     const struct {
-        int character;  // clicked in its middle
+        int character;  // clicked in its middle; -5: at the end of the month, by the dot
         const char* typed;
         QString shown;
         TDateTime date;
-    } cases[] = {{7, "2027", "13.10.2027", EncodeDate(2027, 10, 13)},
+    } cases[] = {{7, "2027", "13.10.2027", EncodeDate(2027, 10, 13)},  // from the end of the text
                  {0, "05", "05.10.2027", EncodeDate(2027, 10, 5)},
-                 {4, "12", "05.12.2027", EncodeDate(2027, 12, 5)}};
+                 {-5, "12", "05.12.2027", EncodeDate(2027, 12, 5)},  // the cursor before the month
+                 {4, "09", "05.09.2027", EncodeDate(2027, 9, 5)}};
     for (const auto& c : cases) {
         QStyleOptionFrame option;
         option.initFrom(text);
         const QRect contents = text->style()->subElementRect(QStyle::SE_LineEditContents, &option, text);
         const QFontMetrics metrics = text->fontMetrics();
-        const int x = contents.left() + 2 + metrics.horizontalAdvance(text->displayText().left(c.character)) +
-                      metrics.horizontalAdvance(text->displayText().at(c.character)) / 2;
+        const QString shown = text->displayText();
+        const int x = contents.left() + 2 +
+                      (c.character < 0 ? metrics.horizontalAdvance(shown.left(-c.character)) - 1
+                                       : metrics.horizontalAdvance(shown.left(c.character)) +
+                                             metrics.horizontalAdvance(shown.at(c.character)) / 2);
         QTest::mouseClick(text, Qt::LeftButton, {}, QPoint(x, text->height() / 2));
         QTRY_VERIFY(QApplication::focusWidget());
         QTest::keyClicks(QApplication::focusWidget(), c.typed);
