@@ -129,7 +129,9 @@ TNearestDatesForm::TNearestDatesForm(IListWindowHost& host, QWidget* owner, bool
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(ChangeDatePanel);
     layout->addWidget(DateTimePicker->ProblemLabel());
-    layout->addWidget(NoDataLabel);
+    // With no events it takes the list's room, so the date and the line
+    // under it stay together at the top.
+    layout->addWidget(NoDataLabel, 1);
     layout->addWidget(EventsListView, 1);
     layout->addLayout(buttons);
     resize(560, 320);
