@@ -13,9 +13,6 @@ namespace kv {
 
 // The character a date field shows in a place not yet typed.
 inline constexpr char kDateEntryBlank = '_';
-// The date field's mask in the toolkit's mask dialect: two, two and four
-// digits, all required, the dots stepped over.
-inline constexpr const char* kDateEntryMask = "99.99.9999;_";
 
 enum class DateEntryState {
     Empty,       // nothing typed

@@ -27,7 +27,8 @@ DateField::DateField(QWidget* parent) : QWidget(parent) {
     setObjectName("DateField");
     edit_ = new QLineEdit(this);
     edit_->setObjectName("DateEdit");
-    edit_->setInputMask(kDateEntryMask);
+    // Two, two and four digits, all required; the dots are stepped over.
+    edit_->setInputMask(QStringLiteral("99.99.9999;") + QChar(kDateEntryBlank));
     edit_->installEventFilter(this);
     setFocusProxy(edit_);
     pick_ = new QToolButton(this);
