@@ -5,6 +5,8 @@
 #include "app/group_tree.h"
 #include "app/settings_io.h"
 #include "app/window_feature.h"
+#include "comm/beep.h"
+#include "comm/dial_and_mail.h"
 #include "core/contact_draft.h"
 #include "core/format.h"
 #include "core/records.h"
@@ -67,7 +69,12 @@ ContactEditorContext RecordViewer::EditorContext() {
     c.mailer = &w_.Mailer();
     c.dialer = &dialer_;
     c.searchText = &w_.EditorSearchText();
-    c.desktop = &w_.Desktop();
+    // The routine of the main window's web command, so the editor keeps
+    // the same history and says the same when no program takes the link.
+    c.openWebLink = [this](QWidget* owner, const std::string& link) {
+        OpenWebLink(w_.Desktop(), w_.Histories(), owner, link,
+                    w_.Hooks().commBeep ? w_.Hooks().commBeep : Beeper(DesktopBeep));
+    };
     return c;
 }
 

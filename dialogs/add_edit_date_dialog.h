@@ -9,7 +9,6 @@
 #include "core/strlist.h"
 #include "ui/zt_form.h"
 
-class QCalendarWidget;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -17,6 +16,8 @@ class QPushButton;
 class QToolButton;
 
 namespace kv {
+
+class DateField;
 
 class TAddEditDateDialog : public TZTDialog {
     Q_OBJECT
@@ -39,7 +40,9 @@ public:
     int DaysBefore() const { return daysBefore_; }
 
     // The date as typed: a mistyped day stays as it is, for the user to
-    // correct, and OK refuses it with a message.
+    // correct, and OK refuses it with a message.  The other three are its
+    // parts.
+    DateField* DateBox;
     QLineEdit* EditDateTime;
     QToolButton* DatePickBtn;
     QLabel* DateErrorLabel;
@@ -54,13 +57,8 @@ public:
 
 protected:
     void showEvent(QShowEvent* e) override;
-    bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
-    // Shows under the date field whether its text is a date; incomplete
-    // text counts once the user has left the field.
-    void CheckDateText(bool leaving);
-    void ShowCalendar();
     void UpdateOk();
     void UpdateDaysEnabled();
     void TakeDaysFromEdit();
@@ -69,7 +67,6 @@ private:
 
     StringList* history_;
     int daysBefore_ = 0;
-    QCalendarWidget* calendar_ = nullptr;
 };
 
 }  // namespace kv

@@ -18,7 +18,6 @@
 #include <QToolButton>
 #include <QTimer>
 #include <QTreeWidget>
-#include <QUrl>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -35,7 +34,6 @@
 #include "dialogs/select_image.h"
 #include "kv_strings.h"
 #include "platform/mail.h"
-#include "platform/shell_open.h"
 #include "ui/image_strips.h"
 #include "ui/mail_report.h"
 #include "ui/msgbox.h"
@@ -565,7 +563,7 @@ void TRecordsPropertiesDialog::UpdateActions() {
     DialPhoneAction->setEnabled(tag == kPhones && selected && context_.dialer);
     // A command with nothing to carry it out is shown disabled, never one that beeps.
     SendMailAction->setEnabled(tag == kEmails && selected && context_.mailer);
-    GoToWebAction->setEnabled(tag == kWebs && selected && context_.desktop);
+    GoToWebAction->setEnabled(tag == kWebs && selected && context_.openWebLink);
     CopyAction->setEnabled(selected && (tag == kEmails || tag == kWebs || tag == kAdditions));
     SelectAssotiatedPicture->setEnabled(editable && PageControl->currentIndex() == kMainTab);
     for (int t = kPhones; t <= kDates; ++t) {
@@ -714,12 +712,8 @@ void TRecordsPropertiesDialog::EditDate(QTreeWidgetItem* item) {
 
 void TRecordsPropertiesDialog::GoToWeb() {
     QTreeWidgetItem* item = WebView->currentItem();
-    if (!item || ActiveTag() != kWebs || !context_.desktop) return;
-    // Only the schemes a record's link may open, a mail link without its
-    // query; anything else is refused.
-    const QUrl url = RecordTextLink(QUrl(item->text(0).trimmed(), QUrl::StrictMode));
-    const auto beep = [] { QApplication::beep(); };
-    if (!url.isValid() || !context_.desktop || !context_.desktop->OpenUrl(url, beep)) beep();
+    if (!item || ActiveTag() != kWebs || !context_.openWebLink) return;
+    context_.openWebLink(this, FromQ(item->text(0)));
 }
 
 void TRecordsPropertiesDialog::DialPhone() {

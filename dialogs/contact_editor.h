@@ -28,8 +28,6 @@ class QWidget;
 
 namespace kv {
 
-class IShellOpen;
-
 class TImageList;
 class TMailer;
 class TMemoTextEdit;
@@ -60,7 +58,10 @@ struct ContactEditorContext {
     TMailer* mailer = nullptr;             // the mail command stays disabled without one; with UseMAPI it gets the name
     IContactEditorDialer* dialer = nullptr;  // the dial command stays disabled without one
     std::string* searchText = nullptr;       // shared by the run's multi-line editors; the remarks' own when null
-    IShellOpen* desktop = nullptr;           // opens web links; the web command stays disabled without one
+    // Opens a link of the web list the way the main window opens a
+    // contact's web page (history, refusals and their messages alike), over
+    // `owner`; the web command stays disabled without one.
+    std::function<void(QWidget* owner, const std::string& link)> openWebLink;
 };
 
 class TRecordsPropertiesDialog : public TZTDialog {

@@ -54,16 +54,21 @@ QHBoxLayout* ButtonRow(QPushButton* ok, QPushButton* cancel) {
     return row;
 }
 
-// A click on the item or on its box: the logic decides, the list follows.
+// A click on the item or on its box, or a move onto it by the keys (the
+// arrows, Home, End, the page keys): the logic decides, the list follows.
+// So the format Enter takes is the one the highlight is on.
 template <class Form>
 void WireCheckList(Form* form, QListWidget* list, TRadioCheckList& logic, std::function<void()> after) {
-    auto touched = [list, &logic, after](QListWidgetItem* item) {
-        logic.Click(static_cast<std::size_t>(list->row(item)));
+    auto chosen = [list, &logic, after](int row) {
+        if (row < 0) return;
+        logic.Click(static_cast<std::size_t>(row));
         ShowCheckList(list, logic);
         after();
     };
+    auto touched = [list, chosen](QListWidgetItem* item) { chosen(list->row(item)); };
     QObject::connect(list, &QListWidget::itemClicked, form, touched);
     QObject::connect(list, &QListWidget::itemChanged, form, touched);
+    QObject::connect(list, &QListWidget::currentRowChanged, form, chosen);
 }
 
 }  // namespace

@@ -3,10 +3,10 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCollator>
-#include <QDateEdit>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QScreen>
@@ -21,6 +21,7 @@
 #include "kv_strings.h"
 #include "ui/image_strips.h"
 #include "ui/column_fit.h"
+#include "ui/date_field.h"
 #include "ui/qstr.h"
 #include "ui/ui_utils.h"
 
@@ -33,13 +34,6 @@ constexpr int kRowRole = Qt::UserRole + 1;
 constexpr const char* kSection = "NearestDates";
 constexpr const char* kModeKey = "Mode";
 
-QDate ToQDate(TDateTime date) {
-    int y = 0, m = 0, d = 0;
-    DecodeDate(date, y, m, d);
-    return QDate(y, m, d);
-}
-
-TDateTime FromQDate(const QDate& date) { return EncodeDate(date.year(), date.month(), date.day()); }
 
 // A glyph the program does not have falls back to the style's arrow, or to
 // a short text for the views.
@@ -76,14 +70,9 @@ TNearestDatesForm::TNearestDatesForm(IListWindowHost& host, QWidget* owner, bool
     viewButtons_->addButton(Month_SpeedButton, 2);
     Day_SpeedButton->setChecked(true);
     DtPickerLabel = new QLabel(ChangeDatePanel);
-    DateTimePicker = new QDateEdit(ChangeDatePanel);
+    DateTimePicker = new DateField(ChangeDatePanel);
     DateTimePicker->setObjectName("DateTimePicker");
-    DateTimePicker->setLocale(QLocale(QLocale::Russian, QLocale::Russia));
-    // The format was fixed from the process's locale when the box was made;
-    // the Russian short date goes with the Russian names.
-    DateTimePicker->setDisplayFormat(DateTimePicker->locale().dateFormat(QLocale::ShortFormat));
-    DateTimePicker->setCalendarPopup(true);
-    DtPickerLabel->setBuddy(DateTimePicker);
+    DtPickerLabel->setBuddy(DateTimePicker->Edit());
     InfoLabel = new QLabel(ChangeDatePanel);
     InfoLabel->setObjectName("InfoLabel");
     InfoLabel->setAlignment(Qt::AlignCenter);
@@ -139,7 +128,10 @@ TNearestDatesForm::TNearestDatesForm(IListWindowHost& host, QWidget* owner, bool
     buttons->addWidget(CloseBtn);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(ChangeDatePanel);
-    layout->addWidget(NoDataLabel);
+    layout->addWidget(DateTimePicker->ProblemLabel());
+    // With no events it takes the list's room, so the date and the line
+    // under it stay together at the top.
+    layout->addWidget(NoDataLabel, 1);
     layout->addWidget(EventsListView, 1);
     layout->addLayout(buttons);
     resize(560, 320);
@@ -158,7 +150,9 @@ TNearestDatesForm::TNearestDatesForm(IListWindowHost& host, QWidget* owner, bool
             [this](int id) { SetViewMode(static_cast<DatesView>(id)); });
     connect(PSpeedButton, &QAbstractButton::clicked, this, [this] { StepInterval(-1); });
     connect(NSpeedButton, &QAbstractButton::clicked, this, [this] { StepInterval(1); });
-    connect(DateTimePicker, &QDateEdit::dateChanged, this, [this](const QDate& d) { SetBaseDate(FromQDate(d)); });
+    // A date typed whole moves the lists; a day not in the calendar is said
+    // under the field and moves nothing.
+    connect(DateTimePicker, &DateField::dateEdited, this, &TNearestDatesForm::SetBaseDate);
 
     Loaded();
 }
@@ -252,10 +246,8 @@ void TNearestDatesForm::StepInterval(int direction) { SetBaseDate(StepBaseDate(V
 
 void TNearestDatesForm::SetBaseDate(TDateTime date) {
     date = DateOf(date);
-    {
-        const QSignalBlocker quiet(DateTimePicker);
-        DateTimePicker->setDate(ToQDate(date));
-    }
+    // Not while the user is typing that very date: the text stays as typed.
+    if (DateTimePicker->Date() != date) DateTimePicker->SetDate(date);
     BaseDate = date;
     UpdateInfo();
     FillEvents();
@@ -319,10 +311,7 @@ void TNearestDatesForm::showEvent(QShowEvent* e) {
     TZTDialog::showEvent(e);
     raise();
     activateWindow();
-    {
-        const QSignalBlocker quiet(DateTimePicker);
-        DateTimePicker->setDate(ToQDate(BaseDate));
-    }
+    if (DateTimePicker->Date() != BaseDate) DateTimePicker->SetDate(BaseDate);
     if (QTreeWidgetItem* first = EventsListView->topLevelItem(0)) first->setSelected(true);
     SortByColumn(kDaysColumn, false);
     UpdateCommands();

@@ -13,7 +13,6 @@
 class QAbstractButton;
 class QAction;
 class QButtonGroup;
-class QDateEdit;
 class QLabel;
 class QMenu;
 class QPushButton;
@@ -21,6 +20,7 @@ class QPushButton;
 namespace kv {
 
 class ColumnFitter;
+class DateField;
 class TAddressList;
 class TImageList;
 
@@ -60,7 +60,7 @@ public:
     QAbstractButton* PSpeedButton;
     QAbstractButton* NSpeedButton;
     QLabel* DtPickerLabel;
-    QDateEdit* DateTimePicker;
+    DateField* DateTimePicker;
     QLabel* InfoLabel;
     QLabel* NoDataLabel;
     TRecordsListView* EventsListView;

@@ -4,7 +4,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QGridLayout>
@@ -24,6 +23,7 @@
 #include "kv_strings.h"
 #include "platform/program_start.h"
 #include "platform/sound_player.h"
+#include "ui/date_field.h"
 #include "ui/file_dialog.h"
 #include "ui/image_strips.h"
 #include "ui/msgbox.h"
@@ -46,14 +46,6 @@ int PageOfKind(int kind) {
         default: return kPageEmpty;
     }
 }
-
-QDate ToQDate(TDateTime date) {
-    int y = 0, m = 0, d = 0;
-    DecodeDate(date, y, m, d);
-    return QDate(y, m, d);
-}
-
-TDateTime FromQDate(const QDate& date) { return EncodeDate(date.year(), date.month(), date.day()); }
 
 QToolButton* GlyphButton(QWidget* parent, const char* name, const char* glyph) {
     auto* b = new QToolButton(parent);
@@ -154,10 +146,8 @@ void TAddEditRemindDialog::BuildControls() {
 
     OptionsNotebook = new QStackedWidget(this);
     OptionsNotebook->addWidget(new QWidget);
-    DateTimePicker1 = new QDateEdit(this);
+    DateTimePicker1 = new DateField(this);
     DateTimePicker1->setObjectName("DateTimePicker1");
-    DateTimePicker1->setDisplayFormat("dd.MM.yyyy");
-    DateTimePicker1->setCalendarPopup(true);
     OptionsNotebook->addWidget(DateTimePicker1);
     WDayList = new QPushButton(this);
     WDayList->setObjectName("WDayList");
@@ -251,6 +241,7 @@ void TAddEditRemindDialog::BuildControls() {
     timeLabel->setObjectName("TimeLabel");
     timeLabel->setBuddy(TimeMaskEdit);
     form->addRow(timeLabel, schedule);
+    form->addRow(static_cast<QWidget*>(nullptr), DateTimePicker1->ProblemLabel());
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addWidget(ActionTypeCombo);
@@ -349,7 +340,7 @@ void TAddEditRemindDialog::SetPreviewPlayer(std::unique_ptr<ISoundPlayer> player
 TaskDraft TAddEditRemindDialog::Draft() const {
     TaskDraft d = draft_;
     d.time = TimeFieldValue(FromQ(TimeMaskEdit->text()));
-    d.date = FromQDate(DateTimePicker1->date());
+    d.date = DateTimePicker1->Date();
     // A kind this window does not know (a damaged file) is kept as it was.
     if (WeeklyCombo->currentIndex() >= 0) d.kind = WeeklyCombo->currentIndex();
     d.action = ActionTypeCombo->currentIndex() == kRunProgram ? kRunProgram : kShowMessage;
@@ -366,7 +357,7 @@ TaskDraft TAddEditRemindDialog::Draft() const {
 void TAddEditRemindDialog::LoadDraft(const TaskDraft& draft) {
     draft_ = draft;
     TimeMaskEdit->setText(ToQ(TimeFieldText(draft.time)));
-    DateTimePicker1->setDate(ToQDate(draft.date));
+    DateTimePicker1->SetDate(draft.date);
     ActionTypeCombo->setCurrentIndex(draft.action);
     MessageEdit->setPlainText(ToQ(StringReplaceAll(draft.message, "\r\n", "\n")));
     ExeNameEdit->setText(ToQ(draft.program));
@@ -541,6 +532,9 @@ void TAddEditRemindDialog::OkBtnClick() {
         SetSoundHistory(items);
         WavNameEdit->setEditText(sound);
     }
+    // A day typed wrong is said and kept for correcting, never stored as
+    // some neighbouring day.
+    if (WeeklyCombo->currentIndex() == kOnce && !DateTimePicker1->Confirm()) return;
     if (ActionTypeCombo->currentIndex() == kRunProgram) {
         // A program text of blanks names no program either.
         if (ExeNameEdit->text().trimmed().isEmpty()) {

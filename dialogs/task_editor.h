@@ -18,7 +18,6 @@
 
 class QCheckBox;
 class QComboBox;
-class QDateEdit;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -28,6 +27,7 @@ class QToolButton;
 
 namespace kv {
 
+class DateField;
 class ISoundPlayer;
 class IShellOpen;
 class TAddEditRemindDialog;
@@ -63,7 +63,8 @@ public:
     // Replaces the preview's own player (tests).
     void SetPreviewPlayer(std::unique_ptr<ISoundPlayer> player);
 
-    // The controls as a draft (the time read from its text).
+    // The controls as a draft (the time read from its text; the date
+    // kNoDate while its text is no date).
     TaskDraft Draft() const;
     void LoadDraft(const TaskDraft& draft);
     bool IsViewOnly() const { return viewOnly_; }
@@ -76,7 +77,7 @@ public:
     QToolButton* TimeUpBtn;
     QToolButton* TimeDownBtn;
     QStackedWidget* OptionsNotebook;
-    QDateEdit* DateTimePicker1;
+    DateField* DateTimePicker1;  // its red line under the schedule row
     QPushButton* WDayList;
     QPushButton* MDayList;
     QPushButton* YDayListBtn;

@@ -3,9 +3,11 @@
 // chosen record, the found records shown as the record commands show them
 // (dialing, mail and links working, pictures and groups in place), and the
 // quick filter command's enabling.
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -31,6 +33,7 @@
 #include "platform/shell_open.h"
 #include "support/temp_dir.h"
 #include "support/when_modal.h"
+#include "ui/ask.h"
 #include "ui/image_strips.h"
 #include "ui/qstr.h"
 
@@ -84,6 +87,7 @@ void WriteContactAndItsTask(const fs::path& folder) {
     contact->AddPhone("111", W("рабочий"));
     contact->emails = {"n@example.org"};
     contact->webs = {"http://example.org\tsite"};
+    contact->default_web = "http://example.org";
     auto task = std::make_unique<TReminderRecord>();
     task->actiontext = "needle task";
     task->association = RecordKeyOfID(contact->GetId());
@@ -249,6 +253,48 @@ private slots:
         QCOMPARE(w.Histories().mails.size(), size_t(1));
         // The contact's own group, though the tree holds it trimmed.
         QCOMPARE(group, QString::fromUtf8("Друзья "));
+        w.FormDestroy();
+    }
+
+    // With no program for web links, the viewed contact's web command says
+    // what the main window's Ctrl+W says on the same contact, in the same
+    // words, and keeps the link in the history as Ctrl+W does.
+    void viewedContactSaysWhatCtrlWSaysWhenNoProgramTakesTheLink() {
+        TempDir dir;
+        WriteContactAndItsTask(dir.path());
+        FakeShellOpen shell;
+        shell.result = false;
+        TMainZtForm w(dir.path(), CreateMainData(), WindowEnvironment{{}, {}, &shell});
+        QVERIFY(w.FormCreate());
+        ScriptedPrompts prompts(w);
+        w.Tree().SelectNode(w.Tree().ContactsRoot());
+        QAbstractItemView* contacts = w.ContactsView();
+        contacts->selectionModel()->setCurrentIndex(contacts->model()->index(0, 0),
+                                                    QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        QApplication::processEvents();
+        QAction* ctrlW = w.Command(Cmd::GoToWebAction);
+        QVERIFY(ctrlW->isEnabled());
+        ctrlW->trigger();
+        QCOMPARE(prompts.asked().size(), size_t(1));
+        QCOMPARE(w.Histories().webs.size(), size_t(1));
+
+        bool webEnabled = false;
+        ViewFoundRow<TRecordsPropertiesDialog>(w, 0, [&](TRecordsPropertiesDialog* e) {
+            e->PageControl->setCurrentIndex(TRecordsPropertiesDialog::kWebTab);
+            e->WebView->setCurrentItem(e->WebView->topLevelItem(0));
+            e->UpdateActions();
+            webEnabled = e->GoToWebAction->isEnabled();
+            e->GoToWebAction->trigger();
+        });
+        QVERIFY(webEnabled);
+        QCOMPARE(shell.calls.size(), size_t(2));  // both asked the desktop
+        QCOMPARE(prompts.asked().size(), size_t(2));
+        QCOMPARE(prompts.asked()[1].kind, PromptKind::Error);
+        QCOMPARE(prompts.asked()[1].kind, prompts.asked()[0].kind);
+        QCOMPARE(prompts.asked()[1].text, prompts.asked()[0].text);
+        QVERIFY2(prompts.asked()[1].text.startsWith(QString::fromUtf8("Не найдена программа, которая открыла бы ссылку")),
+                 qPrintable(prompts.asked()[1].text));
+        QCOMPARE(w.Histories().webs.size(), size_t(2));
         w.FormDestroy();
     }
 

@@ -22,7 +22,6 @@
 #include "dialogs/contact_editor.h"
 #include "dialogs/memo_text_edit.h"
 #include "dialogs/select_image.h"
-#include "platform/shell_open.h"
 #include "support/cp1251.h"
 #include "support/event_dates.h"
 #include "support/temp_dir.h"
@@ -338,12 +337,12 @@ private slots:
     }
 
     void viewOnlyRefusesChanges() {
-        FakeShellOpen shell;
         ContactDraft draft = FullDraft();
-        draft.webs.push_back("javascript:alert(1)\t");
-        draft.webs.push_back("mailto:a@b.ru?attach=/etc/passwd&body=x\t");
         ContactEditorContext context;
-        context.desktop = &shell;
+        // What to open, and over which window, is left to the caller's
+        // link routine, which judges the link as the main window does.
+        std::vector<std::pair<QWidget*, std::string>> opened;
+        context.openWebLink = [&opened](QWidget* owner, const std::string& link) { opened.emplace_back(owner, link); };
         auto dlg = Open(draft, context);
         dlg->SetContactViewOnly();
         QVERIFY(dlg->OKBtn->isHidden());
@@ -369,17 +368,8 @@ private slots:
         dlg->DeleteAction->trigger();
         dlg->MoveEntry(Dlg::kWebs, false);
         dlg->GoToWebAction->trigger();
-        QCOMPARE(shell.calls.size(), size_t(1));
-        QCOMPARE(shell.calls[0].target, QStringLiteral("http://example.org"));
-        // A link of another scheme is not opened.
-        dlg->WebView->setCurrentItem(dlg->WebView->topLevelItem(1));
-        dlg->GoToWebAction->trigger();
-        QCOMPARE(shell.calls.size(), size_t(1));
-        // A mail link opens with its address only.
-        dlg->WebView->setCurrentItem(dlg->WebView->topLevelItem(2));
-        dlg->GoToWebAction->trigger();
-        QCOMPARE(shell.calls.size(), size_t(2));
-        QCOMPARE(shell.calls[1].target, QStringLiteral("mailto:a@b.ru"));
+        using Opened = std::vector<std::pair<QWidget*, std::string>>;
+        QCOMPARE(opened, (Opened{{dlg.get(), "http://example.org"}}));
 
         dlg->RemarkMemo->selectAll();
         dlg->RemarkMemo->UpdateActions();
@@ -396,9 +386,8 @@ private slots:
     // Without a dialer, a mailer or a desktop to open links, their commands
     // are shown disabled rather than offered to beep.
     void commandsWithNothingToCarryThemOutAreDisabled() {
-        FakeShellOpen shell;
         ContactEditorContext withDesktop;
-        withDesktop.desktop = &shell;
+        withDesktop.openWebLink = [](QWidget*, const std::string&) {};
         const struct {
             int tab;
             QTreeWidget* Dlg::*view;

@@ -130,21 +130,26 @@ private slots:
         QCOMPARE(history, (StringList{"Birthday"}));  // trimmed, case-folded duplicate gone
     }
 
-    // A day that is not in the calendar stays as typed, is reported, and OK
-    // takes nothing; a real date, 29 February of a leap year too, goes through.
+    // A day that is not in the calendar, or no date at all, stays as typed,
+    // is reported in words (not by the mask's blanks), and OK takes nothing;
+    // a real date, 29 February of a leap year too, goes through.
     void dateDialogRefusesADayNotInTheCalendar() {
         struct Case {
-            const char* typed;
+            const char* typed;  // "\b": the whole date erased
             QString shown;
+            QString said;      // under the field and in the warning
             TDateTime stored;  // kNoDate: refused
         };
+        const QString noDay = QStringLiteral("Даты \"%1\" нет в календаре.");
         const Case cases[] = {
-            {"31022024", QStringLiteral("31.02.2024"), kNoDate},
-            {"31.02.2024", QStringLiteral("31.02.2024"), kNoDate},
-            {"31042023", QStringLiteral("31.04.2023"), kNoDate},
-            {"29022023", QStringLiteral("29.02.2023"), kNoDate},
-            {"29022024", QStringLiteral("29.02.2024"), EncodeDate(2024, 2, 29)},
-            {"15.07.1999", QStringLiteral("15.07.1999"), EncodeDate(1999, 7, 15)},
+            {"31022024", QStringLiteral("31.02.2024"), noDay.arg("31.02.2024"), kNoDate},
+            {"31.02.2024", QStringLiteral("31.02.2024"), noDay.arg("31.02.2024"), kNoDate},
+            {"31042023", QStringLiteral("31.04.2023"), noDay.arg("31.04.2023"), kNoDate},
+            {"29022023", QStringLiteral("29.02.2023"), noDay.arg("29.02.2023"), kNoDate},
+            {"3102", QStringLiteral("31.02.____"), noDay.arg("31.02.____"), kNoDate},
+            {"\b", QStringLiteral("__.__.____"), QStringLiteral("Дата не указана."), kNoDate},
+            {"29022024", QStringLiteral("29.02.2024"), QString(), EncodeDate(2024, 2, 29)},
+            {"15.07.1999", QStringLiteral("15.07.1999"), QString(), EncodeDate(1999, 7, 15)},
         };
         for (const Case& c : cases) {
             StringList history;
@@ -153,27 +158,27 @@ private slots:
             dlg.show();
             dlg.activateWindow();
             QVERIFY(QTest::qWaitForWindowActive(&dlg));
-            auto* date = dlg.findChild<QWidget*>("EditDateTime");
+            auto* date = dlg.findChild<QLineEdit*>("EditDateTime");
             QVERIFY(date);
             // Typed over today's date, as the window opens with it.
             QTRY_VERIFY(date->hasFocus());
             QCoreApplication::processEvents();
             QTest::keyClicks(date, c.typed);
             QTest::keyClick(date, Qt::Key_Tab);
-            QCOMPARE(date->property("text").toString(), c.shown);
+            QCOMPARE(date->displayText(), c.shown);
             // Said beside the field as soon as it is left.
             auto* said = dlg.findChild<QLabel*>("DateErrorLabel");
             QVERIFY(said);
-            QCOMPARE(said->isVisible(), c.stored == kNoDate);
-            if (c.stored == kNoDate) QVERIFY(said->text().contains(c.shown));
+            QVERIFY2(said->isVisible() == (c.stored == kNoDate), c.typed);
+            if (c.stored == kNoDate) QCOMPARE(said->text(), c.said);
             dlg.EditDesc->setEditText(QStringLiteral("event"));
             dlg.OKBtn->click();
             if (c.stored == kNoDate) {
                 QVERIFY2(dlg.isVisible() && dlg.result() != QDialog::Accepted, c.typed);
-                QCOMPARE(date->property("text").toString(), c.shown);  // kept for correcting
+                QCOMPARE(date->displayText(), c.shown);  // kept for correcting
                 QCOMPARE(prompts.asked().size(), size_t(1));
                 QCOMPARE(prompts.asked()[0].kind, PromptKind::Warning);
-                QVERIFY2(prompts.asked()[0].text.contains(c.shown), qPrintable(prompts.asked()[0].text));
+                QVERIFY2(prompts.asked()[0].text.contains(c.said), qPrintable(prompts.asked()[0].text));
                 QVERIFY(history.empty());  // nothing taken, not even the description
                 // Corrected in place, the same dialog then accepts it.
                 QVERIFY(date->hasFocus());

@@ -77,6 +77,7 @@ private slots:
     void formShowsTheChoiceAndFollowsClicks();
     void executeReturnsTheChoiceOrNothing();
     void importChooser();
+    void choosersFollowTheKeys();
     void optionWindowReturnsStates();
 };
 
@@ -199,6 +200,55 @@ void ExportChoosersTest::importChooser() {
     });
     QVERIFY(ExecuteImportTuneup(nullptr, Qt::white, kAllImportFormats, format));
     QCOMPARE(int(format), 2);
+}
+
+namespace {
+// The keys go where the focus is, as a user's would.
+void Keys(std::initializer_list<Qt::Key> keys, Qt::KeyboardModifiers modifiers = {}) {
+    for (Qt::Key key : keys) QTest::keyClick(QApplication::focusWidget(), key, modifiers);
+}
+}  // namespace
+
+// Moving through a list by the arrows ticks the item moved to (a disabled
+// one is passed over), and Enter takes what is ticked.  The window is always
+// closed by Enter; what was ticked on the way is checked after.
+void ExportChoosersTest::choosersFollowTheKeys() {
+    using Rows = std::vector<int>;
+    std::vector<Rows> ticked;
+    bool focused = false;
+    std::uint8_t scope = 9, format = 9;
+    WhenShown<TExportTuneupForm>("TExportTuneupForm", [&](TExportTuneupForm* form) {
+        focused = QTest::qWaitFor([form] { return QApplication::focusWidget() == form->FormatCheckListBox; });
+        Keys({Qt::Key_Down, Qt::Key_Down, Qt::Key_Down});  // 3, the FAQ page, is not for contacts
+        ticked.push_back(CheckedRows(form->FormatCheckListBox));
+        Keys({Qt::Key_Up});
+        ticked.push_back(CheckedRows(form->FormatCheckListBox));
+        Keys({Qt::Key_Tab}, Qt::ShiftModifier);
+        Keys({Qt::Key_Down});
+        ticked.push_back(CheckedRows(form->FilterCheckListBox));
+        Keys({Qt::Key_Return});
+    });
+    QVERIFY(ExecuteExportTuneup(nullptr, Qt::white, kContactPageExportFormats, scope, format, 0b111));
+    QVERIFY(focused);
+    QCOMPARE(ticked, (std::vector<Rows>{{4}, {2}, {1}}));
+    QCOMPARE(int(format), 2);
+    QCOMPARE(int(scope), 1);
+
+    ticked.clear();
+    format = 9;
+    focused = false;
+    WhenShown<TImportTumeupForm>("TImportTumeupForm", [&](TImportTumeupForm* form) {
+        focused = QTest::qWaitFor([form] { return QApplication::focusWidget() == form->FormatCheckListBox; });
+        Keys({Qt::Key_Down, Qt::Key_Down});
+        ticked.push_back(CheckedRows(form->FormatCheckListBox));
+        Keys({Qt::Key_Up});
+        ticked.push_back(CheckedRows(form->FormatCheckListBox));
+        Keys({Qt::Key_Enter});
+    });
+    QVERIFY(ExecuteImportTuneup(nullptr, Qt::white, kAllImportFormats, format));
+    QVERIFY(focused);
+    QCOMPARE(ticked, (std::vector<Rows>{{2}, {1}}));
+    QCOMPARE(int(format), 1);
 }
 
 void ExportChoosersTest::optionWindowReturnsStates() {

@@ -2,7 +2,7 @@
 // and navigator, its orders, going to a contact, printing and the
 // spreadsheet.
 #include <QAbstractButton>
-#include <QDateEdit>
+#include <QLineEdit>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -164,7 +164,8 @@ void NearestDatesTest::navigatorClampsMonthsAndKeepsTheInfoLine() {
     QCOMPARE(form.GetEventsCount(), 0);
     form.NSpeedButton->click();
     QCOMPARE(form.BaseDate, D(2024, 2, 29));
-    QCOMPARE(form.DateTimePicker->date(), QDate(2024, 2, 29));
+    QLineEdit* typed = form.findChild<QWidget*>("DateTimePicker")->findChild<QLineEdit*>();
+    QCOMPARE(typed->displayText(), QString("29.02.2024"));
     QCOMPARE(form.InfoLabel->text(), Q("Февраль, 2024"));
     QCOMPARE(form.GetEventsCount(), 1);
 
@@ -174,9 +175,26 @@ void NearestDatesTest::navigatorClampsMonthsAndKeepsTheInfoLine() {
     QCOMPARE(form.BaseDate, D(2024, 2, 22));
     QCOMPARE(form.GetEventsCount(), 0);
 
-    // The picker itself moves the base date too.
-    form.DateTimePicker->setDate(QDate(2023, 2, 27));
-    QCOMPARE(form.BaseDate, D(2023, 2, 27));
+    // A date typed into the field moves the base date too, once it is whole;
+    // a day not in the calendar is said and moves nothing.
+    form.show();
+    const struct {
+        const char* keys;
+        QString shown;
+        TDateTime base;
+        bool said;
+    } cases[] = {{"2702", "27.02.____", D(2024, 2, 22), false},
+                 {"2023", "27.02.2023", D(2023, 2, 27), false},
+                 {"31022023", "31.02.2023", D(2023, 2, 27), true}};
+    for (const auto& c : cases) {
+        if (typed->displayText().indexOf('_') < 0) typed->selectAll();
+        QTest::keyClicks(typed, c.keys);
+        QCOMPARE(typed->displayText(), c.shown);
+        QCOMPARE(form.BaseDate, c.base);
+        auto* line = form.findChild<QLabel*>("DateProblemLabel");
+        QVERIFY(line);
+        QCOMPARE(line->isVisible(), c.said);
+    }
     QCOMPARE(form.GetEventsCount(), 1);  // 28 February stands in for the 29th
 }
 

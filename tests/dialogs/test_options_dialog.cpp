@@ -101,6 +101,10 @@ private slots:
         QCOMPARE(dlg.CategoryLabel->text(), QStringLiteral("Группа: \"Общие\""));
         QCOMPARE(dlg.VOprionCheckList->count(), 17);
         QCOMPARE(dlg.VOprionCheckList->item(2)->text(), QStringLiteral("\"Прилипать\" к краям экрана"));
+        // The task log's option names the file the log is written to.
+        const QString taskLog = QString::fromStdString(GetTaskLogFileName().filename().string());
+        QCOMPARE(dlg.TaskCheckListBox->item(1)->text(),
+                 QStringLiteral("Вести журнал выполнения заданий (файл %1)").arg(taskLog));
         QCOMPARE(dlg.VOprionCheckList->currentRow(), 0);
         QCOMPARE(dlg.FilterOptionsCLB->item(1)->text(),
                  QStringLiteral("Использовать регулярные выражения  -  медленнее"));

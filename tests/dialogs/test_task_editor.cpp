@@ -2,12 +2,14 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QLineEdit>
+#include <QLabel>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QTimer>
 #include <QToolButton>
 #include <QtTest>
@@ -23,6 +25,7 @@
 #include "support/temp_dir.h"
 #include "support/when_modal.h"
 #include "ui/ask.h"
+#include "ui/date_field.h"
 #include "ui/qstr.h"
 
 using namespace kv;
@@ -71,6 +74,8 @@ private slots:
     void yearPickerMonthKeys();
     void pickerCancelKeepsTheFlags();
     void okRulesKeepTheWindowOpen();
+    void typedDateIsKeptAndNoDayIsRefused();
+    void clickInTheDateTakesItsPartForRetyping();
     void enterWithShiftOrCtrlConfirmsFromTheMessage_data();
     void enterWithShiftOrCtrlConfirmsFromTheMessage();
     void messageLimitRefusesWithoutLosingText();
@@ -85,7 +90,7 @@ void TaskEditorTest::newTaskOpensFiveMinutesAhead() {
     FakeShellOpen desktop;
     TAddEditRemindDialog dialog(desktop, nullptr, At(2024, 3, 10, 23, 57));
     QCOMPARE(dialog.TimeMaskEdit->text(), QString("00:02"));
-    QCOMPARE(dialog.DateTimePicker1->date(), QDate(2024, 3, 10));
+    QCOMPARE(dialog.Draft().date, EncodeDate(2024, 3, 10));
     QCOMPARE(dialog.WeeklyCombo->count(), 12);
     QCOMPARE(dialog.WeeklyCombo->itemText(11), Q("Несколько раз в год"));
 }
@@ -261,6 +266,109 @@ void TaskEditorTest::okRulesKeepTheWindowOpen() {
     QCOMPARE(d.result(), int(QDialog::Accepted));
 }
 
+namespace {
+// The text box of the date, whichever widget holds it.
+QLineEdit* DateText(TAddEditRemindDialog& d) {
+    return d.findChild<QWidget*>("DateTimePicker1")->findChild<QLineEdit*>();
+}
+}  // namespace
+
+// The date of a one-time task is typed over the date the editor opens with.
+// A day not in the calendar, or no date at all, stays as typed, is said
+// under the field and by OK, and nothing is stored; a real day, 29 February
+// of a leap year too, is stored with the time.
+void TaskEditorTest::typedDateIsKeptAndNoDayIsRefused() {
+    struct Case {
+        const char* typed;  // "\b": the whole date erased
+        QString shown;
+        QString said;      // empty: a date
+        TDateTime stored;  // kNoDate: refused
+    };
+    const Case cases[] = {
+        {"31022027", "31.02.2027", Q("Даты \"31.02.2027\" нет в календаре."), kNoDate},
+        {"29022027", "29.02.2027", Q("Даты \"29.02.2027\" нет в календаре."), kNoDate},
+        {"00132027", "00.13.2027", Q("Даты \"00.13.2027\" нет в календаре."), kNoDate},
+        {"\b", "__.__.____", Q("Дата не указана."), kNoDate},
+        {"29022028", "29.02.2028", QString(), At(2028, 2, 29, 10, 5)},
+    };
+    for (const Case& c : cases) {
+        ShownEditor e;
+        TAddEditRemindDialog& d = e.dialog;
+        ScriptedPrompts prompts(d);
+        d.SetKind(kOnce);
+        d.TimeMaskEdit->setText("10:05");
+        d.MessageEdit->setPlainText(Q("Позвонить"));
+        QLineEdit* text = DateText(d);
+        text->setFocus();
+        QTRY_VERIFY(QApplication::focusWidget() &&
+                    (QApplication::focusWidget() == text || QApplication::focusWidget()->isAncestorOf(text)));
+        QCoreApplication::processEvents();  // the whole date taken for retyping
+        QTest::keyClicks(QApplication::focusWidget(), c.typed);
+        d.MessageEdit->setFocus();  // leaving the field
+        QTRY_VERIFY(d.MessageEdit->hasFocus());
+        QCOMPARE(text->displayText(), c.shown);
+        d.OkBtn->click();
+        if (c.stored == kNoDate) {
+            QVERIFY2(d.isVisible() && d.result() != QDialog::Accepted, c.typed);
+            QCOMPARE(text->displayText(), c.shown);  // kept for correcting
+            QCOMPARE(prompts.asked().size(), size_t(1));
+            QCOMPARE(prompts.asked()[0].kind, PromptKind::Warning);
+            QVERIFY2(prompts.asked()[0].text.contains(c.said), qPrintable(prompts.asked()[0].text));
+            auto* line = d.findChild<QLabel*>("DateProblemLabel");
+            QVERIFY(line && line->isVisible());
+            QCOMPARE(line->text(), c.said);
+            QCOMPARE(d.Draft().date, kNoDate);
+            // The line goes with the date's page.
+            d.SetKind(kDaily);
+            QVERIFY(!line->isVisible());
+            d.SetKind(kOnce);
+            QVERIFY(line->isVisible());
+        } else {
+            QCOMPARE(d.result(), int(QDialog::Accepted));
+            QVERIFY(prompts.asked().empty());
+            TReminderRecord task;
+            DialogToReminder(d, task);
+            QCOMPARE(task.modification, c.stored);
+        }
+    }
+}
+
+// A click in the day, month or year takes that whole part, so what is
+// typed next replaces it instead of running over the rest of the text;
+// wherever the cursor was before.
+void TaskEditorTest::clickInTheDateTakesItsPartForRetyping() {
+    ShownEditor e(At(2025, 10, 13, 9, 0));
+    TAddEditRemindDialog& d = e.dialog;
+    d.SetKind(kOnce);
+    QLineEdit* text = DateText(d);
+    QCOMPARE(text->displayText(), QString("13.10.2025"));
+    const struct {
+        int character;  // clicked in its middle; -5: at the end of the month, by the dot
+        const char* typed;
+        QString shown;
+        TDateTime date;
+    } cases[] = {{7, "2027", "13.10.2027", EncodeDate(2027, 10, 13)},  // from the end of the text
+                 {0, "05", "05.10.2027", EncodeDate(2027, 10, 5)},
+                 {-5, "12", "05.12.2027", EncodeDate(2027, 12, 5)},  // the cursor before the month
+                 {4, "09", "05.09.2027", EncodeDate(2027, 9, 5)}};
+    for (const auto& c : cases) {
+        QStyleOptionFrame option;
+        option.initFrom(text);
+        const QRect contents = text->style()->subElementRect(QStyle::SE_LineEditContents, &option, text);
+        const QFontMetrics metrics = text->fontMetrics();
+        const QString shown = text->displayText();
+        const int x = contents.left() + 2 +
+                      (c.character < 0 ? metrics.horizontalAdvance(shown.left(-c.character)) - 1
+                                       : metrics.horizontalAdvance(shown.left(c.character)) +
+                                             metrics.horizontalAdvance(shown.at(c.character)) / 2);
+        QTest::mouseClick(text, Qt::LeftButton, {}, QPoint(x, text->height() / 2));
+        QTRY_VERIFY(QApplication::focusWidget());
+        QTest::keyClicks(QApplication::focusWidget(), c.typed);
+        QCOMPARE(text->displayText(), c.shown);
+        QCOMPARE(d.Draft().date, c.date);
+    }
+}
+
 void TaskEditorTest::enterWithShiftOrCtrlConfirmsFromTheMessage_data() {
     QTest::addColumn<int>("key");
     QTest::addColumn<int>("modifiers");
@@ -369,7 +477,7 @@ void TaskEditorTest::storesByActionAndAssociation() {
     d.MessageEdit->setPlainText(Q("Позвонить\nвечером"));
     d.AutoDeleteReminderCheckBox->setChecked(true);
     d.SetKind(kOnce);
-    d.DateTimePicker1->setDate(QDate(2025, 1, 2));
+    d.DateTimePicker1->SetDate(EncodeDate(2025, 1, 2));
     d.TimeMaskEdit->setText("07:05");
     TReminderRecord task;
     task.snooze_time = 0.25;
