@@ -1,9 +1,9 @@
 #include "core/list_print_layout.h"
 
 #include <algorithm>
-#include <cmath>
-#include <numeric>
+#include <array>
 
+#include "core/column_room.h"
 #include "core/text1251.h"
 
 namespace kv {
@@ -286,110 +286,91 @@ int WidestPiece(std::string_view text, bool atPunctuation, const std::function<i
     return widest;
 }
 
-long long Sum(const std::vector<int>& v) { return std::accumulate(v.begin(), v.end(), 0LL); }
-
-std::vector<int> Scaled(const std::vector<int>& v, int printable) {
-    const double total = std::max<double>(1, static_cast<double>(Sum(v)));
-    std::vector<int> out;
-    for (int w : v) out.push_back(static_cast<int>(std::lround(w * printable / total)));
-    return out;
-}
-
-// How far the columns may give way: each at least its floor, and the
-// `order` (narrowest natural width first) in which they are kept whole.
-struct ColumnRoom {
-    const std::vector<int>& natural;
-    const std::vector<std::size_t>& order;
-    int printable;
-
-    // The most of the narrowest columns that can be whole while the others
-    // stay above their floors; -1 when not even the floors fit.
-    int MostKeptWhole(const std::vector<int>& floors) const {
-        long long need = Sum(floors);
-        if (need > printable) return -1;
-        int kept = 0;
-        for (std::size_t c : order) {
-            need += natural[c] - floors[c];
-            if (need > printable) break;
-            ++kept;
-        }
-        return kept;
-    }
-
-    // The `kept` narrowest columns whole; the others cut to one common
-    // width, as wide as the page allows and no narrower than their floors,
-    // what that leaves over going to the column cut the most.
-    std::vector<int> Widths(const std::vector<int>& floors, int kept) const {
-        std::vector<int> lower = floors;
-        for (int i = 0; i < kept; ++i) lower[order[i]] = natural[order[i]];
-        const auto capped = [&](int cap) {
-            std::vector<int> widths(natural.size());
-            for (std::size_t c = 0; c < natural.size(); ++c) widths[c] = std::clamp(cap, lower[c], natural[c]);
-            return widths;
-        };
-        int low = 0, high = *std::max_element(natural.begin(), natural.end());
-        while (low < high) {
-            const int cap = low + (high - low + 1) / 2;
-            if (Sum(capped(cap)) <= printable) low = cap;
-            else high = cap - 1;
-        }
-        std::vector<int> widths = capped(low);
-        std::size_t most = 0;
-        for (std::size_t c = 1; c < widths.size(); ++c)
-            if (natural[c] - widths[c] > natural[most] - widths[most]) most = c;
-        widths[most] += printable - static_cast<int>(Sum(widths));
-        return widths;
-    }
-};
-
 }  // namespace
 
 std::vector<int> PrintColumnWidths(const PrintTable& table, const PrintPage& page, const IPrintMetrics& metrics) {
     const int W = CharWidth(metrics, PrintFont::Text);
+    const int boldW = CharWidth(metrics, PrintFont::Bold);
     const std::size_t columns = table.captions.size();
     const std::function<int(std::string_view)> measure = [&](std::string_view text) {
         return metrics.TextWidth(PrintFont::Text, text);
     };
-    // natural: the widest cell on one line.  words: the widest word, below
-    // which a cell would be cut inside a word; pieces: the widest piece
-    // between punctuation, below which it would be cut between letters;
-    // letter: one letter a line.
-    std::vector<int> natural(columns), words(columns), pieces(columns), letter(columns);
+    const int printable = page.width - page.left - page.right;
+    // Per column: what its values and its caption need on one line, and the
+    // widths below which its values are broken, gentlest first: on one line,
+    // at blanks only, and after punctuation too.  Narrower than the last, a
+    // value is cut between letters.
+    std::vector<ColumnNeed> needs(columns);
+    std::vector<std::array<int, 3>> unbroken(columns);
+    std::vector<std::size_t> level(columns, 0);
     for (std::size_t c = 0; c < columns; ++c) {
-        const int indent = c == 0 ? CellIndent(table, 0, metrics) : measure("W");
-        int width = measure(table.captions[c] + "WW"), word = 0, piece = 0;
+        const int indent = CellIndent(table, c, metrics);
+        int width = 0, word = 0, piece = 0;
         for (const auto& row : table.rows) {
-            if (c >= row.size() && c > 0) continue;
             const std::string& text = Cell(row, c);
-            width = std::max(width, indent + measure(text));
+            width = std::max(width, measure(text));
             word = std::max(word, WidestPiece(text, false, measure));
             piece = std::max(piece, WidestPiece(text, true, measure));
         }
-        natural[c] = width + 2 * W;
-        words[c] = std::min(natural[c], indent + word + 2 * W);
-        pieces[c] = std::min(natural[c], indent + piece + 2 * W);
-        letter[c] = std::min(natural[c], indent + 3 * W);
+        ColumnNeed& need = needs[c];
+        // The caption is drawn bold a "W" from each side of its column.
+        const auto bold = [&](std::string_view text) { return metrics.TextWidth(PrintFont::Bold, text) + 2 * boldW + 2; };
+        const std::string& caption = table.captions[c];
+        // A column with short values or none still shows its caption's
+        // first letter.
+        need.values = std::max(indent + width + 2 * W, caption.empty() ? 0 : bold(caption.substr(0, 1) + "\x85"));
+        need.caption = std::max(measure(caption + "WW") + 2 * W, bold(caption));
+        need.least = indent + 3 * W;  // a letter a line
+        unbroken[c] = {need.values, indent + word + 2 * W, indent + piece + 2 * W};
     }
-    const int printable = page.width - page.left - page.right;
-    // Room for every column whole: each widened in proportion.
-    if (Sum(natural) <= printable) return Scaled(natural, printable);
-    // Otherwise the short values (names, phones) stay on one line as long
-    // as the long ones (remarks, e-mail and web addresses) can give way:
-    // the narrowest columns are kept whole, as many as fit, and the others
-    // are cut to one common width.  Of the ways that keep as many whole, the
-    // gentlest is taken: a long value wraps at its blanks, else after its
-    // punctuation, and only else between letters.
-    std::vector<std::size_t> order(columns);
-    std::iota(order.begin(), order.end(), std::size_t{0});
-    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return natural[a] < natural[b]; });
-    const ColumnRoom room{natural, order, printable};
-    const std::vector<int>* levels[] = {&words, &pieces, &letter};
-    int most = -1;
-    for (const std::vector<int>* floors : levels) most = std::max(most, room.MostKeptWhole(*floors));
-    if (most < 0) return Scaled(letter, printable);  // not even one letter a line fits
-    for (const std::vector<int>* floors : levels)
-        if (room.MostKeptWhole(*floors) == most) return room.Widths(*floors, most);
-    return Scaled(letter, printable);
+    // The common width the page would give every column that needs more,
+    // for whole values and for words: a value no wider stays on one line,
+    // and a word wider (a long e-mail or web address) breaks after its
+    // punctuation rather than hold the others back.
+    const auto common = [&](std::size_t step) {
+        const auto sumUpTo = [&](int width) {
+            long long sum = 0;
+            for (const auto& widths : unbroken) sum += std::min(widths[step], width);
+            return sum;
+        };
+        int low = 0;
+        for (int high = std::max(printable, 0); low < high;) {
+            const int mid = low + (high - low + 1) / 2;
+            if (sumUpTo(mid) <= printable) low = mid;
+            else high = mid - 1;
+        }
+        return low;
+    };
+    const int commonValue = common(0), commonWord = common(1);
+    for (std::size_t c = 0; c < columns; ++c) {
+        level[c] = unbroken[c][0] <= commonValue                                   ? 0
+                   : unbroken[c][1] <= commonWord || unbroken[c][2] >= unbroken[c][1] ? 1
+                                                                                    : 2;
+        needs[c].word = unbroken[c][level[c]];
+    }
+    // Where they do not fit side by side, the widest give way a step first
+    // (e-mail and web addresses break after their punctuation), so names
+    // and phones stay whole as long as they can.
+    const auto unbrokenSum = [&] {
+        long long sum = 0;
+        for (const ColumnNeed& need : needs) sum += std::min(need.word, need.values);
+        return sum;
+    };
+    const auto nextStep = [&](std::size_t c) {
+        std::size_t next = level[c] + 1;
+        while (next < unbroken[c].size() && unbroken[c][next] >= needs[c].word) ++next;
+        return next;
+    };
+    while (unbrokenSum() > printable) {
+        std::size_t widest = columns;
+        for (std::size_t c = 0; c < columns; ++c)
+            if (nextStep(c) < unbroken[c].size() && (widest == columns || needs[c].word > needs[widest].word))
+                widest = c;
+        if (widest == columns) break;
+        level[widest] = nextStep(widest);
+        needs[widest].word = unbroken[widest][level[widest]];
+    }
+    return ShareColumnRoom(needs, printable, SpareRoom::Spread);
 }
 
 std::vector<std::string> WrapCellText(std::string_view text, int max_width,

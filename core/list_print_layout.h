@@ -67,13 +67,16 @@ struct PrintLayout {
     int pages = 1;
 };
 
-// The columns fill the printable width.  When their natural widths (the
-// widest cell) fit, each is widened in proportion.  When they do not, the
-// narrowest columns (names, phones) are kept whole, as many as the others
-// leave room for, and the others are cut to one common width; of the ways
-// that keep as many whole, the gentlest is taken: a long value wraps at its
-// blanks, else after its punctuation ("@", "/", "-", ".", ...), and only
-// else between letters.
+// The columns fill the printable width.  When every value and caption fits
+// on one line, each column is widened in proportion.  When they do not, the
+// columns share the width by what their cells need (ShareColumnRoom):
+// captions are shortened first, then every column gives way in proportion,
+// a long value wrapping at its blanks.  A short value (no wider than the
+// width the page could give every column alike) stays on one line; a word
+// wider than that (a long e-mail or web address) breaks after its
+// punctuation ("@", "/", "-", ".", ...).  Where the words still do not fit
+// side by side, the widest give way that way first, so names and phones are
+// broken between letters only where nothing else can give way.
 std::vector<int> PrintColumnWidths(const PrintTable& table, const PrintPage& page, const IPrintMetrics& metrics);
 // The text cut at blanks into lines no wider than max_width as `width`
 // measures them; a word wider than a line is broken after its punctuation

@@ -8,50 +8,11 @@
 #include <QStyleOptionViewItem>
 #include <QTreeView>
 #include <algorithm>
-#include <numeric>
 
 #include "core/format.h"
 #include "core/text1251.h"
 
 namespace kv {
-
-std::vector<int> ShareColumnRoom(const std::vector<int>& needs, const std::vector<int>& floors, int room,
-                                 bool stretchLast) {
-    std::vector<int> out = needs;
-    if (needs.empty()) return out;
-    const long long total = std::accumulate(needs.begin(), needs.end(), 0LL);
-    if (total <= room) {
-        if (stretchLast) out.back() += static_cast<int>(room - total);
-        return out;
-    }
-    std::vector<int> least(needs.size());
-    for (size_t i = 0; i < needs.size(); ++i)
-        least[i] = std::min(i < floors.size() ? floors[i] : 0, needs[i]);
-    const auto widthsUnder = [&](int cap) {
-        long long sum = 0;
-        for (size_t i = 0; i < needs.size(); ++i) sum += std::max(least[i], std::min(needs[i], cap));
-        return sum;
-    };
-    // The widest cap that still fits; the floors alone may not.
-    int lo = 0, hi = *std::max_element(needs.begin(), needs.end());
-    while (lo < hi) {
-        const int mid = lo + (hi - lo + 1) / 2;
-        if (widthsUnder(mid) <= room) lo = mid;
-        else hi = mid - 1;
-    }
-    long long left = room;
-    for (size_t i = 0; i < needs.size(); ++i) {
-        out[i] = std::max(least[i], std::min(needs[i], lo));
-        left -= out[i];
-    }
-    // The few pixels the common width leaves go to the cut columns.
-    for (size_t i = 0; i < out.size() && left > 0; ++i)
-        if (out[i] < needs[i]) {
-            ++out[i];
-            --left;
-        }
-    return out;
-}
 
 namespace {
 // Rows measured spread evenly over the list stand for the rest: a list of a
@@ -69,6 +30,8 @@ ColumnFitter::ColumnFitter(QTreeView* view)
     connect(&timer_, &QTimer::timeout, this, &ColumnFitter::Fit);
     QHeaderView* header = view_->header();
     header->setStretchLastSection(false);
+    // A caption gives way before any value, and shows that it does.
+    header->setTextElideMode(Qt::ElideRight);
     view_->installEventFilter(this);
     viewport_->installEventFilter(this);
     headerViewport_->installEventFilter(this);
@@ -206,11 +169,11 @@ bool ColumnFitter::eventFilter(QObject* watched, QEvent* event) {
     return QObject::eventFilter(watched, event);
 }
 
-std::vector<int> ColumnFitter::Measure() {
+std::vector<ColumnNeed> ColumnFitter::Measure() {
     const QHeaderView* header = view_->header();
     const QAbstractItemModel* model = view_->model();
     const int columns = header->count();
-    std::vector<int> needs(static_cast<size_t>(columns), 0);
+    std::vector<ColumnNeed> needs(static_cast<size_t>(columns));
     const QModelIndex root = view_->rootIndex();
     const int count = model ? model->rowCount(root) : 0;
 
@@ -246,14 +209,19 @@ std::vector<int> ColumnFitter::Measure() {
 
     for (int c = 0; c < columns; ++c) {
         if (header->isSectionHidden(c)) continue;
-        int need = header->sectionSizeHint(c);
+        int values = 0;
         const int indent = view_->rootIsDecorated() && c == view_->treePosition() ? view_->indentation() : 0;
         for (int r : rows) {
             const QModelIndex index = model->index(r, c, root);
             if (QAbstractItemDelegate* delegate = view_->itemDelegateForIndex(index))
-                need = std::max(need, delegate->sizeHint(option, index).width() + indent);
+                values = std::max(values, delegate->sizeHint(option, index).width() + indent);
         }
-        needs[static_cast<size_t>(c)] = std::clamp(need, header->minimumSectionSize(), header->maximumSectionSize());
+        ColumnNeed& need = needs[static_cast<size_t>(c)];
+        need.values = std::clamp(values, header->minimumSectionSize(), header->maximumSectionSize());
+        need.caption = std::clamp(header->sectionSizeHint(c), header->minimumSectionSize(), header->maximumSectionSize());
+        // The list cuts a value short with "…" rather than breaking it: a
+        // column gives way down to the narrowest a user could drag it to.
+        need.word = need.least = header->minimumSectionSize();
     }
     return needs;
 }
@@ -272,7 +240,9 @@ int ColumnFitter::ContentsWidth() {
     int total = 0;
     for (int c = 0; c < header->count(); ++c)
         if (!header->isSectionHidden(c))
-            total += hand_[static_cast<size_t>(c)] > 0 ? hand_[static_cast<size_t>(c)] : needs_[static_cast<size_t>(c)];
+            total += hand_[static_cast<size_t>(c)] > 0
+                         ? hand_[static_cast<size_t>(c)]
+                         : std::max(needs_[static_cast<size_t>(c)].values, needs_[static_cast<size_t>(c)].caption);
     return total;
 }
 
@@ -293,7 +263,8 @@ void ColumnFitter::Fit() {
     const int columns = header->count();
     MeasureIfNeeded();
     int room = view_->viewport()->width();
-    std::vector<int> autoColumns, needs, floors;
+    std::vector<int> autoColumns;
+    std::vector<ColumnNeed> needs;
     int lastShown = -1;
     for (int v = 0; v < columns; ++v) {
         const int c = header->logicalIndex(v);
@@ -306,11 +277,9 @@ void ColumnFitter::Fit() {
         }
         autoColumns.push_back(c);
         needs.push_back(needs_[static_cast<size_t>(c)]);
-        floors.push_back(std::clamp(header->sectionSizeHint(c), header->minimumSectionSize(),
-                                    header->maximumSectionSize()));
     }
     const bool stretchLast = !autoColumns.empty() && autoColumns.back() == lastShown;
-    const std::vector<int> widths = ShareColumnRoom(needs, floors, std::max(room, 0), stretchLast);
+    const std::vector<int> widths = ShareColumnRoom(needs, room, stretchLast ? SpareRoom::ToLast : SpareRoom::Left);
     applying_ = true;
     for (int c = 0; c < columns; ++c)
         if (hand_[static_cast<size_t>(c)] > 0) header->resizeSection(c, hand_[static_cast<size_t>(c)]);

@@ -2,24 +2,19 @@
 // Column widths of a report list that follow what the list shows.  A column
 // the user has not sized by hand fits its caption and its cells again when
 // the list's font, width or contents change; a column the user dragged keeps
-// the width given to it.
+// the width given to it.  The columns that fit themselves share the room the
+// others leave as ShareColumnRoom (core/column_room.h) shares it, the last
+// one taking what is left over.
 #include <QObject>
 #include <QTimer>
 #include <string>
 #include <vector>
 
+#include "core/column_room.h"
+
 class QTreeView;
 
 namespace kv {
-
-// The widths of the columns that fit themselves, from what each needs
-// (`needs`), the least each may get (`floors`, its caption) and the room the
-// hand-sized columns leave.  While they all fit, each gets what it needs and,
-// with `stretchLast`, the last one also takes what is left over.  When they
-// do not, the widest are cut to one common width (never below their floor),
-// so the narrow ones stay whole and the list needs no sideways scrolling.
-std::vector<int> ShareColumnRoom(const std::vector<int>& needs, const std::vector<int>& floors, int room,
-                                 bool stretchLast);
 
 class ColumnFitter : public QObject {
     Q_OBJECT
@@ -57,7 +52,7 @@ private:
     void Schedule(bool contentsChanged);
     void Fit();
     void NoteRows(int first, int last);
-    std::vector<int> Measure();
+    std::vector<ColumnNeed> Measure();
     void MeasureIfNeeded();
     void SyncColumnCount();
 
@@ -71,7 +66,7 @@ private:
     // Per column: the width set by hand, 0 for a column that fits itself.
     std::vector<int> hand_;
     // What each column needed when last measured.
-    std::vector<int> needs_;
+    std::vector<ColumnNeed> needs_;
     bool measure_ = true;
     bool waitingForShow_ = false;
     bool applying_ = false;

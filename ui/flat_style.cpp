@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFrame>
+#include <QHeaderView>
 #include <QListView>
 #include <QMenu>
 #include <QMenuBar>
@@ -187,6 +188,21 @@ void FlatStyle::drawPrimitive(PrimitiveElement pe, const QStyleOption* opt, QPai
 }
 
 void FlatStyle::drawControl(ControlElement ce, const QStyleOption* opt, QPainter* p, const QWidget* w) const {
+    // Qt 6.4 hands a header's label a copy of the section's options that has
+    // lost the header's eliding: a caption wider than its column is
+    // shortened here, as its header asks.
+    if (ce == CE_HeaderLabel) {
+        const auto* header = qobject_cast<const QHeaderView*>(w);
+        const auto* label = qstyleoption_cast<const QStyleOptionHeader*>(opt);
+        if (header && label && header->textElideMode() != Qt::ElideNone) {
+            QStyleOptionHeader shortened(*label);
+            int room = label->rect.width();
+            if (!label->icon.isNull())
+                room -= pixelMetric(PM_SmallIconSize, opt, w) + pixelMetric(PM_HeaderMargin, opt, w);
+            shortened.text = label->fontMetrics.elidedText(label->text, header->textElideMode(), std::max(room, 0));
+            return QProxyStyle::drawControl(ce, &shortened, p, w);
+        }
+    }
     if (KeepsBaseStyle(w) || IsComboPopup(w)) return QProxyStyle::drawControl(ce, opt, p, w);
     switch (ce) {
         case CE_MenuItem:

@@ -712,13 +712,14 @@ private slots:
         QVERIFY(Whole(view));
 
         // A list too narrow for all: the columns share its width, the long
-        // names are cut, the short phones and every caption stay whole.
+        // names are cut, and no column keeps a caption wider than its cells.
         f.host.resize(450, 300);
         QVERIFY(Settled(view));
         QCOMPARE(Total(view), view->viewport()->width());
         QVERIFY(header->sectionSize(0) < QFontMetrics(big).horizontalAdvance(ToQ(longName)));
-        for (int c = 0; c < header->count(); ++c) QVERIFY(header->sectionSize(c) >= header->sectionSizeHint(c));
-        QVERIFY(header->sectionSize(1) >= Need(view, 1));
+        const QAbstractItemView* cells = view;
+        for (int c = 0; c < header->count(); ++c)
+            QVERIFY(header->sectionSize(c) <= std::max(cells->sizeHintForColumn(c), header->minimumSectionSize()));
 
         // The rows measured are spread over the whole list: a long list
         // whose first few hundred names are short still fits the long names

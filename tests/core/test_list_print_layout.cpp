@@ -145,8 +145,8 @@ TEST(ListPrintLayout, ALongRemarkLeavesPhonesAndAddressesWhole) {
 }
 
 // Columns whose words alone are wider than the page: the long addresses
-// give way, breaking after their punctuation, while names and phones stay
-// whole and no caption runs into the next one.
+// give way, breaking after their punctuation, and so does the name, at its
+// blank; the phone, short, stays whole.
 TEST(ListPrintLayout, LongAddressesGiveWayToPhonesAndNames) {
     PrintTable t;
     t.captions = {"Name", "Phone", "E-mail", "Web"};
@@ -160,8 +160,11 @@ TEST(ListPrintLayout, LongAddressesGiveWayToPhonesAndNames) {
     EXPECT_NEAR(std::accumulate(w.begin(), w.end(), 0), 950, 1);
     const PrintLayout l = LayOutListPrint(t, page, PrintTexts{}, kMetrics);
     EXPECT_EQ(Texts(l, "+7 (495) 123-45-67").size(), 4u);
-    // The name is wider than an equal share of what the phone leaves.
-    EXPECT_EQ(Texts(l, "Anna-Maria Petrova-Vodkina").size(), 1u);
+    // The name needs half as much as an address: it keeps its words whole
+    // and gives up the rest.
+    EXPECT_EQ(Texts(l, "Anna-Maria").size(), 1u);
+    EXPECT_EQ(Texts(l, "Petrova-Vodkina").size(), 1u);
+    EXPECT_LT(w[0], 290);
     // Each address is cut only after "@", "/", "-" or ".", every line inside
     // its column, and the lines put together give it back.
     const int mailLeft = page.left + w[0] + w[1], webLeft = mailLeft + w[2];
@@ -378,5 +381,89 @@ TEST(ListPrintLayout, NoColumnsPrintsNoTableAndEmptyListNoHeader) {
         EXPECT_EQ(Texts(*p, "F 1").size(), 1u);
         EXPECT_TRUE(Texts(*p, "H").empty());
         EXPECT_TRUE(Texts(*p, "Name").empty());
+    }
+}
+
+namespace {
+
+// Whether `value` is printed as lines of `printed`, each ending at a blank
+// (dropped) or after one of `breaks`: never between two letters.
+bool PrintedUnbroken(const std::string& value, const std::vector<std::string>& printed, std::string_view breaks) {
+    std::vector<bool> reached(value.size() + 1, false);
+    reached[0] = true;
+    for (std::size_t start = 0; start < value.size(); ++start) {
+        if (!reached[start]) continue;
+        for (const std::string& line : printed) {
+            const std::size_t end = start + line.size();
+            if (line.empty() || value.compare(start, line.size(), line) != 0) continue;
+            if (end == value.size()) reached[end] = true;
+            else if (value[end] == ' ') reached[end + 1] = true;
+            else if (breaks.find(value[end - 1]) != std::string_view::npos) reached[end] = true;
+        }
+    }
+    return reached.back();
+}
+
+}  // namespace
+
+// Six contacts with long names, phones, e-mail and web addresses and a
+// column nobody filled in, on pages too narrow for every value: the empty
+// column gives up the width of its caption, the others share the page by
+// what they need (no address starved beside names kept whole).  Where the
+// widest words fit side by side, names and phones break at blanks only;
+// where only the pieces between punctuation do, after punctuation too, and
+// never between two letters.
+TEST(ListPrintLayout, ContactsShareThePageByNeed) {
+    PrintTable t;
+    t.captions = {"Name", "Phone", "E-mail", "Web", "Position"};
+    t.rows = {
+        {"Konstantinopolsky Konstantin Konstantinovich", "+7 (495) 987-65-43",
+         "konstantin@konstantinopolsky.example.ru", ""},
+        {"\"Horns & Hoofs\" Ltd", "+7 (812) 555-01-02", "horns@example.org", "http://horns.example.org"},
+        {"Ahmed Kowalski", "+48 22 123 45 67", "ahmed.kowalski@example.pl", ""},
+        {"OOO \"Romashka\"", "8 800 200-00-00", "info@romashka.example.ru", "https://romashka.example.ru"},
+        {"Anna Petrova", "112", "a@b.ru", ""},
+        {"Aleksandrova-Konstantinopolskaya Ekaterina", "+7 (495) 123-45-67 ext. 1234",
+         "ekaterina.aleksandrova@example-corporation.ru", "https://www.example-corporation.ru/staff"},
+    };
+    const struct {
+        int pageWidth;
+        std::string_view nameBreaks;
+    } pages[] = {{1500, ""}, {800, "-"}};
+    for (const auto& [pageWidth, nameBreaks] : pages) {
+        SCOPED_TRACE(pageWidth);
+        const PrintPage page = PageWithMargins(pageWidth, 1000, kMetrics);
+        const int printable = pageWidth - page.left - page.right;
+        const PrintLayout l = LayOutListPrint(t, page, PrintTexts{}, kMetrics);
+        const std::vector<int>& w = l.column_widths;
+        ASSERT_EQ(w.size(), 5u);
+        EXPECT_EQ(std::accumulate(w.begin(), w.end(), 0), printable);
+        // What each column's values need on one line: a "W" before the
+        // text and two after.
+        std::vector<int> need(5, 0);
+        for (const auto& row : t.rows)
+            for (std::size_t c = 0; c < row.size(); ++c)
+                need[c] = std::max(need[c], kMetrics.TextWidth(PrintFont::Text, row[c]) + 30);
+        const int all = std::accumulate(need.begin(), need.end(), 0);
+        // The empty column keeps room for a letter of its caption, not the
+        // caption whole.
+        EXPECT_LT(w[4], kMetrics.TextWidth(PrintFont::Bold, t.captions[4]) + 22);
+        // Each address keeps most of its share of the page by need.
+        for (std::size_t c : {2u, 3u}) {
+            EXPECT_GE(w[c], printable * need[c] / all * 2 / 3) << c;
+        }
+        int x = page.left;
+        for (std::size_t c = 0; c < 4; ++c) {
+            std::vector<std::string> lines;
+            for (const auto& cmd : l.commands)
+                if (cmd.op == PrintCommand::Op::Text && cmd.font == PrintFont::Text && cmd.x > x && cmd.x < x + w[c])
+                    lines.push_back(cmd.text);
+            for (const auto& row : t.rows) {
+                if (!row[c].empty()) {
+                    EXPECT_TRUE(PrintedUnbroken(row[c], lines, c < 2 ? nameBreaks : "@/-._?&=")) << row[c];
+                }
+            }
+            x += w[c];
+        }
     }
 }

@@ -207,27 +207,28 @@ void CheckTabBar(const QTabBar* bar, QStringList& faults) {
         faults << QString("%1: tabs need %2, have %3").arg(Name(bar)).arg(bar->sizeHint().width()).arg(bar->width());
 }
 
-// A cut caption is a fault where the list had room for every caption; a cut
-// cell where it had room for every column at the width its contents need.
+// A cut caption is a fault where the list had room for every column whole;
+// a cut cell where it had room for every column's cells (captions give way
+// first).
 void CheckColumns(const QAbstractItemView* view, const QHeaderView* header, QStringList& faults) {
     if (!view->model() || !header) return;
-    int captions = 0, total = 0;
+    int values = 0, total = 0;
     QStringList cutCaptions, cutCells;
     for (int i = 0; i < header->count(); ++i) {
         if (header->isSectionHidden(i)) continue;
         const QString caption = view->model()->headerData(i, Qt::Horizontal).toString();
         const int captionNeed = header->isHidden() ? 0 : header->sectionSizeHint(i);
-        const int need = std::max(captionNeed, view->sizeHintForColumn(i));
-        captions += captionNeed;
-        total += need;
+        const int cells = view->sizeHintForColumn(i);
+        values += cells;
+        total += std::max(captionNeed, cells);
         const int has = header->sectionSize(i);
         if (has < captionNeed) cutCaptions << QString("\"%1\" %2<%3").arg(caption).arg(has).arg(captionNeed);
-        if (has < need) cutCells << QString("\"%1\" %2<%3").arg(caption).arg(has).arg(need);
+        if (has < cells) cutCells << QString("\"%1\" %2<%3").arg(caption).arg(has).arg(cells);
     }
     const int room = view->viewport()->width();
-    if (!cutCaptions.isEmpty() && captions <= room)
+    if (!cutCaptions.isEmpty() && total <= room)
         faults << QString("%1: captions cut with room to spare: %2").arg(Name(view), cutCaptions.join(", "));
-    else if (!cutCells.isEmpty() && total <= room)
+    else if (!cutCells.isEmpty() && values <= room)
         faults << QString("%1: columns cut with room to spare: %2").arg(Name(view), cutCells.join(", "));
 }
 

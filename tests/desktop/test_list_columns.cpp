@@ -2,8 +2,10 @@
 // names, phones and e-mail addresses whole wherever the list has room for
 // them, in a maximised window, after a larger list font and after a restart,
 // and the memo list fills its width when the memos root is chosen from the
-// contacts page.  Run on 1366x768 and on 1920x1080.
+// contacts page; in a window of 800 x 600 nine columns share the list's
+// width by what they need.  Run on 1366x768 and on 1920x1080.
 #include <QHeaderView>
+#include <QScrollBar>
 #include <QScreen>
 #include <QStyle>
 #include <QtTest>
@@ -13,6 +15,7 @@
 #include "app/group_tree.h"
 #include "app/main_window.h"
 #include "app/record_lists.h"
+#include "core/contact_fields.h"
 #include "core/datafile.h"
 #include "core/settings_pool.h"
 #include "support/active_window.h"
@@ -47,43 +50,112 @@ void WriteContacts(const std::filesystem::path& folder) {
     SaveDataFile(folder, kDefaultDataFileKey, c, backup);
 }
 
-// The columns whose longest shown value is cut: the section is narrower than
-// the value's text in the list's font, with the cell's margins and picture.
-// Where the list has no room for every value, the columns share its width:
-// only those wider than a fair share may be cut, and never their captions.
-QStringList CutColumns(const RecordListView* view) {
+// Six contacts with long and short names, phones, addresses, remarks and
+// dates, and the contact list's columns: nine of them, one an additional
+// field nobody filled in.
+void WriteNineColumns(const std::filesystem::path& folder) {
+    DataFileContents c;
+    struct Person {
+        const char *name, *phone, *mail, *web, *address, *remark;
+    };
+    const Person people[] = {
+        {"Александрова-Константинопольская Екатерина Михайловна", "+7 (495) 123-45-67 доб. 1234",
+         "ekaterina.aleksandrova@example-corporation.ru", "https://www.example-corporation.ru/staff",
+         "Москва, ул. Большая Никитская, д. 12", "Звонить после обеда"},
+        {"ООО \"Ромашка\"", "8 800 200-00-00", "info@romashka.example.ru", "https://romashka.example.ru",
+         "Тверь, ул. Советская, д. 5", ""},
+        {"Ahmed Kowalski", "+48 22 123 45 67", "ahmed.kowalski@example.pl", "", "Warszawa, ul. Prosta 20", "Poland"},
+        {"Петрова Анна", "112", "a@b.ru", "", "", ""},
+        {"\"Horns & Hoofs\" Ltd", "+7 (812) 555-01-02", "horns@example.org", "http://horns.example.org",
+         "Черноморск, ул. Приморская, д. 1", "Рога и копыта"},
+        {"Константинопольский Константин Константинович", "+7 (495) 987-65-43",
+         "konstantin@konstantinopolsky.example.ru", "", "Санкт-Петербург, Невский пр., д. 28", ""},
+    };
+    for (const Person& p : people) {
+        auto r = std::make_unique<TAddressRecord>();
+        r->fio = W(p.name);
+        r->group = W("Работа");
+        r->default_dial = W(p.phone);
+        r->default_mail = p.mail;
+        r->default_web = p.web;
+        if (*p.address) r->AddAddress(W(p.address), "");
+        r->comment = W(p.remark);
+        r->creation = 45000.4375;
+        r->modification = 45321.75;
+        c.contacts.Add(std::move(r));
+    }
+    TContactFieldsSet fields;
+    for (uint8_t kind : {TContactField::kName, TContactField::kPhone, TContactField::kMail, TContactField::kWeb,
+                         TContactField::kAddress})
+        fields.Add(TContactField(kind));
+    fields.Add(TContactField(TContactField::kAdditional, W("Должность")));
+    for (uint8_t kind : {TContactField::kCreation, TContactField::kModification, TContactField::kComment})
+        fields.Add(TContactField(kind));
+    SetValue(c.settings, dfkey::AdditionFields, fields.SaveToString());
+    bool backup = false;
+    SaveDataFile(folder, kDefaultDataFileKey, c, backup);
+}
+
+int Total(const RecordListView* view) {
+    int total = 0;
+    for (int c = 0; c < view->header()->count(); ++c) total += view->header()->sectionSize(c);
+    return total;
+}
+
+// What is wrong with how the list's columns share its width.  Each column
+// needs its widest value (as the list measures its cells) and its caption.
+// Where all of that fits, nothing is cut; where the values fit, only
+// captions are shortened; else no column keeps more than its values need
+// and each keeps its share of the width in proportion to what its values
+// need.  The columns always fill the width, with no sideways scrolling.
+QStringList ShareFaults(const RecordListView* view) {
     const QHeaderView* header = view->header();
     const QAbstractItemModel* model = view->model();
-    const QFontMetrics fm(view->font());
-    const int margin = view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1;
-    std::vector<int> needs;
+    const int count = header->count();
+    std::vector<int> values, captions;
     QStringList longest;
-    for (int c = 0; c < header->count(); ++c) {
-        int need = 0;
+    for (int c = 0; c < count; ++c) {
+        int need = header->minimumSectionSize();
         QString text;
         for (int r = 0; r < model->rowCount(); ++r) {
-            const QModelIndex index = model->index(r, c);
-            int width = fm.horizontalAdvance(index.data().toString()) + 2 * margin;
-            if (!index.data(Qt::DecorationRole).isNull())
-                width += (view->iconSize().isValid() ? view->iconSize().width() : 16) + 2 * margin;
+            const int width = view->sizeHintForIndex(model->index(r, c)).width();
             if (width > need) {
                 need = width;
-                text = index.data().toString();
+                text = model->index(r, c).data().toString();
             }
         }
-        needs.push_back(need);
+        values.push_back(need);
+        captions.push_back(header->sectionSizeHint(c));
         longest << text;
     }
     const int room = view->viewport()->width();
-    const bool roomForAll = std::accumulate(needs.begin(), needs.end(), 0) <= room;
-    QStringList cut;
-    for (int c = 0; c < header->count(); ++c) {
-        const int has = header->sectionSize(c);
-        const bool mayBeCut = !roomForAll && needs[size_t(c)] > room / header->count();
-        if ((has < needs[size_t(c)] && !mayBeCut) || has < header->sectionSizeHint(c))
-            cut << QString("column %1 \"%2\": %3 < %4").arg(c).arg(longest[c]).arg(has).arg(needs[size_t(c)]);
+    const int allValues = std::accumulate(values.begin(), values.end(), 0);
+    int all = 0;
+    for (int c = 0; c < count; ++c) all += std::max(values[size_t(c)], captions[size_t(c)]);
+    QStringList faults;
+    if (Total(view) != room) faults << QString("the columns take %1 of %2").arg(Total(view)).arg(room);
+    if (view->horizontalScrollBar()->isVisible()) faults << "a sideways scroll bar";
+    for (int c = 0; c < count; ++c) {
+        const int has = header->sectionSize(c), value = values[size_t(c)];
+        const int share = room * value / allValues;
+        const QString what = QString("column %1 \"%2\" has %3, its value %4, its caption %5, its share %6")
+                                 .arg(c).arg(longest[c]).arg(has).arg(value).arg(captions[size_t(c)]).arg(share);
+        if (all <= room) {
+            if (has < std::max(value, captions[size_t(c)])) faults << "cut with room for all: " + what;
+        } else if (allValues <= room) {
+            if (has < value) faults << "a value cut while captions could give way: " + what;
+        } else {
+            if (has > value + 1) faults << "more than its value needs: " + what;
+            if (has < share * 9 / 10 - 2) faults << "below its share: " + what;
+        }
     }
-    return cut;
+    return faults;
+}
+
+QString Widths(const RecordListView* view) {
+    QStringList widths;
+    for (int c = 0; c < view->header()->count(); ++c) widths << QString::number(view->header()->sectionSize(c));
+    return widths.join(", ");
 }
 
 bool Maximised(QWidget* w) {
@@ -93,12 +165,6 @@ bool Maximised(QWidget* w) {
 
 bool Fitted(RecordListView* view) {
     return QTest::qWaitFor([view] { return view->isVisible() && !view->Fitter().FitPending(); }, 5000);
-}
-
-int Total(const RecordListView* view) {
-    int total = 0;
-    for (int c = 0; c < view->header()->count(); ++c) total += view->header()->sectionSize(c);
-    return total;
 }
 
 void Shot(const char* name) {
@@ -134,23 +200,42 @@ private slots:
             QTest::qWait(300);  // what the window manager still sends
             QVERIFY(Fitted(contacts));
             Shot((std::string(names[start]) + "-contacts").c_str());
-            QStringList cut = CutColumns(contacts);
-            QVERIFY2(cut.isEmpty(), qPrintable(QString(names[start]) + ": " + cut.join("; ")));
-            QCOMPARE(Total(contacts), contacts->viewport()->width());
+            QStringList faults = ShareFaults(contacts);
+            QVERIFY2(faults.isEmpty(), qPrintable(QString(names[start]) + ": " + faults.join("; ")));
 
             // The memos root chosen from the contacts page.
             w->Tree().SelectNode(w->Tree().MemosRoot());
             RecordListView* memos = w->Lists().MemosView();
             QVERIFY(Fitted(memos));
             Shot((std::string(names[start]) + "-memos").c_str());
-            cut = CutColumns(memos);
-            QVERIFY2(cut.isEmpty(), qPrintable(QString(names[start]) + ": " + cut.join("; ")));
-            QCOMPARE(Total(memos), memos->viewport()->width());
+            faults = ShareFaults(memos);
+            QVERIFY2(faults.isEmpty(), qPrintable(QString(names[start]) + ": " + faults.join("; ")));
             w->Tree().SelectNode(w->Tree().ContactsRoot());
             w->FormDestroy();
             w.reset();
             IniPool().Clear();
         }
+    }
+
+    // The window as it first opens, 800 x 600, with nine contact columns:
+    // too narrow for their values, so all give way by need, the names
+    // keeping their share, and the list needs no sideways scrolling.
+    void nineColumnsShareAnEightHundredPixelWindow() {
+        kvtest::TempDir dir;
+        WriteNineColumns(dir.path());
+        auto w = kvtest::StartedAndActive(dir.path(), {}, QSize(800, 600));
+        QVERIFY(w);
+        RecordListView* contacts = w->Lists().ContactsView();
+        w->Tree().SelectNode(w->Tree().ContactsRoot());
+        QCOMPARE(contacts->header()->count(), 9);
+        QVERIFY(Fitted(contacts));
+        QTest::qWait(300);  // what the window manager still sends
+        QVERIFY(Fitted(contacts));
+        Shot("nine-columns");
+        qInfo("widths at %d: %s", contacts->viewport()->width(), qPrintable(Widths(contacts)));
+        const QStringList faults = ShareFaults(contacts);
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join("; ")));
+        w->FormDestroy();
     }
 };
 

@@ -1,13 +1,16 @@
-// Column widths that follow a list's contents: how the room is shared, and a
-// plain Qt list that grows, shrinks and fills up as its rows change, with a
-// million rows measured by a sample, not row by row.
+// Column widths that follow a list's contents: a plain Qt list that shares
+// a narrow width by need, grows, shrinks and fills up as its rows change,
+// with a million rows measured by a sample, not row by row.
 #include <QHeaderView>
+#include <QScrollBar>
 #include <QStandardItemModel>
+#include <QStyleOptionHeader>
 #include <QTreeView>
 #include <QtTest>
 #include <numeric>
 
 #include "ui/column_fit.h"
+#include "ui/flat_style.h"
 
 using namespace kv;
 
@@ -43,27 +46,84 @@ int Sum(const QTreeView& view) {
 class ColumnFitTest : public QObject {
     Q_OBJECT
 private slots:
-    void roomIsShared() {
-        struct Case {
-            const char* what;
-            std::vector<int> needs, floors;
-            int room;
-            bool stretchLast;
-            std::vector<int> widths;
-        };
-        const Case cases[] = {
-            {"all fit, the rest left over", {100, 50, 80}, {40, 40, 40}, 300, false, {100, 50, 80}},
-            {"all fit, the last takes the rest", {100, 50, 80}, {40, 40, 40}, 300, true, {100, 50, 150}},
-            {"exactly", {100, 50}, {40, 40}, 150, true, {100, 50}},
-            {"the widest are cut to one width", {300, 50, 200}, {40, 40, 40}, 350, true, {150, 50, 150}},
-            {"pixels the common width leaves go to the cut", {300, 50, 200}, {40, 40, 40}, 351, true, {151, 50, 150}},
-            {"never below a caption", {300, 60, 200}, {40, 60, 180}, 300, false, {60, 60, 180}},
-            {"captions wider than the room", {300, 300}, {200, 200}, 100, true, {200, 200}},
-            {"a caption floor above the need counts as the need", {50, 300}, {80, 40}, 200, false, {50, 150}},
-            {"nothing to share", {}, {}, 500, true, {}},
-        };
-        for (const Case& c : cases)
-            QVERIFY2(ShareColumnRoom(c.needs, c.floors, c.room, c.stretchLast) == c.widths, c.what);
+    // A long name beside two dates under captions wider than the dates: in
+    // a narrow list the captions are shortened first, then every column is
+    // cut in proportion to what it needs, all within the list's width.
+    void aNarrowListSharesItsWidthByNeed() {
+        QStandardItemModel model(0, 3);
+        model.setHorizontalHeaderLabels({"Name", "Date of creation of the record", "Date of the last change"});
+        for (const char* name : {"Konstantinopolsky Konstantin Konstantinovich", "Ahmed Kowalski"})
+            model.appendRow({new QStandardItem(name), new QStandardItem("01.02.2024"), new QStandardItem("03.04.2025")});
+        QTreeView view;
+        view.setRootIsDecorated(false);
+        view.setModel(&model);
+        ColumnFitter fitter(&view);
+        view.resize(360, 200);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QVERIFY(QTest::qWaitFor([&] { return !fitter.FitPending(); }, 2000));
+        const QHeaderView* header = view.header();
+        std::vector<int> values;
+        for (int c = 0; c < 3; ++c) {
+            int widest = 0;
+            for (int r = 0; r < model.rowCount(); ++r)
+                widest = std::max(widest, view.sizeHintForIndex(model.index(r, c)).width());
+            values.push_back(widest);
+        }
+        const int room = view.viewport()->width();
+        const int all = std::accumulate(values.begin(), values.end(), 0);
+        QVERIFY2(all > room, "the values alone must not fit");
+        QCOMPARE(Sum(view), room);
+        QVERIFY(!view.horizontalScrollBar()->isVisible());
+        for (int c = 0; c < 3; ++c) {
+            const int share = room * values[size_t(c)] / all;
+            QVERIFY2(std::abs(header->sectionSize(c) - share) <= 2,
+                     qPrintable(QString("column %1: %2 for a share of %3").arg(c).arg(header->sectionSize(c)).arg(share)));
+        }
+    }
+
+    // In the program's style, a caption wider than its column ends in "…",
+    // drawn as the header draws that shortened text.
+    void captionsWiderThanTheirColumnsEndInAnEllipsis() {
+        QApplication::setStyle(new FlatStyle);
+        const QString caption = "Date of creation of the record";
+        QStandardItemModel model(0, 2);
+        model.setHorizontalHeaderLabels({caption, "Name"});
+        model.appendRow({new QStandardItem("01.02.2024"), new QStandardItem("Konstantinopolsky Konstantin")});
+        QTreeView view;
+        view.setRootIsDecorated(false);
+        view.setModel(&model);
+        ColumnFitter fitter(&view);
+        view.resize(320, 150);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QVERIFY(QTest::qWaitFor([&] { return !fitter.FitPending(); }, 2000));
+        const QHeaderView* header = view.header();
+        const int width = header->sectionSize(0);
+        QVERIFY(width < header->sectionSizeHint(0));
+
+        QStyleOptionHeader option;
+        option.initFrom(header);
+        option.rect = QRect(0, 0, width, header->height());
+        option.orientation = Qt::Horizontal;
+        option.state |= QStyle::State_Horizontal;
+        option.text = caption;
+        const int label = header->style()->subElementRect(QStyle::SE_HeaderLabel, &option, header).width();
+        const QString shortened = header->fontMetrics().elidedText(caption, Qt::ElideRight, label);
+        QVERIFY(shortened.endsWith(QChar(0x2026)));
+        QStandardItemModel written(0, 2);
+        written.setHorizontalHeaderLabels({shortened, "Name"});
+        QTreeView plain;
+        plain.setRootIsDecorated(false);
+        plain.setModel(&written);
+        plain.header()->setStretchLastSection(false);
+        plain.resize(view.size());
+        plain.header()->resizeSection(0, width);
+        plain.header()->resizeSection(1, header->sectionSize(1));
+        plain.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&plain));
+        const QRect section(0, 0, width, header->height());
+        QCOMPARE(view.header()->grab(section).toImage(), plain.header()->grab(section).toImage());
     }
 
     void aListFollowsItsRowsAndWidth() {

@@ -6,6 +6,7 @@
 #include <QPdfWriter>
 #include <QPrinter>
 #include <QRegularExpression>
+#include <QSet>
 #include <QProcess>
 #include <QStandardItemModel>
 #include <QtTest>
@@ -34,8 +35,8 @@ QString Q(const char* utf8) { return QString::fromUtf8(utf8); }
 
 void Fill(QStandardItemModel& model, int rows) {
     model.clear();
-    // Wide captions leave the short cells room once the long remark has
-    // squeezed every column to fit the page.
+    // Captions wider than their short cells, beside a long remark that
+    // cannot fit the page on one line.
     model.setHorizontalHeaderLabels({Q("Фамилия и имя контакта"), Q("Рабочий телефон (основной)"), Q("Примечание")});
     for (int r = 0; r < rows; ++r)
         model.appendRow({new QStandardItem(Q("Иванов %1").arg(r)), new QStandardItem("+7 495 000-00"),
@@ -122,6 +123,7 @@ private slots:
     void noModelIsRefused();
     void picturesAndWholeNumbersInAContactList();
     void longAddressesGiveWayToPhonesAndCaptions();
+    void sixContactsAreCutOnlyAfterPunctuation();
     void printedFileIsTheOwnersOnly();
     void printedFileCannotBeRedirectedMeanwhile();
     void printsIntoAFileWithoutProc();
@@ -171,7 +173,10 @@ void ListPrintTest::printsPagedTableIntoPdf() {
         // The text extraction keeps one of the footer's blanks; the layout
         // test below holds all three.
         QVERIFY2(text.contains(QRegularExpression(Q("Cтраница:\\s+%1\\s*$").arg(p))), qPrintable(text.right(300)));
-        QVERIFY(text.contains(Q("Рабочий телефон")));  // the column header on every page
+        // The column header on every page: the remark's caption whole, the
+        // others shortened beside a remark that wraps.
+        QVERIFY(text.contains(Q("Примечание")));
+        QVERIFY(text.contains(Q("Рабочий") + QChar(0x2026)) || text.contains(Q("Рабочий т")));
         QVERIFY(text.contains(Q("Дата печати:")));
         QCOMPARE(text.contains(Q("Контакты")), p == 1);
     }
@@ -256,8 +261,9 @@ void ListPrintTest::picturesAndWholeNumbersInAContactList() {
 }
 
 // Four contacts whose e-mail and web addresses alone are wider than the
-// page: the addresses give way, breaking after their punctuation, while
-// every name and phone stays on one line and no caption runs into the next.
+// page: the addresses give way, breaking after their punctuation, the names
+// at their blanks, while every phone stays on one line and no caption runs
+// into the next.
 void ListPrintTest::longAddressesGiveWayToPhonesAndCaptions() {
     TempDir dir;
     QStandardItemModel model;
@@ -272,10 +278,14 @@ void ListPrintTest::longAddressesGiveWayToPhonesAndCaptions() {
     const QString file = qEnvironmentVariable("KV_KEEP_PRINT", QString::fromStdString((dir / "long.pdf").string()));
     QCOMPARE(PrintToPdf(model, file, rows), 1);
 
+    // Each phone on one line; each name gives way like the addresses, at its
+    // blank only.
     const QString text = PdfPageText(file, 1);
+    QCOMPARE(text.count(Q("Петрова-Водкина ")), rows);
     for (int r = 0; r < rows; ++r) {
-        const QRegularExpression line(Q("Петрова-Водкина Анна-Мария %1\\s+\\+7 \\(495\\) 123-4%1-67\\s").arg(r));
+        const QRegularExpression line(Q("Петрова-Водкина\\s+\\+7 \\(495\\) 123-4%1-67\\s").arg(r));
         QVERIFY2(text.contains(line), qPrintable(text));
+        QVERIFY2(text.contains(Q("Анна-Мария %1").arg(r)), qPrintable(text));
     }
     const QList<PdfWord> words = PdfWords(file);
     QVERIFY(!words.isEmpty());
@@ -307,6 +317,58 @@ void ListPrintTest::longAddressesGiveWayToPhonesAndCaptions() {
         QVERIFY2(lines > rows, qPrintable(joined));
         QCOMPARE(joined, value.repeated(rows));
     }
+}
+
+// Whether `word` is made of words printed in `printed`, each but the last
+// ending in punctuation: it is whole, or broken only after its punctuation.
+bool PrintedWithoutLetterBreaks(const QString& word, const QSet<QString>& printed) {
+    std::vector<bool> reached(size_t(word.size()) + 1, false);
+    reached[0] = true;
+    for (int start = 0; start < word.size(); ++start) {
+        if (!reached[size_t(start)]) continue;
+        for (int end = start + 1; end <= word.size(); ++end) {
+            const QString piece = word.mid(start, end - start);
+            if (printed.contains(piece) && (end == word.size() || QString("@/-._?&=").contains(piece.back())))
+                reached[size_t(end)] = true;
+        }
+    }
+    return reached.back();
+}
+
+// Six contacts with long names and addresses in the columns of a contact
+// list, one of them an additional field nobody filled in: the page is too
+// narrow for every value, but wide enough for the widest words side by
+// side, so no name, phone, address or e-mail is broken between letters.
+void ListPrintTest::sixContactsAreCutOnlyAfterPunctuation() {
+    TempDir dir;
+    QStandardItemModel model;
+    model.setHorizontalHeaderLabels({Q("Имя"), Q("Телефон"), Q("Почта"), Q("Web"), Q("Адрес"), Q("Должность")});
+    const char* people[][5] = {
+        {"Александрова-Константинопольская Екатерина Михайловна", "+7 (495) 123-45-67 доб. 1234",
+         "ekaterina.aleksandrova@example-corporation.ru", "https://www.example-corporation.ru/staff",
+         "Москва, ул. Большая Никитская, д. 12"},
+        {"ООО \"Ромашка\"", "8 800 200-00-00", "info@romashka.example.ru", "https://romashka.example.ru",
+         "Тверь, ул. Советская, д. 5"},
+        {"Ahmed Kowalski", "+48 22 123 45 67", "ahmed.kowalski@example.pl", "", "Warszawa, ul. Prosta 20"},
+        {"Петрова Анна", "112", "a@b.ru", "", ""},
+        {"\"Horns & Hoofs\" Ltd", "+7 (812) 555-01-02", "horns@example.org", "http://horns.example.org",
+         "Черноморск, ул. Приморская, д. 1"},
+        {"Константинопольский Константин Константинович", "+7 (495) 987-65-43",
+         "konstantin@konstantinopolsky.example.ru", "", "Санкт-Петербург, Невский пр., д. 28"},
+    };
+    QStringList words;
+    for (const auto& p : people) {
+        model.appendRow({new QStandardItem(Q(p[0])), new QStandardItem(Q(p[1])), new QStandardItem(Q(p[2])),
+                         new QStandardItem(Q(p[3])), new QStandardItem(Q(p[4])), new QStandardItem()});
+        for (int c = 0; c < 5; ++c) words << Q(p[c]).split(' ', Qt::SkipEmptyParts);
+    }
+    const QString file = qEnvironmentVariable("KV_KEEP_PRINT", QString::fromStdString((dir / "six.pdf").string()));
+    QCOMPARE(PrintToPdf(model, file, 6), 1);
+    QSet<QString> printed;
+    // Printed ligatures ("ff") read back as the letters they join.
+    for (const PdfWord& w : PdfWords(file)) printed.insert(w.text.normalized(QString::NormalizationForm_KC));
+    for (const QString& word : words)
+        QVERIFY2(PrintedWithoutLetterBreaks(word, printed), qPrintable(word));
 }
 
 // Printing into a file (the print dialog's "print to file") makes the file
