@@ -482,12 +482,14 @@ bool TMainZtForm::InitDataDirectory() {
 }
 
 bool TMainZtForm::FormCreate() {
+    if (StartWithdrawn()) return false;
     SetIniFolder(dataFolder_);
     // Reads stay in memory: nothing reaches the disk before the password passed.
     ini_ = std::make_unique<IniStore>(GetIniFileName());
     // The questions of the start stand over the place the window will take.
     PlaceForStart();
     InitDataDirectory();
+    if (StartWithdrawn()) return false;
     LoadInterfaceTuneup();
 
     PasswordResult password = PasswordResult::NotSet;
@@ -503,8 +505,9 @@ bool TMainZtForm::FormCreate() {
         LogDebugFmt("LOAD: %s", {e.what()});
         loaded = false;
     }
+    if (StartWithdrawn()) return false;
     if (!loaded) {
-        if (AnswerFailedLoad(this, dataFolder_) == FailedLoadChoice::End) {
+        if (AnswerFailedLoad(this, dataFolder_, [this] { return terminating_; }) == FailedLoadChoice::End) {
             Terminate();
             return false;
         }
@@ -522,6 +525,7 @@ bool TMainZtForm::FormCreate() {
         session_.Accept(data_->NewerVersion());
         if (session_.NewerFormat()) ShowWarning(this, LoadStr(Str::StartNewerVersion));
     }
+    if (StartWithdrawn()) return false;
     session_.MarkUnchanged();
 
     LoadSettings();
@@ -686,6 +690,15 @@ TMainZtForm::PasswordResult TMainZtForm::CheckDataPassword() {
     // save writes only the hash.
     if (!IsPasswordHash(stored)) SetValue(dataFileSettings_, "PWD", HashDataPassword(accepted));
     return PasswordResult::Right;
+}
+
+bool TMainZtForm::StartWithdrawn() {
+    // Another copy's exit request, carried out while a question of the start
+    // was open, closed that question unanswered: the start ends where it
+    // stands, having accepted nothing that could be saved.
+    if (!terminating_) return false;
+    Terminate();
+    return true;
 }
 
 void TMainZtForm::Terminate() {

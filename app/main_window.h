@@ -171,6 +171,8 @@ private:
     bool InitDataDirectory();
     enum class PasswordResult { NotSet, Right, Wrong };
     PasswordResult CheckDataPassword();
+    // True (the run then ends without saving) once an exit was asked.
+    bool StartWithdrawn();
     void Terminate();
     bool SaveDataFileInBackground(std::function<void(const SaveResult&)> finished) override;
     // Waits for a save on its way, then puts the window's part of the data

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QPalette>
 #include <QPointer>
+#include <QWindow>
 
 #include "app/group_tree.h"
 #include "app/quick_filter.h"
@@ -114,6 +115,7 @@ private:
         bool accepted = false;
         {
             TFilterDialog dialog(context, w_.Window());
+            StandOverOpenModal(dialog);
             dialog.Mode = mode;
             dialog.UpdateControls();
             dialog.OnBrowseRecFunc = [this](TFilterDialog& d, TAbstractRecord& r) {
@@ -133,6 +135,16 @@ private:
         if (accepted && !wentThere && mode == fmAllData) QApplication::beep();
         if (QAbstractItemView* view = lists.View(lists.CurrentPage())) view->setFocus();
         w_.UpdateCommands();
+    }
+
+    // A second start's find may come while a modal window is open (the
+    // nearest dates of the start): the search window belongs to that one
+    // for the desktop, which then keeps it above rather than under it.
+    static void StandOverOpenModal(QDialog& dialog) {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || modal == &dialog) return;
+        dialog.winId();
+        if (QWindow* over = modal->windowHandle()) dialog.windowHandle()->setTransientParent(over);
     }
 
     NavigationActions& navigation_;

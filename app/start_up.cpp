@@ -18,6 +18,7 @@
 #include "app/main_window.h"
 #include "app/progress.h"
 #include "app/splash.h"
+#include "core/data_session.h"
 #include "core/debug_log.h"
 #include "core/format.h"
 #include "core/settings_pool.h"
@@ -97,6 +98,7 @@ const char* SendResultText(InstanceChannel::SendResult result) {
     case InstanceChannel::SendResult::Unreachable: return "unreachable";
     case InstanceChannel::SendResult::NotSaved: return "not saved";
     case InstanceChannel::SendResult::StillRunning: return "still running";
+    case InstanceChannel::SendResult::NotSavedStillRunning: return "not saved, still running";
     }
     return "";
 }
@@ -140,13 +142,14 @@ int RunProgram(int argc, char** argv, std::unique_ptr<IMainData>& keptUntilExit)
         const bool exit = request == InstanceRequest::Exit;
         auto result = InstanceChannel::Send(request, exit ? 600000 : 10000, exit ? kEndAfterExitWaitMs : 0);
         LogDebugFmt("SECOND: %s %s", {InstanceRequestText(request).toStdString(), SendResultText(result)});
-        if (result == InstanceChannel::SendResult::NotSaved) {
-            std::cerr << Cp1251ToUtf8(LoadStr(Str::StartExitNotSaved)) << std::endl;
-            return 1;
-        }
-        if (result == InstanceChannel::SendResult::StillRunning) {
-            std::cerr << Cp1251ToUtf8(Format(LoadStr(Str::StartExitNotEnded), {kEndAfterExitWaitMs / 1000}))
-                      << std::endl;
+        const std::pair<InstanceChannel::SendResult, Str> failures[] = {
+            {InstanceChannel::SendResult::NotSaved, Str::StartExitNotSaved},
+            {InstanceChannel::SendResult::StillRunning, Str::StartExitNotEnded},
+            {InstanceChannel::SendResult::NotSavedStillRunning, Str::StartExitNotSavedNotEnded},
+        };
+        for (const auto& [failure, text] : failures) {
+            if (result != failure) continue;
+            std::cerr << Cp1251ToUtf8(Format(LoadStr(text), {kEndAfterExitWaitMs / 1000})) << std::endl;
             return 1;
         }
         if (exit && result == InstanceChannel::SendResult::Unreachable) {
@@ -181,11 +184,6 @@ int RunProgram(int argc, char** argv, std::unique_ptr<IMainData>& keptUntilExit)
     QThread::msleep(500);
 
     TMainZtForm window(folder, CreateMainData(), WindowEnvironment{cmd, TrayDesktop{}});
-    const bool running = window.FormCreate();
-    QThread::msleep(200);
-    splash.hide();
-    if (!running) return 0;
-
     // Ending is not a request the windows may turn down: a question or a
     // reminder on the screen must not keep a copy alive that has saved and
     // been told to go.  exit() ends every loop now running, a dialog's too,
@@ -198,6 +196,37 @@ int RunProgram(int argc, char** argv, std::unique_ptr<IMainData>& keptUntilExit)
             QCoreApplication::exit(0);
         },
         Qt::QueuedConnection);
+    // Another copy's exit is carried out from here on, a question of the
+    // start still open included (the window then ends its start there);
+    // FIND and SHOW wait for the window.
+    channel.SetExitResult([&window] {
+        const DataSession& session = window.Session();
+        if (ExitRequestKeptChanges(session)) return InstanceChannel::ExitOutcome::Saved;
+        return session.FinalSaveNeeded() ? InstanceChannel::ExitOutcome::NotSavedUserAsked
+                                         : InstanceChannel::ExitOutcome::NotSaved;
+    });
+    channel.SetHandler(
+        [&window, &channel](InstanceRequest request) {
+            LogDebugFmt("REQUEST: %s", {InstanceRequestText(request).toStdString()});
+            if (request == InstanceRequest::Exit) {
+                channel.StopListening();
+                window.SendMessage(MainMsg::ExitRequest);
+                return;
+            }
+            // Back in the state it had: a maximised window stays maximised.
+            if (window.isMinimized()) window.setWindowState(window.windowState() & ~Qt::WindowMinimized);
+            if (window.isHidden()) window.show();
+            window.raise();
+            window.activateWindow();
+            if (request == InstanceRequest::Find) window.SendMessage(MainMsg::FindRequest);
+        },
+        InstanceChannel::Serving::ExitOnly);
+
+    const bool running = window.FormCreate();
+    QThread::msleep(200);
+    splash.hide();
+    if (!running) return 0;
+
     QObject::connect(&app, &QGuiApplication::commitDataRequest, &window, [&window] { window.QueryEndSession(); });
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &window, [&window, &channel] {
         channel.StopListening();
@@ -220,22 +249,7 @@ int RunProgram(int argc, char** argv, std::unique_ptr<IMainData>& keptUntilExit)
         sigaction(SIGHUP, &sa, nullptr);
     }
 
-    channel.SetExitResult([&window] { return ExitRequestKeptChanges(window.Session()); });
-    channel.SetHandler([&window, &channel](InstanceRequest request) {
-        LogDebugFmt("REQUEST: %s", {InstanceRequestText(request).toStdString()});
-        if (request == InstanceRequest::Exit) {
-            channel.StopListening();
-            window.SendMessage(MainMsg::ExitRequest);
-            return;
-        }
-        // Back in the state it had: a maximised window stays maximised.
-        if (window.isMinimized()) window.setWindowState(window.windowState() & ~Qt::WindowMinimized);
-        if (window.isHidden()) window.show();
-        window.raise();
-        window.activateWindow();
-        if (request == InstanceRequest::Find) window.SendMessage(MainMsg::FindRequest);
-    });
-
+    channel.ServeAll();
     window.AfterStartCheck();
     // An end asked for before the main loop ran would be forgotten by it.
     if (ending) QMetaObject::invokeMethod(&app, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);

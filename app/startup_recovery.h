@@ -1,6 +1,7 @@
 #pragma once
 // Start-up when the data file could not be read.
 #include <filesystem>
+#include <functional>
 
 class QWidget;
 
@@ -12,7 +13,10 @@ enum class FailedLoadChoice {
 };
 
 // The window's side of the recovery in core/data_recovery.h: its questions
-// and messages go to the user as boxes over `owner`.
-FailedLoadChoice AnswerFailedLoad(QWidget* owner, const std::filesystem::path& folder);
+// and messages go to the user as boxes over `owner`.  Once `withdrawn` says
+// so (the program was told to end while the question was open, which closed
+// it unanswered) nothing is done about the answer: End.
+FailedLoadChoice AnswerFailedLoad(QWidget* owner, const std::filesystem::path& folder,
+                                  const std::function<bool()>& withdrawn);
 
 }  // namespace kv

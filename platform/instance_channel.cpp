@@ -2,9 +2,8 @@
 
 #include <QDir>
 #include <QElapsedTimer>
-#include <QLocalSocket>
-#include <QPointer>
 #include <QThread>
+#include <algorithm>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/socket.h>
@@ -69,6 +68,15 @@ InstanceChannel::~InstanceChannel() { Release(); }
 void InstanceChannel::StopListening() {
     ending_ = true;
     server_.close();
+    // A copy that is ending shows nothing more: the starts that asked find
+    // it gone and take its place.
+    std::vector<Pending> turnedAway;
+    const auto exits = std::stable_partition(pending_.begin(), pending_.end(),
+                                             [](const Pending& p) { return p.request == InstanceRequest::Exit; });
+    turnedAway.assign(exits, pending_.end());
+    pending_.erase(exits, pending_.end());
+    for (const Pending& p : turnedAway)
+        if (p.socket) p.socket->abort();
 }
 
 void InstanceChannel::Release() {
@@ -113,12 +121,22 @@ bool InstanceChannel::Listen() {
     return server_.listen(name);
 }
 
-void InstanceChannel::SetHandler(Handler handler) {
+void InstanceChannel::SetHandler(Handler handler, Serving serving) {
     handler_ = std::move(handler);
+    serving_ = serving;
     Serve();
 }
 
-void InstanceChannel::SetExitResult(std::function<bool()> saved) { exitSaved_ = std::move(saved); }
+void InstanceChannel::ServeAll() {
+    serving_ = Serving::All;
+    Serve();
+}
+
+void InstanceChannel::SetExitResult(std::function<ExitOutcome()> outcome) { exitOutcome_ = std::move(outcome); }
+
+void InstanceChannel::Forget(const QLocalSocket* socket) {
+    std::erase_if(pending_, [socket](const Pending& p) { return p.socket == socket; });
+}
 
 void InstanceChannel::OnNewConnection() {
     while (QLocalSocket* socket = server_.nextPendingConnection()) {
@@ -127,6 +145,9 @@ void InstanceChannel::OnNewConnection() {
             socket->deleteLater();
             continue;
         }
+        // A request still waiting goes with its sender: nobody is left to
+        // answer, and the socket is freed.
+        connect(socket, &QLocalSocket::disconnected, this, [this, socket] { Forget(socket); });
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
         connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
             if (!socket->canReadLine()) return;
@@ -135,6 +156,8 @@ void InstanceChannel::OnNewConnection() {
                 socket->abort();
                 return;
             }
+            // One request a connection.
+            disconnect(socket, &QLocalSocket::readyRead, this, nullptr);
             pending_.push_back({socket, request});
             Serve();
         });
@@ -142,14 +165,19 @@ void InstanceChannel::OnNewConnection() {
 }
 
 void InstanceChannel::Serve() {
-    while (handler_ && !pending_.empty()) {
-        Pending p = pending_.front();
-        pending_.erase(pending_.begin());
-        QPointer<QLocalSocket> socket(p.socket);
-        // A copy that is ending shows nothing more: the start that asked
-        // finds it gone and takes its place.
+    while (handler_) {
+        // The handler may run a loop of its own (a search dialog), in which
+        // requests come and go: the list is looked at afresh each time.
+        const auto next = std::find_if(pending_.begin(), pending_.end(), [this](const Pending& p) {
+            return serving_ == Serving::All || p.request == InstanceRequest::Exit;
+        });
+        if (next == pending_.end()) return;
+        const Pending p = *next;
+        pending_.erase(next);
+        const QPointer<QLocalSocket>& socket = p.socket;
+        if (!socket) continue;
         if (ending_ && p.request != InstanceRequest::Exit) {
-            if (socket) socket->abort();
+            socket->abort();
             continue;
         }
         auto reply = [&socket](const char* answer = "OK\n") {
@@ -164,16 +192,21 @@ void InstanceChannel::Serve() {
         if (p.request != InstanceRequest::Exit) reply();
         handler_(p.request);
         if (p.request != InstanceRequest::Exit) continue;
-        const bool saved = !exitSaved_ || exitSaved_();
-        reply(saved ? "OK\n" : "NOT SAVED\n");
+        const ExitOutcome outcome = exitOutcome_ ? exitOutcome_() : ExitOutcome::Saved;
+        reply(outcome == ExitOutcome::Saved ? "OK\n" : "NOT SAVED\n");
+        if (!socket) continue;
+        if (outcome == ExitOutcome::NotSavedUserAsked) {
+            // This copy stays until its user has decided: the start that
+            // asked has its answer and need not wait for that.
+            socket->disconnectFromServer();
+            continue;
+        }
         // The start that asked waits for this connection to close.  Our own
         // socket object goes with the channel, before the last settings are
         // written, so a copy of its descriptor keeps the connection open
         // until the kernel closes it as the process ends.
-        if (saved && socket) {
-            const int held = ::fcntl(static_cast<int>(socket->socketDescriptor()), F_DUPFD_CLOEXEC, 0);
-            if (held >= 0) heldUntilProcessEnd_.push_back(held);
-        }
+        const int held = ::fcntl(static_cast<int>(socket->socketDescriptor()), F_DUPFD_CLOEXEC, 0);
+        if (held >= 0) heldUntilProcessEnd_.push_back(held);
     }
 }
 
@@ -199,18 +232,19 @@ InstanceChannel::SendResult InstanceChannel::Send(InstanceRequest request, int r
         if (left <= 0 || !socket.waitForReadyRead(left)) return SendResult::Unreachable;
     }
     const QByteArray answer = socket.readLine().trimmed();
-    if (answer == "NOT SAVED") return SendResult::NotSaved;
-    if (answer != "OK") return SendResult::Unreachable;
-    if (request != InstanceRequest::Exit || endTimeoutMs <= 0) return SendResult::Delivered;
-    // The running copy closes nothing itself: the end of its process does.
+    const bool saved = answer == "OK";
+    if (!saved && answer != "NOT SAVED") return SendResult::Unreachable;
+    const SendResult told = saved ? SendResult::Delivered : SendResult::NotSaved;
+    if (request != InstanceRequest::Exit || endTimeoutMs <= 0) return told;
+    // A copy that ends closes nothing itself: the end of its process does.
     QElapsedTimer endWait;
     endWait.start();
     while (socket.state() != QLocalSocket::UnconnectedState) {
         const int left = endTimeoutMs - static_cast<int>(endWait.elapsed());
-        if (left <= 0) return SendResult::StillRunning;
+        if (left <= 0) return saved ? SendResult::StillRunning : SendResult::NotSavedStillRunning;
         socket.waitForDisconnected(left);
     }
-    return SendResult::Delivered;
+    return told;
 }
 
 }  // namespace kv

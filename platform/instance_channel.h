@@ -3,14 +3,18 @@
 // user's runtime folder and listens on a local socket beside it; a later
 // start connects and hands over one request line: EXIT, FIND or SHOW.  The
 // first copy answers "OK" to FIND and SHOW on receipt and to EXIT once it
-// has saved.  After that "OK" it keeps the EXIT connection open until the
+// has saved ("NOT SAVED" when what changed could not be kept).  A copy that
+// answered an EXIT and ends now keeps that connection open until the
 // process itself is gone (the kernel closes it last, after every file the
 // run wrote and every lock it held), so a start with EXIT that waits for the
 // connection to close knows the data folder is finished with.
 #include <QLocalServer>
+#include <QLocalSocket>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <functional>
+#include <vector>
 
 namespace kv {
 
@@ -26,6 +30,16 @@ class InstanceChannel : public QObject {
     Q_OBJECT
 public:
     using Handler = std::function<void(InstanceRequest)>;
+    // Which requests the handler is ready for: an EXIT can be carried out
+    // from the first moment (while the start still asks its questions),
+    // FIND and SHOW need the main window.
+    enum class Serving { ExitOnly, All };
+    // What became of an EXIT, asked once the handler has run it.
+    enum class ExitOutcome {
+        Saved,              // on disk; the copy ends now
+        NotSaved,           // what changed is lost (a run that may not save); the copy ends now
+        NotSavedUserAsked,  // the save failed; the copy's user decides what now
+    };
 
     explicit InstanceChannel(QObject* parent = nullptr);
     ~InstanceChannel() override;
@@ -33,38 +47,49 @@ public:
     // Takes the per-user lock; false when another copy holds it (or the
     // runtime folder is unusable, reported in *error).
     bool TryBecomeFirst(QString* error = nullptr);
-    // Starts listening.  Requests wait in arrival order until a handler is set.
+    // Starts listening.  Requests wait in arrival order until a handler ready
+    // for them is set; one whose sender hangs up meanwhile is dropped.
     bool Listen();
-    // A copy that is ending answers no more requests, then lets the next
-    // start take its place as soon as its last file is written.
+    // A copy that is ending answers no more requests (those waiting for the
+    // window are turned away), then lets the next start take its place as
+    // soon as its last file is written.
     void StopListening();
     void Release();
     // From a start that found the lock held by a copy that no longer
     // answers (one finishing its exit): waits up to timeoutMs for the lock.
     bool WaitToBecomeFirst(int timeoutMs);
     // The handler runs on the GUI thread.
-    void SetHandler(Handler handler);
-    // Asked after the handler has run an EXIT: false when the running copy
-    // could not save, which the second start then reports.
-    void SetExitResult(std::function<bool()> saved);
+    void SetHandler(Handler handler, Serving serving = Serving::All);
+    // The main window is up: FIND and SHOW are served too.
+    void ServeAll();
+    // Requests received and not served yet.
+    size_t Waiting() const { return pending_.size(); }
+    // Asked after the handler has run an EXIT; unset, Saved.
+    void SetExitResult(std::function<ExitOutcome()> outcome);
 
     // NotSaved: an EXIT was carried out but the running copy could not save.
-    // StillRunning: it saved, but had not ended within endTimeoutMs.
-    enum class SendResult { Delivered, Unreachable, NotSaved, StillRunning };
+    // StillRunning: it saved, but had not ended within endTimeoutMs;
+    // NotSavedStillRunning: neither.
+    enum class SendResult { Delivered, Unreachable, NotSaved, StillRunning, NotSavedStillRunning };
     // From a second start: connect, send, wait for the answer.  With an
-    // endTimeoutMs an EXIT that was answered "OK" also waits (that long at
-    // most) for the running copy's process to end.
+    // endTimeoutMs an EXIT also waits (that long at most) for the running
+    // copy's process to end, unless that copy's user is left to decide.
     static SendResult Send(InstanceRequest request, int replyTimeoutMs, int endTimeoutMs = 0);
 
 private:
+    struct Pending {
+        QPointer<QLocalSocket> socket;
+        InstanceRequest request;
+    };
     void OnNewConnection();
     void Serve();
+    void Forget(const QLocalSocket* socket);
     QString folder_;
     int lockFd_ = -1;
     QLocalServer server_;
     Handler handler_;
-    std::function<bool()> exitSaved_;
-    struct Pending { class QLocalSocket* socket; InstanceRequest request; };
+    Serving serving_ = Serving::All;
+    std::function<ExitOutcome()> exitOutcome_;
     std::vector<Pending> pending_;
     bool ending_ = false;
     // Copies of the answered EXIT connections, deliberately never closed.

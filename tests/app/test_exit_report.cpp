@@ -27,7 +27,9 @@ void ExitReportTest::channelCarriesTheSaveResult() {
     QVERIFY(first.TryBecomeFirst());
     QVERIFY(first.Listen());
     bool saved = false;
-    first.SetExitResult([&] { return saved; });
+    first.SetExitResult([&] {
+        return saved ? InstanceChannel::ExitOutcome::Saved : InstanceChannel::ExitOutcome::NotSavedUserAsked;
+    });
     first.SetHandler([](InstanceRequest) {});
     for (bool outcome : {false, true}) {
         saved = outcome;

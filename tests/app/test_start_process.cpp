@@ -25,37 +25,42 @@ using Proc = kvtest::OwnedProcess;
 class Sandbox {
 public:
     Sandbox() {
-        for (const char* sub : {"home", "rt", "state", "data", "wd"}) fs::create_directories(root_ / sub);
-        fs::permissions(root_ / "rt", fs::perms::owner_all, fs::perm_options::replace);
+        for (const char* sub : {"home", "rt", "rt-other", "state", "data", "wd"}) fs::create_directories(root_ / sub);
+        for (const char* rt : {"rt", "rt-other"})
+            fs::permissions(root_ / rt, fs::perms::owner_all, fs::perm_options::replace);
     }
     fs::path operator/(const std::string& sub) const { return root_ / sub; }
     fs::path Wd() const { return root_ / "wd"; }
     fs::path DebugLog() const { return root_ / "state" / "kvarnel" / "kvarnel.dlog"; }
 
-    std::unique_ptr<Proc> Start(const QStringList& args) const {
+    // `runtime` "rt-other" stands for another login of the same user.
+    std::unique_ptr<Proc> Start(const QStringList& args, const std::string& runtime = "rt",
+                                QProcess::ProcessChannelMode channels = QProcess::ForwardedErrorChannel) const {
         auto p = std::make_unique<Proc>();
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("HOME", Q(root_ / "home"));
-        env.insert("XDG_RUNTIME_DIR", Q(root_ / "rt"));
+        env.insert("XDG_RUNTIME_DIR", Q(root_ / runtime));
         env.insert("XDG_STATE_HOME", Q(root_ / "state"));
         env.insert("XDG_DATA_HOME", Q(root_ / "data"));
         env.insert("XDG_CONFIG_HOME", Q(root_ / "home" / ".config"));
         env.insert("QT_QPA_PLATFORM", "offscreen");
         p->setProcessEnvironment(env);
-        p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        p->setProcessChannelMode(channels);
         p->start(QString(KV_BINARY_DIR) + "/kvarnel", args);
         return p;
     }
-    // Runs a second start to its end; its exit code.
-    int Run(const QStringList& args) const {
-        auto p = Start(args);
+    // Runs a second start to its end; its exit code, and in *said what it
+    // wrote to standard error.
+    int Run(const QStringList& args, QString* said = nullptr) const {
+        auto p = Start(args, "rt", said ? QProcess::SeparateChannels : QProcess::ForwardedErrorChannel);
         if (!p->waitForFinished(60000)) return -1;
+        if (said) *said = QString::fromUtf8(p->readAllStandardError());
         return p->exitStatus() == QProcess::NormalExit ? p->exitCode() : -2;
     }
     // The first copy is ready once it listens.
-    bool WaitUntilListening() const {
+    bool WaitUntilListening(const std::string& runtime = "rt") const {
         for (int i = 0; i < 300; ++i) {
-            if (fs::exists(root_ / "rt" / "kvarnel.sock") && LogHas("START")) return true;
+            if (fs::exists(root_ / runtime / "kvarnel.sock") && LogHas("START")) return true;
             QTest::qWait(50);
         }
         return false;
@@ -90,6 +95,8 @@ private slots:
     void startRightAfterExitTakesOverFromTheEndingCopy();
     void exitToAnUnreachableInstanceEndsQuietly();
     void exitReturnsOnlyOnceTheRunningCopyHasEnded();
+    void exitEndsACopyStillAskingAtItsStart_data();
+    void exitEndsACopyStillAskingAtItsStart();
     void passwordFromStandardInput();
     void nothingWrittenWhileThePasswordIsAsked();
 };
@@ -213,6 +220,61 @@ void StartProcessTest::exitReturnsOnlyOnceTheRunningCopyHasEnded() {
         QVERIFY(ini.find("HotKey=") != std::string::npos);
         QVERIFY(first->waitForFinished(30000));
         QCOMPARE(first->exitCode(), 0);
+    }
+}
+
+void StartProcessTest::exitEndsACopyStillAskingAtItsStart_data() {
+    QTest::addColumn<QString>("question");
+    QTest::newRow("folder held by another login's copy") << "held";
+    QTest::newRow("damaged data file") << "damaged";
+    QTest::newRow("password") << "password";
+}
+
+// A copy whose start-up question nobody answers has accepted nothing it
+// could save: "-exit" ends it within seconds, as it ends a running copy (the
+// same status, nothing said), and the data folder stays as it was.
+void StartProcessTest::exitEndsACopyStillAskingAtItsStart() {
+    QFETCH(QString, question);
+    Sandbox box;
+    const QString wd = Sandbox::Q(box.Wd());
+    std::unique_ptr<Proc> holder;
+    if (question == "held") {
+        WriteDataFile(box.Wd(), {});
+        holder = box.Start({"-wd", wd, "-debug"}, "rt-other");
+        QVERIFY(box.WaitUntilListening("rt-other"));
+        QTRY_VERIFY_WITH_TIMEOUT(fs::exists(box.Wd() / "Zt.lck"), 15000);
+    } else if (question == "damaged") {
+        // "No" would put this backup copy back over the damaged file.
+        WriteDataFile(box.Wd(), {}, kBackupFileName);
+        WriteBytes(box.Wd() / kDataFileName, "not a data file");
+    } else {
+        WriteDataFile(box.Wd(), {"onGuard=1", "PWD=" + HashDataPassword("s3cret")});
+    }
+    const std::string data = ReadBytes(box.Wd() / kDataFileName);
+    const std::string backup = ReadBytes(box.Wd() / kBackupFileName);
+
+    auto asking = box.Start({"-wd", wd, "-debug"});
+    QVERIFY(box.WaitUntilListening());
+    if (question == "damaged") QTRY_VERIFY_WITH_TIMEOUT(box.LogHas("LOAD: "), 15000);
+    if (question == "password") QTRY_VERIFY_WITH_TIMEOUT(fs::exists(box.Wd() / "Zt.lck"), 15000);
+    const qint64 pid = asking->processId();
+    QString said;
+    QCOMPARE(box.Run({"-wd", wd, "-exit"}, &said), 0);
+    QVERIFY2(ProcessEnded(pid), "the asking copy was still there when -exit returned");
+    QCOMPARE(said, QString());
+    QVERIFY(asking->waitForFinished(10000));
+    QCOMPARE(asking->exitCode(), 0);
+    QVERIFY(box.LogHas("REQUEST: EXIT"));
+
+    QCOMPARE(ReadBytes(box.Wd() / kDataFileName), data);
+    QCOMPARE(ReadBytes(box.Wd() / kBackupFileName), backup);
+    if (holder) {
+        // The other login's copy keeps the folder.
+        QCOMPARE(holder->state(), QProcess::Running);
+        QVERIFY(fs::exists(box.Wd() / "Zt.lck"));
+    } else {
+        QVERIFY(!fs::exists(box.Wd() / "kvarnel.ini"));
+        QVERIFY(!fs::exists(box.Wd() / "Zt.lck"));
     }
 }
 
