@@ -16,6 +16,8 @@
 #include "core/records.h"
 #include "core/reminder.h"
 #include "core/search_matcher.h"
+#include "exchange/ldif_export.h"
+#include "exchange/ldif_import.h"
 #include "support/cp1251.h"
 #include "support/pixels.h"
 #include "support/record_data.h"
@@ -506,6 +508,23 @@ private slots:
         f.filter.clear();
         f.lists.ShowNode(tiTasksRoot, "");
         QCOMPARE(f.lists.CountStatusText(), QString::fromUtf8("Заданий: 2/2"));
+    }
+
+    // A contact our LDIF export wrote from the contacts root comes back in
+    // the import's own group and shows there, as one from a group shows in
+    // that group below it.
+    void importedRootContactShowsInTheImportsGroup() {
+        Fixture f;
+        TLDIFExportClass exported;
+        exported.AddRecord(*f.d.Contact("Rooted", ""));
+        exported.AddRecord(*f.d.Contact("Homed", "Home"));
+        const std::string group = W("Импортированные (05-12-2026, 09:07)");
+        QCOMPARE(ImportLdif(exported.Bytes(), group, f.d.contacts), 2);
+        f.lists.ShowNode(tiContactGroup, group);
+        QCOMPARE(Column(*f.lists.ContactModel(), 0), QStringList{"Rooted"});
+        QCOMPARE(f.lists.CountStatusText(), QString::fromUtf8("Контактов: 1/9"));
+        f.lists.ShowNode(tiContactGroup, group + "\\Home");
+        QCOMPARE(Column(*f.lists.ContactModel(), 0), QStringList{"Homed"});
     }
 
     void selectAfterFillAndSelectionSignals() {
