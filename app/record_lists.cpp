@@ -37,6 +37,7 @@ RecordListView::RecordListView(RecordListModel* model, QWidget* parent)
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     SetColumnWidthLimits();
+    connect(model, &RecordListModel::lookChanged, this, [this] { viewport()->update(); });
     fitter_ = new ColumnFitter(this);
     header()->setSectionsClickable(true);
     header()->setSortIndicatorShown(true);

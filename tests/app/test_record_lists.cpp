@@ -907,6 +907,46 @@ private slots:
         QVERIFY(!kvtest::Near(on.atBoundary, view->palette().color(QPalette::Base), 8));
     }
 
+    // Two-colour rows repaint the rows on show, and only when their look
+    // changes: no change of every cell is told (a million cells would each
+    // be placed by the view), and setting what is set already does nothing.
+    void twoColourRowsRepaintWhatIsShownOnlyOnAChange() {
+        Shown f(640);
+        f.lists.ShowNode(tiContactsRoot, "");
+        RecordListView* view = f.lists.ContactsView();
+        ContactListModel* m = f.lists.ContactModel();
+        struct PaintCount : QObject {
+            int paints = 0;
+            bool eventFilter(QObject*, QEvent* e) override {
+                if (e->type() == QEvent::Paint) ++paints;
+                return false;
+            }
+        } counter;
+        view->viewport()->installEventFilter(&counter);
+        QSignalSpy cells(m, &QAbstractItemModel::dataChanged);
+        QSignalSpy look(m, &RecordListModel::lookChanged);
+        const QColor red(255, 0, 0), blue(0, 0, 255);
+        const struct {
+            bool on;
+            QColor color;
+            bool changes;
+        } steps[] = {
+            {false, red, false},  // off already: a colour that does not show changes nothing
+            {true, red, true},   {true, red, false}, {true, blue, true},
+            {false, blue, true}, {false, red, false},
+        };
+        for (const auto& step : steps) {
+            const int looks = look.size(), paints = counter.paints;
+            f.lists.SetTwoColorMode(step.on, step.color);
+            QCOMPARE(look.size(), looks + (step.changes ? 1 : 0));
+            if (step.changes) QTRY_VERIFY(counter.paints > paints);
+            const QVariant bg = m->data(m->index(0, 0), Qt::BackgroundRole);
+            QCOMPARE(bg.isValid() ? bg.value<QColor>() : QColor(), step.on ? step.color : QColor());
+        }
+        QCOMPARE(cells.size(), 0);
+        view->viewport()->removeEventFilter(&counter);
+    }
+
     void systemColoursComeFromThePalette() {
         // A dark desktop: list base dark, text light.
         const QPalette saved = QApplication::palette();
