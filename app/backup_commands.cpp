@@ -158,6 +158,15 @@ private:
         }
     };
 
+    // The records are in place: the window shows them again, before any
+    // box that reports on them, so the box does not stand over an empty
+    // window.
+    void ShowMainPanel() {
+        progress_.Hide();
+        w_.SetListsBusy(false);
+        w_.MainPanel().show();
+    }
+
     // The file read whole before anything else happens.
     static std::string ReadFile(const QString& file) {
         std::string bytes;
@@ -204,6 +213,7 @@ private:
                            tree.ResetGroupTree(false);
                            tree.SelectNode(tree.MemosRoot());
                            tree.SelectNode(tree.ContactsRoot());
+                           ShowMainPanel();
                            if (paused > 0) ShowInfo(w_.Window(), PausedTasksText(paused));
                        });
     }
@@ -216,7 +226,7 @@ private:
                            if (!SynchronizeWithTransportableFile(c.contacts, c.memos, c.tasks, stream, options,
                                                                  ManCompareStep(w_.Window()), &progress, counts))
                                return;
-                           progress_.Hide();
+                           ShowMainPanel();
                            ShowInfo(w_.Window(), SyncReportText(counts));
                            int changes = counts.pausedTasks;
                            for (int i = 0; i < 3; ++i) changes += counts.added[i] + counts.updated[i];

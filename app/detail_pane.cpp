@@ -655,7 +655,27 @@ void DetailPane::PrintActionExecute() {
 
 // --- input -------------------------------------------------------------------------------
 
+namespace {
+// The copy key copies the text selected in the pane; the window's copy
+// command, which copies the whole record, would otherwise take the key first.
+bool CopiesSelection(const QKeyEvent* event, const QTextEdit& pane) {
+    return event->matches(QKeySequence::Copy) && pane.textCursor().hasSelection();
+}
+}  // namespace
+
+bool DetailPane::event(QEvent* event) {
+    if (event->type() == QEvent::ShortcutOverride && CopiesSelection(static_cast<QKeyEvent*>(event), *this)) {
+        event->accept();
+        return true;
+    }
+    return QTextBrowser::event(event);
+}
+
 void DetailPane::keyPressEvent(QKeyEvent* event) {
+    if (CopiesSelection(event, *this)) {
+        copy();
+        return;
+    }
     QScrollBar* bar = verticalScrollBar();
     switch (event->key()) {
         case Qt::Key_Up: bar->triggerAction(QAbstractSlider::SliderSingleStepSub); return;
@@ -668,7 +688,7 @@ void DetailPane::keyPressEvent(QKeyEvent* event) {
         case Qt::Key_End: bar->triggerAction(QAbstractSlider::SliderToMaximum); return;
         default: break;
     }
-    // Typed characters go nowhere; shortcuts (copy, select all) still work.
+    // Typed characters go nowhere; keys with Ctrl go to the text browser.
     if (!event->text().isEmpty() && !(event->modifiers() & Qt::ControlModifier)) return;
     QTextBrowser::keyPressEvent(event);
 }

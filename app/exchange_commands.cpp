@@ -101,7 +101,7 @@ const FileDialogText kExportDialogs[kExportFormatCount] = {
 
 // Import formats, in the import chooser's order.
 const FileDialogText kImportDialogs[kImportFormatCount] = {
-    {Str::ExchImportTextTitle, Str::ExchTextFilter, "txt"},
+    {Str::ExchImportTextTitle, Str::ExchImportTextFilter, "txt"},
     {Str::ExchImportLdifTitle, Str::ExchLdifFilter, "ldif"},
     {Str::ExchImportVCardTitle, Str::ExchVCardFilter, "vcf"},
 };

@@ -135,9 +135,14 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override {
         if (e->type() == QEvent::FocusIn) {
-            // Entering a list shows its first record when none is selected.
+            // Entering a list that has no current row (a new fill) shows its
+            // first record.  The focus also comes back when a pop-up menu or
+            // a dialog closes: a list that has a current row keeps what a
+            // command left selected, nothing included.  Asked before the view
+            // takes the focus, which makes the first row current.
             for (int page = lpContacts; page <= lpTasks; ++page)
-                if (watched == w_.Lists().View(page)) w_.PostMessage(MainMsg::ListEntered, page + 1);
+                if (watched == w_.Lists().View(page) && !w_.Lists().View(page)->currentIndex().isValid())
+                    w_.PostMessage(MainMsg::ListEntered, page + 1);
             return false;
         }
         if (e->type() == QEvent::Wheel) {

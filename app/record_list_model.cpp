@@ -257,9 +257,11 @@ void RecordListModel::Resort() {
 }
 
 void RecordListModel::SetTwoColorMode(bool on, const QColor& color1) {
+    // The colour shows only in the two-colour mode.
+    const bool changed = on != twoColor_ || (on && color1 != color1_);
     twoColor_ = on;
     color1_ = color1;
-    RepaintAll();
+    if (changed && !rows_.empty()) emit lookChanged();
 }
 
 void RecordListModel::SetHeaderTexts(const QStringList& texts) {

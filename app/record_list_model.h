@@ -83,7 +83,8 @@ public:
     // Sorts the rows again, keeping the selection on its records.
     void Resort();
 
-    // Rows 0, 2, 4... get color1 (the others the list's own colour).
+    // Rows 0, 2, 4... get color1 (the others the list's own colour).  Only a
+    // change of what the rows show is told, by lookChanged.
     void SetTwoColorMode(bool on, const QColor& color1);
     // The record's hint text as the tool tip (while the detail pane is hidden).
     void SetHintsEnabled(bool on) { hints_ = on; }
@@ -105,6 +106,12 @@ public:
     // direction is applied).
     virtual int Compare(const TAbstractRecord& a, const TAbstractRecord& b, int column) const = 0;
     virtual QString CellText(const TAbstractRecord& record, int column) const = 0;
+
+signals:
+    // Every row looks different (not its text): a view repaints what it
+    // shows.  A change of every cell told as data would have a view work
+    // out the place of each of a million cells.
+    void lookChanged();
 
 protected:
     virtual int Columns() const = 0;

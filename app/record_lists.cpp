@@ -37,6 +37,7 @@ RecordListView::RecordListView(RecordListModel* model, QWidget* parent)
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     SetColumnWidthLimits();
+    connect(model, &RecordListModel::lookChanged, this, [this] { viewport()->update(); });
     fitter_ = new ColumnFitter(this);
     header()->setSectionsClickable(true);
     header()->setSortIndicatorShown(true);
@@ -398,8 +399,7 @@ void RecordLists::ClearListSelection(int page) {
 void RecordLists::SelectFirstItemIfNone(int page) {
     RecordListView* view = View(page);
     if (!view || view->selectionModel()->hasSelection() || view->ListModel()->rowCount() == 0) return;
-    // A list that has a current row (left where a command removed or moved
-    // rows) keeps the user's place there.
+    // The view makes a row current as it takes the focus; that row it is.
     const QModelIndex current = view->currentIndex();
     const QModelIndex first = view->ListModel()->index(current.isValid() ? current.row() : 0, 0);
     view->selectionModel()->setCurrentIndex(first, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);

@@ -17,6 +17,11 @@
 //   delete/N/10pct, delete/N/all    Ctrl+Del, answered OK
 //   move/N/10pct, move/N/all        the selection dropped onto a group
 //
+// The options window closed with OK and nothing changed, in the main window
+// at 100,000 and 1,000,000 contacts (all listed under the contacts root),
+// from the click on OK until the window has handled what it left queued:
+//   options_ok/N
+//
 // On a data folder from elsewhere, its contacts take the generated ones' place:
 //   bench_record_list --load-file DIR [benchmark flags]
 // The memory the lists of the running program add to a load (all contacts
@@ -27,7 +32,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QItemSelection>
+#include <QTimer>
 #include <QWidget>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -45,6 +52,7 @@
 #include "bench/peak_memory.h"
 #include "core/contact_fields.h"
 #include "core/datafile.h"
+#include "dialogs/options_dialog.h"
 #include "testdata/datagen.h"
 #include "ui/ask.h"
 
@@ -330,6 +338,41 @@ void RegisterSelectionCommands(WindowHolder* holder) {
     }
 }
 
+// The options window is answered with OK as it shows; the time runs from
+// the click until the command has returned and the window has handled what
+// it left queued (its repaint included), as the user waits for it.
+void BM_OptionsOk(benchmark::State& state, WindowHolder* holder, std::size_t contacts) {
+    WindowWorld& w = holder->With(contacts);
+    w.ListAndSelect(static_cast<int>(contacts));  // the first row, as after a click
+    // The generated data's guard has no password, which OK would refuse.
+    SetValue(w.window->DataFileSettings(), dfkey::OnGuard, "");
+    QAction* options = w.window->Command(Cmd::ParametersAction);
+    using Clock = std::chrono::steady_clock;
+    for (auto _ : state) {
+        Clock::time_point clicked{};
+        QTimer::singleShot(0, [&clicked] {
+            auto* dialog = qobject_cast<TApplicationPropertiesDialog*>(QApplication::activeModalWidget());
+            if (!dialog) std::abort();
+            clicked = Clock::now();
+            dialog->OKBtnClick();
+        });
+        options->trigger();
+        QApplication::processEvents();
+        w.window->repaint();
+        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - clicked).count());
+    }
+    state.counters["rows"] = w.window->Lists().ContactsView()->model()->rowCount();
+}
+
+void RegisterOptionsOk(WindowHolder* holder) {
+    for (const std::size_t contacts : {std::size_t{100000}, std::size_t{1000000}})
+        benchmark::RegisterBenchmark(("options_ok/" + std::to_string(contacts)).c_str(), BM_OptionsOk, holder,
+                                     contacts)
+            ->Unit(benchmark::kMillisecond)
+            ->UseManualTime()
+            ->Iterations(5);
+}
+
 int ReportMemory(const char* folder) {
     const auto fileBytes = std::filesystem::file_size(std::filesystem::path(folder) / kDataFileName);
     auto data = std::make_unique<DataFileContents>();
@@ -379,6 +422,7 @@ int main(int argc, char** argv) {
             gLoadFolder = kvbench::TakeLoadFolderArg(argc, argv);
             WindowHolder windows;
             RegisterSelectionCommands(&windows);
+            RegisterOptionsOk(&windows);
             benchmark::Initialize(&argc, argv);
             if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
                 status = 1;

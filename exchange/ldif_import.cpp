@@ -142,8 +142,10 @@ void ApplyLdifLine(TAddressRecord& contact, std::string_view line, bool ownExpor
         }
         case LdifTarget::Date: contact.dates.push_back(std::move(value)); break;
         case LdifTarget::Group:
+            // Our export writes an empty group for a contact at the root: it
+            // stays in the import's own group, not in an unnamed subgroup.
             if (!state.groupTaken && contact.group.find('\\') == std::string::npos) {
-                contact.group += '\\' + value;
+                if (!value.empty()) contact.group += '\\' + value;
                 state.groupTaken = true;
             }
             break;

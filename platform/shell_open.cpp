@@ -50,22 +50,6 @@ bool HasFallbackBrowser() {
     return false;
 }
 
-// Whether the desktop names a program for any of the types, asked one after
-// another; a desktop that did not answer in time is not asked again.
-void AskAnyTypeHandler(QStringList types, QObject* context, std::function<void(bool)> answer) {
-    if (types.isEmpty()) {
-        answer(false);
-        return;
-    }
-    const QString type = types.takeFirst();
-    AskXdgMime({"default", type}, context,
-               [types, context, answer = std::move(answer)](bool answered, const QString& handler) {
-                   if (!handler.isEmpty()) answer(true);
-                   else if (!answered) answer(false);
-                   else AskAnyTypeHandler(types, context, answer);
-               });
-}
-
 }  // namespace
 
 void AskDesktopDefaultHandler(const QString& mimeType, QObject* context, std::function<void(const QString&)> answer) {
@@ -90,10 +74,11 @@ bool QtShellOpen::OpenUrl(const QUrl& url, OpenRefused refused) {
 
 bool QtShellOpen::OpenFile(const QString& path, OpenRefused refused) {
     if (path.isEmpty()) return false;
-    // xdg-open asks xdg-mime for the type; Qt's own reading of the shared
-    // MIME database and its parents answer when that finds none.
-    const QMimeType qtType = QMimeDatabase().mimeTypeForFile(path);
-    const QStringList qtTypes = QStringList{qtType.name()} + qtType.allAncestors();
+    // xdg-open opens a file with the program named for the very type
+    // xdg-mime gives it, never with one of a parent type (a text editor
+    // for an HTML page): only that program counts.  Qt's reading of the
+    // shared MIME database names the type where xdg-mime names none.
+    const QString qtType = QMimeDatabase().mimeTypeForFile(path).name();
     QObject* context = context_.get();
     AskXdgMime({"filetype", path}, context, [=](bool answered, const QString& answer) {
         const auto open = [path, refused](bool handled) {
@@ -104,12 +89,10 @@ bool QtShellOpen::OpenFile(const QString& path, OpenRefused refused) {
             open(false);
             return;
         }
-        QStringList types;
-        if (const QString type = answer.section(';', 0, 0).trimmed(); !type.isEmpty()) types << type;
-        types << qtTypes;
-        types.removeDuplicates();
-        types.removeAll("application/octet-stream");
-        AskAnyTypeHandler(types, context, open);
+        QString type = answer.section(';', 0, 0).trimmed();
+        if (type.isEmpty()) type = qtType;
+        AskXdgMime({"default", type}, context,
+                   [open](bool, const QString& handler) { open(!handler.isEmpty()); });
     });
     return true;
 }

@@ -62,11 +62,13 @@ public:
 // QDesktopServices, and SpawnDetached for programs.  The opener the desktop
 // starts ends on its own, and on a plain desktop it waits for the program
 // it runs, so its exit cannot tell whether the file opened: a link or file
-// is opened only when xdg-mime names a program for its scheme or type (for
-// web links a browser named by $BROWSER or found on the path also counts,
-// as xdg-open falls back to them).  xdg-mime is asked aside, so a desktop
-// that does not answer never holds up the window; the answers come back as
-// queued calls, and none arrives once the opener is gone.
+// is opened only when xdg-mime names a program for its scheme or for the
+// file's own type, as xdg-open asks (a program for a parent type, such as
+// plain text for HTML, does not count; for web links a browser named by
+// $BROWSER or found on the path also counts, as xdg-open falls back to
+// them).  xdg-mime is asked aside, so a desktop that does not answer never
+// holds up the window; the answers come back as queued calls, and none
+// arrives once the opener is gone.
 class QtShellOpen : public IShellOpen {
 public:
     QtShellOpen();

@@ -121,6 +121,21 @@ void AnswerSyncOptions(std::vector<std::pair<int, int>> picks = {}) {
     poll->start();
 }
 
+// Answers as ScriptedPrompts does, noting for each notice whether the
+// window showed its lists and tree behind it.
+class PanelWatch : public ScriptedPrompts {
+public:
+    explicit PanelWatch(QWidget& window) : ScriptedPrompts(window), panel_(window.findChild<QWidget*>("MainPanel")) {}
+    void Inform(QWidget* owner, const QString& caption, const QString& text) override {
+        panelShown.push_back(panel_ && !panel_->isHidden());
+        ScriptedPrompts::Inform(owner, caption, text);
+    }
+    std::vector<bool> panelShown;
+
+private:
+    QWidget* panel_;
+};
+
 std::vector<std::string> Names(const TAddressList& list) {
     std::vector<std::string> out;
     for (const auto& r : list) out.push_back(static_cast<const TAddressRecord&>(*r).fio);
@@ -218,8 +233,9 @@ void BackupCommandsTest::restoreReplacesTheListsAndTheSavedFile() {
     memo->group = W("Рабочие");
     memo->GetId();
     file.memos.Add(std::move(memo));
+    AddTask(file.tasks, "/bin/true", kRunProgram);
     Run run(current);
-    ScriptedPrompts prompts(*run.w);
+    PanelWatch prompts(*run.w);
     WriteBytes(run.dir / "in.ztb", BackupOf(file));
     run.chosen = QString::fromStdString((run.dir / "in.ztb").string());
 
@@ -227,7 +243,10 @@ void BackupCommandsTest::restoreReplacesTheListsAndTheSavedFile() {
     run.Trigger(Cmd::RestoreBakcupAction);
     QCOMPARE(run.asked.back().second, QString::fromUtf8("Восстановление данных из резервной копии"));
     QCOMPARE(Names(run.Data().contacts), Names(file.contacts));
-    QCOMPARE(run.Data().tasks.Count(), size_t(0));
+    QCOMPARE(run.Data().tasks.Count(), size_t(1));
+    QVERIFY(static_cast<const TReminderRecord&>(*run.Data().tasks[0]).paused);
+    // The box about the paused program stands over the restored lists.
+    QCOMPARE(prompts.panelShown, std::vector<bool>{true});
     QVERIFY(run.w->Tree().FindGroupNode(TGroupKind::Contacts, W("Друзья")).isValid());
     QVERIFY(run.w->Tree().FindGroupNode(TGroupKind::Memos, W("Рабочие")).isValid());
     QCOMPARE(run.w->Lists().ContactModel()->rowCount(), 2);
@@ -255,7 +274,7 @@ void BackupCommandsTest::synchronisationShowsCountsAndGuardsProgramTasks() {
     file.tasks.Add(std::move(newer));
     AddTask(file.tasks, "/bin/true", kRunProgram);
     Run run(current);
-    ScriptedPrompts prompts(*run.w);
+    PanelWatch prompts(*run.w);
     WriteBytes(run.dir / "sync.ztb", BackupOf(file));
     run.chosen = QString::fromStdString((run.dir / "sync.ztb").string());
 
@@ -278,6 +297,8 @@ void BackupCommandsTest::synchronisationShowsCountsAndGuardsProgramTasks() {
     QVERIFY(infos[0].contains(QString::fromUtf8("Добавлено (контакты, заметки, задания):    0,    0,    1")));
     QVERIFY(infos[0].contains(QString::fromUtf8("Обновлено (контакты, заметки, задания):    0,    0,    1")));
     QCOMPARE(infos[1], QString::fromUtf8("Задания запуска программ приостановлены: 1. Проверьте их и включите вручную."));
+    // Both boxes stand over the window's lists and tree, not an empty window.
+    QCOMPARE(prompts.panelShown, (std::vector<bool>{true, true}));
     run.CheckWindowPutBack();
 }
 

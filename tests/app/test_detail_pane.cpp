@@ -1,3 +1,4 @@
+#include <QClipboard>
 #include <QPrinter>
 #include <QProcess>
 #include <QScrollBar>
@@ -8,7 +9,12 @@
 #include <filesystem>
 
 #include "app/detail_pane.h"
+#include "app/group_tree.h"
+#include "app/main_data.h"
+#include "app/main_window.h"
 #include "app/record_lists.h"
+#include "core/datafile.h"
+#include "core/settings_pool.h"
 #include "core/contact_fields.h"
 #include "core/records.h"
 #include "core/reminder.h"
@@ -409,6 +415,49 @@ private slots:
         f.pane.SetPanelShown(true);
         QVERIFY(!f.lists.ContactModel()->HintsEnabled());
         QTRY_VERIFY(f.Text().contains(QString::fromUtf8("Иванов")));
+    }
+
+    // Ctrl+C in the main window's pane, the key matched against the
+    // window's commands: with text selected in the pane that text is
+    // copied, without a selection the window's copy takes the whole card.
+    void copyKeyCopiesTheTextSelectedInThePane() {
+        kvtest::TempDir dir;
+        {
+            DataFileContents c;
+            auto contact = std::make_unique<TAddressRecord>();
+            contact->fio = W("Иванов Иван");
+            contact->AddPhone("+7 495 123-45-67", W("рабочий"));
+            c.contacts.Add(std::move(contact));
+            bool backup = false;
+            SaveDataFile(dir.path(), kDefaultDataFileKey, c, backup);
+        }
+        TMainZtForm w(dir.path(), CreateMainData());
+        QVERIFY(w.FormCreate());
+        w.show();
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        w.Tree().SelectNode(w.Tree().ContactsRoot());
+        w.Lists().SelectRecord(lpContacts, w.Data().Contents()->contacts[0]);
+        DetailPane& pane = w.Detail();
+        QTRY_VERIFY(pane.toPlainText().contains(QString::fromUtf8("+7 495 123-45-67")));
+
+        QTextCursor phone = pane.document()->find("123-45-67");
+        QVERIFY(!phone.isNull());
+        pane.setTextCursor(phone);
+        pane.setFocus();
+        QTRY_VERIFY(pane.hasFocus());
+        QGuiApplication::clipboard()->clear();
+        QTest::keyClick(&pane, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QGuiApplication::clipboard()->text(), QString("123-45-67"));
+
+        QTextCursor none = pane.textCursor();
+        none.clearSelection();
+        pane.setTextCursor(none);
+        QTest::keyClick(&pane, Qt::Key_C, Qt::ControlModifier);
+        const QString card = QGuiApplication::clipboard()->text();
+        QVERIFY2(card.contains(QString::fromUtf8("Иванов Иван")) && card.contains("+7 495 123-45-67"), qPrintable(card));
+        w.FormDestroy();
+        IniPool().Clear();
     }
 
     void keysScrollAndTypingChangesNothing() {

@@ -502,9 +502,14 @@ void ExchangeCommandsTest::importReportsAndGuardsTheLists() {
         // Delimited text: the window confirmed with its defaults (names in
         // the first column).
         ScriptedPrompts prompts(*run.w);
-        WriteBytes(run.dir / "people.txt", W("Орлова Вера\r\nЗайцев Пётр\r\n"));
+        WriteBytes(run.dir / "people.csv", W("Орлова Вера\r\nЗайцев Пётр\r\n"));
         run.ClickOk("TImportTextFrm");
-        import(kImportText, run.dir / "people.txt");
+        run.asked.clear();
+        import(kImportText, run.dir / "people.csv");
+        // Plain text first; a .csv file, or any other, can be picked too.
+        QCOMPARE(run.asked.size(), size_t(1));
+        QCOMPARE(run.asked[0].filters, (QStringList{"Текстовые файлы (*.txt)", "Текст разделитель запятая (*.csv)",
+                                                     "Все файлы (*)"}));
         QCOMPARE(prompts.asked().size(), size_t(1));
         QCOMPARE(prompts.asked()[0].text, QString("Импорт данных завершен.\r\nИмпортировано 2 записей."));
         QVERIFY(run.w->DataModified());

@@ -399,10 +399,14 @@ void MovesTest::movedRecordsLeaveTheUserAtTheirPlace() {
                                                     QItemSelectionModel::Select | QItemSelectionModel::Rows);
         }
     };
-    // Coming back from the picker the list takes the focus again, which
-    // selects a row when none is.
+    // Coming back from the picker the list takes the focus again; the
+    // user's place stays as the move left it, nothing selected.
     const auto enterList = [&] {
-        win.w->PostMessage(MainMsg::ListEntered, lpContacts + 1);
+        win.w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(win.w.get()));
+        win.Tree().setFocus();
+        view->setFocus(Qt::ActiveWindowFocusReason);
+        QTRY_VERIFY(view->hasFocus());
         QCoreApplication::processEvents();
     };
 
@@ -416,7 +420,8 @@ void MovesTest::movedRecordsLeaveTheUserAtTheirPlace() {
     QCOMPARE(Window::NameOf(lists.FocusedRecord(lpContacts)), QString("Boris"));
     QVERIFY(win.Selected(lpContacts).isEmpty());
     enterList();
-    QCOMPARE(win.Selected(lpContacts), QStringList{"Boris"});
+    QVERIFY(win.Selected(lpContacts).isEmpty());
+    QCOMPARE(Window::NameOf(lists.FocusedRecord(lpContacts)), QString("Boris"));
 
     // Moving the first rows: the row below takes their place.
     pick({"Anna", "Boris"});
@@ -436,7 +441,8 @@ void MovesTest::movedRecordsLeaveTheUserAtTheirPlace() {
     QCOMPARE(Window::NameOf(lists.FocusedRecord(lpContacts)), QString("Yan"));
     QVERIFY(win.Selected(lpContacts).isEmpty());
     enterList();
-    QCOMPARE(win.Selected(lpContacts), QStringList{"Yan"});
+    QVERIFY(win.Selected(lpContacts).isEmpty());
+    QCOMPARE(Window::NameOf(lists.FocusedRecord(lpContacts)), QString("Yan"));
 }
 
 void MovesTest::droppedContactsMoveToTheGroup() {

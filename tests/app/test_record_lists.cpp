@@ -16,6 +16,8 @@
 #include "core/records.h"
 #include "core/reminder.h"
 #include "core/search_matcher.h"
+#include "exchange/ldif_export.h"
+#include "exchange/ldif_import.h"
 #include "support/cp1251.h"
 #include "support/pixels.h"
 #include "support/record_data.h"
@@ -508,6 +510,23 @@ private slots:
         QCOMPARE(f.lists.CountStatusText(), QString::fromUtf8("Заданий: 2/2"));
     }
 
+    // A contact our LDIF export wrote from the contacts root comes back in
+    // the import's own group and shows there, as one from a group shows in
+    // that group below it.
+    void importedRootContactShowsInTheImportsGroup() {
+        Fixture f;
+        TLDIFExportClass exported;
+        exported.AddRecord(*f.d.Contact("Rooted", ""));
+        exported.AddRecord(*f.d.Contact("Homed", "Home"));
+        const std::string group = W("Импортированные (05-12-2026, 09:07)");
+        QCOMPARE(ImportLdif(exported.Bytes(), group, f.d.contacts), 2);
+        f.lists.ShowNode(tiContactGroup, group);
+        QCOMPARE(Column(*f.lists.ContactModel(), 0), QStringList{"Rooted"});
+        QCOMPARE(f.lists.CountStatusText(), QString::fromUtf8("Контактов: 1/9"));
+        f.lists.ShowNode(tiContactGroup, group + "\\Home");
+        QCOMPARE(Column(*f.lists.ContactModel(), 0), QStringList{"Homed"});
+    }
+
     void selectAfterFillAndSelectionSignals() {
         Fixture f;
         QSignalSpy changed(&f.lists, &RecordLists::listSelectionChanged);
@@ -887,6 +906,46 @@ private slots:
         // The grid shows between the cells of an unselected row.
         QVERIFY(kvtest::Near(off.atBoundary, view->palette().color(QPalette::Base), 8));
         QVERIFY(!kvtest::Near(on.atBoundary, view->palette().color(QPalette::Base), 8));
+    }
+
+    // Two-colour rows repaint the rows on show, and only when their look
+    // changes: no change of every cell is told (a million cells would each
+    // be placed by the view), and setting what is set already does nothing.
+    void twoColourRowsRepaintWhatIsShownOnlyOnAChange() {
+        Shown f(640);
+        f.lists.ShowNode(tiContactsRoot, "");
+        RecordListView* view = f.lists.ContactsView();
+        ContactListModel* m = f.lists.ContactModel();
+        struct PaintCount : QObject {
+            int paints = 0;
+            bool eventFilter(QObject*, QEvent* e) override {
+                if (e->type() == QEvent::Paint) ++paints;
+                return false;
+            }
+        } counter;
+        view->viewport()->installEventFilter(&counter);
+        QSignalSpy cells(m, &QAbstractItemModel::dataChanged);
+        QSignalSpy look(m, &RecordListModel::lookChanged);
+        const QColor red(255, 0, 0), blue(0, 0, 255);
+        const struct {
+            bool on;
+            QColor color;
+            bool changes;
+        } steps[] = {
+            {false, red, false},  // off already: a colour that does not show changes nothing
+            {true, red, true},   {true, red, false}, {true, blue, true},
+            {false, blue, true}, {false, red, false},
+        };
+        for (const auto& step : steps) {
+            const int looks = look.size(), paints = counter.paints;
+            f.lists.SetTwoColorMode(step.on, step.color);
+            QCOMPARE(look.size(), looks + (step.changes ? 1 : 0));
+            if (step.changes) QTRY_VERIFY(counter.paints > paints);
+            const QVariant bg = m->data(m->index(0, 0), Qt::BackgroundRole);
+            QCOMPARE(bg.isValid() ? bg.value<QColor>() : QColor(), step.on ? step.color : QColor());
+        }
+        QCOMPARE(cells.size(), 0);
+        view->viewport()->removeEventFilter(&counter);
     }
 
     void systemColoursComeFromThePalette() {

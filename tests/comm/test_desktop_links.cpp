@@ -1,9 +1,12 @@
 // The links the program hands to the desktop, as the desktop receives them:
 // on X11 Qt passes every link to xdg-open, which here is a recording stub
-// first on PATH, under a display server of the test's own.
+// first on PATH that hands on to the real one, under a display server of the
+// test's own.
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QMimeDatabase>
+#include <QStandardPaths>
 #include <QtTest>
 #include <csignal>
 #include <fcntl.h>
@@ -30,8 +33,8 @@ kvtest::TempDir* g_dir = nullptr;
 
 QString LogPath() { return QString::fromStdString((*g_dir / "links.log").string()); }
 
-QStringList Logged() {
-    QFile f(LogPath());
+QStringList Logged(const QString& path = LogPath()) {
+    QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) return {};
     QStringList lines = QString::fromUtf8(f.readAll()).split('\n');
     lines.removeAll(QString());
@@ -160,13 +163,47 @@ private slots:
         QCOMPARE(refused, 2);
         QCOMPARE(QUrl(Logged().back()).toLocalFile(), book);
     }
+
+    // A desktop with a program for plain text only (a text editor, no
+    // browser): an HTML page is text to Qt, but the opener looks for a
+    // program for HTML itself and finds none, so the page is turned down;
+    // a text file opens in the program.
+    void onlyAProgramForTheFilesOwnTypeCounts() {
+        const QString root = QString::fromStdString(g_dir->path().string());
+        const QString notesLog = root + "/notes.log";
+        WriteFile(root + "/bin/notes", "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" + notesLog.toUtf8() + "'\n", true);
+        WriteFile(root + "/data/applications/notes.desktop",
+                  "[Desktop Entry]\nType=Application\nName=Notes\nMimeType=text/plain;\nExec=" + root.toUtf8() +
+                      "/bin/notes %f\n");
+        WriteFile(root + "/config/mimeapps.list", "[Default Applications]\ntext/plain=notes.desktop\n");
+        const QString page = root + "/help.html", text = root + "/tasks.txt";
+        WriteFile(page, "<!DOCTYPE html>\n<html><head><title>Help</title></head><body><p>Help</p></body></html>\n");
+        WriteFile(text, "2026-12-05 09:07:00.000 \tSMSG (TMR):\tCall\n");
+        QVERIFY(QMimeDatabase().mimeTypeForFile(page).inherits("text/plain"));
+
+        const int before = Logged().size();
+        QtShellOpen shell;
+        int refused = 0;
+        QVERIFY(shell.OpenFile(page, [&] { ++refused; }));
+        QTRY_COMPARE_WITH_TIMEOUT(refused, 1, 20000);
+        QCOMPARE(Logged().size(), before);  // turned down instead of opened
+
+        QVERIFY(shell.OpenFile(text, [&] { ++refused; }));
+        QTRY_COMPARE_WITH_TIMEOUT(Logged(notesLog), QStringList{text}, 20000);
+        QCOMPARE(refused, 1);
+    }
 };
 
 int main(int argc, char** argv) {
     kvtest::TempDir dir;
     g_dir = &dir;
     const QString root = QString::fromStdString(dir.path().string());
-    WriteFile(root + "/bin/xdg-open", "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" + LogPath().toUtf8() + "'\n", true);
+    // What it is asked is noted, then the desktop's own opener acts on it.
+    const QString opener = QStandardPaths::findExecutable("xdg-open");
+    WriteFile(root + "/bin/xdg-open",
+              "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" + LogPath().toUtf8() + "'\n" +
+                  (opener.isEmpty() ? QByteArray() : "exec '" + opener.toUtf8() + "' \"$@\"\n"),
+              true);
     // xdg-mime names a tel: handler and a browser, so assisted dialing and
     // web links go ahead.
     WriteFile(root + "/config/mimeapps.list",
@@ -175,6 +212,10 @@ int main(int argc, char** argv) {
               "[Desktop Entry]\nType=Application\nName=Dialer\nExec=/bin/true %u\n");
     WriteFile(root + "/data/applications/browser.desktop",
               "[Desktop Entry]\nType=Application\nName=Browser\nExec=/bin/true %u\n");
+    // The system's shared MIME database, as Qt reads it on a desktop; the
+    // system's programs stay out of sight.
+    QDir().mkpath(root + "/data");
+    QFile::link("/usr/share/mime", root + "/data/mime");
     ::setenv("PATH", (root + "/bin:" + qgetenv("PATH")).toLocal8Bit().constData(), 1);
     ::setenv("HOME", root.toLocal8Bit().constData(), 1);
     ::setenv("XDG_CONFIG_HOME", (root + "/config").toLocal8Bit().constData(), 1);

@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "core/base64.h"
+#include "exchange/ldif_export.h"
 #include "exchange/ldif_import.h"
 #include "support/cp1251.h"
 #include "support/temp_dir.h"
@@ -106,6 +107,38 @@ TEST(LdifImport, MapsTheAttributesOntoTheContact) {
     EXPECT_EQ(c.display_style, 258);
     EXPECT_EQ(c.dates, StringList{"2000\t1\t2\t0\t0\tx"});
     EXPECT_EQ(c.group, "G\\Sub");
+}
+
+// Our own export names every contact's group, an empty one for a contact at
+// the root: read back, each lands where it was below the import's group, the
+// root's contacts in that group itself.
+TEST(LdifImport, OwnExportBringsTheGroupsBackBelowTheImportsGroup) {
+    const std::string importGroup = W("Импортированные (05-12-2026, 09:07)");
+    const struct {
+        const char* name;
+        const char* group;
+        std::string wanted;
+    } cases[] = {
+        {"Иванов", "", importGroup},
+        {"Петров", "Друзья", importGroup + W("\\Друзья")},
+        {"Сидоров", "Друзья\\Школа", importGroup + W("\\Друзья\\Школа")},
+    };
+    TLDIFExportClass exported;
+    for (const auto& c : cases) {
+        TAddressRecord contact;
+        contact.fio = W(c.name);
+        contact.group = W(c.group);
+        exported.AddRecord(contact);
+    }
+    ASSERT_NE(exported.Bytes().find("xVEZRecordGroup:\r\n"), std::string::npos);  // the root's empty line
+
+    TAddressList contacts;
+    ASSERT_EQ(ImportLdif(exported.Bytes(), importGroup, contacts), 3);
+    for (std::size_t i = 0; i < contacts.Count(); ++i) {
+        SCOPED_TRACE(cases[i].group);
+        EXPECT_EQ(contacts[i]->fio, W(cases[i].name));
+        EXPECT_EQ(contacts[i]->group, cases[i].wanted);
+    }
 }
 
 // A picture number must index one of the 16 pictures; a display style is any
