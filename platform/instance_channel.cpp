@@ -159,7 +159,10 @@ void InstanceChannel::OnNewConnection() {
             // One request a connection.
             disconnect(socket, &QLocalSocket::readyRead, this, nullptr);
             pending_.push_back({socket, request});
-            Serve();
+            // Served from the event loop, not from inside the socket's own
+            // signal: what a request opens (a search dialog) runs a loop of
+            // its own, in which the socket may go when its sender hangs up.
+            QMetaObject::invokeMethod(this, &InstanceChannel::Serve, Qt::QueuedConnection);
         });
     }
 }
