@@ -128,6 +128,20 @@ bool Above(WId upper, WId lower) {
     return u >= 0 && l >= 0 && u > l;
 }
 
+// Waits until `condition` holds at three looks in a row, a tenth of a second
+// apart: a window manager stacking windows that come back passes through
+// orders that do not last.
+bool Settled(const std::function<bool()>& condition) {
+    QElapsedTimer waited;
+    waited.start();
+    int inARow = 0;
+    while (inARow < 3 && waited.elapsed() < 30000) {
+        inARow = condition() ? inARow + 1 : 0;
+        if (inARow < 3) QTest::qWait(100);
+    }
+    return inARow == 3;
+}
+
 // Asks the window manager to minimise the window; true once `done` holds.
 bool MinimisedByTheWindowManager(QWidget* w, const std::function<bool()>& done) {
     if (!kvtest::XDoTool({"windowminimize", QString::number(w->winId())})) return false;
@@ -321,7 +335,7 @@ private slots:
                 editorBack = true;
                 QTRY_VERIFY_WITH_TIMEOUT(editor->isActiveWindow(), 30000);
                 // Above the window in the manager's stacking order.
-                QTRY_VERIFY_WITH_TIMEOUT(Above(editor->winId(), id), 30000);
+                QVERIFY(Settled([&] { return Above(editor->winId(), id); }));
                 editorOnTop = QApplication::activeModalWidget() == editor;
                 QTest::qWait(300);
                 kvtest::SaveShot("modal-restored");
