@@ -205,7 +205,7 @@ void SoundOutputTest::Play(const std::function<void()>& play, QtSoundPlayer& pla
         std::lock_guard guard(Written().lock);
         return !Written().streams.empty() && !player.IsPlaying();
     };
-    QTRY_VERIFY_WITH_TIMEOUT(over(), 30000);
+    QTRY_VERIFY2_WITH_TIMEOUT(over(), "nothing written to the audio server, or the sound did not end", 30000);
     std::vector<Stream> streams = TakeWritten();
     QCOMPARE(streams.size(), std::size_t(1));
     written = std::move(streams.front());
