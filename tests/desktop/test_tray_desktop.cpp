@@ -5,18 +5,19 @@
 // program entering the clipboard history.
 #include <QAction>
 #include <QClipboard>
-#include <QMenu>
-#include <QLineEdit>
-#include <QScreen>
-#include <QTimer>
 #include <QElapsedTimer>
-#include <functional>
 #include <QFile>
+#include <QLineEdit>
+#include <QMenu>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScreen>
+#include <QStyleHints>
 #include <QSystemTrayIcon>
+#include <QTimer>
 #include <QtTest>
 #include <fstream>
+#include <functional>
 #include <xcb/xcb.h>
 #include <xcb/xcb_keysyms.h>
 
@@ -68,28 +69,41 @@ QList<QRect> TrayIcons(const QString& panel) {
 
 // trayer as the desktop's tray host, in a panel at the bottom right.
 struct TrayHost {
-    bool Start() {
+    // Empty once the host shows its panel and holds the tray; else what is missing.
+    QString Start() {
         trayer.start("trayer", {"--edge", "bottom", "--align", "right", "--widthtype", "request", "--height", "32",
                                 "--SetDockType", "true"});
-        if (!trayer.waitForStarted()) return false;
+        if (!trayer.waitForStarted()) return "trayer did not start";
+        // Its own panel: an earlier host's may still be known by its number.
+        const QString pid = QString::number(trayer.processId());
+        bool held = false;
         QElapsedTimer waited;
         waited.start();
-        while (waited.elapsed() < 10000 &&
-               (!QSystemTrayIcon::isSystemTrayAvailable() ||
-                (panel = Tool("xdotool", {"search", "--name", "^panel$"}).trimmed()).isEmpty()))
+        do {
+            held = QSystemTrayIcon::isSystemTrayAvailable();
+            panel = Tool("xdotool", {"search", "--all", "--pid", pid, "--name", "^panel$"}).trimmed();
+            if (held && !panel.isEmpty()) return {};
             QTest::qWait(100);
-        return !panel.isEmpty() && QSystemTrayIcon::isSystemTrayAvailable();
+        } while (waited.elapsed() < 30000);
+        return QString("panel '%1', tray %2, trayer said '%3'")
+            .arg(panel, held ? "held" : "not held", QString::fromLocal8Bit(trayer.readAllStandardError()).trimmed());
     }
     ~TrayHost() {
         trayer.terminate();
-        trayer.waitForFinished(5000);
+        trayer.waitForFinished(30000);
+        // This program takes the tray for held until it has heard that the
+        // host went: the next host is started only then, so that the tray
+        // it finds is its own.
+        QElapsedTimer waited;
+        waited.start();
+        while (QSystemTrayIcon::isSystemTrayAvailable() && waited.elapsed() < 30000) QTest::qWait(50);
     }
     // The icon the host embedded beyond the `before` it had: the largest one.
     QRect NewIcon(int before) {
         QList<QRect> icons;
         QElapsedTimer waited;
         waited.start();
-        while ((icons = TrayIcons(panel)).size() <= before && waited.elapsed() < 10000) QTest::qWait(100);
+        while ((icons = TrayIcons(panel)).size() <= before && waited.elapsed() < 30000) QTest::qWait(100);
         if (icons.size() <= before) return {};
         return *std::max_element(icons.begin(), icons.end(), [](const QRect& a, const QRect& b) {
             return a.width() * a.height() < b.width() * b.height();
@@ -114,18 +128,27 @@ bool Above(WId upper, WId lower) {
     return u >= 0 && l >= 0 && u > l;
 }
 
-// Asks the window manager to minimise the window until `done` holds.  A
-// window manager starved of time may drop an iconify request that comes
-// while it is still busy with the new window, so the request is repeated.
-bool MinimisedByTheWindowManager(QWidget* w, const std::function<bool()>& done) {
-    for (int attempt = 0; attempt < 3; ++attempt) {
-        if (!kvtest::XDoTool({"windowminimize", QString::number(w->winId())})) return false;
-        QElapsedTimer waited;
-        waited.start();
-        while (!done() && waited.elapsed() < 5000) QTest::qWait(50);
-        if (done()) return true;
+// Waits until `condition` holds at three looks in a row, a tenth of a second
+// apart: a window manager stacking windows that come back passes through
+// orders that do not last.
+bool Settled(const std::function<bool()>& condition) {
+    QElapsedTimer waited;
+    waited.start();
+    int inARow = 0;
+    while (inARow < 3 && waited.elapsed() < 30000) {
+        inARow = condition() ? inARow + 1 : 0;
+        if (inARow < 3) QTest::qWait(100);
     }
-    return false;
+    return inARow == 3;
+}
+
+// Asks the window manager to minimise the window; true once `done` holds.
+bool MinimisedByTheWindowManager(QWidget* w, const std::function<bool()>& done) {
+    if (!kvtest::XDoTool({"windowminimize", QString::number(w->winId())})) return false;
+    QElapsedTimer waited;
+    waited.start();
+    while (!done() && waited.elapsed() < 30000) QTest::qWait(50);
+    return done();
 }
 
 }  // namespace
@@ -133,6 +156,12 @@ bool MinimisedByTheWindowManager(QWidget* w, const std::function<bool()>& done) 
 class TrayDesktopTest : public QObject {
     Q_OBJECT
 private slots:
+    void initTestCase() {
+        // Two clicks are one double click when the X server stamped them
+        // this close; room for an input tool that a busy machine holds up
+        // between them.
+        QGuiApplication::styleHints()->setMouseDoubleClickInterval(1000);
+    }
     void cleanup() { IniPool().Clear(); }
 
     // Runs first: no tray host yet.
@@ -143,7 +172,7 @@ private slots:
         auto w = kvtest::StartedAndActive(dir.path());
         QVERIFY(w);
         w->showMinimized();
-        QTRY_VERIFY(w->isMinimized());
+        QTRY_VERIFY_WITH_TIMEOUT(w->isMinimized(), 30000);
         QTest::qWait(200);
         QVERIFY(w->isVisible());
         QSignalSpy exits(w.get(), &TMainZtForm::exitRequested);
@@ -161,13 +190,16 @@ private slots:
         const xcb_keycode_t code = codes[0];
         free(codes);
         xcb_key_symbols_free(symbols);
-        QVERIFY(!xcb_request_check(other, xcb_grab_key_checked(other, 1, root, 4 | 8, code, XCB_GRAB_MODE_ASYNC,
-                                                               XCB_GRAB_MODE_ASYNC)));
+        QVERIFY(!xcb_request_check(
+            other, xcb_grab_key_checked(other, 1, root, 4 | 8, code, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC)));
         TfisHotKey key(CreateSystemHotKeyBackend());
         key.SetKey(49217);
         QVERIFY(!key.Registered());
+        // Let go with an answer, so the server has done it before the retry:
+        // a connection that merely closes is dropped whenever the server
+        // gets round to it.
+        QVERIFY(!xcb_request_check(other, xcb_ungrab_key_checked(other, code, root, 4 | 8)));
         xcb_disconnect(other);
-        QTest::qWait(100);
         key.SetEnabled(true);
         QVERIFY(key.Registered());
     }
@@ -178,9 +210,9 @@ private slots:
         auto w = kvtest::StartedAndActive(dir.path());
         QVERIFY(w);
         QVERIFY(kvtest::XDoTool({"key", "ctrl+alt+a"}));
-        QTRY_VERIFY(w->isMinimized());
+        QTRY_VERIFY_WITH_TIMEOUT(w->isMinimized(), 30000);
         QVERIFY(kvtest::XDoTool({"key", "ctrl+alt+a"}));
-        QTRY_VERIFY(Shown(w.get()));
+        QTRY_VERIFY_WITH_TIMEOUT(Shown(w.get()), 30000);
         w->FormDestroy();
     }
 
@@ -196,7 +228,8 @@ private slots:
         w->SetDataModified(true);
         QVERIFY(!fs::exists(dir.path() / kDataFileName));  // a first start: nothing on disk yet
         QVERIFY(MinimisedByTheWindowManager(w.get(), [&] { return w->isMinimized(); }));
-        QVERIFY(fs::exists(dir.path() / kDataFileName));
+        // Written on a worker; the file takes its name only once complete.
+        QTRY_VERIFY_WITH_TIMEOUT(fs::exists(dir.path() / kDataFileName), 30000);
         DataFileContents saved;
         LoadDataFile(dir.path(), kDefaultDataFileKey, saved);
         QCOMPARE(saved.contacts.Count(), size_t(1));
@@ -205,64 +238,48 @@ private slots:
     }
 
     void theIconSitsInTheTrayHostAndADoubleClickBringsTheWindowBack() {
-        QProcess trayer;
-        trayer.start("trayer", {"--edge", "bottom", "--align", "right", "--widthtype", "request", "--height", "32",
-                                "--SetDockType", "true"});
-        QVERIFY(trayer.waitForStarted());
-        QTRY_VERIFY_WITH_TIMEOUT(QSystemTrayIcon::isSystemTrayAvailable(), 10000);
-        QString panel;
-        QTRY_VERIFY_WITH_TIMEOUT(!(panel = Tool("xdotool", {"search", "--name", "^panel$"}).trimmed()).isEmpty(),
-                                 10000);
-        const int before = TrayIcons(panel).size();
+        TrayHost host;
+        const QString missing = host.Start();
+        QVERIFY2(missing.isEmpty(), qPrintable(missing));
+        const int before = TrayIcons(host.panel).size();
 
         kvtest::TempDir dir;
         WriteIni(dir.path(), "MinimizeToTray=1\r\n");
         auto w = kvtest::StartedAndActive(dir.path());
         QVERIFY(w);
-        QList<QRect> icons;
-        QTRY_VERIFY_WITH_TIMEOUT((icons = TrayIcons(panel)).size() > before, 10000);
+        const QRect icon = host.NewIcon(before);
+        QVERIFY(icon.isValid());
         const WId id = w->winId();
         QVERIFY(Mapped(id));
-        // The icon is the largest window the host embedded.
-        const QRect icon = *std::max_element(icons.begin(), icons.end(), [](const QRect& a, const QRect& b) {
-            return a.width() * a.height() < b.width() * b.height();
-        });
         const QPoint centre = icon.center();
 
         // The icon's menu, at its widest while the window is shown, opens
         // whole inside the screen though the icon sits in its corner.
         auto* trayMenu = w->findChild<QMenu*>("TrayMenu");
-        QVERIFY(kvtest::XDoTool({"mousemove", "--sync", QString::number(centre.x()), QString::number(centre.y()),
-                                 "click", "3"}));
-        QTRY_VERIFY(trayMenu->isVisible());
+        QVERIFY(kvtest::ClickAt(centre, 3));
+        QTRY_VERIFY_WITH_TIMEOUT(trayMenu->isVisible(), 30000);
         QTest::qWait(200);
         kvtest::SaveShot("tray-menu-shown-window");
         QVERIFY(w->Command(Cmd::AddContactRecFromTrayItem)->isVisible());
-        QVERIFY2(w->screen()->geometry().contains(trayMenu->frameGeometry()),
-                 qPrintable(QString("menu at %1,%2 %3x%4")
-                                .arg(trayMenu->x())
-                                .arg(trayMenu->y())
-                                .arg(trayMenu->width())
-                                .arg(trayMenu->height())));
+        const QRect menu = trayMenu->frameGeometry();
+        QVERIFY2(w->screen()->geometry().contains(menu),
+                 qPrintable(
+                     QString("menu at %1,%2 %3x%4").arg(menu.x()).arg(menu.y()).arg(menu.width()).arg(menu.height())));
         QVERIFY(kvtest::XDoTool({"key", "Escape"}));
-        QTRY_VERIFY(!trayMenu->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(!trayMenu->isVisible(), 30000);
 
         QVERIFY(MinimisedByTheWindowManager(w.get(), [&] { return !w->isVisible(); }));
-        QTRY_VERIFY(!Mapped(id));
+        QTRY_VERIFY_WITH_TIMEOUT(!Mapped(id), 30000);
 
-        // This host tells double clicks apart: one click alone does nothing.
-        QVERIFY(kvtest::XDoTool({"mousemove", "--sync", QString::number(centre.x()), QString::number(centre.y()),
-                                 "click", "1"}));
-        QTest::qWait(700);
+        // This host tells double clicks apart: one click alone does nothing,
+        // also once the time for a second click is over.
+        QVERIFY(kvtest::ClickAt(centre));
+        QTest::qWait(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 200);
         QVERIFY(!w->isVisible());
-        // The pointer is there already: a synchronised move would wait for a motion that never comes.
         QVERIFY(kvtest::XDoTool({"click", "--repeat", "2", "--delay", "80", "1"}));
-        QTRY_VERIFY_WITH_TIMEOUT(Shown(w.get()), 10000);
-        QTRY_VERIFY(Mapped(id));
+        QTRY_VERIFY_WITH_TIMEOUT(Shown(w.get()), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(Mapped(id), 30000);
         w->FormDestroy();
-        w.reset();
-        trayer.terminate();
-        trayer.waitForFinished(5000);
     }
 
     // Minimised with the contact editor open, the window hides in the tray
@@ -271,7 +288,8 @@ private slots:
     // top of it, still holding what was typed.
     void anEditorOpenWhileMinimisingComesBackFromTheTray() {
         TrayHost host;
-        QVERIFY(host.Start());
+        const QString missing = host.Start();
+        QVERIFY2(missing.isEmpty(), qPrintable(missing));
         const int before = TrayIcons(host.panel).size();
         kvtest::TempDir dir;
         WriteIni(dir.path(), "MinimizeToTray=1\r\n");
@@ -290,34 +308,34 @@ private slots:
             if (!editor) return;
             auto step = [&] {
                 editor->FIOEdit->setText("typed before minimising");
-                QTRY_VERIFY(Mapped(editor->winId()));
+                // Shown and given the focus first: the editor's activation,
+                // were it still on its way, would bring both windows back.
+                QTRY_VERIFY_WITH_TIMEOUT(Mapped(editor->winId()) && editor->isActiveWindow(), 30000);
                 QVERIFY(kvtest::XDoTool({"windowminimize", QString::number(id)}));
-                QTRY_VERIFY_WITH_TIMEOUT(!Mapped(id), 10000);
+                QTRY_VERIFY_WITH_TIMEOUT(!Mapped(id), 30000);
                 kvtest::SaveShot("modal-minimised");
 
                 // A right click on the icon opens its menu while the editor waits.
-                const QPoint centre = icon.center();
-                QVERIFY(kvtest::XDoTool({"mousemove", "--sync", QString::number(centre.x()),
-                                         QString::number(centre.y()), "click", "3"}));
+                QVERIFY(kvtest::ClickAt(icon.center(), 3));
                 QElapsedTimer waited;
                 waited.start();
-                while (!trayMenu->isVisible() && waited.elapsed() < 5000) QTest::qWait(50);
+                while (!trayMenu->isVisible() && waited.elapsed() < 30000) QTest::qWait(50);
                 menuOpened = trayMenu->isVisible();
                 if (menuOpened) {
                     QTest::qWait(200);
                     kvtest::SaveShot("tray-menu-with-modal");
                     menuInside = w->screen()->geometry().contains(trayMenu->frameGeometry());
                     kvtest::XDoTool({"key", "Escape"});
-                    QTRY_VERIFY(!trayMenu->isVisible());
+                    QTRY_VERIFY_WITH_TIMEOUT(!trayMenu->isVisible(), 30000);
                 }
                 QVERIFY(kvtest::XDoTool({"click", "--repeat", "2", "--delay", "80", "1"}));
-                QTRY_VERIFY_WITH_TIMEOUT(Mapped(id) && Shown(w.get()), 10000);
+                QTRY_VERIFY_WITH_TIMEOUT(Mapped(id) && Shown(w.get()), 30000);
                 QTRY_VERIFY_WITH_TIMEOUT(Mapped(editor->winId()) && editor->isVisible() && !editor->isMinimized(),
-                                         10000);
+                                         30000);
                 editorBack = true;
-                QTRY_VERIFY_WITH_TIMEOUT(editor->isActiveWindow(), 10000);
+                QTRY_VERIFY_WITH_TIMEOUT(editor->isActiveWindow(), 30000);
                 // Above the window in the manager's stacking order.
-                QTRY_VERIFY_WITH_TIMEOUT(Above(editor->winId(), id), 10000);
+                QVERIFY(Settled([&] { return Above(editor->winId(), id); }));
                 editorOnTop = QApplication::activeModalWidget() == editor;
                 QTest::qWait(300);
                 kvtest::SaveShot("modal-restored");
@@ -357,18 +375,19 @@ private slots:
             if (!QProcess::startDetached("xclip", {"-selection", "clipboard", "-i", file})) return false;
             QElapsedTimer waited;
             waited.start();
-            while (ClipboardOfTheDesktop() != QString::fromUtf8(text) && waited.elapsed() < 10000) QTest::qWait(50);
+            while (ClipboardOfTheDesktop() != QString::fromUtf8(text) && waited.elapsed() < 30000) QTest::qWait(50);
             return ClipboardOfTheDesktop() == QString::fromUtf8(text);
         };
         QVERIFY(copy("abc"));
         QVERIFY(copy("from another program"));
-        QTRY_COMPARE(texts(), QStringList{"from another program"});
+        QTRY_COMPARE_WITH_TIMEOUT(texts(), QStringList{"from another program"}, 30000);
         QVERIFY(copy(QString::fromUtf8("второй текст").toUtf8()));
-        QTRY_COMPARE(texts(), (QStringList{QString::fromUtf8("второй текст"), "from another program"}));
+        QTRY_COMPARE_WITH_TIMEOUT(texts(), (QStringList{QString::fromUtf8("второй текст"), "from another program"}),
+                                  30000);
 
         history->actions().at(1)->trigger();
-        QTRY_COMPARE(ClipboardOfTheDesktop(), QString("from another program"));
-        QTRY_COMPARE(texts().front(), QString("from another program"));
+        QTRY_COMPARE_WITH_TIMEOUT(ClipboardOfTheDesktop(), QString("from another program"), 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(texts().front(), QString("from another program"), 30000);
         w->FormDestroy();
     }
 };

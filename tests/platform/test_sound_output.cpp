@@ -1,10 +1,18 @@
-// Task sounds as they come out of a real audio server: a PulseAudio server
-// of the test's own with a null sink, recorded from the sink's monitor.
+// Task sounds handed to a real audio server: a PulseAudio server of the
+// test's own with a null sink.  What this process writes into its streams
+// on the server is taken at the client library's write call, so the samples
+// are checked whole however late a busy machine lets the server play them.
+// The sink's monitor only shows that sound came out of the server at all.
+#include <dlfcn.h>
+
 #include <QProcess>
 #include <QStandardPaths>
 #include <QtTest>
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <fstream>
+#include <mutex>
 
 #include "platform/sound_player.h"
 #include "support/temp_dir.h"
@@ -12,33 +20,106 @@
 using namespace kv;
 using namespace kvtest;
 
+// The client library's types, as far as they are used here.
+struct pa_stream;
+struct pa_sample_spec {
+    int format;
+    std::uint32_t rate;
+    std::uint8_t channels;
+};
+using pa_free_cb_t = void (*)(void*);
+constexpr int kPaSampleS16le = 3;
+constexpr int kPaSeekRelative = 0;
+
 namespace {
 
-constexpr int kRate = 48000;
-
-struct Heard {
-    double seconds = 0;  // from the first to the last loud sample
-    double hertz = 0;    // rising zero crossings per second in between
+// One stream of this process on the server, as written to it.
+struct Stream {
+    const pa_stream* id = nullptr;
+    pa_sample_spec spec{};
+    QByteArray bytes;
+    bool appended = true;  // every write went right after the one before
 };
 
-Heard Analyse(const QByteArray& raw) {
-    const auto* s = reinterpret_cast<const qint16*>(raw.constData());
-    const qsizetype n = raw.size() / 2;
+struct ServerWrites {
+    std::mutex lock;
+    std::vector<Stream> streams;
+};
+
+ServerWrites& Written() {
+    static ServerWrites writes;
+    return writes;
+}
+
+std::vector<Stream> TakeWritten() {
+    std::lock_guard guard(Written().lock);
+    return std::exchange(Written().streams, {});
+}
+
+}  // namespace
+
+// Defined in the test program, this is the write call the audio output of
+// Qt reaches; it keeps a copy and passes the write on to the library.
+extern "C" int pa_stream_write(pa_stream* s, const void* data, std::size_t nbytes, pa_free_cb_t free_cb,
+                               std::int64_t offset, int seek) {
+    using Write = int (*)(pa_stream*, const void*, std::size_t, pa_free_cb_t, std::int64_t, int);
+    using SpecOf = const pa_sample_spec* (*)(pa_stream*);
+    static const auto real = reinterpret_cast<Write>(dlsym(RTLD_NEXT, "pa_stream_write"));
+    static const auto specOf = reinterpret_cast<SpecOf>(dlsym(RTLD_DEFAULT, "pa_stream_get_sample_spec"));
+    {
+        std::lock_guard guard(Written().lock);
+        auto& streams = Written().streams;
+        auto it = std::find_if(streams.begin(), streams.end(), [s](const Stream& w) { return w.id == s; });
+        if (it == streams.end()) {
+            it = streams.insert(streams.end(), Stream{s, *specOf(s), {}, true});
+        }
+        it->bytes.append(static_cast<const char*>(data), qsizetype(nbytes));
+        it->appended = it->appended && offset == 0 && seek == kPaSeekRelative;
+    }
+    return real(s, data, nbytes, free_cb, offset, seek);
+}
+
+namespace {
+
+// A tone as written: its loud stretch and the silence after it.
+struct Tone {
+    double seconds = 0;      // from the first to the last loud frame
+    double hertz = 0;        // periods per second in between
+    double silentAfter = 0;  // seconds of zero frames that end the stream
+    bool channelsEqual = true;
+};
+
+Tone Analyse(const Stream& stream) {
+    const int channels = stream.spec.channels;
+    const double rate = stream.spec.rate;
+    const auto* s = reinterpret_cast<const qint16*>(stream.bytes.constData());
+    const qsizetype frames = stream.bytes.size() / 2 / channels;
+    auto at = [&](qsizetype frame) { return s[frame * channels]; };
+    Tone t;
+    for (qsizetype i = 0; i < frames * channels; ++i) t.channelsEqual = t.channelsEqual && s[i] == s[i - i % channels];
     constexpr int kLoud = 3000;
     qsizetype first = -1, last = -1;
-    for (qsizetype i = 0; i < n; ++i)
-        if (std::abs(int(s[i])) > kLoud) {
+    for (qsizetype i = 0; i < frames; ++i)
+        if (std::abs(int(at(i))) > kLoud) {
             if (first < 0) first = i;
             last = i;
         }
-    Heard h;
-    if (first < 0 || last <= first) return h;
-    int rising = 0;
+    if (first < 0 || last <= first) return t;
+    // Whole periods from the first rising zero crossing to the last.
+    qsizetype firstRise = -1, lastRise = -1;
+    int periods = -1;
     for (qsizetype i = first + 1; i <= last; ++i)
-        if (s[i - 1] < 0 && s[i] >= 0) ++rising;
-    h.seconds = double(last - first) / kRate;
-    h.hertz = rising / h.seconds;
-    return h;
+        if (at(i - 1) < 0 && at(i) >= 0) {
+            if (firstRise < 0) firstRise = i;
+            lastRise = i;
+            ++periods;
+        }
+    t.seconds = (last - first) / rate;
+    if (periods > 0) t.hertz = periods * rate / (lastRise - firstRise);
+    qsizetype quiet = 0;
+    while (quiet < frames - last - 1 && at(frames - 1 - quiet) == 0) ++quiet;
+    t.silentAfter = quiet / rate;
+    return t;
 }
 
 void WriteWav(const std::filesystem::path& path, int hz, int ms) {
@@ -73,8 +154,9 @@ private slots:
     void soundFilePlaysWithoutWaiting();
 
 private:
-    // Records the null sink while `play` starts a sound, until it ends.
-    void Record(const std::function<void()>& play, QtSoundPlayer& player, QByteArray& raw);
+    // Plays what `play` starts until the player is silent again, and takes
+    // the one stream it wrote.  Fails unless the sink's monitor heard sound.
+    void Play(const std::function<void()>& play, QtSoundPlayer& player, Stream& written);
 
     TempDir dir_;
     QString server_;
@@ -93,11 +175,11 @@ void SoundOutputTest::initTestCase() {
     const QString socket = home + "/pulse.sock";
     server_ = "unix:" + socket;
     pulse_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    pulse_.start(daemon, {"-n", "--daemonize=no", "--exit-idle-time=-1", "--use-pid-file=no",
-                          "-L", "module-null-sink sink_name=kvsink rate=48000",
-                          "-L", "module-native-protocol-unix auth-anonymous=1 socket=" + socket});
+    pulse_.start(daemon, {"-n", "--daemonize=no", "--exit-idle-time=-1", "--use-pid-file=no", "-L",
+                          "module-null-sink sink_name=kvsink rate=48000", "-L",
+                          "module-native-protocol-unix auth-anonymous=1 socket=" + socket});
     QVERIFY(pulse_.waitForStarted());
-    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(socket), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(socket), 30000);
     // Qt's audio backend finds the server through the environment.
     qputenv("PULSE_SERVER", server_.toUtf8());
 }
@@ -108,45 +190,73 @@ void SoundOutputTest::cleanupTestCase() {
     if (!pulse_.waitForFinished(5000)) pulse_.kill();
 }
 
-void SoundOutputTest::Record(const std::function<void()>& play, QtSoundPlayer& player, QByteArray& raw) {
+void SoundOutputTest::Play(const std::function<void()>& play, QtSoundPlayer& player, Stream& written) {
     QProcess parec;
-    parec.start("parec", {"-s", server_, "-d", "kvsink.monitor", "--format=s16le", "--rate=48000",
-                          "--channels=1", "--raw", "--latency-msec=20"});
+    parec.start("parec", {"-s", server_, "-d", "kvsink.monitor", "--format=s16le", "--rate=48000", "--channels=1",
+                          "--raw", "--latency-msec=100"});
     QVERIFY(parec.waitForStarted());
     // The recording stream is up once the first (silent) samples arrive.
-    QTRY_VERIFY_WITH_TIMEOUT((raw += parec.readAllStandardOutput()).size() > 0, 10000);
+    QByteArray heard;
+    QTRY_VERIFY_WITH_TIMEOUT((heard += parec.readAllStandardOutput()).size() > 0, 30000);
+    TakeWritten();
     play();
-    // play() returned before the sound did.
-    QTRY_VERIFY_WITH_TIMEOUT(player.IsPlaying(), 10000);
-    QTRY_VERIFY_WITH_TIMEOUT(!player.IsPlaying(), 10000);
-    // What was still in the server's buffers.
-    QTest::qWait(500);
-    raw += parec.readAllStandardOutput();
+    // Over once something was written and the player is silent again.
+    auto over = [&player] {
+        std::lock_guard guard(Written().lock);
+        return !Written().streams.empty() && !player.IsPlaying();
+    };
+    QTRY_VERIFY2_WITH_TIMEOUT(over(), "nothing written to the audio server, or the sound did not end", 30000);
+    std::vector<Stream> streams = TakeWritten();
+    QCOMPARE(streams.size(), std::size_t(1));
+    written = std::move(streams.front());
+    QVERIFY(written.appended);
+    QCOMPARE(written.spec.format, kPaSampleS16le);
+
+    // Sound came out of the server, however late and with whatever gaps.
+    auto loud = [&heard] {
+        const auto* s = reinterpret_cast<const qint16*>(heard.constData());
+        return std::any_of(s, s + heard.size() / 2, [](qint16 v) { return std::abs(int(v)) > 3000; });
+    };
+    QTRY_VERIFY_WITH_TIMEOUT((heard += parec.readAllStandardOutput(), loud()), 30000);
     parec.terminate();
     parec.waitForFinished(5000);
-    raw += parec.readAllStandardOutput();
 }
 
 void SoundOutputTest::toneWithoutAFileIs2000HzFor777ms() {
     QtSoundPlayer player;
-    QByteArray raw;
-    Record([&] { player.PlayTone(2000, 777); }, player, raw);
-    const Heard h = Analyse(raw);
-    QVERIFY2(std::abs(h.seconds - 0.777) < 0.05, qPrintable(QString::number(h.seconds)));
-    QVERIFY2(std::abs(h.hertz - 2000) < 20, qPrintable(QString::number(h.hertz)));
+    Stream written;
+    Play([&] { player.PlayTone(2000, 777); }, player, written);
+    if (QTest::currentTestFailed()) return;
+    const Tone t = Analyse(written);
+    QVERIFY(t.channelsEqual);
+    QVERIFY2(std::abs(t.seconds - 0.777) < 0.002, qPrintable(QString::number(t.seconds)));
+    QVERIFY2(std::abs(t.hertz - 2000) < 0.5, qPrintable(QString::number(t.hertz)));
+    // Stopping the stream drops what the server still holds (about a
+    // tenth of a second): silence, so the tone is heard to its end.
+    QVERIFY2(t.silentAfter > 0.2, qPrintable(QString::number(t.silentAfter)));
 }
 
 void SoundOutputTest::soundFilePlaysWithoutWaiting() {
     const auto wav = dir_.path() / "bell.wav";
     WriteWav(wav, 440, 400);
     QtSoundPlayer player;
-    QByteArray raw;
-    Record([&] { player.PlayFile(QString::fromStdString(wav.string())); }, player, raw);
-    const Heard h = Analyse(raw);
-    // The sound effect of this Qt version stops its stream as soon as it has
-    // handed over the last samples, so the server drops the final ~120 ms.
-    QVERIFY2(h.seconds > 0.25 && h.seconds < 0.45, qPrintable(QString::number(h.seconds)));
-    QVERIFY2(std::abs(h.hertz - 440) < 10, qPrintable(QString::number(h.hertz)));
+    Stream written;
+    qsizetype writtenOnReturn = -1;
+    Play(
+        [&] {
+            player.PlayFile(QString::fromStdString(wav.string()));
+            std::lock_guard guard(Written().lock);
+            writtenOnReturn = 0;
+            for (const Stream& s : Written().streams) writtenOnReturn += s.bytes.size();
+        },
+        player, written);
+    if (QTest::currentTestFailed()) return;
+    // The call came back before the file was handed over.
+    QVERIFY2(writtenOnReturn < 44100 * 2 * 4 / 10, qPrintable(QString::number(writtenOnReturn)));
+    const Tone t = Analyse(written);
+    QVERIFY(t.channelsEqual);
+    QVERIFY2(std::abs(t.seconds - 0.4) < 0.003, qPrintable(QString::number(t.seconds)));
+    QVERIFY2(std::abs(t.hertz - 440) < 0.5, qPrintable(QString::number(t.hertz)));
 }
 
 QTEST_MAIN(SoundOutputTest)

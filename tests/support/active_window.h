@@ -1,6 +1,7 @@
 #pragma once
 // The main window started on a data folder and shown, once the desktop has
 // made it the active window.
+#include <QAbstractEventDispatcher>
 #include <QtTest>
 #include <filesystem>
 #include <memory>
@@ -20,6 +21,12 @@ inline std::unique_ptr<kv::TMainZtForm> StartedAndActive(const std::filesystem::
     w->show();
     w->activateWindow();
     if (!QTest::qWaitForWindowActive(w.get())) return nullptr;
+    // The first activation queues the start-up checks, and they queue the
+    // tray's sync that brings the window to the front.  They run before the
+    // test acts: a window manager asked to minimise the window first would
+    // have it restored by them.
+    for (int round = 0; round < 1000; ++round)
+        if (!QAbstractEventDispatcher::instance()->processEvents(QEventLoop::AllEvents)) break;
     return w;
 }
 

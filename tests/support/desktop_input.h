@@ -24,9 +24,30 @@ inline QImage Screenshot() {
 // xdotool with its arguments; true when it succeeded.
 inline bool XDoTool(const QStringList& args) { return QProcess::execute("xdotool", args) == 0; }
 
-// A left click at a point of the screen.
-inline bool ClickAt(QPoint global) {
-    return XDoTool({"mousemove", "--sync", QString::number(global.x()), QString::number(global.y()), "click", "1"});
+// Where the pointer is, as the X server has it; (-1, -1) when unknown.
+inline QPoint PointerPosition() {
+    QProcess p;
+    p.start("xdotool", {"getmouselocation", "--shell"});
+    if (!p.waitForFinished(30000)) return {-1, -1};
+    QPoint at(-1, -1);
+    for (const QByteArray& line : p.readAllStandardOutput().split('\n')) {
+        if (line.startsWith("X=")) at.setX(line.mid(2).toInt());
+        if (line.startsWith("Y=")) at.setY(line.mid(2).toInt());
+    }
+    return at;
+}
+
+// Moves the pointer and waits until the X server has it there.  A
+// synchronised move to where the pointer is already would wait for a motion
+// that never comes, some fifteen seconds until xdotool gives up.
+inline bool MovePointer(QPoint global) {
+    if (PointerPosition() == global) return true;
+    return XDoTool({"mousemove", "--sync", QString::number(global.x()), QString::number(global.y())});
+}
+
+// A click at a point of the screen (1 left, 3 right).
+inline bool ClickAt(QPoint global, int button = 1) {
+    return MovePointer(global) && XDoTool({"click", QString::number(button)});
 }
 
 // The screen kept as NAME.png in $KV_SCREENSHOT_DIR, when it is set, for a
