@@ -87,7 +87,9 @@ private slots:
         });
         QTRY_VERIFY(callTook >= 0);
         QVERIFY(accepted);
-        QVERIFY2(callTook < 200, qPrintable(QString("the open call took %1 ms").arg(callTook)));
+        // The helper is given 5 s: a window that waited for it would stand
+        // still that long, far beyond what a busy machine's scheduler costs.
+        QVERIFY2(callTook < 2000, qPrintable(QString("the open call took %1 ms").arg(callTook)));
 
         // The helper's own child shows it is up and hanging.
         QTRY_VERIFY(fs::exists(childFile));
@@ -97,7 +99,7 @@ private slots:
 
         // It is given its time, then refused with all it started.
         QTRY_VERIFY_WITH_TIMEOUT(refused, 10000);
-        QVERIFY2(longestGap < 200, qPrintable(QString("the window stood still for %1 ms").arg(longestGap)));
+        QVERIFY2(longestGap < 2000, qPrintable(QString("the window stood still for %1 ms").arg(longestGap)));
         QTRY_VERIFY_WITH_TIMEOUT(!Running(child), 2000);
     }
 

@@ -198,10 +198,13 @@ void ProcessSpawnTest::manyProgramsShareOneWaitingThreadAndLeaveNoZombie() {
     QTRY_VERIFY_WITH_TIMEOUT(OurChildren().empty(), 5000);
     const int threadsBefore = ThreadCount();
     constexpr int kPrograms = 200;
-    for (int i = 0; i < kPrograms; ++i) QVERIFY(SpawnDetached("sleep", {"2"}));
-    QVERIFY(OurChildren().size() >= size_t(kPrograms) - 5);  // the first may have ended on a slow machine
+    // They run until the test ends them, however slowly the machine starts them.
+    for (int i = 0; i < kPrograms; ++i) QVERIFY(SpawnDetached("sleep", {"1000"}));
+    const std::map<pid_t, char> running = OurChildren();
+    QCOMPARE(running.size(), size_t(kPrograms));
     QCOMPARE(ThreadCount(), threadsBefore);
-    QTRY_VERIFY_WITH_TIMEOUT(OurChildren().empty(), 15000);
+    for (const auto& [pid, state] : running) ::kill(pid, SIGKILL);
+    QTRY_VERIFY_WITH_TIMEOUT(OurChildren().empty(), 30000);
 }
 
 // A program that ends while a helper it asked has not answered takes the
