@@ -9,20 +9,15 @@
 #include "support/desktop_input.h"
 #include "support/owned_process.h"
 #include "support/temp_dir.h"
+#include "started_copies.h"
 
 using namespace kv;
 using kvtest::XDoTool;
 
+using kvtest::Kvarnel;
+using kvtest::VisibleWindows;
+
 namespace {
-
-QString Kvarnel() { return QString(KV_BINARY_DIR) + "/kvarnel"; }
-
-QStringList VisibleWindows(const QString& title) {
-    QProcess p;
-    p.start("xdotool", {"search", "--onlyvisible", "--name", title});
-    p.waitForFinished(10000);
-    return QString::fromUtf8(p.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
-}
 
 // Keys to a window of the copy, again while the window is still there: a
 // loaded machine may drop a synthetic key before the window has the focus.

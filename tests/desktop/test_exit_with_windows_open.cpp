@@ -11,8 +11,12 @@
 #include "support/event_dates.h"
 #include "support/owned_process.h"
 #include "support/temp_dir.h"
+#include "started_copies.h"
 
 using namespace kv;
+
+using kvtest::Kvarnel;
+using kvtest::VisibleWindows;
 
 namespace {
 
@@ -21,15 +25,6 @@ const QString kMissedTasks = QString::fromUtf8("Пропущенные зада�
 // one on top.
 constexpr int kDueNow = 8;
 const QString kReminder = QString::fromUtf8("^Напоминание");
-
-QString Kvarnel() { return QString(KV_BINARY_DIR) + "/kvarnel"; }
-
-QStringList VisibleWindows(const QString& title) {
-    QProcess p;
-    p.start("xdotool", {"search", "--onlyvisible", "--name", title});
-    p.waitForFinished(10000);
-    return QString::fromUtf8(p.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
-}
 
 // A daily task missed since the last save two days ago, several due this
 // minute and the next,

@@ -11,25 +11,23 @@
 #include "support/event_dates.h"
 #include "support/owned_process.h"
 #include "support/temp_dir.h"
+#include "started_copies.h"
 
 using namespace kv;
+
+using kvtest::Kvarnel;
+using kvtest::VisibleWindows;
 
 namespace {
 
 const QString kNearestDates = QString::fromUtf8("Ближайшие даты");
 const QString kContactsSearch = QString::fromUtf8("Фильтр \\(Контакты\\)");
 
-QString Kvarnel() { return QString(KV_BINARY_DIR) + "/kvarnel"; }
-
 QString Tool(const QString& program, const QStringList& args) {
     QProcess p;
     p.start(program, args);
     p.waitForFinished(10000);
     return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
-}
-
-QStringList VisibleWindows(const QString& title) {
-    return Tool("xdotool", {"search", "--onlyvisible", "--name", title}).split('\n', Qt::SkipEmptyParts);
 }
 
 // The manager's stacking order of its windows, bottom first.
