@@ -1,7 +1,7 @@
 // The splash picture: the product's name where the picture leaves room for
 // it, and no placeholder marks; what it stores goes to the test's own folder.
 #include <QtTest>
-#include <cstdint>
+#include <cstddef>
 #include <filesystem>
 
 #include "app/splash.h"
@@ -46,21 +46,16 @@ void SplashTest::showsTheNameAndNoPlaceholder() {
 }
 
 void SplashTest::storesOnlyIntoItsOwnFolder() {
-    const fs::path beside = fs::path(QCoreApplication::applicationDirPath().toStdString()) / "kvarnel.ini";
-    // When it was last written; none while it does not exist.
-    auto stamp = [&beside] {
-        std::error_code ec;
-        const auto t = fs::last_write_time(beside, ec);
-        return ec ? std::int64_t{-1} : static_cast<std::int64_t>(t.time_since_epoch().count());
-    };
-    const std::int64_t before = stamp();
+    // What the process keeps to write, not the settings file beside the test
+    // programs: tests running beside this one write that one too.
+    IniPool().Clear();
     {
         TSplashFormDialog splash;
         splash.show();
     }
+    QCOMPARE(IniPool().Count(), std::size_t(1));
     FlushIniFiles();
     QVERIFY(fs::exists(settings_ / "kvarnel.ini"));
-    QCOMPARE(stamp(), before);
 }
 
 QTEST_MAIN(SplashTest)
