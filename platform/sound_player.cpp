@@ -74,8 +74,9 @@ void QtSoundPlayer::PlayTone(int frequency_hz, int duration_ms) {
     tone_->open(QIODevice::ReadOnly);
     sink_ = new QAudioSink(device, format, this);
     connect(sink_, &QAudioSink::stateChanged, this, [this](QAudio::State state) {
-        // The buffer ran out: the tone is over.
-        if (state == QAudio::IdleState) StopTone();
+        // Idle also when the audio server ran dry because this process was
+        // late to feed it: the tone is over only once its buffer is all read.
+        if (state == QAudio::IdleState && tone_->atEnd()) StopTone();
     });
     sink_->start(tone_);
     if (sink_->error() != QAudio::NoError) {

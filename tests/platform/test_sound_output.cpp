@@ -4,12 +4,15 @@
 // are checked whole however late a busy machine lets the server play them.
 // The sink's monitor only shows that sound came out of the server at all.
 #include <dlfcn.h>
+#include <sys/prctl.h>
+#include <unistd.h>
 
 #include <QProcess>
 #include <QStandardPaths>
 #include <QtTest>
 #include <algorithm>
 #include <cmath>
+#include <csignal>
 #include <cstdint>
 #include <fstream>
 #include <mutex>
@@ -49,6 +52,11 @@ struct ServerWrites {
 ServerWrites& Written() {
     static ServerWrites writes;
     return writes;
+}
+
+bool AnyWritten() {
+    std::lock_guard guard(Written().lock);
+    return !Written().streams.empty();
 }
 
 std::vector<Stream> TakeWritten() {
@@ -122,6 +130,14 @@ Tone Analyse(const Stream& stream) {
     return t;
 }
 
+// Stops this whole process for `ms`, as a busy machine may leave a program
+// without time; returns once it runs again.
+void HeldUp(int ms) {
+    QProcess stopper;
+    stopper.start("sh", {"-c", QString("kill -STOP %1; sleep %2; kill -CONT %1").arg(getpid()).arg(ms / 1000.0)});
+    stopper.waitForFinished(60000);
+}
+
 void WriteWav(const std::filesystem::path& path, int hz, int ms) {
     const std::vector<qint16> samples = ToneSamples(hz, ms, 44100, 1);
     const quint32 data = quint32(samples.size() * 2);
@@ -150,6 +166,7 @@ class SoundOutputTest : public QObject {
 private slots:
     void initTestCase();
     void cleanupTestCase();
+    void toneWithoutAFileIs2000HzFor777ms_data();
     void toneWithoutAFileIs2000HzFor777ms();
     void soundFilePlaysWithoutWaiting();
 
@@ -175,6 +192,8 @@ void SoundOutputTest::initTestCase() {
     const QString socket = home + "/pulse.sock";
     server_ = "unix:" + socket;
     pulse_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    // The server ends with the test, also with one that is killed.
+    pulse_.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
     pulse_.start(daemon, {"-n", "--daemonize=no", "--exit-idle-time=-1", "--use-pid-file=no", "-L",
                           "module-null-sink sink_name=kvsink rate=48000", "-L",
                           "module-native-protocol-unix auth-anonymous=1 socket=" + socket});
@@ -187,7 +206,9 @@ void SoundOutputTest::initTestCase() {
 void SoundOutputTest::cleanupTestCase() {
     if (pulse_.state() == QProcess::NotRunning) return;
     pulse_.terminate();
-    if (!pulse_.waitForFinished(5000)) pulse_.kill();
+    if (pulse_.waitForFinished(30000)) return;
+    pulse_.kill();
+    pulse_.waitForFinished(30000);
 }
 
 void SoundOutputTest::Play(const std::function<void()>& play, QtSoundPlayer& player, Stream& written) {
@@ -201,11 +222,8 @@ void SoundOutputTest::Play(const std::function<void()>& play, QtSoundPlayer& pla
     TakeWritten();
     play();
     // Over once something was written and the player is silent again.
-    auto over = [&player] {
-        std::lock_guard guard(Written().lock);
-        return !Written().streams.empty() && !player.IsPlaying();
-    };
-    QTRY_VERIFY2_WITH_TIMEOUT(over(), "nothing written to the audio server, or the sound did not end", 30000);
+    QTRY_VERIFY2_WITH_TIMEOUT(AnyWritten() && !player.IsPlaying(),
+                              "nothing written to the audio server, or the sound did not end", 30000);
     std::vector<Stream> streams = TakeWritten();
     QCOMPARE(streams.size(), std::size_t(1));
     written = std::move(streams.front());
@@ -222,10 +240,28 @@ void SoundOutputTest::Play(const std::function<void()>& play, QtSoundPlayer& pla
     parec.waitForFinished(5000);
 }
 
+void SoundOutputTest::toneWithoutAFileIs2000HzFor777ms_data() {
+    QTest::addColumn<int>("stallMs");
+    QTest::newRow("fed in time") << 0;
+    // The program does not feed the server for longer than the server
+    // holds: the server runs dry and the output reports itself idle while
+    // most of the tone is still to come.
+    QTest::newRow("program held up") << 500;
+}
+
 void SoundOutputTest::toneWithoutAFileIs2000HzFor777ms() {
+    QFETCH(int, stallMs);
     QtSoundPlayer player;
     Stream written;
-    Play([&] { player.PlayTone(2000, 777); }, player, written);
+    Play(
+        [&] {
+            player.PlayTone(2000, 777);
+            if (stallMs == 0) return;
+            // Once the tone is on its way.
+            QTRY_VERIFY_WITH_TIMEOUT(AnyWritten(), 30000);
+            HeldUp(stallMs);
+        },
+        player, written);
     if (QTest::currentTestFailed()) return;
     const Tone t = Analyse(written);
     QVERIFY(t.channelsEqual);
