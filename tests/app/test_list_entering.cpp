@@ -14,6 +14,7 @@
 #include "core/datafile.h"
 #include "core/settings_pool.h"
 #include "dialogs/select_image.h"
+#include "support/record_data.h"
 #include "support/temp_dir.h"
 
 using namespace kv;
@@ -26,15 +27,7 @@ struct Window {
     std::unique_ptr<TMainZtForm> w;
 
     Window() {
-        DataFileContents c;
-        for (const auto& [name, group] : {std::pair{"Anna", "Work"}, {"Boris", "Work"}, {"Vera", "Home"}}) {
-            auto contact = std::make_unique<TAddressRecord>();
-            contact->fio = name;
-            contact->group = group;
-            c.contacts.Add(std::move(contact));
-        }
-        bool backup = false;
-        SaveDataFile(dir.path(), kDefaultDataFileKey, c, backup);
+        kvtest::SaveContactsInGroups(dir.path(), {{"Anna", "Work"}, {"Boris", "Work"}, {"Vera", "Home"}});
         w = std::make_unique<TMainZtForm>(dir.path(), CreateMainData());
         if (!w->FormCreate()) {
             w.reset();

@@ -23,6 +23,7 @@
 #include "dialogs/select_image.h"
 #include "support/active_window.h"
 #include "support/desktop_input.h"
+#include "support/record_data.h"
 #include "support/temp_dir.h"
 
 using namespace kv;
@@ -31,15 +32,7 @@ namespace fs = std::filesystem;
 namespace {
 
 std::unique_ptr<TMainZtForm> Started(const fs::path& folder) {
-    DataFileContents c;
-    for (const auto& [name, group] : {std::pair{"Anna", "Work"}, {"Boris", "Work"}, {"Vera", "Home"}}) {
-        auto contact = std::make_unique<TAddressRecord>();
-        contact->fio = name;
-        contact->group = group;
-        c.contacts.Add(std::move(contact));
-    }
-    bool backup = false;
-    SaveDataFile(folder, kDefaultDataFileKey, c, backup);
+    kvtest::SaveContactsInGroups(folder, {{"Anna", "Work"}, {"Boris", "Work"}, {"Vera", "Home"}});
     return kvtest::StartedAndActive(folder, {}, QSize(1000, 640));
 }
 

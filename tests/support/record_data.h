@@ -1,10 +1,14 @@
 #pragma once
 // The three record lists a window works on, with short ways to add a record
 // of each kind in a group.
+#include <filesystem>
+#include <initializer_list>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "app/group_tree.h"
+#include "core/datafile.h"
 #include "core/records.h"
 #include "core/reminder.h"
 
@@ -34,5 +38,19 @@ struct RecordData {
         return tasks.Add(std::move(r));
     }
 };
+
+// A data folder holding contacts (name, group) and nothing else.
+inline void SaveContactsInGroups(const std::filesystem::path& folder,
+                                 std::initializer_list<std::pair<const char*, const char*>> contacts) {
+    kv::DataFileContents c;
+    for (const auto& [name, group] : contacts) {
+        auto contact = std::make_unique<kv::TAddressRecord>();
+        contact->fio = name;
+        contact->group = group;
+        c.contacts.Add(std::move(contact));
+    }
+    bool backup = false;
+    kv::SaveDataFile(folder, kv::kDefaultDataFileKey, c, backup);
+}
 
 }  // namespace kvtest
