@@ -11,9 +11,40 @@ namespace {
 long long Sum(const std::vector<int>& v) { return std::accumulate(v.begin(), v.end(), 0LL); }
 
 // Widths between `low` and `high` that add up to `room` (which lies between
-// their sums), each as near to one common multiple of its `weight` as those
-// bounds allow: the columns grow together, in proportion to their weights,
-// each from its lower bound up to its upper one.
+// their sums): every column as near to one common width as its bounds
+// allow.  A column whose upper bound lies below that width keeps it whole;
+// the widest give way first.
+//
+// The common width is the largest whole one whose widths do not exceed the
+// room; the units still left go one each to the columns at that width, from
+// the left, so a wider room never narrows a column.
+std::vector<int> Level(const std::vector<int>& low, const std::vector<int>& high, long long room) {
+    const std::size_t n = low.size();
+    const auto sumAt = [&](int level) {
+        long long sum = 0;
+        for (std::size_t i = 0; i < n; ++i) sum += std::clamp(level, low[i], high[i]);
+        return sum;
+    };
+    int level = 0;
+    for (int top = *std::max_element(high.begin(), high.end()); level < top;) {
+        const int mid = level + (top - level + 1) / 2;
+        if (sumAt(mid) <= room) level = mid;
+        else top = mid - 1;
+    }
+    std::vector<int> out(n);
+    for (std::size_t i = 0; i < n; ++i) out[i] = std::clamp(level, low[i], high[i]);
+    long long left = room - Sum(out);
+    for (std::size_t i = 0; i < n && left > 0; ++i)
+        if (low[i] <= level && level < high[i]) {
+            ++out[i];
+            --left;
+        }
+    return out;
+}
+
+// Widths between `low` and `high` that add up to `room`, each as near to
+// one common multiple of its `weight` as those bounds allow: the columns
+// grow together, in proportion to their weights.
 //
 // In whole units, a column's (k+1)-th unit comes when the multiple reaches
 // (k+1) / weight; the units go out in that order, so a wider room never
@@ -58,12 +89,13 @@ std::vector<int> ShareColumnRoom(const std::vector<ColumnNeed>& columns, int roo
     const std::size_t n = columns.size();
     if (n == 0) return {};
     room = std::max(room, 0);
-    std::vector<int> whole(n), values(n), words(n), least(n), none(n, 0);
+    std::vector<int> whole(n), values(n), words(n), least(n);
     for (std::size_t i = 0; i < n; ++i) {
-        values[i] = std::max(columns[i].values, 0);
-        whole[i] = std::max(values[i], columns[i].caption);
-        words[i] = std::clamp(columns[i].word, 0, values[i]);
-        least[i] = std::clamp(columns[i].least, 0, words[i]);
+        const ColumnNeed& c = columns[i];
+        whole[i] = std::max({c.values, c.caption, 0});
+        least[i] = std::clamp(c.least, 0, whole[i]);
+        values[i] = std::max(c.values, least[i]);
+        words[i] = std::clamp(c.word, least[i], values[i]);
     }
     const long long needed = Sum(whole);
     if (needed <= room) {
@@ -76,13 +108,10 @@ std::vector<int> ShareColumnRoom(const std::vector<ColumnNeed>& columns, int roo
         }
         return whole;
     }
-    if (Sum(values) <= room) return FillInProportion(whole, values, whole, room);
-    if (Sum(words) <= room) return FillInProportion(values, words, values, room);
-    // Words broken between letters: only the widest, to one common width,
-    // so the most words stay whole.
-    const std::vector<int> level(n, *std::max_element(words.begin(), words.end()));
-    if (Sum(least) <= room) return FillInProportion(level, least, words, room);
-    return FillInProportion(least, none, least, room);
+    if (Sum(values) <= room) return Level(values, whole, room);
+    if (Sum(words) <= room) return Level(words, values, room);
+    if (Sum(least) <= room) return Level(least, words, room);
+    return least;
 }
 
 }  // namespace kv

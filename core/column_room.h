@@ -16,7 +16,8 @@ struct ColumnNeed {
     // breaks it.  0 for none.
     int word = 0;
     // The narrowest the column may be and still show something of each
-    // value (a letter or two).
+    // value (a letter or two): no column is ever narrower, unless its
+    // caption and values need less.
     int least = 0;
 };
 
@@ -26,16 +27,23 @@ enum class SpareRoom { Left, ToLast, Spread };
 // The widths of the columns for `room`.  A column needs its values and its
 // caption whole.  When all of them fit, each gets what it needs, and the
 // spare room stays, goes to the last column or widens each in proportion.
-// When they do not, the room is shared by need, in this order:
-//  - captions wider than their values are shortened first: every value
-//    stays whole while the values alone fit;
-//  - then values are cut, each column keeping the same part of what its
-//    values need, but never less than its widest word;
-//  - only when the words do not fit side by side are they cut, the widest
-//    first, to one common width, each column keeping its least;
-//  - and when not even that fits, each keeps the same part of its least.
-// So no column keeps more than its contents need while another falls below
-// its share, and the widths always add up to the room.
+// When they do not, the columns give way in this order, each step only
+// when the one before cannot make them fit:
+//  - captions wider than their values are shortened, the widest first, to
+//    one common width; every value stays whole;
+//  - values are cut: the widest columns give way first, to one common
+//    width, and a column whose values need no more than that keeps them
+//    whole (one long name never takes the room from the phones beside it);
+//    no column goes below its widest word;
+//  - words are cut the same way, the widest first, to one common width,
+//    none below its least.
+// So no column keeps more than another while that other is cut, and the
+// widths add up to the room, but for one case: the leasts are a floor (a
+// word or value narrower than its least counts as the least), and when
+// they do not fit side by side every column gets its least and the widths
+// add up to more than the room (a list scrolls sideways).
+// Where the units of a common width do not come out even, the columns to
+// the left get the one more.
 std::vector<int> ShareColumnRoom(const std::vector<ColumnNeed>& columns, int room, SpareRoom spare);
 
 }  // namespace kv

@@ -220,7 +220,8 @@ std::vector<ColumnNeed> ColumnFitter::Measure() {
         need.values = std::clamp(values, header->minimumSectionSize(), header->maximumSectionSize());
         need.caption = std::clamp(header->sectionSizeHint(c), header->minimumSectionSize(), header->maximumSectionSize());
         // The list cuts a value short with "…" rather than breaking it: a
-        // column gives way down to the narrowest a user could drag it to.
+        // column gives way down to the narrowest a user could drag it to,
+        // and no further.
         need.word = need.least = header->minimumSectionSize();
     }
     return needs;
@@ -262,6 +263,8 @@ void ColumnFitter::Fit() {
     QHeaderView* header = view_->header();
     const int columns = header->count();
     MeasureIfNeeded();
+    // A column sized by hand takes its width first; what is left may be
+    // too little for the others' minimums, and then the list scrolls.
     int room = view_->viewport()->width();
     std::vector<int> autoColumns;
     std::vector<ColumnNeed> needs;

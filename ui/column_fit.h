@@ -4,7 +4,10 @@
 // the list's font, width or contents change; a column the user dragged keeps
 // the width given to it.  The columns that fit themselves share the room the
 // others leave as ShareColumnRoom (core/column_room.h) shares it, the last
-// one taking what is left over.
+// one taking what is left over.  None is narrower than the header's minimum
+// section size: where the minimums do not fit, or a column sized by hand
+// leaves the others less, the columns stay wider than the list and it
+// scrolls sideways; the width the user gave is kept as given.
 #include <QObject>
 #include <QTimer>
 #include <string>

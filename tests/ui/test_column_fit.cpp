@@ -1,9 +1,10 @@
-// Column widths that follow a list's contents: a plain Qt list that shares
-// a narrow width by need, grows, shrinks and fills up as its rows change,
+// Column widths that follow a list's contents: a plain Qt list that cuts
+// its widest columns first, grows, shrinks and fills up as its rows change,
 // with a million rows measured by a sample, not row by row.
 #include <QHeaderView>
 #include <QScrollBar>
 #include <QStandardItemModel>
+#include <QStyle>
 #include <QStyleOptionHeader>
 #include <QTreeView>
 #include <QtTest>
@@ -46,39 +47,97 @@ int Sum(const QTreeView& view) {
 class ColumnFitTest : public QObject {
     Q_OBJECT
 private slots:
-    // A long name beside two dates under captions wider than the dates: in
-    // a narrow list the captions are shortened first, then every column is
-    // cut in proportion to what it needs, all within the list's width.
-    void aNarrowListSharesItsWidthByNeed() {
-        QStandardItemModel model(0, 3);
-        model.setHorizontalHeaderLabels({"Name", "Date of creation of the record", "Date of the last change"});
-        for (const char* name : {"Konstantinopolsky Konstantin Konstantinovich", "Ahmed Kowalski"})
-            model.appendRow({new QStandardItem(name), new QStandardItem("01.02.2024"), new QStandardItem("03.04.2025")});
-        QTreeView view;
-        view.setRootIsDecorated(false);
-        view.setModel(&model);
-        ColumnFitter fitter(&view);
-        view.resize(360, 200);
-        view.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&view));
-        QVERIFY(QTest::qWaitFor([&] { return !fitter.FitPending(); }, 2000));
-        const QHeaderView* header = view.header();
-        std::vector<int> values;
-        for (int c = 0; c < 3; ++c) {
-            int widest = 0;
-            for (int r = 0; r < model.rowCount(); ++r)
-                widest = std::max(widest, view.sizeHintForIndex(model.index(r, c)).width());
-            values.push_back(widest);
-        }
-        const int room = view.viewport()->width();
-        const int all = std::accumulate(values.begin(), values.end(), 0);
-        QVERIFY2(all > room, "the values alone must not fit");
-        QCOMPARE(Sum(view), room);
-        QVERIFY(!view.horizontalScrollBar()->isVisible());
-        for (int c = 0; c < 3; ++c) {
-            const int share = room * values[size_t(c)] / all;
-            QVERIFY2(std::abs(header->sectionSize(c) - share) <= 2,
-                     qPrintable(QString("column %1: %2 for a share of %3").arg(c).arg(header->sectionSize(c)).arg(share)));
+    // Contact lists too narrow for their values, each list's columns at
+    // least 30 pixels as the main window's are: the columns whose values
+    // need no more than the others get keep them whole, the widest give
+    // way to one common width, and none goes below 30 pixels, not even
+    // beside a column sized by hand wider than the list.
+    void aNarrowListCutsItsWidestColumnsFirst() {
+        const QString longName = QString("Константинопольский ").repeated(500);
+        const QString longRemark = QString("Звонить после обеда, кроме пятницы. ").repeated(80);
+        const QStringList captions = {"Имя", "Телефон", "Почта", "Web", "Адрес"};
+        const QList<QStringList> contacts = {
+            {"Иванов Иван Иванович", "+7 (495) 123-45-67", "ivanov@example.ru", "https://ivanov.example.ru",
+             "Москва, ул. Тверская, д. 1"},
+            {"Петрова Анна", "8-912-345-67-89", "a@b.ru", "", "Тверь"},
+            {longName, "8-916-000-00-00", "", "", ""},
+        };
+        QList<QStringList> dated = contacts;
+        for (int r = 0; r < dated.size(); ++r)
+            dated[r] << "07.11.2023 10:30:00" << "15.01.2025 18:05:41" << (r == 2 ? longRemark : "");
+        struct Case {
+            const char* what;
+            QStringList captions;
+            QList<QStringList> rows;
+            int width;
+            std::string byHand;  // as stored
+            std::vector<int> whole;
+        };
+        const Case cases[] = {
+            {"1366 wide, a name of 10,000 characters", captions, contacts, 1366, "", {1, 2, 3, 4}},
+            {"1920 wide, dates and a long remark beside the name", captions + QStringList{"Дата создания", "Дата изменения", "Примечание"},
+             dated, 1920, "", {1, 2, 3, 4, 5, 6}},
+            {"800 wide, a name of 10,000 characters", captions, contacts, 800, "", {1}},
+            {"360 wide, dates under long captions beside a name",
+             {"Name", "Date of creation of the record", "Date of the last change"},
+             {{"Konstantinopolsky Konstantin Konstantinovich", "01.02.2024", "03.04.2025"},
+              {"Ahmed Kowalski", "01.02.2024", "03.04.2025"}},
+             360, "", {1, 2}},
+            {"800 wide, the phones sized by hand to 900", captions, contacts, 800, "|900|", {}},
+            {"120 wide", captions, contacts, 120, "", {}},
+        };
+        for (const Case& c : cases) {
+            QStandardItemModel model(0, int(c.captions.size()));
+            model.setHorizontalHeaderLabels(c.captions);
+            for (const QStringList& row : c.rows) {
+                QList<QStandardItem*> items;
+                for (const QString& text : row) items << new QStandardItem(text);
+                model.appendRow(items);
+            }
+            QTreeView view;
+            view.setRootIsDecorated(false);
+            view.setModel(&model);
+            QHeaderView* header = view.header();
+            header->setMinimumSectionSize(30);
+            header->setMaximumSectionSize(1920 - 2 * view.style()->pixelMetric(QStyle::PM_ScrollBarExtent));
+            ColumnFitter fitter(&view);
+            fitter.SetWidthsText(c.byHand);
+            view.resize(c.width, 300);
+            view.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&view));
+            QVERIFY(QTest::qWaitFor([&] { return !fitter.FitPending(); }, 2000));
+
+            const int room = view.viewport()->width(), count = header->count();
+            std::vector<int> need, has;
+            QStringList widths;
+            int least = 0;
+            for (int col = 0; col < count; ++col) {
+                int widest = 30;
+                for (int r = 0; r < model.rowCount(); ++r)
+                    widest = std::max(widest, view.sizeHintForIndex(model.index(r, col)).width());
+                need.push_back(widest);
+                has.push_back(header->sectionSize(col));
+                least += fitter.SizedByHand(col) ? has.back() : 30;
+                widths << QString("%1 of %2").arg(has.back()).arg(widest);
+            }
+            const QString seen = QString("%1: %2 wide, columns %3").arg(c.what).arg(room).arg(widths.join(", "));
+            qInfo("%s", qPrintable(seen));
+            QVERIFY2(std::accumulate(need.begin(), need.end(), 0) > room, qPrintable(seen));
+            // The columns fill the list, or scroll where their minimums
+            // do not fit.
+            QVERIFY2(Sum(view) == std::max(room, least), qPrintable(seen));
+            for (int col = 0; col < count; ++col) {
+                QVERIFY2(has[size_t(col)] >= 30, qPrintable(seen));
+                if (fitter.SizedByHand(col)) continue;
+                // A column that is cut is no narrower than any other that
+                // fits itself, but for a pixel left over.
+                if (has[size_t(col)] < need[size_t(col)])
+                    for (int other = 0; other < count; ++other)
+                        if (!fitter.SizedByHand(other))
+                            QVERIFY2(has[size_t(other)] <= has[size_t(col)] + 1, qPrintable(seen));
+            }
+            for (int col : c.whole) QVERIFY2(has[size_t(col)] >= need[size_t(col)], qPrintable(seen));
+            if (!c.byHand.empty()) QCOMPARE(has[1], 900);
         }
     }
 
