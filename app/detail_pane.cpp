@@ -16,7 +16,9 @@
 #include <filesystem>
 
 #include "app/record_lists.h"
+#include "comm/dial_and_mail.h"
 #include "core/datetime.h"
+#include "core/errors.h"
 #include "core/event_date.h"
 #include "core/format.h"
 #include "core/records.h"
@@ -26,6 +28,8 @@
 #include "kv_strings.h"
 #include "platform/shell_open.h"
 #include "ui/ask.h"
+#include "ui/mail_report.h"
+#include "ui/msgbox.h"
 #include "ui/print_file.h"
 #include "ui/qstr.h"
 
@@ -459,9 +463,25 @@ void DetailPane::ClickAt(int position) {
 }
 
 void DetailPane::OpenDetailLink() {
-    const QUrl url = WebLinkUrl(current_[dlWeb]);
-    const auto beep = [] { QApplication::beep(); };
-    if (!url.isValid() || !desktop_.OpenUrl(url, beep)) beep();
+    const std::string link = Trim(current_[dlWeb]);
+    if (link.empty()) {
+        QApplication::beep();
+        return;
+    }
+    if (WebHandler) {
+        WebHandler(link);
+        return;
+    }
+    const QUrl url = WebLinkUrl(link);
+    if (!url.isValid()) {
+        QApplication::beep();
+        return;
+    }
+    // The desktop may turn the link down later, once it has answered.
+    const auto noProgram = [pane = QPointer<DetailPane>(this), url] {
+        if (pane) ShowNoWebProgram(pane, url);
+    };
+    if (!desktop_.OpenUrl(url, noProgram)) noProgram();
 }
 
 void DetailPane::MailDetail() {
@@ -477,12 +497,22 @@ void DetailPane::MailDetail() {
     QUrl url;
     url.setScheme("mailto");
     url.setPath(ToQ(address));
-    const auto beep = [] { QApplication::beep(); };
-    if (!desktop_.OpenUrl(url, beep)) beep();
+    const auto noProgram = [pane = QPointer<DetailPane>(this)] {
+        if (pane) ReportMailOutcome(pane, {MailOutcome::NoProgram, {}});
+    };
+    if (!desktop_.OpenUrl(url, noProgram)) noProgram();
 }
 
 namespace {
 QString LocalPath(const std::string& link) { return LinkLocalPath(Trim(link)); }
+
+// The error box keeps the codes it has always shown: 2 for a file that is
+// not there or would not start, 31 for one no program opens.
+void ReportOpenFailure(const QPointer<DetailPane>& pane, int code) {
+    if (!pane) return;
+    PromptsFor(pane)->Error(pane, ToQ(LoadStr(Str::TreeCaptionMain)),
+                            ToQ(Format(LoadStr(Str::DetShellOpenError), {code, code})));
+}
 
 // Something that starts a program when opened, rather than a document.
 bool IsRunnable(const QFileInfo& fi) {
@@ -500,13 +530,7 @@ void DetailPane::OpenFileLink(const std::string& link) {
         QApplication::beep();
         return;
     }
-    // The error box keeps the codes it has always shown: 2 for a file that
-    // is not there or would not start, 31 for one no program opens.
-    const auto failed = [pane = QPointer<DetailPane>(this)](int code) {
-        if (!pane) return;
-        PromptsFor(pane)->Error(pane, ToQ(LoadStr(Str::TreeCaptionMain)),
-                                ToQ(Format(LoadStr(Str::DetShellOpenError), {code, code})));
-    };
+    const auto failed = [pane = QPointer<DetailPane>(this)](int code) { ReportOpenFailure(pane, code); };
     // No program of the desktop takes the file: the desktop may say so later.
     const auto noProgram = [failed] { failed(31); };
     if (!fi.exists()) {
@@ -538,8 +562,8 @@ void DetailPane::OpenDetailFileFolder() {
         return;
     }
     const QString folder = fi.isDir() ? fi.absoluteFilePath() : fi.absolutePath();
-    const auto beep = [] { QApplication::beep(); };
-    if (!desktop_.OpenFile(folder, beep)) beep();
+    const auto noProgram = [pane = QPointer<DetailPane>(this)] { ReportOpenFailure(pane, 31); };
+    if (!desktop_.OpenFile(folder, noProgram)) noProgram();
 }
 
 std::string DetailPane::SelectedContactName() const {
@@ -594,29 +618,27 @@ void DetailPane::SetPanelShown(bool shown) {
 
 namespace {
 
-// False when the printing failed or its file could not be put in place.
-bool PrintDocument(const QTextDocument& doc, QPrinter& printer) {
-    try {
-        TPrintFile file(&printer);
-        doc.print(&printer);
-        if (printer.printerState() == QPrinter::Error) return false;
-        file.Commit();
-        return true;
-    } catch (const std::exception&) {
-        return false;
-    }
+// Raises, with the reason, when the printing failed or its file could not
+// be put in place.
+void PrintDocument(const QTextDocument& doc, QPrinter& printer) {
+    TPrintFile file(&printer);
+    doc.print(&printer);
+    if (printer.printerState() == QPrinter::Error) throw Exception(LoadStr(Str::DetPrintError));
+    file.Commit();
 }
 
-void ReportPrintFailure(QWidget* window) {
+// As the list print tells it: the reason, a file that could not be written
+// named with its path.
+void ReportPrintFailure(QWidget* window, const std::exception& e) {
     QApplication::beep();
-    PromptsFor(window)->Error(window, ToQ(LoadStr(Str::TreeCaptionMain)), ToQ(LoadStr(Str::DetPrintError)));
+    ShowError(window, std::string(e.what()));
 }
 
 }  // namespace
 
-bool DetailPane::PrintDetailTo(QPrinter& printer) {
+void DetailPane::PrintDetailTo(QPrinter& printer) {
     printer.setDocName(ToQ(Settings().MainCaption));
-    return PrintDocument(*document(), printer);
+    PrintDocument(*document(), printer);
 }
 
 bool DetailPane::PrintSelectedTo(QPrinter& printer) {
@@ -638,19 +660,29 @@ bool DetailPane::PrintSelectedTo(QPrinter& printer) {
         w.Line(LoadStr(Str::DetPrintDate) + DateTimeToStr(Now()), -2);
     }
     printer.setDocName(ToQ(LoadStr(Str::TreeCaptionMain)));
-    return PrintDocument(doc, printer);
+    PrintDocument(doc, printer);
+    return true;
 }
 
 void DetailPane::PrintDetailActionExecute() {
     QPrinter printer;
-    if (ChoosePrinter(printer, window()) && !PrintDetailTo(printer)) ReportPrintFailure(window());
+    if (!ChoosePrinter(printer, window())) return;
+    try {
+        PrintDetailTo(printer);
+    } catch (const std::exception& e) {
+        ReportPrintFailure(window(), e);
+    }
 }
 
 void DetailPane::PrintActionExecute() {
     if (!lists_ || lists_->SelectedRecords(lists_->CurrentPage()).empty()) return;
     QPrinter printer;
     if (!ChoosePrinter(printer, window())) return;
-    if (!PrintSelectedTo(printer)) ReportPrintFailure(window());
+    try {
+        PrintSelectedTo(printer);
+    } catch (const std::exception& e) {
+        ReportPrintFailure(window(), e);
+    }
 }
 
 // --- input -------------------------------------------------------------------------------

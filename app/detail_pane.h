@@ -130,9 +130,10 @@ public:
     // Left click release at a document position without keys held.
     void ClickAt(int position);
 
-    // The handlers for mail and dialling (the mail and dial parts of the
-    // program); without one, mail goes to a "mailto:" link and the dial
-    // action is hidden.
+    // The handlers for web links, mail and dialling (the parts of the
+    // program that open links, write mail and dial); without one, a web or
+    // mail link goes to the desktop and the dial action is hidden.
+    std::function<void(const std::string& link)> WebHandler;
     std::function<void(const std::string& address)> MailHandler;
     std::function<void(const std::string& number, const std::string& name)> DialHandler;
     // GetAssociationName of the record commands; without it the key is shown.
@@ -160,7 +161,9 @@ public:
     std::function<bool(QPrinter& printer, QWidget* owner)> ChoosePrinter;
     void PrintDetailActionExecute();
     void PrintActionExecute();
-    bool PrintDetailTo(QPrinter& printer);
+    // Both raise, with the reason, when the printing fails; PrintSelectedTo
+    // is false when there is nothing to print.
+    void PrintDetailTo(QPrinter& printer);
     bool PrintSelectedTo(QPrinter& printer);
 
 signals:

@@ -99,6 +99,7 @@ public:
         dialer_.SetMainWindow(w_.Window());
         dialer_.SetBeep([this] { Beep(); });
         DetailPane& pane = w_.Detail();
+        pane.WebHandler = [this](const std::string& link) { OpenWeb(link); };
         pane.MailHandler = [this](const std::string& address) { Mail(address, ""); };
         pane.DialHandler = [this](const std::string& number, const std::string& name) {
             const std::string none = LoadStr(Str::DialNone);

@@ -63,11 +63,13 @@ QUrl TelUrl(std::string_view number) {
 }  // namespace
 
 void AssistedDialRequest(IShellOpen& shell, std::string_view number, std::function<void(int)> done) {
-    if (!HasDialDigit(number)) {
+    // The desktop's dialer gets the number as the modem would dial it.
+    const std::string dialNumber = FilterDialNumber(number);
+    if (!HasDialDigit(dialNumber)) {
         done(-4);
         return;
     }
-    shell.AskSchemeHandler("tel", [&shell, url = TelUrl(number), done = std::move(done)](bool handled) {
+    shell.AskSchemeHandler("tel", [&shell, url = TelUrl(dialNumber), done = std::move(done)](bool handled) {
         if (!handled) done(-2);
         else done(shell.OpenDialLink(url) ? 0 : -16);
     });
@@ -96,8 +98,9 @@ void DialAssisted(IShellOpen& shell, std::string_view number, std::string_view /
 
 QStringList ExternalDialerArguments(const QString& commandTemplate, const QString& number,
                                     const QString& contactName, const QString& description) {
-    // The number is record text, perhaps from an imported file: only dial
-    // characters reach the dialer, and none of them is "-".
+    // The number is record text, perhaps from an imported file: only its
+    // dial characters reach the dialer, none of them "-", and no extension
+    // or word written after it.
     const QString dialNumber = Q(FilterDialNumber(FromQ(number)));
     QStringList arguments = QProcess::splitCommand(commandTemplate);
     for (QString& argument : arguments) {
@@ -192,12 +195,14 @@ bool OpenWebLink(IShellOpen& shell, ActionHistories& histories, QWidget* owner, 
         return false;
     }
     histories.AddWeb(link);
-    const auto noProgram = [owner = QPointer<QWidget>(owner), url] {
-        ShowError(owner, Format(LoadStr(Str::WebNoProgram), {FromQ(url.toDisplayString())}));
-    };
+    const auto noProgram = [owner = QPointer<QWidget>(owner), url] { ShowNoWebProgram(owner, url); };
     if (shell.OpenUrl(url, noProgram)) return true;
     noProgram();
     return false;
+}
+
+void ShowNoWebProgram(QWidget* owner, const QUrl& url) {
+    ShowError(owner, Format(LoadStr(Str::WebNoProgram), {FromQ(url.toDisplayString())}));
 }
 
 namespace {

@@ -105,7 +105,8 @@ private:
 // code on this thread once it has answered.
 void AssistedDialRequest(IShellOpen& shell, std::string_view number, std::function<void(int)> done);
 std::string AssistedDialMessage(int result);
-// Hands "tel:<number>" to the desktop; reports a failure in an error box.
+// Hands "tel:" with the number as FilterDialNumber keeps it to the desktop;
+// reports a failure in an error box.
 void DialAssisted(IShellOpen& shell, std::string_view number, std::string_view contactName);
 
 // The template split into arguments (QProcess::splitCommand rules), then
@@ -128,6 +129,8 @@ QUrl CalltoUrl(std::string_view prefix, std::string_view number);
 // user is told (perhaps later, once the desktop has answered).
 bool OpenWebLink(IShellOpen& shell, ActionHistories& histories, QWidget* owner, std::string_view link,
                  const Beeper& beep = DesktopBeep);
+// The error box telling that no program of the desktop takes the link.
+void ShowNoWebProgram(QWidget* owner, const QUrl& url);
 // Opens a document with its program, or starts a program once the user
 // agreed.  A failure shows "Код ошибки" 2 (missing or would not start) or
 // 31 (no program for it) when showMessage, else beeps; the desktop may turn

@@ -1,16 +1,42 @@
 #include "core/dial_string.h"
 
-#include <cctype>
+#include "core/text1251.h"
 
 namespace kv {
 
+namespace {
+
+// Letters of the code page, Latin and Cyrillic alike: those with two cases.
+bool IsLetter(char c) {
+    const auto u = static_cast<unsigned char>(c);
+    return UpperChar(u) != LowerChar(u);
+}
+
+}  // namespace
+
 std::string FilterDialNumber(std::string_view number) {
-    static constexpr std::string_view kKept = "0123456789*#+ABCD,WTP!@";
+    static constexpr std::string_view kKept = "0123456789*#+,!@";
+    static constexpr std::string_view kDialLetters = "WTP";
     std::string out;
-    for (char c : number) {
-        const char up = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-        if (kKept.find(up) != std::string_view::npos) out += up;
+    bool begun = false;  // a digit or + * # seen: the number has started
+    for (std::size_t i = 0; i < number.size();) {
+        if (!IsLetter(number[i])) {
+            const char c = number[i++];
+            if (kKept.find(c) == std::string_view::npos) continue;
+            out += c;
+            begun = begun || (c != ',' && c != '!' && c != '@');
+            continue;
+        }
+        std::size_t end = i;
+        while (end < number.size() && IsLetter(number[end])) ++end;
+        const char up = static_cast<char>(UpperChar(static_cast<unsigned char>(number[i])));
+        if (end - i == 1 && kDialLetters.find(up) != std::string_view::npos)
+            out += up;
+        else if (begun)
+            break;
+        i = end;
     }
+    while (!out.empty() && out.back() == ',') out.pop_back();
     return out;
 }
 

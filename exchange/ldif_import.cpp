@@ -6,6 +6,7 @@
 
 #include "core/base64.h"
 #include "core/datetime.h"
+#include "core/group_path.h"
 #include "core/text1251.h"
 #include "exchange/import_chunks.h"
 #include "kv_strings.h"
@@ -144,8 +145,13 @@ void ApplyLdifLine(TAddressRecord& contact, std::string_view line, bool ownExpor
         case LdifTarget::Group:
             // Our export writes an empty group for a contact at the root: it
             // stays in the import's own group, not in an unnamed subgroup.
+            // Likewise an empty or blank part of a path ("a\", "\b", "a\\b")
+            // names no group and is dropped.
             if (!state.groupTaken && contact.group.find('\\') == std::string::npos) {
-                if (!value.empty()) contact.group += '\\' + value;
+                StringList parts;
+                for (std::string& part : SplitGroupPath(value))
+                    if (!Trim(part).empty()) parts.push_back(std::move(part));
+                if (!parts.empty()) contact.group += kPathDelimiter + JoinGroupPath(parts);
                 state.groupTaken = true;
             }
             break;

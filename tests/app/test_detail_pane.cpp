@@ -8,11 +8,13 @@
 
 #include <filesystem>
 
+#include "app/commands.h"
 #include "app/detail_pane.h"
 #include "app/group_tree.h"
 #include "app/main_data.h"
 #include "app/main_window.h"
 #include "app/record_lists.h"
+#include "core/action_history.h"
 #include "core/datafile.h"
 #include "core/settings_pool.h"
 #include "core/contact_fields.h"
@@ -281,6 +283,102 @@ private slots:
         QCOMPARE(int(prompts.asked().size()), 1);
         QCOMPARE(int(f.shell.calls.size()), 1);
         QCOMPARE(prompts.Unanswered(), 0);
+    }
+
+    // Links no program takes are told, not only beeped at: a mail link as
+    // the mail command tells it, a web link as the web command, the folder
+    // of a file link as a document no program opens.
+    void linksNoProgramTakesAreTold() {
+        kvtest::TempDir dir;
+        kvtest::WriteCp1251File(dir / "plan.txt", "x");
+        Fixture f;
+        auto* rec = f.Ivanov();
+        rec->comment = FromQ(QString::fromStdString((dir / "plan.txt").string()));
+        f.pane.ShowContactDetail(rec, 1);
+        f.shell.result = false;
+        ScriptedPrompts prompts(f.host);
+        f.pane.ClickAt(Spans(f.pane.Links(dlMail))[0].start + 1);
+        f.pane.ClickAt(Spans(f.pane.Links(dlWeb))[0].start + 1);
+        f.pane.FindLinksAt(Spans(f.pane.Links(dlFile))[0].start + 1);
+        f.pane.OpenDetailFileFolder();
+        QCOMPARE(int(f.shell.calls.size()), 3);
+        QCOMPARE(int(prompts.asked().size()), 3);
+        for (const auto& asked : prompts.asked()) QCOMPARE(asked.kind, PromptKind::Error);
+        QVERIFY2(prompts.asked()[0].text.startsWith(QString::fromUtf8("Почтовая программа не найдена")),
+                 qPrintable(prompts.asked()[0].text));
+        QCOMPARE(prompts.asked()[1].text,
+                 QString::fromUtf8("Не найдена программа, которая открыла бы ссылку:\r\nhttp://www.ivanov.ru"));
+        QCOMPARE(prompts.asked()[2].text,
+                 QString::fromUtf8("При запуске программы произошла ошибка.\r\nКод ошибки: 31 (001F)."));
+    }
+
+    // In the main window a click on a web link no program takes says what
+    // the web command (Ctrl+W) says for it, and both enter it in the link
+    // history.
+    void webLinkClickSaysWhatTheWebCommandSays() {
+        kvtest::TempDir dir;
+        {
+            DataFileContents c;
+            auto contact = std::make_unique<TAddressRecord>();
+            contact->fio = W("Иванов Иван");
+            contact->AddWeb("www.ivanov.ru", W("сайт"));
+            contact->default_web = "www.ivanov.ru";
+            c.contacts.Add(std::move(contact));
+            bool backup = false;
+            SaveDataFile(dir.path(), kDefaultDataFileKey, c, backup);
+        }
+        kvtest::WriteCp1251File(dir / "kvarnel.ini", "[Details]\r\nOpenLinksFromDetail=1\r\n");
+        FakeShellOpen shell;
+        shell.result = false;
+        TMainZtForm w(dir.path(), CreateMainData(), WindowEnvironment{{}, {}, &shell});
+        QVERIFY(w.FormCreate());
+        w.show();
+        w.Tree().SelectNode(w.Tree().ContactsRoot());
+        w.Lists().SelectRecord(lpContacts, w.Data().Contents()->contacts[0]);
+        DetailPane& pane = w.Detail();
+        QTRY_VERIFY(!pane.Links(dlWeb).empty());
+        QTRY_VERIFY(w.Command(Cmd::GoToWebAction)->isEnabled());
+
+        ScriptedPrompts prompts(w);
+        w.Command(Cmd::GoToWebAction)->trigger();
+        pane.ClickAt(Spans(pane.Links(dlWeb))[0].start + 1);
+        QCOMPARE(int(shell.calls.size()), 2);
+        QCOMPARE(int(prompts.asked().size()), 2);
+        QCOMPARE(prompts.asked()[0].kind, PromptKind::Error);
+        QVERIFY2(prompts.asked()[0].text.endsWith("http://www.ivanov.ru"), qPrintable(prompts.asked()[0].text));
+        QCOMPARE(prompts.asked()[1].kind, prompts.asked()[0].kind);
+        QCOMPARE(prompts.asked()[1].text, prompts.asked()[0].text);
+        QCOMPARE(int(w.Histories().webs.size()), 2);
+        w.FormDestroy();
+        IniPool().Clear();
+    }
+
+    // A print into a file that cannot be written names the file and why, as
+    // the list print does, rather than a bare "an error happened".
+    void printIntoAnUnwritableFileTellsWhy() {
+        Fixture f;
+        auto* rec = f.Ivanov();
+        f.lists.ShowNode(tiContactsRoot, "");
+        f.lists.SelectRecord(lpContacts, rec);
+        f.pane.ShowContactDetail(rec, 1);
+        kvtest::TempDir dir;
+        const std::filesystem::path pdf = dir / "gone" / "out.pdf";  // its folder is not there
+        f.pane.ChoosePrinter = [&](QPrinter& printer, QWidget*) {
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(QString::fromStdString(pdf.string()));
+            return true;
+        };
+        ScriptedPrompts prompts(f.host);
+        f.pane.PrintDetailActionExecute();
+        f.pane.PrintActionExecute();
+        QCOMPARE(int(prompts.asked().size()), 2);
+        for (const auto& asked : prompts.asked()) {
+            QCOMPARE(asked.kind, PromptKind::Error);
+            QVERIFY2(asked.text.contains(QString::fromStdString(pdf.string())), qPrintable(asked.text));
+            QVERIFY2(asked.text.contains(QString::fromUtf8("не существует")),
+                     qPrintable(asked.text));
+        }
+        QVERIFY(!std::filesystem::exists(pdf));
     }
 
     void rebuildAfterTheSelectionSettles() {

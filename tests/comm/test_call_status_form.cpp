@@ -12,9 +12,11 @@
 #include "core/dial_string.h"
 #include "core/settings_pool.h"
 #include "platform/shell_open.h"
+#include "phone_texts.h"
 #include "scripted_modem.h"
 #include "support/temp_dir.h"
 #include "ui/ask.h"
+#include "ui/qstr.h"
 
 using namespace kv;
 using kvtest::ModemAnswering;
@@ -231,8 +233,35 @@ private slots:
         form.Controller().Tick();
         QCOMPARE(State(form), QString("Занято."));
         clock.Advance(200);
-        QTRY_COMPARE(modem.Count("ATX4DT555ATW1"), 2);
-        QCOMPARE(modem.Commands(), (QList<QByteArray>{"ATX2X4", "ATX4DT555ATW1", "ATX2X4", "ATX4DT555ATW1"}));
+        QTRY_COMPARE(modem.Count("ATX4DT555"), 2);
+        QCOMPARE(modem.Commands(), (QList<QByteArray>{"ATX2X4", "ATX4DT555", "ATX2X4", "ATX4DT555"}));
+    }
+
+    // Each phone text reaches the modem as its number alone, after the
+    // user's prefix: no word of it becomes a dial modifier, no extension is
+    // glued on.
+    void modemDialsTheNumberAlone_data() {
+        QTest::addColumn<QString>("written");
+        QTest::addColumn<QByteArray>("command");
+        for (const kvtest::PhoneText& p : kvtest::kPhoneTexts)
+            QTest::newRow(p.written) << QString::fromUtf8(p.written) << QByteArray("ATX4DT9,") + p.dialed;
+    }
+    void modemDialsTheNumberAlone() {
+        QFETCH(QString, written);
+        QFETCH(QByteArray, command);
+        ScriptedModem modem(ModemAnswering({}));
+        QVERIFY(modem.ok());
+        DialOptions o;
+        o.UseSystemDialer = kDialModem;
+        o.DialMethod = false;
+        o.PortDevice = modem.SlavePath().toStdString();
+        TTapiStatusForm form(o, MakeDialString("9,", FromQ(written), ""));
+        ShortenModemWaits(form);
+        FakeClock clock;
+        clock.Install(form);
+        form.show();
+        QTRY_COMPARE(modem.Commands().size(), 2);
+        QCOMPARE(modem.Commands(), (QList<QByteArray>{"ATX2X4", command}));
     }
 
     void modemRepliesShowTheirTexts_data() {

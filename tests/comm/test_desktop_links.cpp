@@ -127,12 +127,12 @@ private slots:
 
         DialOptions tel;
         tel.UseSystemDialer = kDialAssisted;
-        dialer.Dial(tel, "", "+7 495 123", "", nullptr, "", "");
+        dialer.Dial(tel, "", "+7 495 123 ext 4", "", nullptr, "", "");
         QTRY_COMPARE(Logged().size(), 2);
 
         QVERIFY(OpenWebLink(shell, histories_, nullptr, "https://example.org/a?b=1&c=%D0%B4"));
         QTRY_COMPARE(Logged().size(), 3);
-        QCOMPARE(Logged(), (QStringList{"callto:9123%3Fx%23y", "tel:+7%20495%20123",
+        QCOMPARE(Logged(), (QStringList{"callto:9123%3Fx%23y", "tel:+7495123",
                                         "https://example.org/a?b=1&c=%D0%B4"}));
     }
 

@@ -14,6 +14,7 @@
 #include "core/action_history.h"
 #include "core/errors.h"
 #include "core/settings_pool.h"
+#include "phone_texts.h"
 #include "platform/shell_open.h"
 #include "support/cp1251.h"
 #include "support/temp_dir.h"
@@ -134,7 +135,7 @@ private slots:
         QTest::addColumn<bool>("opens");
         QTest::addColumn<QString>("link");
         QTest::addColumn<QString>("error");
-        QTest::newRow("dialed") << "+7 495 1" << true << true << "tel:+7%20495%201" << "";
+        QTest::newRow("dialed") << "+7 495 1" << true << true << "tel:+74951" << "";
         QTest::newRow("no handler") << "555" << false << true << ""
                                     << "В системе не установлена стандартная программа набора номера.";
         QTest::newRow("no digit") << "abc" << true << true << "" << "Для набора указан некорректный номер.";
@@ -154,6 +155,23 @@ private slots:
         Dial(Options(kDialAssisted), "", FromQ(number), "", nullptr, "", "");
         QCOMPARE(shell_.calls.empty() ? QString() : shell_.calls[0].target, link);
         QCOMPARE(prompts.asked().empty() ? QString() : prompts.asked()[0].text, error);
+    }
+
+    // The desktop's dialer and an external one get the number of each phone
+    // text alone, as the modem dials it.
+    void telLinkAndPhoneArgumentHoldTheNumberAlone_data() {
+        QTest::addColumn<QString>("written");
+        QTest::addColumn<QString>("dialed");
+        for (const kvtest::PhoneText& p : kvtest::kPhoneTexts)
+            QTest::newRow(p.written) << QString::fromUtf8(p.written) << QString(p.dialed);
+    }
+    void telLinkAndPhoneArgumentHoldTheNumberAlone() {
+        QFETCH(QString, written);
+        QFETCH(QString, dialed);
+        Dial(Options(kDialAssisted), "", FromQ(written), "", nullptr, "", "");
+        QCOMPARE(shell_.calls.size(), size_t(1));
+        QCOMPARE(shell_.calls[0].target, "tel:" + QString(dialed).replace("#", "%23"));
+        QCOMPARE(ExternalDialerArguments("-n %PHONE%", written, "", ""), (QStringList{"-n", dialed}));
     }
 
     void unknownMessageCode() {
@@ -181,7 +199,7 @@ private slots:
         QVERIFY(!dialer_->Busy());
         QCOMPARE(beeps_, 1);
         QCOMPARE(seen.UseSystemDialer, int(kDialModem));
-        QCOMPARE(log.dialString, std::string("9,555AT1#"));
+        QCOMPARE(log.dialString, std::string("9,555#"));
         QCOMPARE(log.number, std::string("555\r\nAT&F;1"));
         QCOMPARE(log.contact, W("Петров"));
         QCOMPARE(log.description, W("(нет)"));

@@ -141,6 +141,30 @@ TEST(LdifImport, OwnExportBringsTheGroupsBackBelowTheImportsGroup) {
     }
 }
 
+// A group path from another program may hold empty parts: they make no
+// unnamed groups, and a value of separators alone makes no subgroup.
+TEST(LdifImport, EmptyPartsOfAGroupPathAreDropped) {
+    const struct {
+        const char* value;
+        const char* wanted;
+    } cases[] = {
+        {"a\\", "G\\a"},
+        {"\\a", "G\\a"},
+        {"x\\\\y", "G\\x\\y"},
+        {"\\x\\ \\y\\", "G\\x\\y"},
+        {"\\", "G"},
+        {"\\\\", "G"},
+        {" ", "G"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        TAddressList contacts;
+        const auto got = Import(std::string(kPerson) + "xVEZRecordGroup: " + c.value + "\r\n", contacts, 1);
+        ASSERT_EQ(got.size(), 1u);
+        EXPECT_EQ(got[0]->group, c.wanted);
+    }
+}
+
 // A picture number must index one of the 16 pictures; a display style is any
 // 16-bit number (colour in the low byte, font effect in the high one), as our
 // own export writes it.
