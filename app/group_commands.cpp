@@ -24,6 +24,11 @@ public:
         Commands().Bind(Feature::Groups, Cmd::ShowHideTicker, [this] { ShowHideTicker(); });
         (*this)[Cmd::EmptyGroupItem]->setVisible(false);
 
+        // The renamed node stays selected, so its list is not filled again:
+        // the rows it shows are told that their group changed.
+        QObject::connect(&tree, &GroupTree::recordGroupsRenamed, &tree, [this](TGroupKind kind) {
+            if (RecordListView* view = w_.Lists().View(static_cast<int>(kind))) view->ListModel()->RecordsChanged();
+        });
         tree.setContextMenuPolicy(Qt::CustomContextMenu);
         QObject::connect(&tree, &QWidget::customContextMenuRequested, &tree, [this](const QPoint& pos) {
             PreparePopup();

@@ -563,7 +563,7 @@ bool GroupTree::RenameNode(const QModelIndex& node, const QString& newText) {
     item->setText(ToQ(label));
     item->setData(QByteArray::fromStdString(label), kTextRole);
     const std::string newPath = NodePath(item->index());
-    RenameGroupPaths(lists_, *kind, oldPath, newPath);
+    if (RenameGroupPaths(lists_, *kind, oldPath, newPath) > 0) emit recordGroupsRenamed(*kind);
     // Keep the stored list in step, or a rebuild would bring the old name
     // back as an empty group.
     Groups_stg = GetGroupsText();

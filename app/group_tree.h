@@ -162,6 +162,9 @@ signals:
     void dataModified();
     // The tree was rebuilt or groups were added, renamed or deleted.
     void groupsChanged();
+    // A rename rewrote the group of records of that kind: a list showing
+    // them shows their old group until told.
+    void recordGroupsRenamed(TGroupKind kind);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

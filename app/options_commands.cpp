@@ -3,6 +3,7 @@
 // the window load them, and on OK takes them back from every page, makes
 // what changed act at once and saves the settings.
 #include <QAction>
+#include <QItemSelectionModel>
 #include <QTimer>
 #include <QToolBar>
 
@@ -135,13 +136,19 @@ private:
 
         if (after.visibleFields != before.visibleFields) {
             // An empty set comes back as the default one.
+            // New columns are no new records: the user's selection and
+            // current row come back once the list is shown again.
+            RecordLists& lists = w_.Lists();
+            const std::vector<TAbstractRecord*> selected = lists.SelectedRecords(lpContacts);
+            const TAbstractRecord* current = lists.FocusedRecord(lpContacts);
             settings_.ColumnSet().LoadFromString(after.visibleFields);
-            w_.Lists().SetFieldSet(&settings_.ColumnSet());
+            lists.SetFieldSet(&settings_.ColumnSet());
             if (w_.TreeBuilt()) {
                 const QModelIndex node = w_.Tree().SelectedNode();
                 w_.Tree().SelectNode(QModelIndex());
                 w_.Tree().SelectNode(node);
             }
+            RestoreSelection(*lists.ContactsView(), selected, current);
         }
 
         o = s;
@@ -152,6 +159,19 @@ private:
         settings_.ApplyDetailSettings();
         w_.UpdateCommands();
         settings_.SaveOptions();
+    }
+
+    static void RestoreSelection(RecordListView& view, const std::vector<TAbstractRecord*>& selected,
+                                 const TAbstractRecord* current) {
+        const RecordListModel* model = view.ListModel();
+        QItemSelectionModel* selection = view.selectionModel();
+        QItemSelection rows;
+        for (const TAbstractRecord* r : selected)
+            if (const int row = model->RowOf(r); row >= 0)
+                rows.select(model->index(row, 0), model->index(row, model->columnCount() - 1));
+        if (const int row = current ? model->RowOf(current) : -1; row >= 0)
+            selection->setCurrentIndex(model->index(row, 0), QItemSelectionModel::NoUpdate);
+        selection->select(rows, QItemSelectionModel::ClearAndSelect);
     }
 
     // The guard keeps a hash of the password, never the password; a guard

@@ -350,13 +350,16 @@ TDateTime TReminderRecord::NextOccurrence() const {
     return result;
 }
 
+bool TReminderRecord::DueInMinuteOf(TDateTime now) const {
+    if (paused) return false;
+    if (IsKnownKind(recurring) && MinuteOfDay(now) == MinuteOfDay(modification) && IsDueOnDay(DateOf(now)))
+        return true;
+    return snooze_time != 0 && action == kShowMessage && MinuteOfDay(now) == MinuteOfDay(snooze_time);
+}
+
 bool TReminderRecord::CheckDueNow(ITaskEffects& effects, TDateTime now) {
     if (paused) return false;
-    bool due = IsKnownKind(recurring) && MinuteOfDay(now) == MinuteOfDay(modification) &&
-               IsDueOnDay(DateOf(now));
-    if (snooze_time != 0 && action == kShowMessage && MinuteOfDay(now) == MinuteOfDay(snooze_time))
-        due = true;
-    if (!due) {
+    if (!DueInMinuteOf(now)) {
         fired = false;
         return false;
     }
@@ -365,6 +368,14 @@ bool TReminderRecord::CheckDueNow(ITaskEffects& effects, TDateTime now) {
         FireReminder(effects, kTriggerTimer, now);
     }
     return true;
+}
+
+bool TReminderRecord::RunMissed(ITaskEffects& effects, TDateTime now) {
+    if (DueInMinuteOf(now)) {
+        if (fired) return false;
+        fired = true;
+    }
+    return FireReminder(effects, kTriggerUser, now);
 }
 
 bool TReminderRecord::WasDueBetween(TDateTime from, TDateTime to) const {

@@ -73,6 +73,11 @@ public:
     // the clock and the time zone are not cheap to ask a hundred thousand
     // times); fires the task once per minute through `effects`.
     bool CheckDueNow(ITaskEffects& effects, TDateTime now);
+    // The user's run of a task listed as missed.  When the task is also due
+    // in the minute of `now`, that one run serves both: a task the timer has
+    // already run this minute is not run again (false), and once run here
+    // the timer leaves it for the rest of the minute.
+    bool RunMissed(ITaskEffects& effects, TDateTime now);
     // Whether an occurrence fell strictly between the two moments.
     bool WasDueBetween(TDateTime from, TDateTime to) const;
     // Carries the task out through `effects`; false when the program could
@@ -87,6 +92,10 @@ public:
     std::string GetSummaryLine() const;
     int GetStateImageIndex() const;
     std::string GetSoundFileText() const;
+
+private:
+    // The timer's test: due in the minute of `now` (snoozing included).
+    bool DueInMinuteOf(TDateTime now) const;
 };
 
 // Leap-year day numbering: days as in 2004, so 29 February is always 60.

@@ -70,16 +70,17 @@ TAddEditDateDialog::TAddEditDateDialog(StringList* history, QWidget* parent)
     buttons->addWidget(OKBtn);
     buttons->addWidget(CancelBtn);
     auto* layout = new QGridLayout(this);
-    layout->addWidget(Label1, 0, 0);
+    // The caption stands by the date's edit, above the field's red line.
+    Label1->setFixedHeight(EditDateTime->sizeHint().height());
+    layout->addWidget(Label1, 0, 0, Qt::AlignTop);
     layout->addWidget(DateBox, 0, 1);
-    layout->addWidget(DateErrorLabel, 1, 1);
-    layout->addWidget(Label2, 2, 0);
-    layout->addWidget(EditDesc, 2, 1);
-    layout->addWidget(Label4, 3, 0);
-    layout->addWidget(RemindOptionCombo, 3, 1);
-    layout->addWidget(Label3, 4, 0);
-    layout->addLayout(days, 4, 1);
-    layout->addLayout(buttons, 5, 0, 1, 2);
+    layout->addWidget(Label2, 1, 0);
+    layout->addWidget(EditDesc, 1, 1);
+    layout->addWidget(Label4, 2, 0);
+    layout->addWidget(RemindOptionCombo, 2, 1);
+    layout->addWidget(Label3, 3, 0);
+    layout->addLayout(days, 3, 1);
+    layout->addLayout(buttons, 4, 0, 1, 2);
     resize(380, 170);
 
     if (history_)

@@ -134,7 +134,7 @@ void TLostTasksForm::RunNext() {
     runQueue_.erase(runQueue_.begin());
     // The main window may have removed the task in the meantime.
     if (TReminderRecord* task = host_.FindTask(key))
-        task->FireReminder(host_.TaskEffects(), kTriggerUser, Now());
+        task->RunMissed(host_.TaskEffects(), Now());
     if (!runQueue_.empty()) RunTimer->start(kRunPauseMs);
     else UpdateCommands();
 }

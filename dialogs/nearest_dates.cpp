@@ -83,18 +83,22 @@ TNearestDatesForm::TNearestDatesForm(IListWindowHost& host, QWidget* owner, bool
     infoPolicy.setRetainSizeWhenHidden(true);
     InfoLabel->setSizePolicy(infoPolicy);
     InfoLabel->hide();
+    // The row of the date's edit is the top of the panel: the field's red
+    // line below it has the room under the buttons.
+    const int height = DateTimePicker->Edit()->sizeHint().height();
+    for (QWidget* w : {static_cast<QWidget*>(Day_SpeedButton), static_cast<QWidget*>(Week_SpeedButton),
+                       static_cast<QWidget*>(Month_SpeedButton), static_cast<QWidget*>(PSpeedButton),
+                       static_cast<QWidget*>(NSpeedButton), static_cast<QWidget*>(DtPickerLabel),
+                       static_cast<QWidget*>(InfoLabel)})
+        w->setFixedHeight(height);
     auto* panel = new QHBoxLayout(ChangeDatePanel);
     panel->setContentsMargins(0, 0, 0, 0);
     for (QWidget* w : {static_cast<QWidget*>(Day_SpeedButton), static_cast<QWidget*>(Week_SpeedButton),
                        static_cast<QWidget*>(Month_SpeedButton), static_cast<QWidget*>(PSpeedButton),
                        static_cast<QWidget*>(NSpeedButton), static_cast<QWidget*>(DtPickerLabel),
                        static_cast<QWidget*>(DateTimePicker)})
-        panel->addWidget(w);
-    panel->addWidget(InfoLabel, 1);
-    const int height = DateTimePicker->sizeHint().height();
-    for (QAbstractButton* b :
-         {Day_SpeedButton, Week_SpeedButton, Month_SpeedButton, PSpeedButton, NSpeedButton})
-        b->setFixedHeight(height);
+        panel->addWidget(w, 0, Qt::AlignTop);
+    panel->addWidget(InfoLabel, 1, Qt::AlignTop);
     ChangeDatePanel->setVisible(interactive);
 
     NoDataLabel = new QLabel(this);
@@ -128,9 +132,7 @@ TNearestDatesForm::TNearestDatesForm(IListWindowHost& host, QWidget* owner, bool
     buttons->addWidget(CloseBtn);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(ChangeDatePanel);
-    layout->addWidget(DateTimePicker->ProblemLabel());
-    // With no events it takes the list's room, so the date and the line
-    // under it stay together at the top.
+    // With no events it takes the list's room, so the date stays at the top.
     layout->addWidget(NoDataLabel, 1);
     layout->addWidget(EventsListView, 1);
     layout->addLayout(buttons);

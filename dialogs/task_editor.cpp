@@ -15,6 +15,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -128,6 +129,9 @@ void TAddEditRemindDialog::BuildControls() {
     TimeMaskEdit->setObjectName("TimeMaskEdit");
     TimeMaskEdit->setInputMask("00:00;_");
     TimeMaskEdit->installEventFilter(this);
+    // The whole time in sight however narrow the window.
+    TimeMaskEdit->setMinimumWidth(TimeMaskEdit->fontMetrics().horizontalAdvance(QStringLiteral("00:000")) +
+                                  2 * TimeMaskEdit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth) + 8);
     TimeUpDown = new QWidget(this);
     TimeUpBtn = new QToolButton(TimeUpDown);
     TimeUpBtn->setArrowType(Qt::UpArrow);
@@ -219,10 +223,14 @@ void TAddEditRemindDialog::BuildControls() {
     CancelBtn->setObjectName("CancelBtn");
 
     // Layout.
+    // The date field's edit row is the schedule's row: its red line has
+    // the room under the others, whose pages keep the height of one row.
+    for (QPushButton* b : {WDayList, MDayList, YDayListBtn})
+        b->setMaximumHeight(DateTimePicker1->Edit()->sizeHint().height());
     auto* schedule = new QHBoxLayout;
-    schedule->addWidget(WeeklyCombo, 1);
-    schedule->addWidget(TimeMaskEdit);
-    schedule->addWidget(TimeUpDown);
+    schedule->addWidget(WeeklyCombo, 1, Qt::AlignTop);
+    schedule->addWidget(TimeMaskEdit, 0, Qt::AlignTop);
+    schedule->addWidget(TimeUpDown, 0, Qt::AlignTop);
     schedule->addWidget(OptionsNotebook, 1);
     auto* sound = new QHBoxLayout;
     sound->addWidget(WavNameEdit, 1);
@@ -241,7 +249,6 @@ void TAddEditRemindDialog::BuildControls() {
     timeLabel->setObjectName("TimeLabel");
     timeLabel->setBuddy(TimeMaskEdit);
     form->addRow(timeLabel, schedule);
-    form->addRow(static_cast<QWidget*>(nullptr), DateTimePicker1->ProblemLabel());
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addWidget(ActionTypeCombo);

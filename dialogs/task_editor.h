@@ -77,7 +77,7 @@ public:
     QToolButton* TimeUpBtn;
     QToolButton* TimeDownBtn;
     QStackedWidget* OptionsNotebook;
-    DateField* DateTimePicker1;  // its red line under the schedule row
+    DateField* DateTimePicker1;  // the date of a one-time task
     QPushButton* WDayList;
     QPushButton* MDayList;
     QPushButton* YDayListBtn;

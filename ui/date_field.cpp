@@ -8,6 +8,8 @@
 #include <QMouseEvent>
 #include <QStyle>
 #include <QToolButton>
+#include <QVBoxLayout>
+#include <algorithm>
 
 #include "core/date_entry.h"
 #include "ui/msgbox.h"
@@ -20,6 +22,15 @@ QDate ToQDate(TDateTime date) {
     int y = 0, m = 0, d = 0;
     DecodeDate(date, y, m, d);
     return QDate(y, m, d);
+}
+
+// What the line may say is a date of ten characters, digits or blanks, in
+// one of a few sentences: the widest of those.
+int LongestProblemWidth(const QFontMetrics& metrics) {
+    int widest = 0;
+    for (const char* shown : {"00.00.0000", "__.__.___0", "__.__.____"})
+        widest = std::max(widest, metrics.horizontalAdvance(ToQ(DateEntryProblem(shown, true))));
+    return widest + metrics.averageCharWidth();
 }
 }  // namespace
 
@@ -37,21 +48,32 @@ DateField::DateField(QWidget* parent) : QWidget(parent) {
     pick_->setFocusPolicy(Qt::NoFocus);
     problem_ = new QLabel(this);
     problem_->setObjectName("DateProblemLabel");
-    problem_->setWordWrap(true);
+    problem_->setTextFormat(Qt::PlainText);
     QPalette warning = problem_->palette();
     warning.setColor(QPalette::WindowText, Qt::red);
     problem_->setPalette(warning);
+    // One line, its room kept while it is hidden.
+    QSizePolicy line(QSizePolicy::Minimum, QSizePolicy::Fixed);
+    line.setRetainSizeWhenHidden(true);
+    problem_->setSizePolicy(line);
+    problem_->setFixedHeight(problem_->fontMetrics().height());
+    problem_->setMinimumWidth(LongestProblemWidth(problem_->fontMetrics()));
     problem_->hide();
 
     // Wide enough for the whole date in any font, not wider.
     edit_->setMinimumWidth(edit_->fontMetrics().horizontalAdvance(QStringLiteral("00.00.00000")) +
                            2 * edit_->style()->pixelMetric(QStyle::PM_DefaultFrameWidth) + 8);
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 0, 0, 0);
+    auto* row = new QHBoxLayout;
     row->setSpacing(2);
     row->addWidget(edit_);
     row->addWidget(pick_);
     row->addStretch();
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(1);
+    column->addLayout(row);
+    column->addWidget(problem_);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 
     connect(edit_, &QLineEdit::textEdited, this, &DateField::TextEdited);
     connect(pick_, &QToolButton::clicked, this, &DateField::ShowCalendar);
@@ -64,8 +86,6 @@ DateField::~DateField() {
     edit_->removeEventFilter(this);
     edit_->disconnect(this);
 }
-
-QLabel* DateField::ProblemLabel() const { return problem_; }
 
 void DateField::SetDate(TDateTime date) {
     edit_->setText(ToQ(FormatDateTime(kShortDateFormat, date)));
@@ -86,20 +106,9 @@ bool DateField::Confirm() {
 }
 
 void DateField::CheckText(bool leaving) {
-    if (!problem_) return;
     const std::string problem = DateEntryProblem(FromQ(ShownText()), leaving);
     problem_->setText(ToQ(problem));
-    problem_->setVisible(!problem.empty() && isVisible());
-}
-
-void DateField::showEvent(QShowEvent* event) {
-    QWidget::showEvent(event);
-    if (problem_) problem_->setVisible(!problem_->text().isEmpty());
-}
-
-void DateField::hideEvent(QHideEvent* event) {
-    QWidget::hideEvent(event);
-    if (problem_) problem_->hide();
+    problem_->setVisible(!problem.empty());
 }
 
 void DateField::TextEdited() {

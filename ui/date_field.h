@@ -1,11 +1,16 @@
 #pragma once
 // The one field in which the user types a date: "dd.mm.yyyy" under a mask,
 // a button (and F4 or Alt+Down) that drops a calendar down, and a red line
-// that says why the text is no date.  What was typed is kept as it is, an
-// impossible day included, for the user to correct; nothing is turned into
-// a neighbouring date behind the user's back.  The reading of the text is
-// core/date_entry.h.
-#include <QPointer>
+// under them that says why the text is no date.  What was typed is kept as
+// it is, an impossible day included, for the user to correct; nothing is
+// turned into a neighbouring date behind the user's back.  The reading of
+// the text is core/date_entry.h.
+//
+// The field keeps the room of its line whether the line shows or not, and
+// is wide enough for the longest thing the line says: the line coming and
+// going moves nothing around the field and covers nothing.  A window lays
+// the field out as one widget whose edit row is at its top, so neighbours
+// on that row go to the top of their cell.
 #include <QWidget>
 
 #include "core/datetime.h"
@@ -35,8 +40,8 @@ public:
 
     QLineEdit* Edit() const { return edit_; }
     QToolButton* PickButton() const { return pick_; }
-    // The red line; the window places it (under the field, as room allows).
-    QLabel* ProblemLabel() const;
+    // The red line under the edit.
+    QLabel* ProblemLabel() const { return problem_; }
 
 signals:
     // The user typed or picked a text that is a date.
@@ -44,10 +49,6 @@ signals:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
-    // The line shows only while the field does (a page of the window may
-    // hide the field).
-    void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
 
 private:
     // `leaving`: a text still being typed counts once the field is left.
@@ -58,8 +59,7 @@ private:
 
     QLineEdit* edit_;
     QToolButton* pick_;
-    // Placed by the window, so it may go before the field does.
-    QPointer<QLabel> problem_;
+    QLabel* problem_;
     QCalendarWidget* calendar_ = nullptr;
 };
 

@@ -14,6 +14,7 @@
 #include "app/main_data.h"
 #include "app/main_window.h"
 #include "app/record_lists.h"
+#include "core/contact_fields.h"
 #include "core/datafile.h"
 #include "core/record_id.h"
 #include "core/reminder.h"
@@ -198,6 +199,7 @@ private slots:
     void goToCurrentRecordGroupShowsOnlyOverMixedLists();
     void associationMessageGoesToTheRecordOrSaysItIsGone();
     void movingAGroupByThePickerRewritesItsBranchAndIsSaved();
+    void renamedGroupShowsInTheListAtOnce();
     void movingAGroupBesideASameNamedGroupChangesNothing();
     void movingAnEmptyGroupKeepsIt();
     void movingRecordsByThePicker();
@@ -333,6 +335,35 @@ void MovesTest::movingAGroupByThePickerRewritesItsBranchAndIsSaved() {
     AnswerPicker(std::nullopt);
     win.Run(Cmd::MoveGroupAction);
     QCOMPARE(win.GroupOf("Gleb"), std::string("Work2"));
+}
+
+// The renamed node stays selected, so its list is not filled again: its
+// group column must follow anyway.
+void MovesTest::renamedGroupShowsInTheListAtOnce() {
+    TContactFieldsSet columns;
+    columns.Add(TContactField(TContactField::kName));
+    columns.Add(TContactField(TContactField::kGroup));
+    Window win;
+    QVERIFY(win.w);
+    win.Lists().SetFieldSet(&columns);
+    win.Show(TGroupKind::Contacts, "Work");
+    RecordListModel* model = win.Lists().ContactModel();
+    QCOMPARE(model->rowCount(), 2);
+    QSignalSpy told(model, &QAbstractItemModel::dataChanged);
+    QVERIFY(win.Tree().RenameNode(win.Tree().SelectedNode(), "Job"));
+    QCOMPARE(win.Tree().NodePath(win.Tree().SelectedNode()), std::string("Job"));
+    for (int row = 0; row < model->rowCount(); ++row)
+        QCOMPARE(model->data(model->index(row, 1), Qt::DisplayRole).toString(), QString("Job"));
+    // Every row's group cell is among what the view was told changed.
+    QVERIFY(!told.isEmpty());
+    for (int row = 0; row < model->rowCount(); ++row) {
+        bool covered = false;
+        for (const QList<QVariant>& args : told) {
+            const auto from = args[0].value<QModelIndex>(), to = args[1].value<QModelIndex>();
+            covered = covered || (from.row() <= row && row <= to.row() && from.column() <= 1 && 1 <= to.column());
+        }
+        QVERIFY2(covered, qPrintable(QString::number(row)));
+    }
 }
 
 void MovesTest::movingAGroupBesideASameNamedGroupChangesNothing() {

@@ -468,6 +468,36 @@ private slots:
         QVERIFY(r.w->DataModified());
     }
 
+    // A new column set keeps which contacts are selected and which one is
+    // current (here the current one is not among the selected).
+    void columnChangeKeepsTheSelection() {
+        Run r;
+        QVERIFY(r.ok);
+        r.w->Tree().SelectNode(r.w->Tree().ContactsRoot());
+        RecordLists& lists = r.w->Lists();
+        RecordListView* view = lists.ContactsView();
+        QCOMPARE(view->model()->rowCount(), 2);
+        QItemSelectionModel* selection = view->selectionModel();
+        selection->setCurrentIndex(view->model()->index(1, 0), QItemSelectionModel::ClearAndSelect |
+                                                                  QItemSelectionModel::Rows);
+        selection->setCurrentIndex(view->model()->index(0, 0), QItemSelectionModel::NoUpdate);
+        const std::vector<TAbstractRecord*> selected = lists.SelectedRecords(lpContacts);
+        const TAbstractRecord* current = lists.FocusedRecord(lpContacts);
+        QCOMPARE(int(selected.size()), 1);
+        QVERIFY(current && current != selected[0]);
+        const int columns = view->model()->columnCount();
+
+        RunOptions(*r.w, [](OptionsAccess& d) {
+            d.AvailFListBoxListBox->setCurrentRow(0);
+            d.AddFieldSpeedButton->click();
+        });
+        QCOMPARE(view->model()->columnCount(), columns + 1);
+        QCOMPARE(lists.SelectedRecords(lpContacts), selected);
+        QCOMPARE(lists.FocusedRecord(lpContacts), current);
+        // Whole rows, as a click selects them.
+        QVERIFY(selection->isRowSelected(view->ListModel()->RowOf(selected[0]), QModelIndex()));
+    }
+
     void removingEveryColumnGivesTheDefaultSet() {
         Run r;
         auto columns = [&r] { return GetValue(r.w->DataFileSettings(), "AdditionFields"); };

@@ -3,6 +3,7 @@
 // pop-up's requests back to the window, the automatic save, the day change
 // and the checks of the start.
 #include <optional>
+#include <sstream>
 #include <QLabel>
 #include <QMenu>
 #include <cerrno>
@@ -164,6 +165,8 @@ private slots:
     void afterStartCheck_data();
     void afterStartCheck();
     void builtInWindowsShowTheChecks();
+    void taskMissedAtTheStartRunsOnce_data();
+    void taskMissedAtTheStartRunsOnce();
     void popUpLeavesTheWindowAloneWhileAddingFromTheTray();
 };
 
@@ -580,6 +583,75 @@ void TimersTest::builtInWindowsShowTheChecks() {
     check->trigger();
     QVERIFY(navigator);
     QVERIFY(!NearestDatesWindow());
+    w.FormDestroy();
+    IniPool().Clear();
+}
+
+// A program task due in the minute of the start is listed as missed and is
+// due for the timer as well: run from the list or by the timer, it runs once
+// for that minute.  A run from the list in a later minute is a run of its own.
+void TimersTest::taskMissedAtTheStartRunsOnce_data() {
+    QTest::addColumn<QStringList>("steps");  // "run", or "tick hh:mm:ss"
+    QTest::addColumn<QStringList>("runs");   // the log's kinds of run, in order
+    QTest::newRow("from the list, then the timer")
+        << QStringList{"run", "tick 10:00:30", "tick 10:00:50"} << QStringList{"MAN"};
+    QTest::newRow("the timer, then from the list")
+        << QStringList{"tick 10:00:30", "run", "tick 10:00:50"} << QStringList{"TMR"};
+    QTest::newRow("the timer, then from the list a minute on")
+        << QStringList{"tick 10:00:30", "tick 10:01:10", "run"} << QStringList{"TMR", "MAN"};
+    QTest::newRow("from the list, then the next day's time")
+        << QStringList{"run", "tick 10:01:00", "tick 10:00:00+1"} << QStringList{"MAN", "TMR"};
+}
+
+void TimersTest::taskMissedAtTheStartRunsOnce() {
+    QFETCH(QStringList, steps);
+    QFETCH(QStringList, runs);
+    SetClockOverride(At(2026, 12, 12, 10, 0, 20));
+    TempDir dir;
+    DataFileContents c;
+    c.settings = {"LastSaveDateTime=11.12.2026 18:00:00"};
+    auto task = Task("/bin/true", 10, 0);
+    task->action = kRunProgram;
+    c.tasks.Add(std::move(task));
+    bool backup = false;
+    SaveDataFile(dir.path(), kDefaultDataFileKey, c, backup);
+    FakeSoundPlayer player;
+    TMainZtForm w(dir.path(), CreateMainData());
+    w.Hooks().soundPlayer = &player;
+    w.Hooks().checkDates = [](bool) { return true; };
+    IniStore(GetIniFileName()).WriteString("MainWindow", "LogTasksExecution", "1");
+    SetTaskLogFolder(dir.path());
+    QVERIFY(w.FormCreate());
+
+    bool listed = false;
+    QTimer::singleShot(0, [&] {
+        TLostTasksForm* form = nullptr;
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (auto* f = qobject_cast<TLostTasksForm*>(top); f && f->isVisible()) form = f;
+        if (!form) return;
+        listed = form->TasksListView->topLevelItemCount() == 1;
+        auto* timer = w.findChild<QTimer*>("timerCheckReminderRecord");
+        for (const QString& step : steps) {
+            if (step == "run") {
+                form->TasksListView->topLevelItem(0)->setSelected(true);
+                form->RunTaskNowItemClick();
+                continue;
+            }
+            const QStringList at = step.mid(5).split('+');
+            const QTime time = QTime::fromString(at[0], "hh:mm:ss");
+            SetClockOverride(At(2026, 12, 12 + at.value(1, "0").toInt(), time.hour(), time.minute(), time.second()));
+            QTimerEvent tick(timer->timerId());
+            QCoreApplication::sendEvent(timer, &tick);
+        }
+        form->reject();
+    });
+    w.SendMessage(MainMsg::StartupChecks);
+    QVERIFY(listed);
+    QStringList logged;
+    std::istringstream lines(TaskLog(dir.path()));
+    for (std::string line; std::getline(lines, line);)
+        if (const size_t at = line.find("EXEC ("); at != std::string::npos) logged << QString::fromStdString(line.substr(at + 6, 3));
+    QCOMPARE(logged, runs);
     w.FormDestroy();
     IniPool().Clear();
 }
