@@ -154,9 +154,10 @@ public:
     // Resolves a link at `target` (unless followLink is false: the link
     // itself is then replaced) and creates the temporary file.
     explicit DurableFileWriter(const std::filesystem::path& target, bool followLink = true);
-    // A write to a place the user chose: a link in a folder others may
-    // write to is followed only when the user owns it (else EFileError with
-    // EACCES), and a file of the user's that is replaced keeps its mode.
+    // A write to a place the user chose: failures are raised in the user's
+    // words, what killed writes left beside the target is swept first, and a
+    // file of the user's that is replaced keeps its mode.  (A link that
+    // another user could have planted is refused by both, with EACCES.)
     DurableFileWriter(const std::filesystem::path& target, UserChosenPlace);
     ~DurableFileWriter() override;
     DurableFileWriter(const DurableFileWriter&) = delete;
