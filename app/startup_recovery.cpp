@@ -5,27 +5,19 @@
 
 namespace kv {
 
-namespace {
-// Thrown past the recovery, which would otherwise act on the answer of a
-// question closed unanswered ("No" puts the backup copy back).
-struct Withdrawn {};
-}  // namespace
-
 FailedLoadChoice AnswerFailedLoad(QWidget* owner, const std::filesystem::path& folder,
                                   const std::function<bool()>& withdrawn) {
     const RecoveryPrompts prompts{[owner, &withdrawn](const std::string& q) {
-                                      const bool yes = ConfirmYesNo(owner, q);
-                                      if (withdrawn()) throw Withdrawn{};
-                                      return yes;
+                                      const YesNoAnswer answer = AnswerYesNo(owner, q);
+                                      // Told to end while asking: that closed it.
+                                      if (answer == YesNoAnswer::Unanswered || withdrawn())
+                                          return FailedLoadAnswer::Unanswered;
+                                      return answer == YesNoAnswer::Yes ? FailedLoadAnswer::Yes : FailedLoadAnswer::No;
                                   },
                                   [owner](const std::string& t) { ShowInfo(owner, t); },
                                   [owner](const std::string& t) { ShowError(owner, t); }};
-    try {
-        const RecoveryOutcome outcome = RecoverFromFailedLoad(folder, prompts);
-        return outcome == RecoveryOutcome::StartEmpty ? FailedLoadChoice::StartEmpty : FailedLoadChoice::End;
-    } catch (const Withdrawn&) {
-        return FailedLoadChoice::End;
-    }
+    const RecoveryOutcome outcome = RecoverFromFailedLoad(folder, prompts);
+    return outcome == RecoveryOutcome::StartEmpty ? FailedLoadChoice::StartEmpty : FailedLoadChoice::End;
 }
 
 }  // namespace kv

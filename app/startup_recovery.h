@@ -9,13 +9,13 @@ namespace kv {
 
 enum class FailedLoadChoice {
     StartEmpty,  // the user chose to go on with empty data
-    End,         // the program ends; the backup copy was put back if there was one
+    End,         // the program ends; the backup copy was put back if the user chose so
 };
 
 // The window's side of the recovery in core/data_recovery.h: its questions
-// and messages go to the user as boxes over `owner`.  Once `withdrawn` says
-// so (the program was told to end while the question was open, which closed
-// it unanswered) nothing is done about the answer: End.
+// and messages go to the user as boxes over `owner`.  A question closed
+// unanswered, as when `withdrawn` says so (the program was told to end while
+// it was open), changes nothing: End.
 FailedLoadChoice AnswerFailedLoad(QWidget* owner, const std::filesystem::path& folder,
                                   const std::function<bool()>& withdrawn);
 

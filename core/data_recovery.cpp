@@ -2,7 +2,9 @@
 
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "core/datafile.h"
 #include "core/datetime.h"
@@ -44,13 +46,34 @@ fs::path KeptBefore(const fs::path& folder, const fs::path& data, const struct s
 DamagedFileAside KeepDamagedFileAside(const fs::path& folder) {
     DamagedFileAside result;
     const fs::path data = folder / kDataFileName;
-    struct stat st {};
-    if (::stat(data.c_str(), &st) != 0) {
-        result.kept = errno == ENOENT;
-        if (!result.kept) result.error = EFileError("Cannot read", data, errno).what();
+    const auto unreadable = [&](int error) {
+        return Format(LoadStr(Str::ImpCannotRead), {Utf8ToCp1251(data.string()), SystemErrorText(error)});
+    };
+    const auto failed = [&](const std::string& error) {
+        result.error = error;
+        LogDebug("RECOVERY: damaged file not kept aside: " + result.error);
         return result;
+    };
+    // Found by the rule every write in the data folder keeps: a link that
+    // another user could have planted there is not followed, so no file of
+    // the user's elsewhere is made private or given a second name here.
+    FoundFile found;
+    try {
+        found = FindOwnFile(data);
+    } catch (const EFileError& e) {
+        if (e.Error() == ENOENT && !e.InUserWords()) return {true, {}, {}};  // a link to nothing
+        return failed(FileNotWrittenText(e));
     }
-    if (fs::path before = KeptBefore(folder, data, st); !before.empty()) {
+    FileHandle file(
+        ::openat(found.folder.Get(), found.leaf.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    struct stat st {};
+    if (!file.Valid() || ::fstat(file.Get(), &st) != 0) {
+        if (errno == ENOENT) return {true, {}, {}};  // nothing to keep
+        return failed(unreadable(errno));
+    }
+    if (!S_ISREG(st.st_mode)) return failed(unreadable(S_ISDIR(st.st_mode) ? EISDIR : EINVAL));
+    const fs::path real = found.Path();
+    if (fs::path before = KeptBefore(folder, real, st); !before.empty()) {
         result.kept = true;
         result.file = before;
         return result;
@@ -62,26 +85,21 @@ DamagedFileAside KeepDamagedFileAside(const fs::path& folder) {
         aside = folder / (kDamagedFilePrefix + stamp + "-" + std::to_string(n));
 
     // The link shares the file's mode: the file becomes private first, so the
-    // copy kept aside never is readable by others.  Where the data file is a
-    // link, the link is made to the file it names.
-    std::error_code canon;
-    const fs::path real = fs::canonical(data, canon);
-    ::chmod(real.c_str(), 0600);
-    int err = fsop::Link(canon ? data : real, aside);
-    if (err == 0) {
+    // copy kept aside never is readable by others.
+    ::fchmod(file.Get(), 0600);
+    if (fsop::Link(real, aside) == 0) {
         result.kept = true;
         result.file = aside;
         return result;
     }
     // No links here (another file system, or one without them): a copy.
     try {
-        CopyWholeFile(data, aside);
+        CopyWholeFile(real, aside);
         result.kept = true;
         result.file = aside;
     } catch (const EFileError& e) {
-        result.error = e.what();
+        return failed(FileNotWrittenText(e));
     }
-    if (!result.kept) LogDebug("RECOVERY: damaged file not kept aside: " + result.error);
     return result;
 }
 
@@ -90,25 +108,37 @@ bool RestoreBackupCopy(const fs::path& folder, std::string* error) {
         CopyWholeFile(folder / kBackupFileName, folder / kDataFileName);
         return true;
     } catch (const EFileError& e) {
-        if (error) *error = e.what();
+        LogDebug(std::string("RECOVERY: backup copy not put back: ") + e.what());
+        // Only a refused link is worth the user's reading: it tells what to
+        // look at in the folder.  Other reasons are in the debug log.
+        if (error) *error = e.InUserWords() ? e.what() : "";
         return false;
     }
 }
 
 RecoveryOutcome RecoverFromFailedLoad(const fs::path& folder, const RecoveryPrompts& prompts) {
-    const DamagedFileAside aside = KeepDamagedFileAside(folder);
-    if (prompts.confirmYesNo(LoadStr(Str::StartLoadFailedQuestion))) {
-        if (aside.kept) return RecoveryOutcome::StartEmpty;
-        // An empty data set would be saved over the only copy of those bytes.
-        prompts.error(Format(LoadStr(Str::StartDamagedNotKeptAside), {aside.error}));
+    const FailedLoadAnswer answer = prompts.askYesNo(LoadStr(Str::StartLoadFailedQuestion));
+    if (answer == FailedLoadAnswer::Unanswered) {
+        // Neither choice was made, so neither file is touched.
+        LogDebug("RECOVERY: the question was closed unanswered; the data file and its backup copy are left as they are");
         return RecoveryOutcome::Terminate;
+    }
+    const DamagedFileAside aside = KeepDamagedFileAside(folder);
+    if (answer == FailedLoadAnswer::Yes) {
+        if (!aside.kept) {
+            // An empty data set would be saved over the only copy of those bytes.
+            prompts.error(Format(LoadStr(Str::StartDamagedNotKeptAside), {aside.error}));
+            return RecoveryOutcome::Terminate;
+        }
+        if (!aside.file.empty())
+            prompts.info(Format(LoadStr(Str::StartDamagedKeptAt), {Utf8ToCp1251(aside.file.string())}));
+        return RecoveryOutcome::StartEmpty;
     }
     std::string why;
     if (RestoreBackupCopy(folder, &why)) {
         prompts.info(LoadStr(Str::StartRestoredFromBackup));
     } else {
-        LogDebug("RECOVERY: backup copy not put back: " + why);
-        prompts.error(LoadStr(Str::StartRestoreFailed));
+        prompts.error(why.empty() ? LoadStr(Str::StartRestoreFailed) : why + "\r\n" + LoadStr(Str::StartRestoreFailed));
     }
     return RecoveryOutcome::Terminate;
 }

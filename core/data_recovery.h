@@ -23,13 +23,18 @@ struct DamagedFileAside {
 // Nothing to keep (no data file) counts as kept.
 DamagedFileAside KeepDamagedFileAside(const std::filesystem::path& folder);
 
-// Copies "Zt.~zt" over "Zt.zt" whole (core/durable_file.h); the error text
-// when it could not be done.
+// Copies "Zt.~zt" over "Zt.zt" whole (core/durable_file.h).  When it could
+// not be done, `error` gets what the user is to read of it (a link that was
+// not followed), empty where the debug log is the place for the reason.
 bool RestoreBackupCopy(const std::filesystem::path& folder, std::string* error = nullptr);
+
+// Unanswered: the question was closed without either (Escape, the window's
+// close button, the program told to end meanwhile).
+enum class FailedLoadAnswer { Yes, No, Unanswered };
 
 // The questions and messages of the recovery, answered by the window.
 struct RecoveryPrompts {
-    std::function<bool(const std::string&)> confirmYesNo;  // true on Yes
+    std::function<FailedLoadAnswer(const std::string&)> askYesNo;
     std::function<void(const std::string&)> info;
     std::function<void(const std::string&)> error;
 };
@@ -39,10 +44,12 @@ enum class RecoveryOutcome {
     Terminate,   // the program ends without saving (backup put back, or nothing could be done)
 };
 
-// Keeps the damaged file aside and asks the failed-load question.  Yes
-// starts empty, but only when the damaged file is safe: otherwise the user is
-// told why, and nothing is changed.  No puts the backup copy back and says
-// whether that worked.
+// Asks the failed-load question.  Yes keeps the damaged file aside, says
+// where, and starts empty, but only when the damaged file is safe: otherwise
+// the user is told why, and nothing is changed.  No keeps the damaged file
+// aside, puts the backup copy back and says whether that worked.  A question
+// closed unanswered changes nothing: the program ends with both files as
+// they were.
 RecoveryOutcome RecoverFromFailedLoad(const std::filesystem::path& folder, const RecoveryPrompts& prompts);
 
 }  // namespace kv

@@ -146,7 +146,7 @@ void CopyRecordLists(const DataFileContents& from, DataFileContents& to) {
 
 std::string SaveErrorText(const std::exception& e) {
     if (const auto* file = dynamic_cast<const EFileError*>(&e))
-        return FileNotWrittenText(file->File(), file->Error());
+        return FileNotWrittenText(*file);
     return e.what();
 }
 

@@ -64,8 +64,9 @@ struct SaveResult {
     bool ok = true;
     std::string error;
 };
-// Why a save failed, for the user: the file and the system's reason for a
-// file error (SystemErrorText), else the exception's own text.
+// Why a save failed, for the user: for a file error its own words or the
+// file and the system's reason (FileNotWrittenText), else the exception's
+// own text.
 std::string SaveErrorText(const std::exception& e);
 
 // A copy of everything a save writes, for a save on another thread.  The

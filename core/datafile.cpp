@@ -652,10 +652,12 @@ public:
             writer_->Commit();
             return;
         }
+        // The old file may have been readable by others; our copy of it is
+        // not.  Made so through the file held, not by its name, which anyone
+        // who may write the folder could put a link in once it is renamed.
+        ::fchmod(linkLock_.Get(), 0600);
         if (const int err = fsop::Rename(linked_, backup_)) throw EFileError("Cannot replace", backup_, err);
         linked_.clear();
-        // The old file may have been readable by others; our copy of it is not.
-        ::chmod(backup_.c_str(), 0600);
     }
 
 private:

@@ -113,11 +113,13 @@ std::string TemporaryName(const std::string& leaf) { return "." + leaf + kTempMa
     throw e;
 }
 
-// How the links on the way to a target are treated.
+// Whether a link at the target itself is followed or replaced.  Any other
+// link on the way is followed only when no other user could have planted
+// it, for the program's own files as for a place the user chose: a data
+// folder a group shares is as open to a planted link as /tmp.
 enum class Links {
-    Follow,          // every one (the program's own files)
-    KeepLast,        // every one but a link at the target itself, which is replaced
-    FollowTrusted,   // only those no other user could have planted
+    Follow,    // followed, when trusted
+    KeepLast,  // replaced: the name itself gets the new file
 };
 
 // Whether someone other than the user (or root) may change what the folder
@@ -127,13 +129,6 @@ bool OthersMayWrite(const struct stat& folder) {
     if (folder.st_uid != me && folder.st_uid != 0) return true;
     return (folder.st_mode & (S_IWGRP | S_IWOTH)) != 0;
 }
-
-// The target resolved: its folder, open, and its name in that folder.
-struct Resolved {
-    FileHandle folder;  // O_PATH
-    fs::path folderPath;
-    std::string leaf;
-};
 
 FileHandle OpenRoot() { return FileHandle(::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC)); }
 
@@ -158,16 +153,17 @@ FileHandle OpenFolderWithoutLinks(const fs::path& folder) {
 // link met on the way is judged through a descriptor of the link itself
 // (its owner and its text cannot change between the two) against the
 // folder it lies in.
-Resolved Resolve(const fs::path& target, Links rule) {
+// userWords: a failure is raised in the user's words (a place the user
+// chose); a refused link always is.
+FoundFile Resolve(const fs::path& target, Links rule, bool userWords) {
     constexpr int kMaxLinks = 40;  // as the kernel counts
-    const bool userWords = rule == Links::FollowTrusted;
     std::error_code ec;
     const fs::path absolute = fs::absolute(target, ec);
     if (ec) Throw("Cannot follow the link", target, ec.value(), userWords);
     if (!absolute.has_filename()) Throw("Cannot create", target, EISDIR, userWords);
 
     std::deque<std::string> rest;
-    Resolved r;
+    FoundFile r;
     bool plain = true;  // no "." or ".." to read the kernel's way
     for (const fs::path& part : absolute.parent_path().relative_path())
         if (part == "." || part == "..") plain = false;
@@ -218,8 +214,8 @@ Resolved Resolve(const fs::path& target, Links rule) {
         if (!node.Valid() || ::fstat(node.Get(), &st) != 0) {
             const int err = errno;
             if (!last) Throw(failedStep, target, err, userWords);
-            // As for the program's own files: a link that points nowhere is
-            // refused rather than made into a file.
+            // A link that points nowhere is refused rather than made into
+            // a file.
             if (err == ENOENT && finalViaLink) Throw("Cannot follow the link", target, ENOENT, userWords);
             if (err != ENOENT) Throw("Cannot create", target, err, userWords);
             r.leaf = part;
@@ -231,7 +227,7 @@ Resolved Resolve(const fs::path& target, Links rule) {
             // link not to be followed; elsewhere this very folder serves,
             // as a link there would have been followed.
             struct stat folder {};
-            if (rule == Links::FollowTrusted && (::fstat(r.folder.Get(), &folder) != 0 || OthersMayWrite(folder)))
+            if (::fstat(r.folder.Get(), &folder) != 0 || OthersMayWrite(folder))
                 RefuseLink(target, r.folderPath / part);
             r.folder = std::move(node);
             r.folderPath /= part;
@@ -246,7 +242,7 @@ Resolved Resolve(const fs::path& target, Links rule) {
             r.leaf = part;
             break;
         }
-        if (rule == Links::FollowTrusted && st.st_uid != ::geteuid() && st.st_uid != 0) {
+        if (st.st_uid != ::geteuid() && st.st_uid != 0) {
             struct stat folder {};
             if (::fstat(r.folder.Get(), &folder) != 0 || OthersMayWrite(folder)) RefuseLink(target, r.folderPath / part);
         }
@@ -354,10 +350,23 @@ struct ErrorReason {
     int error;
     Str text;
 };
+// Every reason a write, a rename or a look at a folder may meet.
 const ErrorReason kErrorReasons[] = {
-    {EACCES, Str::ErrnoNoAccess},      {EPERM, Str::ErrnoNoAccess},  {EROFS, Str::ErrnoReadOnlyFs},
-    {ENOSPC, Str::ErrnoNoSpace},       {EDQUOT, Str::ErrnoQuota},    {ENOENT, Str::ErrnoNotFound},
-    {ELOOP, Str::ErrnoLinkInPlace},
+    {EACCES, Str::ErrnoNoAccess},         {EPERM, Str::ErrnoNoAccess},
+    {EROFS, Str::ErrnoReadOnlyFs},        {ENOSPC, Str::ErrnoNoSpace},
+    {EDQUOT, Str::ErrnoQuota},            {ENOENT, Str::ErrnoNotFound},
+    {ELOOP, Str::ErrnoLinkInPlace},       {ENOTDIR, Str::ErrnoNotAFolder},
+    {EISDIR, Str::ErrnoIsAFolder},        {ENAMETOOLONG, Str::ErrnoNameTooLong},
+    {EEXIST, Str::ErrnoNoFreeName},       {EXDEV, Str::ErrnoOtherFileSystem},
+    {EBUSY, Str::ErrnoBusy},              {ETXTBSY, Str::ErrnoTextBusy},
+    {EMFILE, Str::ErrnoTooManyOpen},      {ENFILE, Str::ErrnoTooManyOpen},
+    {EFBIG, Str::ErrnoTooBig},            {EINVAL, Str::ErrnoInvalid},
+    {EIO, Str::ErrnoInputOutput},         {EOPNOTSUPP, Str::ErrnoNotSupported},
+    {ENOMEM, Str::ErrnoNoMemory},         {EAGAIN, Str::ErrnoTryAgain},
+    {ESTALE, Str::ErrnoStale},            {ENODEV, Str::ErrnoNoDevice},
+    {ENXIO, Str::ErrnoNoDevice},          {EMLINK, Str::ErrnoTooManyLinks},
+    {EINTR, Str::ErrnoInterrupted},       {EBADF, Str::ErrnoBadFile},
+    {ENOTEMPTY, Str::ErrnoNotEmpty},
 };
 
 }  // namespace
@@ -365,11 +374,16 @@ const ErrorReason kErrorReasons[] = {
 std::string SystemErrorText(int error) {
     for (const auto& r : kErrorReasons)
         if (r.error == error) return LoadStr(r.text);
-    return std::strerror(error);
+    // The debug log has the system's own words for it.
+    return Format(LoadStr(Str::ErrnoOther), {error});
 }
 
 std::string FileNotWrittenText(const fs::path& file, int error) {
     return Format(LoadStr(Str::MainSaveFailedReason), {Utf8ToCp1251(file.string()), SystemErrorText(error)});
+}
+
+std::string FileNotWrittenText(const EFileError& error) {
+    return error.InUserWords() ? std::string(error.what()) : FileNotWrittenText(error.File(), error.Error());
 }
 
 EFileError::EFileError(std::string step, fs::path file, int error)
@@ -379,7 +393,7 @@ EFileError::EFileError(std::string step, fs::path file, int error)
       error_(error) {}
 
 EFileError::EFileError(std::string step, fs::path file, int error, const std::string& message)
-    : Exception(message), step_(std::move(step)), file_(std::move(file)), error_(error) {}
+    : Exception(message), step_(std::move(step)), file_(std::move(file)), error_(error), inUserWords_(true) {}
 
 // --------------------------------------------------------------- FileHandle
 
@@ -478,7 +492,7 @@ int SyncFolder(const fs::path& folder) {
 // --------------------------------------------------------------- whole files
 
 DurableFileWriter::DurableFileWriter(const fs::path& target, bool followLink) {
-    Resolved r = Resolve(target, followLink ? Links::Follow : Links::KeepLast);
+    FoundFile r = Resolve(target, followLink ? Links::Follow : Links::KeepLast, false);
     folder_ = std::move(r.folder);
     leaf_ = std::move(r.leaf);
     target_ = r.folderPath / leaf_;
@@ -486,7 +500,7 @@ DurableFileWriter::DurableFileWriter(const fs::path& target, bool followLink) {
 }
 
 DurableFileWriter::DurableFileWriter(const fs::path& target, UserChosenPlace) : userPlace_(true) {
-    Resolved r = Resolve(target, Links::FollowTrusted);
+    FoundFile r = Resolve(target, Links::Follow, true);
     folder_ = std::move(r.folder);
     leaf_ = std::move(r.leaf);
     target_ = r.folderPath / leaf_;
@@ -705,6 +719,8 @@ int ReadWholeFile(const fs::path& file, std::string& out, std::uint64_t maxSize)
     return 0;
 }
 
+FoundFile FindOwnFile(const fs::path& file) { return Resolve(file, Links::Follow, false); }
+
 void RemoveLeftoverTemporaries(const fs::path& folder) {
     const FileHandle fd(::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
     if (fd.Valid()) SweepFolder(fd.Get(), folder);
@@ -730,11 +746,90 @@ int LinkBesideLocked(const fs::path& existing, const fs::path& beside, fs::path&
     return err;
 }
 
+namespace {
+
+// Whether `name` is `prefix` and the random characters MakeLockedFolder adds.
+bool IsWorkingFolderName(const std::string& name, const std::string& prefix) {
+    if (name.size() != prefix.size() + kTempRandomChars || name.compare(0, prefix.size(), prefix) != 0) return false;
+    return std::all_of(name.begin() + std::ptrdiff_t(prefix.size()), name.end(),
+                       [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; });
+}
+
+bool SameNode(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+}  // namespace
+
+int MakeLockedFolder(const fs::path& parent, const std::string& prefix, fs::path& made, FileHandle& lock) {
+    const FileHandle folder(::open(parent.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (!folder.Valid()) return errno;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const std::string name = prefix + RandomSuffix();
+        if (::mkdirat(folder.Get(), name.c_str(), 0700) != 0) {
+            if (errno == EEXIST) continue;
+            return errno;
+        }
+        FileHandle fd(::openat(folder.Get(), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        if (!fd.Valid()) {
+            if (errno == ENOENT) continue;  // swept before it was opened
+            return errno;
+        }
+        // As with temporary files: ours only once locked and still at its name.
+        if (::flock(fd.Get(), LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) continue;
+        struct stat held {}, named {};
+        if (::fstat(fd.Get(), &held) != 0) return errno;
+        if (::fstatat(folder.Get(), name.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 || !SameNode(held, named))
+            continue;
+        made = parent / name;
+        lock = std::move(fd);
+        return 0;
+    }
+    return EEXIST;
+}
+
+void RemoveLeftoverFolders(const fs::path& parent, const std::string& prefix,
+                           std::initializer_list<const char*> files) {
+    FileHandle listed(::open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!listed.Valid()) return;
+    const int folder = listed.Get();
+    DIR* dir = ::fdopendir(listed.Release());
+    if (!dir) return;
+    const uid_t me = ::geteuid();
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (!IsWorkingFolderName(name, prefix)) continue;
+        struct stat named {};
+        if (::fstatat(folder, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISDIR(named.st_mode) ||
+            named.st_uid != me)
+            continue;
+        const FileHandle fd(::openat(folder, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        struct stat held {};
+        if (!fd.Valid() || ::fstat(fd.Get(), &held) != 0 || !SameNode(held, named)) continue;
+        // Held: its process still runs.
+        if (::flock(fd.Get(), LOCK_EX | LOCK_NB) != 0) continue;
+        struct stat still {};
+        if (::fstatat(folder, name.c_str(), &still, AT_SYMLINK_NOFOLLOW) != 0 || !SameNode(still, held)) continue;
+        for (const char* file : files) ::unlinkat(fd.Get(), file, 0);
+        if (::unlinkat(folder, name.c_str(), AT_REMOVEDIR) == 0)
+            Note("removed the leftover " + Utf8ToCp1251((parent / name).string()));
+    }
+    ::closedir(dir);
+}
+
 // --------------------------------------------------------------- logs
 
 int AppendLocked(const fs::path& file, std::string_view text, const AppendOptions& options) {
-    FileHandle fd;
-    if (const int err = fsop::Open(file, O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW, 0600, fd)) return err;
+    if (const int err = Injected(FileStep::Open, file)) return err;
+    FoundFile found;
+    try {
+        ScopedQuietFileErrors quiet;  // the debug log is written this way too
+        found = Resolve(file, Links::KeepLast, false);
+    } catch (const EFileError& e) {
+        return e.Error();
+    }
+    // The log itself is never a link: none is followed, trusted or not.
+    FileHandle fd(::openat(found.folder.Get(), found.leaf.c_str(),
+                           O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (!fd.Valid()) return errno;
     if (const int err = Injected(FileStep::Lock, file)) return err;
     int rc;
     do rc = ::flock(fd.Get(), LOCK_EX);

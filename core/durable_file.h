@@ -14,21 +14,25 @@
 // points at, so the link stays a link and its target gets the new bytes.  A
 // link that points nowhere is refused.
 //
+// Any folder may be shared with other users (a place the user chose, or a
+// data folder a group works in), so a link met on the way is followed only
+// when the user (or root) owns it or no one but the user (or root) may
+// write the folder it lies in, by group or by others: anyone who can write
+// there could have planted it to make the write land on a file of the
+// user's.  Such a link is refused in the user's words, and nothing is
+// written.
+//
 // The target's folder is opened once, and every later step (the temporary
 // file, the look at the file replaced, the rename, the flush of the folder)
 // is made relative to that open folder: nothing is judged by its path and
 // then used by its path again, so swapping a folder for a link meanwhile
 // cannot move the write elsewhere.
 //
-// A place the user chose (an export, a backup folder) may be shared with
-// other users, so there a write is more careful: a link met on the way is
-// followed only when the user (or root) owns it or no one but the user (or
-// root) may write the folder it lies in, by group or by others (anyone who
-// can write there could have planted it to make the write land on a file of
-// the user's).  The temporary file stays 0600 until its contents are
-// complete; only then does it get the mode of the file it replaces, when
-// that is a file of the user's own (never what a link or another user's file
-// says).  A new file is the user's alone.
+// At a place the user chose, the temporary file stays 0600 until its
+// contents are complete; only then does it get the mode of the file it
+// replaces, when that is a file of the user's own (never what a link or
+// another user's file says).  A new file is the user's alone, and so are
+// the program's own files whatever they were.
 //
 // The temporary file has no name while it is written where the file system
 // allows (the kernel removes it when the writer dies); it is named only for
@@ -70,19 +74,25 @@ public:
     EFileError(std::string step, std::filesystem::path file, int error, const std::string& message);
     const std::filesystem::path& File() const { return file_; }
     int Error() const { return error_; }  // errno
+    // Whether what() is the user's words already (a place the user chose, or
+    // a link that was not followed).
+    bool InUserWords() const { return inUserWords_; }
 
 private:
     std::string step_;
     std::filesystem::path file_;
     int error_;
+    bool inUserWords_ = false;
 };
 
 // The system's reason (errno) why a file could not be taken or written, for
-// the user, Windows-1251: the reasons people meet in Russian, in lower case
-// to stand after a colon; any other in the system's own words.
+// the user, Windows-1251, in lower case to stand after a colon.
 std::string SystemErrorText(int error);
 // "The file was not written" with that reason: how a failed write is told.
 std::string FileNotWrittenText(const std::filesystem::path& file, int error);
+// A failed write as the user is told it: its own words when it has them,
+// else FileNotWrittenText.
+std::string FileNotWrittenText(const EFileError& error);
 
 // Owns one open file descriptor.
 class FileHandle {
@@ -118,6 +128,19 @@ public:
 };
 using FileWriterFn = std::function<void(ByteSink&)>;
 
+// A file as the writes here find it, links on the way followed by their
+// rule (see the top of this file): the folder it lies in, open, and its
+// name there, where there may be nothing yet.
+struct FoundFile {
+    FileHandle folder;  // opened O_PATH
+    std::filesystem::path folderPath;
+    std::string leaf;
+    std::filesystem::path Path() const { return folderPath / leaf; }
+};
+// For a step of the program's own that is no whole-file write (keeping a
+// damaged file aside).  Raises EFileError; a refused link in the user's words.
+FoundFile FindOwnFile(const std::filesystem::path& file);
+
 // Marks a write to a place the user chose (see the top of this file).
 struct UserChosenPlace {};
 inline constexpr UserChosenPlace kUserChosenPlace{};
@@ -131,9 +154,10 @@ public:
     // Resolves a link at `target` (unless followLink is false: the link
     // itself is then replaced) and creates the temporary file.
     explicit DurableFileWriter(const std::filesystem::path& target, bool followLink = true);
-    // A write to a place the user chose: a link in a folder others may
-    // write to is followed only when the user owns it (else EFileError with
-    // EACCES), and a file of the user's that is replaced keeps its mode.
+    // A write to a place the user chose: failures are raised in the user's
+    // words, what killed writes left beside the target is swept first, and a
+    // file of the user's that is replaced keeps its mode.  (A link that
+    // another user could have planted is refused by both, with EACCES.)
     DurableFileWriter(const std::filesystem::path& target, UserChosenPlace);
     ~DurableFileWriter() override;
     DurableFileWriter(const DurableFileWriter&) = delete;
@@ -191,6 +215,20 @@ void RemoveLeftoverTemporaries(const std::filesystem::path& folder);
 // swept like the others.  0, or the errno of the link.
 int LinkBesideLocked(const std::filesystem::path& existing, const std::filesystem::path& beside,
                      std::filesystem::path& name, FileHandle& lock);
+
+// A working folder of this program's alone (0700), named `prefix` and six
+// random characters, in `parent` (a folder for temporary files), held under
+// an exclusive flock while `lock` is open: the sweep below takes only
+// folders that no one holds, which is what a killed process left, however
+// recently.  0, or the errno.
+int MakeLockedFolder(const std::filesystem::path& parent, const std::string& prefix,
+                     std::filesystem::path& made, FileHandle& lock);
+// Removes what killed processes left of those folders in `parent`: only
+// real folders of this user's with that name, only those no one holds, and
+// in them only the files named in `files` (a folder that holds anything
+// else stays).
+void RemoveLeftoverFolders(const std::filesystem::path& parent, const std::string& prefix,
+                           std::initializer_list<const char*> files);
 
 // Appends one line to a log under an exclusive flock on the file, created
 // 0600 and never through a link.  When the file is larger than maxSize

@@ -1,6 +1,7 @@
 #include "ui/ask.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QMessageBox>
 
 namespace kv {
@@ -79,28 +80,74 @@ void QtUserPrompts::Error(QWidget* owner, const QString& caption, const QString&
     Show(owner, QMessageBox::Critical, caption, text, QMessageBox::Ok, true);
 }
 
+namespace {
+
+// A message box takes Escape and its close button for its "No" button.
+// While alive, this tells them apart from a click: it catches Escape to
+// close the box instead, and notes a close of the box that no button
+// asked for.  The box is the first one shown meanwhile.
+class UnansweredWatch : public QObject {
+public:
+    UnansweredWatch() { qApp->installEventFilter(this); }
+    bool Unanswered() const { return unanswered_; }
+
+protected:
+    bool eventFilter(QObject* object, QEvent* event) override {
+        if (!box_) {
+            if (event->type() == QEvent::Show) box_ = qobject_cast<QMessageBox*>(object);
+            return false;
+        }
+        if (event->type() == QEvent::KeyPress && object->isWidgetType() &&
+            static_cast<QWidget*>(object)->window() == box_ &&
+            static_cast<QKeyEvent*>(event)->matches(QKeySequence::Cancel)) {
+            box_->close();
+            return true;
+        }
+        // A button closes the box after it is noted as clicked.
+        if (object == box_ && event->type() == QEvent::Close && !box_->clickedButton()) unanswered_ = true;
+        return false;
+    }
+
+private:
+    QPointer<QMessageBox> box_;
+    bool unanswered_ = false;
+};
+
+}  // namespace
+
+YesNoAnswer QtUserPrompts::AnswerYesNo(QWidget* owner, const QString& caption, const QString& text) {
+    const UnansweredWatch watch;
+    const bool yes = AskYesNo(owner, caption, text);
+    if (watch.Unanswered()) return YesNoAnswer::Unanswered;
+    return yes ? YesNoAnswer::Yes : YesNoAnswer::No;
+}
+
 ScriptedPrompts::ScriptedPrompts(QWidget& window) : attachment_(window, *this) {}
 
 ScriptedPrompts::~ScriptedPrompts() = default;
 
-bool ScriptedPrompts::Answer(PromptKind kind, QWidget* owner, const QString& caption, const QString& text) {
+YesNoAnswer ScriptedPrompts::Answer(PromptKind kind, QWidget* owner, const QString& caption, const QString& text) {
     asked_.push_back({kind, caption, text, owner});
-    if (kind != PromptKind::YesNo && kind != PromptKind::OkCancel) return true;
+    if (kind != PromptKind::YesNo && kind != PromptKind::OkCancel) return YesNoAnswer::Yes;
     if (answers_.empty()) {
         ++unanswered_;
-        return false;
+        return YesNoAnswer::No;
     }
-    const bool yes = answers_.front();
+    const YesNoAnswer answer = answers_.front();
     answers_.pop_front();
-    return yes;
+    return answer;
 }
 
 bool ScriptedPrompts::AskYesNo(QWidget* owner, const QString& caption, const QString& text) {
+    return Answer(PromptKind::YesNo, owner, caption, text) == YesNoAnswer::Yes;
+}
+
+YesNoAnswer ScriptedPrompts::AnswerYesNo(QWidget* owner, const QString& caption, const QString& text) {
     return Answer(PromptKind::YesNo, owner, caption, text);
 }
 
 bool ScriptedPrompts::AskOkCancel(QWidget* owner, const QString& caption, const QString& text) {
-    return Answer(PromptKind::OkCancel, owner, caption, text);
+    return Answer(PromptKind::OkCancel, owner, caption, text) == YesNoAnswer::Yes;
 }
 
 void ScriptedPrompts::Inform(QWidget* owner, const QString& caption, const QString& text) {

@@ -15,6 +15,11 @@ namespace kv {
 
 enum class PromptKind { Info, Warning, Error, YesNo, OkCancel };
 
+// A yes/no question's answer where closing it is no "No": Unanswered when
+// it was closed without either (Escape, the window's close button, the
+// window manager's close).
+enum class YesNoAnswer { Yes, No, Unanswered };
+
 class IUserPrompts {
 public:
     virtual ~IUserPrompts() = default;
@@ -24,6 +29,10 @@ public:
     virtual void Inform(QWidget* owner, const QString& caption, const QString& text) = 0;
     virtual void Warn(QWidget* owner, const QString& caption, const QString& text) = 0;
     virtual void Error(QWidget* owner, const QString& caption, const QString& text) = 0;
+    // For a question whose "No" acts: closed unanswered, it is told apart.
+    virtual YesNoAnswer AnswerYesNo(QWidget* owner, const QString& caption, const QString& text) {
+        return AskYesNo(owner, caption, text) ? YesNoAnswer::Yes : YesNoAnswer::No;
+    }
 };
 
 // Modal QMessageBox windows.  Errors, warnings and yes/no questions are
@@ -36,6 +45,7 @@ public:
     void Inform(QWidget* owner, const QString& caption, const QString& text) override;
     void Warn(QWidget* owner, const QString& caption, const QString& text) override;
     void Error(QWidget* owner, const QString& caption, const QString& text) override;
+    YesNoAnswer AnswerYesNo(QWidget* owner, const QString& caption, const QString& text) override;
 };
 
 // Makes `prompts` (not owned) answer the questions put by `window`, by its
@@ -91,7 +101,9 @@ public:
     ScriptedPrompts(const ScriptedPrompts&) = delete;
     ScriptedPrompts& operator=(const ScriptedPrompts&) = delete;
 
-    void QueueAnswer(bool yes) { answers_.push_back(yes); }
+    void QueueAnswer(bool yes) { answers_.push_back(yes ? YesNoAnswer::Yes : YesNoAnswer::No); }
+    // The next question is closed without an answer ("No" to AskYesNo).
+    void QueueClosedUnanswered() { answers_.push_back(YesNoAnswer::Unanswered); }
     const std::vector<Asked>& asked() const { return asked_; }
     int Unanswered() const { return unanswered_; }
     int PendingAnswers() const { return static_cast<int>(answers_.size()); }
@@ -106,12 +118,13 @@ public:
     void Inform(QWidget* owner, const QString& caption, const QString& text) override;
     void Warn(QWidget* owner, const QString& caption, const QString& text) override;
     void Error(QWidget* owner, const QString& caption, const QString& text) override;
+    YesNoAnswer AnswerYesNo(QWidget* owner, const QString& caption, const QString& text) override;
 
 private:
-    bool Answer(PromptKind kind, QWidget* owner, const QString& caption, const QString& text);
+    YesNoAnswer Answer(PromptKind kind, QWidget* owner, const QString& caption, const QString& text);
 
     std::vector<Asked> asked_;
-    std::deque<bool> answers_;
+    std::deque<YesNoAnswer> answers_;
     int unanswered_ = 0;
     PromptsAttachment attachment_;
 };

@@ -35,6 +35,9 @@ bool ConfirmYesNo(QWidget* owner, const QString& text) {
     return PromptsFor(owner)->AskYesNo(owner, Caption(Str::MsgCaptionConfirm), text);
 }
 bool ConfirmYesNo(QWidget* owner, const std::string& text) { return ConfirmYesNo(owner, ToQ(text)); }
+YesNoAnswer AnswerYesNo(QWidget* owner, const std::string& text) {
+    return PromptsFor(owner)->AnswerYesNo(owner, Caption(Str::MsgCaptionConfirm), ToQ(text));
+}
 
 bool ConfirmOkCancel(QWidget* owner, const QString& text) {
     return PromptsFor(owner)->AskOkCancel(owner, Caption(Str::MsgCaptionConfirm), text);

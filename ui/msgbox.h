@@ -6,6 +6,8 @@
 #include <QString>
 #include <string>
 
+#include "ui/ask.h"
+
 class QWidget;
 
 namespace kv {
@@ -21,6 +23,8 @@ void ShowWarning(QWidget* owner, const std::string& text);
 // True on Yes / OK.
 bool ConfirmYesNo(QWidget* owner, const QString& text);
 bool ConfirmYesNo(QWidget* owner, const std::string& text);
+// For a question whose "No" acts: closing it unanswered is told apart.
+YesNoAnswer AnswerYesNo(QWidget* owner, const std::string& text);
 bool ConfirmOkCancel(QWidget* owner, const QString& text);
 bool ConfirmOkCancel(QWidget* owner, const std::string& text);
 

@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include <QDir>
@@ -16,6 +17,11 @@
 #include "core/durable_file.h"
 
 namespace kv {
+
+namespace {
+constexpr const char* kFolderPrefix = "kvarnel-print-";
+constexpr const char* kPagesName = "print.pdf";
+}  // namespace
 
 TPrintFile::TPrintFile(QPagedPaintDevice* device) : printer_(dynamic_cast<QPrinter*>(device)) {
     if (!printer_ || printer_->outputFileName().isEmpty()) {
@@ -34,26 +40,34 @@ TPrintFile::TPrintFile(QPagedPaintDevice* device) : printer_(dynamic_cast<QPrint
     }
     // Without /proc (some containers and sandboxes): a folder of the user's
     // alone (0700), where no one else can put a link in the name's place.
-    std::string folder = QFile::encodeName(QDir::tempPath()).toStdString() + "/kvarnel-print-XXXXXX";
-    if (!::mkdtemp(folder.data())) throw EFileError("Cannot create", writer_->Target(), errno);
-    privateFolder_ = folder;
-    const std::string pages = folder + "/print.pdf";
-    pages_ = ::open(pages.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    // It is held while the printing lasts; those of printings that were
+    // killed are swept first.
+    const std::filesystem::path temp = QFile::encodeName(QDir::tempPath()).toStdString();
+    RemoveLeftoverFolders(temp, kFolderPrefix, {kPagesName});
+    std::filesystem::path folder;
+    FileHandle lock;
+    if (const int err = MakeLockedFolder(temp, kFolderPrefix, folder, lock))
+        throw EFileError("Cannot create", writer_->Target(), err);
+    privateFolder_ = folder.string();
+    folderLock_ = lock.Release();
+    pages_ = ::openat(folderLock_, kPagesName, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (pages_ < 0) {
         const int err = errno;
-        ::rmdir(folder.c_str());
+        ::rmdir(privateFolder_.c_str());
+        ::close(folderLock_);
         throw EFileError("Cannot create", writer_->Target(), err);
     }
-    printer_->setOutputFileName(QFile::decodeName(pages.c_str()));
+    printer_->setOutputFileName(QFile::decodeName((folder / kPagesName).c_str()));
 }
 
 TPrintFile::~TPrintFile() {
     if (printer_) printer_->setOutputFileName(target_);
     if (pages_ >= 0) ::close(pages_);
     if (!privateFolder_.empty()) {
-        ::unlink((privateFolder_ + "/print.pdf").c_str());
+        ::unlink((privateFolder_ + "/" + kPagesName).c_str());
         ::rmdir(privateFolder_.c_str());
     }
+    if (folderLock_ >= 0) ::close(folderLock_);
 }
 
 void TPrintFile::Commit() {

@@ -44,6 +44,7 @@ private:
     std::unique_ptr<DurableFileWriter> writer_;
     int pages_ = -1;  // the printed bytes, in memory
     std::string privateFolder_;  // where they are kept instead, without /proc
+    int folderLock_ = -1;        // holds that folder, so no sweep takes it
 };
 
 }  // namespace kv

@@ -54,6 +54,7 @@ private slots:
     void failedLoadYesStartsEmptyAndKeepsDamagedFileAndBackup();
     void failedLoadNoPutsBackupBackAndKeepsDamagedFile();
     void failedLoadNoWithoutBackupLeavesDataFile();
+    void failedLoadClosedUnansweredChangesNoFile();
     void folderLockedByAnotherProcessRunsWithSavingOff();
     void newerFormatIsLoadedButNeverSavedOver();
 
@@ -130,9 +131,12 @@ void MainWindowTest::failedLoadYesStartsEmptyAndKeepsDamagedFileAndBackup() {
     ScriptedPrompts prompts(*w);
     prompts.QueueAnswer(true);
     QVERIFY(w->FormCreate());
-    QCOMPARE(prompts.asked().size(), size_t(1));
+    QCOMPARE(prompts.asked().size(), size_t(2));
     QCOMPARE(prompts.asked()[0].kind, PromptKind::YesNo);
     QVERIFY(prompts.asked()[0].text.startsWith(QString::fromUtf8("Файл данных отсутствует или поврежден!")));
+    // Where the damaged file was kept.
+    QCOMPARE(prompts.asked()[1].kind, PromptKind::Info);
+    QVERIFY(prompts.asked()[1].text.contains(QString::fromStdString((dir / "Zt.zt.damaged-").string())));
     QVERIFY(w->DataSaveAllowed());
     w->FormDestroy();
     // A new empty data file; the good backup copy was not rotated away; the
@@ -178,6 +182,25 @@ void MainWindowTest::failedLoadNoWithoutBackupLeavesDataFile() {
     QCOMPARE(ReadBytes(dir / "Zt.zt"), kDamaged);
     QVERIFY(!fs::exists(dir / "Zt.~zt"));
     QVERIFY(!fs::exists(dir / "Zt.lck"));
+}
+
+// Escape, the close button or Alt+F4 answer neither "Да" nor "Нет": the
+// program ends with the data file and its backup copy as they were.
+void MainWindowTest::failedLoadClosedUnansweredChangesNoFile() {
+    TempDir dir;
+    WriteDataFile(dir.path(), {}, "Zt.~zt");
+    const std::string goodBackup = ReadBytes(dir / "Zt.~zt");
+    WriteBytes(dir / "Zt.zt", kDamaged);
+    auto w = NewWindow(dir.path());
+    ScriptedPrompts prompts(*w);
+    prompts.QueueClosedUnanswered();
+    QVERIFY(!w->FormCreate());
+    QCOMPARE(prompts.asked().size(), size_t(1));
+    QCOMPARE(prompts.PendingAnswers(), 0);
+    w.reset();
+    QCOMPARE(ReadBytes(dir / "Zt.zt"), kDamaged);
+    QCOMPARE(ReadBytes(dir / "Zt.~zt"), goodBackup);
+    QCOMPARE(CountFiles(dir.path(), "Zt.zt.damaged-"), 0);
 }
 
 void MainWindowTest::folderLockedByAnotherProcessRunsWithSavingOff() {

@@ -37,7 +37,7 @@ struct stat StatOf(const fs::path& p) {
 
 // Answers the question and records what the user was shown.
 struct Prompts {
-    bool answer = true;
+    FailedLoadAnswer answer = FailedLoadAnswer::Yes;
     std::vector<std::string> asked, infos, errors;
     RecoveryPrompts Get() {
         return {[this](const std::string& q) {
@@ -102,7 +102,7 @@ TEST(DataRecovery, YesStartsEmptyOnlyWhenTheDamagedFileIsKept) {
     EXPECT_EQ(prompts.asked[0].rfind(W("Файл данных отсутствует или поврежден!"), 0), 0u);
     ASSERT_EQ(prompts.errors.size(), 1u);
     EXPECT_EQ(prompts.errors[0].rfind(W("Поврежденный файл данных не удалось сохранить")), 0u);
-    EXPECT_NE(prompts.errors[0].find(std::strerror(ENOSPC)), std::string::npos);
+    EXPECT_NE(prompts.errors[0].find(W("на диске нет свободного места")), std::string::npos) << kvtest::U(prompts.errors[0]);
     EXPECT_EQ(ReadFileBytes(dir / kDataFileName), "damaged");
     EXPECT_TRUE(KeptAside(dir.path()).empty());
 
@@ -117,7 +117,7 @@ TEST(DataRecovery, NoPutsTheBackupCopyBack) {
     kvtest::WriteCp1251File(dir / kDataFileName, "damaged");
     kvtest::WriteCp1251File(dir / kBackupFileName, "good");
     Prompts prompts;
-    prompts.answer = false;
+    prompts.answer = FailedLoadAnswer::No;
     EXPECT_EQ(RecoverFromFailedLoad(dir.path(), prompts.Get()), RecoveryOutcome::Terminate);
     EXPECT_EQ(ReadFileBytes(dir / kDataFileName), "good");
     EXPECT_EQ(ReadFileBytes(dir / kBackupFileName), "good");
@@ -129,9 +129,52 @@ TEST(DataRecovery, NoPutsTheBackupCopyBack) {
     // Without a backup copy the data file stays and the user is told.
     fs::remove(dir / kBackupFileName);
     Prompts none;
-    none.answer = false;
+    none.answer = FailedLoadAnswer::No;
     EXPECT_EQ(RecoverFromFailedLoad(dir.path(), none.Get()), RecoveryOutcome::Terminate);
     ASSERT_EQ(none.errors.size(), 1u);
     EXPECT_NE(none.errors[0].find(W("завершилась неудачей")), std::string::npos);
     EXPECT_EQ(ReadFileBytes(dir / kDataFileName), "good");
+}
+
+// Only an answer acts on the files: a question closed without one (Escape,
+// the window's close button, Alt+F4) leaves the data file and its backup
+// copy as they were, "Да" says where the damaged file was kept, "Нет" puts
+// the backup copy back.
+TEST(DataRecovery, OnlyAnAnswerActsOnTheFiles) {
+    const struct {
+        const char* what;
+        FailedLoadAnswer answer;
+        RecoveryOutcome outcome;
+        const char* dataAfter;
+        std::size_t keptAside;
+    } cases[] = {
+        {"closed unanswered", FailedLoadAnswer::Unanswered, RecoveryOutcome::Terminate, "damaged", 0},
+        {"Да", FailedLoadAnswer::Yes, RecoveryOutcome::StartEmpty, "damaged", 1},
+        {"Нет", FailedLoadAnswer::No, RecoveryOutcome::Terminate, "good", 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        const fs::path data = dir / kDataFileName;
+        kvtest::WriteCp1251File(data, "damaged");
+        kvtest::WriteCp1251File(dir / kBackupFileName, "good");
+        ::chmod(data.c_str(), 0644);
+        Prompts prompts;
+        prompts.answer = c.answer;
+        EXPECT_EQ(RecoverFromFailedLoad(dir.path(), prompts.Get()), c.outcome);
+        EXPECT_EQ(prompts.asked.size(), 1u);
+        EXPECT_TRUE(prompts.errors.empty());
+        EXPECT_EQ(ReadFileBytes(data), c.dataAfter);
+        EXPECT_EQ(ReadFileBytes(dir / kBackupFileName), "good");
+        const std::vector<fs::path> aside = KeptAside(dir.path());
+        ASSERT_EQ(aside.size(), c.keptAside);
+        if (c.answer == FailedLoadAnswer::Unanswered) {
+            EXPECT_TRUE(prompts.infos.empty());
+            EXPECT_EQ(StatOf(data).st_mode & 0777, 0644u);
+        }
+        if (c.answer == FailedLoadAnswer::Yes) {
+            ASSERT_EQ(prompts.infos.size(), 1u);
+            EXPECT_NE(prompts.infos[0].find(W(aside[0].string())), std::string::npos) << kvtest::U(prompts.infos[0]);
+        }
+    }
 }

@@ -753,12 +753,12 @@ TEST(DataDirectoryLock, FailuresOtherThanAnotherCopySayWhat) {
 }
 
 // The reasons a user meets when the folder cannot be locked are said in
-// Russian; any other keeps the system's words.
+// Russian; one without words of its own by its number.
 TEST(DataDirectoryLock, SystemReasonsPeopleMeetAreSaidInRussian) {
     const struct {
         FileStep step;
         int error;
-        const char* reason;  // UTF-8; null: the system's own text
+        const char* reason;  // UTF-8; null: the number
     } cases[] = {
         {FileStep::Open, EACCES, "нет прав доступа"},
         {FileStep::Open, EPERM, "нет прав доступа"},
@@ -766,19 +766,18 @@ TEST(DataDirectoryLock, SystemReasonsPeopleMeetAreSaidInRussian) {
         {FileStep::Write, ENOSPC, "на диске нет свободного места"},
         {FileStep::Write, EDQUOT, "превышена дисковая квота пользователя"},
         {FileStep::Open, ENOENT, "файл или каталог не существует"},
-        {FileStep::Write, EIO, nullptr},
+        {FileStep::Write, EIO, "ошибка ввода-вывода (возможно, диск неисправен или отключен)"},
+        {FileStep::Write, EPROTO, nullptr},
     };
     TempDir dir;
     for (const auto& c : cases) {
         ScopedFileFaults fault{{c.step, c.error, kLockFileName}};
         DataDirectoryLock lock;
         EXPECT_FALSE(lock.LockDataDirectory(dir.path(), "x"));
-        const std::string reason = c.reason ? W(c.reason) : std::string(std::strerror(c.error));
+        const std::string reason = c.reason ? W(c.reason) : W("системная ошибка " + std::to_string(c.error));
         const std::string text = lock.FailureText(dir.path());
         EXPECT_NE(text.find("Zt.lck\"): " + reason + ".\r\n"), std::string::npos) << c.error << ": " << text;
-        if (c.reason) {
-            EXPECT_EQ(text.find(std::strerror(c.error)), std::string::npos) << text;
-        }
+        EXPECT_EQ(text.find(std::strerror(c.error)), std::string::npos) << text;
     }
 }
 

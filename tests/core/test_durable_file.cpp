@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -15,6 +16,7 @@
 #include <sched.h>
 #include <sys/file.h>
 #include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -341,7 +343,10 @@ TEST(UserChosenPlace, FailuresAreToldInTheUsersWords) {
         {"disk full", FileFault{FileStep::Write, ENOSPC, "list.txt", 10}, "", "на диске нет свободного места", "Cannot write"},
         {"read-only at the rename", FileFault{FileStep::Rename, EROFS, "list.txt"}, "", "файловая система доступна только для чтения",
          "Cannot replace"},
-        {"another reason", FileFault{FileStep::Sync, EIO, "list.txt"}, "", std::strerror(EIO), "Cannot flush"},
+        {"the disk fails", FileFault{FileStep::Sync, EIO, "list.txt"}, "",
+         "ошибка ввода-вывода (возможно, диск неисправен или отключен)", "Cannot flush"},
+        {"a reason with no words of its own", FileFault{FileStep::Sync, EPROTO, "list.txt"}, "",
+         "системная ошибка " + std::to_string(EPROTO), "Cannot flush"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -360,6 +365,87 @@ TEST(UserChosenPlace, FailuresAreToldInTheUsersWords) {
                 << log.Text();
         }
         EXPECT_EQ(Names(dir.path()), std::vector<std::string>{}) << "a file or a temporary one was left";
+    }
+}
+
+// Runs `fn` in a child process (for limits that must not stay on this
+// one) and returns what it returned.
+std::string InChild(const std::function<std::string()>& fn) {
+    int out[2];
+    if (::pipe(out) != 0) return "no pipe";
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(out[0]);
+        const std::string result = fn();
+        (void)!::write(out[1], result.data(), result.size());
+        ::_exit(0);
+    }
+    ::close(out[1]);
+    std::string result;
+    char buf[4096];
+    for (ssize_t n; (n = ::read(out[0], buf, sizeof buf)) > 0;) result.append(buf, std::size_t(n));
+    ::close(out[0]);
+    ::waitpid(pid, nullptr, 0);
+    return result;
+}
+
+// The reasons a write meets are told in Russian: those that can be made
+// here for real are, and every other the system may give has words too.
+TEST(UserChosenPlace, RealFailuresAreToldInRussian) {
+    TempDir dir;
+    WriteBytes(dir / "plain", "x");
+    fs::create_directories(dir / "folder");
+    fs::create_symlink("loop2", dir / "loop1");
+    fs::create_symlink("loop1", dir / "loop2");
+    const auto write = [](const fs::path& target) {
+        try {
+            WriteUserFile(target, std::string(100, 'x'));
+            return std::string("written");
+        } catch (const EFileError& e) {
+            return U(e.what());
+        }
+    };
+    const struct {
+        const char* what;
+        fs::path target;
+        std::function<void()> limit;  // in the child that writes
+        std::string reason;           // UTF-8
+    } cases[] = {
+        {"a file where a folder should be", dir / "plain" / "list.txt", {}, "часть пути к файлу не является папкой"},
+        {"a folder where the file should be", dir / "folder", {}, "на месте файла находится папка"},
+        {"a 300-byte name", dir / std::string(300, 'n'), {}, "слишком длинное имя файла или путь к нему"},
+        {"links in a circle", dir / "loop1", {}, "на месте файла находится символическая ссылка"},
+        {"a file larger than allowed", dir / "big.txt",
+         [] {
+             ::signal(SIGXFSZ, SIG_IGN);
+             const rlimit size{10, 10};
+             ::setrlimit(RLIMIT_FSIZE, &size);
+         },
+         "файл слишком велик"},
+        {"too many open files", dir / "list.txt",
+         [] {
+             const int free = ::dup(0);
+             ::close(free);
+             const rlimit files{rlim_t(free), rlim_t(free)};
+             ::setrlimit(RLIMIT_NOFILE, &files);
+         },
+         "открыто слишком много файлов"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string told = InChild([&] {
+            if (c.limit) c.limit();
+            return write(c.target);
+        });
+        EXPECT_EQ(told, "Файл \"" + c.target.string() + "\" не записан: " + c.reason + ".");
+    }
+    EXPECT_EQ(Names(dir.path()), (std::vector<std::string>{"folder", "loop1", "loop2", "plain"}));
+
+    for (int error : {EEXIST, EXDEV, EBUSY, ETXTBSY, EMFILE, ENFILE, EDQUOT, EINVAL, EIO, ENOSPC, EROFS, EACCES,
+                      EPERM, ENOENT, EOPNOTSUPP, ENOMEM, ESTALE, ENODEV, EMLINK, EAGAIN, ENOTEMPTY}) {
+        SCOPED_TRACE(std::strerror(error));
+        const std::string text = U(SystemErrorText(error));
+        EXPECT_EQ(text.find("системная ошибка"), std::string::npos) << text;
     }
 }
 

@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """The program's question about a damaged data file, on a real desktop: its
 buttons are «Да» and «Нет» as its text says, so their Russian access keys
-answer it and the English ones do not.
+answer it and the English ones do not; closed without an answer (Escape,
+Alt+F4) it ends the program and leaves the data file and its backup copy as
+they were.
 
 Usage: test_failed_load_question.py PATH_TO_KVARNEL
 """
@@ -16,6 +18,8 @@ from desktop_session import DesktopSession  # noqa: E402
 
 PROGRAM = None
 TITLE = "Подтверждение"
+DAMAGED = b"not a data file " * 64
+BACKUP = b"the backup copy " * 64
 
 
 class FailedLoadQuestion(unittest.TestCase):
@@ -24,9 +28,12 @@ class FailedLoadQuestion(unittest.TestCase):
         self.desk.__enter__()
         self.addCleanup(self.desk.close)
         folder = os.path.join(self.desk.env["XDG_DATA_HOME"], "kvarnel")
+        self.folder = folder
         os.makedirs(folder)
-        with open(os.path.join(folder, "Zt.zt"), "wb") as f:
-            f.write(b"not a data file " * 64)
+        for name, data in (("Zt.zt", DAMAGED), ("Zt.~zt", BACKUP)):
+            with open(os.path.join(folder, name), "wb") as f:
+                f.write(data)
+            os.chmod(os.path.join(folder, name), 0o644)
         self.program = subprocess.Popen([PROGRAM, "-wd", folder], env=self.desk.env,
                                         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         self.addCleanup(self.stop_program)
@@ -75,6 +82,36 @@ class FailedLoadQuestion(unittest.TestCase):
             except AssertionError:
                 continue
         self.fail("«Да» did not answer the question")
+
+    def read(self, name):
+        with open(os.path.join(self.folder, name), "rb") as f:
+            return f.read()
+
+    def close_unanswered(self, keys):
+        self.wait_for(lambda: self.question_windows(), "the question did not appear")
+        window = self.question_windows()[0]
+        # As above: a key dropped before the box has the focus is pressed again.
+        for _ in range(5):
+            self.press(window, keys)
+            try:
+                self.wait_for(lambda: window not in self.question_windows(), "", seconds=6)
+                break
+            except AssertionError:
+                continue
+        self.assertNotIn(window, self.question_windows(), f"{keys} did not close the question")
+        self.wait_for(lambda: self.program.poll() is not None,
+                      f"the program did not end after {keys} (a window it shows: "
+                      f"{self.desk.run(['xdotool', 'search', '--onlyvisible', '--name', '.'], capture_output=True, text=True).stdout.split()})")
+        self.assertEqual(self.read("Zt.zt"), DAMAGED, "the data file was replaced")
+        self.assertEqual(self.read("Zt.~zt"), BACKUP)
+        self.assertEqual(os.stat(os.path.join(self.folder, "Zt.zt")).st_mode & 0o777, 0o644)
+        self.assertEqual([n for n in os.listdir(self.folder) if n.startswith("Zt.zt.damaged-")], [])
+
+    def test_escape_changes_no_file(self):
+        self.close_unanswered("Escape")
+
+    def test_alt_f4_changes_no_file(self):
+        self.close_unanswered("alt+F4")
 
 
 if __name__ == "__main__":

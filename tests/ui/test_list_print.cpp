@@ -12,12 +12,14 @@
 #include <QtTest>
 
 #include <sched.h>
+#include <signal.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 
 #include "core/errors.h"
@@ -25,6 +27,7 @@
 #include "support/shared_folder.h"
 #include "support/temp_dir.h"
 #include "ui/list_print.h"
+#include "ui/print_file.h"
 
 using namespace kv;
 using namespace kvtest;
@@ -127,6 +130,7 @@ private slots:
     void printedFileIsTheOwnersOnly();
     void printedFileCannotBeRedirectedMeanwhile();
     void printsIntoAFileWithoutProc();
+    void killedPrintingsPagesAreSweptLiveOnesKept();
 
 private:
     int PrintToPdf(QStandardItemModel& model, const QString& file, int rows_for_summary);
@@ -483,6 +487,105 @@ void ListPrintTest::printsIntoAFileWithoutProc() {
     QCOMPARE(WEXITSTATUS(status), 0);
     QVERIFY(PdfPageText(QString::fromStdString(target.string()), 1).contains(Q("Иванов 2")));
     QCOMPARE(leftovers(), before);
+}
+
+namespace {
+
+// Starts `fn` in a child process without /proc whose folder for temporary
+// files is `temp`; it ends with what `fn` returns, or 77 where no mount
+// namespace can be had.
+pid_t StartWithoutProc(const QString& temp, const std::function<int()>& fn) {
+    const pid_t pid = ::fork();
+    if (pid != 0) return pid;
+    if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        ::mount("none", "/proc", "tmpfs", 0, nullptr) != 0 || ::access("/proc/self/fd", F_OK) == 0)
+        ::_exit(77);
+    ::setenv("TMPDIR", temp.toLocal8Bit().constData(), 1);
+    ::_exit(fn());
+}
+
+// A printing into a file, begun and held by TPrintFile until `held` returns.
+int HoldPrinting(const std::filesystem::path& target, const std::function<void()>& held) {
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(QString::fromStdString(target.string()));
+    try {
+        TPrintFile file(&printer);
+        held();
+    } catch (const std::exception&) {
+        return 1;
+    }
+    return 0;
+}
+
+}  // namespace
+
+// Without /proc the pages are kept in a folder for temporary files: one a
+// killed printing left is removed by the next printing, while one whose
+// printing still runs is left to it.
+void ListPrintTest::killedPrintingsPagesAreSweptLiveOnesKept() {
+    TempDir dir;
+    const QString temp = QString::fromStdString((dir / "tmp").string());
+    std::filesystem::create_directories(dir / "tmp");
+    const auto folders = [&] { return QDir(temp).entryList({"kvarnel-print-*"}, QDir::AllEntries | QDir::Hidden); };
+
+    int ready[2], go[2];
+    QVERIFY(::pipe(ready) == 0 && ::pipe(go) == 0);
+    const pid_t live = StartWithoutProc(temp, [&] {
+        ::close(ready[0]);
+        ::close(go[1]);
+        return HoldPrinting(dir / "live.pdf", [&] {
+            (void)!::write(ready[1], "r", 1);
+            char byte;
+            (void)!::read(go[0], &byte, 1);  // until the test lets it go
+        });
+    });
+    ::close(ready[1]);
+    ::close(go[0]);
+    char byte = 0;
+    if (::read(ready[0], &byte, 1) != 1) {
+        int status = 0;
+        ::waitpid(live, &status, 0);
+        if (WIFEXITED(status) && WEXITSTATUS(status) == 77) QSKIP("no mount namespace here (needs root)");
+        QFAIL("the printing did not begin");
+    }
+    const QStringList held = folders();
+    QCOMPARE(held.size(), 1);
+
+    const pid_t killed = StartWithoutProc(temp, [&] { return HoldPrinting(dir / "killed.pdf", [] { ::raise(SIGKILL); }); });
+    int status = 0;
+    QCOMPARE(::waitpid(killed, &status, 0), killed);
+    QVERIFY(WIFSIGNALED(status));
+    QCOMPARE(folders().size(), 2);
+
+    QStandardItemModel model;
+    Fill(model, 3);
+    const pid_t next = StartWithoutProc(temp, [&] {
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(QString::fromStdString((dir / "list.pdf").string()));
+        TListViewPrint print(&model, QFont("DejaVu Sans", 9));
+        PrepareStandardListPrint(print, W("Контакты"), 3);
+        print.SetPrinter(&printer);
+        try {
+            print.Print();
+        } catch (const std::exception&) {
+            return 1;
+        }
+        return 0;
+    });
+    QCOMPARE(::waitpid(next, &status, 0), next);
+    QVERIFY(WIFEXITED(status));
+    QCOMPARE(WEXITSTATUS(status), 0);
+    QCOMPARE(folders(), held);
+    QVERIFY(std::filesystem::exists(dir / "tmp" / held[0].toStdString() / "print.pdf"));
+
+    ::close(go[1]);
+    ::close(ready[0]);
+    QCOMPARE(::waitpid(live, &status, 0), live);
+    QVERIFY(WIFEXITED(status));
+    QCOMPARE(WEXITSTATUS(status), 0);
+    QCOMPARE(folders(), QStringList());
 }
 
 QTEST_MAIN(ListPrintTest)

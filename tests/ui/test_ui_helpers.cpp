@@ -1,3 +1,5 @@
+#include <functional>
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QMessageBox>
@@ -159,6 +161,41 @@ private slots:
         ScriptedPrompts left(*brief);
         delete brief;
         QCOMPARE(AttachedPrompts(nullptr), nullptr);
+    }
+
+    // A question whose "No" acts tells a box closed without an answer
+    // (Escape, its close button) from one answered; for the others closing
+    // stays "No".
+    void closingAQuestionIsNoAnswer() {
+        QCOMPARE(AttachedPrompts(nullptr), nullptr);
+        const struct {
+            const char* what;
+            std::function<void(QMessageBox&)> act;
+            YesNoAnswer expected;
+        } cases[] = {
+            {"Escape", [](QMessageBox& box) { QTest::keyClick(box.focusWidget() ? box.focusWidget() : &box, Qt::Key_Escape); },
+             YesNoAnswer::Unanswered},
+            {"close button", [](QMessageBox& box) { box.close(); }, YesNoAnswer::Unanswered},
+            {"Да", [](QMessageBox& box) { box.button(QMessageBox::Yes)->click(); }, YesNoAnswer::Yes},
+            {"Нет", [](QMessageBox& box) { box.button(QMessageBox::No)->click(); }, YesNoAnswer::No},
+            {"Space on Нет", [](QMessageBox& box) { QTest::keyClick(box.button(QMessageBox::No), Qt::Key_Space); },
+             YesNoAnswer::No},
+        };
+        for (const auto& c : cases) {
+            QTimer::singleShot(0, [&c] {
+                auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+                QVERIFY(box);
+                c.act(*box);
+            });
+            const YesNoAnswer answer = AnswerYesNo(nullptr, std::string("?"));
+            QVERIFY2(answer == c.expected, c.what);
+        }
+        QTimer::singleShot(0, [] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            QVERIFY(box);
+            QTest::keyClick(box->focusWidget() ? box->focusWidget() : box, Qt::Key_Escape);
+        });
+        QVERIFY(!ConfirmYesNo(nullptr, QStringLiteral("Удалить запись?")));
     }
 
     void qtPromptsShowRealMessageBoxes() {
