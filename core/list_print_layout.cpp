@@ -1,7 +1,6 @@
 #include "core/list_print_layout.h"
 
 #include <algorithm>
-#include <array>
 
 #include "core/column_room.h"
 #include "core/text1251.h"
