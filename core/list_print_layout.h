@@ -73,12 +73,12 @@ struct PrintLayout {
 // on one line, each column is widened in proportion.  When they do not, the
 // columns share the width by what their cells need (ShareColumnRoom):
 // captions are shortened first, then the values wrap at their blanks.  Each
-// column asks to keep whole its short values (those no wider than the width
-// the page can give every column at once, such as phones and dates) and
-// the widest word of the others.  Where those do not fit side by side, the
-// column with the widest words that have punctuation in them (a long e-mail
-// or web address) asks only for the pieces between it, then the next
-// widest, and so on; what still does not fit is cut between letters, the
+// column asks to keep whole the widest word of its values; where those do
+// not fit side by side, the column with the widest words that have
+// punctuation in them (a long e-mail or web address) asks only for the
+// pieces between it, then the next widest, and so on.  Beside those words,
+// the short values (phones, dates) stay on one line, the narrowest first,
+// as far as they fit.  What still does not fit is cut between letters, the
 // widest first.  A column, an empty one too, keeps room for its caption's
 // first letter.
 std::vector<int> PrintColumnWidths(const PrintTable& table, const PrintPage& page, const IPrintMetrics& metrics);
