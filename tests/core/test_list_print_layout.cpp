@@ -233,6 +233,22 @@ TEST(ListPrintLayout, CaptionsWiderThanTheirColumnsAreShortened) {
     EXPECT_EQ(ElideToWidth("Phone", 5, width), "");
 }
 
+// Columns nobody filled in beside words wider than the page: each still
+// shows its caption's first letter.
+TEST(ListPrintLayout, EveryColumnKeepsItsCaptionsFirstLetter) {
+    PrintTable t;
+    t.captions = {"Name", "Group", "Position", "Web"};
+    t.rows = {{std::string(120, 'n'), "", "", std::string(120, 'w')}, {"Ann", "", "", ""}};
+    const PrintLayout l = LayOutListPrint(t, Page(), PrintTexts{}, kMetrics);
+    std::vector<const PrintCommand*> captions;
+    for (const auto& c : l.commands)
+        if (c.op == PrintCommand::Op::Text && c.font == PrintFont::Bold) captions.push_back(&c);
+    ASSERT_EQ(captions.size(), t.captions.size());
+    for (std::size_t c = 0; c < captions.size(); ++c) {
+        EXPECT_EQ(captions[c]->text.substr(0, 1), t.captions[c].substr(0, 1)) << captions[c]->text;
+    }
+}
+
 TEST(ListPrintLayout, PicturesBeforeTheFirstColumn) {
     PrintTable t = Table(3);
     t.images = true;

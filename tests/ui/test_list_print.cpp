@@ -406,17 +406,18 @@ void ListPrintTest::sixContactsKeepPhonesAndCaptions() {
         if (c.op != PrintCommand::Op::Text) continue;
         if (c.font == PrintFont::Bold && c.text.find(W("Всего")) != 0) header.push_back(&c);
     }
+    // The captions, left to right, each with at least its first letter.
+    std::sort(header.begin(), header.end(), [](const PrintCommand* a, const PrintCommand* b) { return a->x < b->x; });
+    QCOMPARE(int(header.size()), captions.size());
+    for (int c = 0; c < captions.size(); ++c) {
+        const std::string& shown = header[size_t(c)]->text;
+        QVERIFY2(!shown.empty() && shown[0] == W(captions[c].left(1).toUtf8().constData())[0], qPrintable(captions[c]));
+    }
     for (const auto& p : people) {
         const auto whole = std::count_if(layout.commands.begin(), layout.commands.end(),
                                          [&](const PrintCommand& c) { return c.text == W(p[1]); });
         QVERIFY2(whole == 1, p[1]);
     }
-    // The captions, left to right, each with at least its first letter.
-    std::sort(header.begin(), header.end(), [](const PrintCommand* a, const PrintCommand* b) { return a->x < b->x; });
-    QCOMPARE(int(header.size()), captions.size());
-    for (int c = 0; c < captions.size(); ++c)
-        QVERIFY2(!header[size_t(c)]->text.empty() && header[size_t(c)]->text[0] == W(captions[c].left(1).toUtf8().constData())[0],
-                 qPrintable(captions[c]));
 }
 
 // A name of 10,000 characters is printed over as many pages as it needs,
