@@ -454,8 +454,14 @@ private:
             TListViewPrint print(view->model(), view->font(), view->GridLines());
             PrepareStandardListPrint(print, FromQ(w_.Window()->windowTitle()), view->model()->rowCount());
             print.SetPrinter(&printer);
-            print.Print();
+            // A long list takes a while to lay out and paint: the progress
+            // window shows meanwhile, and the windows keep repainting.
+            ProgressCloser closer{progress_};
+            print.Print([this](const std::function<void()>& work, const ProgressHost::Where& where) {
+                progress_.RunAside(ToQ(LoadStr(Str::ListPrintProgress)), work, where);
+            });
         } catch (const std::exception& e) {
+            progress_.Hide();
             ShowError(w_.Window(), std::string(e.what()));
         }
     }

@@ -1,7 +1,6 @@
 #include "core/list_print_layout.h"
 
 #include <algorithm>
-#include <array>
 
 #include "core/column_room.h"
 #include "core/text1251.h"
@@ -43,35 +42,176 @@ int CellIndent(const PrintTable& table, std::size_t column, const IPrintMetrics&
     return W + W + LineHeight(m, PrintFont::Text);
 }
 
+// A value with no blank (an e-mail or web address, a long number) may break
+// after one of these before it is cut between two letters.
+constexpr std::string_view kBreakAfter = "@/-._?&=";
+
+bool BreaksAfter(char c) { return kBreakAfter.find(c) != std::string_view::npos; }
+bool IsBlank(char c) { return c == ' ' || c == '\r' || c == '\n'; }
+
+using Measure = std::function<int(std::string_view)>;
+
+// What a cell needs: its width on one line (-1 when it has line ends, so it
+// never prints on one), its widest word between blanks and line ends, and
+// its widest piece when it also breaks after punctuation.  Each part of the
+// text is measured once, and a piece only where a word has punctuation.
+struct CellNeed {
+    int whole = 0, one_line = 0, word = 0, piece = 0;
+};
+
+CellNeed MeasureCell(std::string_view text, const Measure& measure) {
+    CellNeed need;
+    const int whole = need.whole = measure(text);
+    const bool blanks = std::any_of(text.begin(), text.end(), IsBlank);
+    need.one_line = text.find_first_of("\r\n") == std::string_view::npos ? whole : -1;
+    for (std::size_t start = 0; start <= text.size();) {
+        std::size_t end = start;
+        while (end < text.size() && !IsBlank(text[end])) ++end;
+        const std::string_view word = text.substr(start, end - start);
+        const int width = blanks ? measure(word) : whole;
+        need.word = std::max(need.word, width);
+        if (std::any_of(word.begin(), word.end(), BreaksAfter)) {
+            for (std::size_t from = 0, i = 0; i < word.size(); ++i)
+                if (BreaksAfter(word[i]) || i + 1 == word.size()) {
+                    need.piece = std::max(need.piece, measure(word.substr(from, i + 1 - from)));
+                    from = i + 1;
+                }
+        } else {
+            need.piece = std::max(need.piece, width);
+        }
+        start = end + 1;
+    }
+    return need;
+}
+
+struct ColumnPlan {
+    std::vector<int> widths;
+    // Each cell's width on one line (CellNeed::one_line), row by row.
+    std::vector<int> cell_widths;
+};
+
+// One column's cells: the widths on one line, sorted, and the widest word
+// and piece of them all.
+class ColumnCells {
+public:
+    void Add(int one_line, int word, int piece) {
+        if (one_line >= 0) one_line_.push_back(one_line);
+        word_ = std::max(word_, word);
+        piece_ = std::max(piece_, piece);
+    }
+    void Sort() { std::sort(one_line_.begin(), one_line_.end()); }
+    int Widest(bool pieces) const { return pieces ? piece_ : word_; }
+    // The widest of the values no wider than `most` on one line.
+    int ShortUpTo(int most) const {
+        const auto wider = std::upper_bound(one_line_.begin(), one_line_.end(), most);
+        return wider == one_line_.begin() ? 0 : *(wider - 1);
+    }
+
+private:
+    std::vector<int> one_line_;
+    int word_ = 0, piece_ = 0;
+};
+
+ColumnPlan PlanColumns(const PrintTable& table, const PrintPage& page, const IPrintMetrics& metrics,
+                       PrintProgress* progress) {
+    ColumnPlan plan;
+    const int W = CharWidth(metrics, PrintFont::Text);
+    const int boldW = CharWidth(metrics, PrintFont::Bold);
+    const std::size_t columns = table.captions.size(), rows = table.rows.size();
+    const Measure measure = [&](std::string_view text) { return metrics.TextWidth(PrintFont::Text, text); };
+    const auto bold = [&](std::string_view text) { return metrics.TextWidth(PrintFont::Bold, text) + 2 * boldW + 2; };
+    const int printable = page.width - page.left - page.right;
+    plan.cell_widths.assign(rows * columns, 0);
+    std::vector<ColumnCells> cells(columns);
+    std::vector<ColumnNeed> needs(columns);
+    std::vector<int> letter(columns, 0), margin(columns), widest(columns, 0);
+    for (std::size_t c = 0; c < columns; ++c) {
+        // Widths with the cell's margins: its indent before and two "W" after.
+        margin[c] = CellIndent(table, c, metrics) + 2 * W;
+        // Every column, an empty one too, shows at least its caption's
+        // first letter.
+        const std::string& caption = table.captions[c];
+        if (!caption.empty()) letter[c] = bold(caption.substr(0, 1) + "\x85");
+    }
+    for (std::size_t r = 0; r < rows; ++r) {
+        for (std::size_t c = 0; c < columns; ++c) {
+            const std::string& text = Cell(table.rows[r], c);
+            if (text.empty()) continue;
+            const CellNeed need = MeasureCell(text, measure);
+            plan.cell_widths[r * columns + c] = need.one_line;
+            widest[c] = std::max(widest[c], need.whole);
+            cells[c].Add(need.one_line < 0 ? -1 : margin[c] + need.one_line, margin[c] + need.word,
+                         margin[c] + need.piece);
+        }
+        if (progress) progress->fetch_add(1, std::memory_order_relaxed);
+    }
+    for (std::size_t c = 0; c < columns; ++c) {
+        cells[c].Sort();
+        const std::string& caption = table.captions[c];
+        needs[c].values = std::max(margin[c] + widest[c], letter[c]);
+        needs[c].caption = std::max(measure(caption + "WW") + 2 * W, bold(caption));
+        needs[c].least = std::max(margin[c] + W, letter[c]);  // a letter a line
+    }
+    // What each column asks to keep whole: the widest word of its values,
+    // and its short values on one line.  Where the words do not fit side by
+    // side, the column with the widest words that have punctuation in them
+    // (a long e-mail or web address) asks only for the pieces between it,
+    // then the next widest, and so on, so names and phones are broken
+    // between letters only where nothing else can give way.
+    std::vector<bool> pieces(columns, false);
+    const auto word = [&](std::size_t c) { return std::max(cells[c].Widest(pieces[c]), letter[c]); };
+    for (;;) {
+        long long sum = 0;
+        std::size_t widest = columns;
+        for (std::size_t c = 0; c < columns; ++c) {
+            sum += std::min(word(c), needs[c].values);
+            if (!pieces[c] && cells[c].Widest(true) < cells[c].Widest(false) &&
+                (widest == columns || word(c) > word(widest)))
+                widest = c;
+        }
+        if (sum <= printable || widest == columns) break;
+        pieces[widest] = true;
+    }
+    // Then the short values stay on one line (phones, dates), the narrowest
+    // first, as far as they fit beside the widest words of the others: the
+    // values up to the widest width that all fit so.
+    int common = 0;
+    for (int high = std::max(printable, 0); common < high;) {
+        const int mid = common + (high - common + 1) / 2;
+        long long sum = 0;
+        for (std::size_t c = 0; c < columns; ++c) sum += std::max(word(c), cells[c].ShortUpTo(mid));
+        if (sum <= printable) common = mid;
+        else high = mid - 1;
+    }
+    for (std::size_t c = 0; c < columns; ++c) needs[c].word = std::max(word(c), cells[c].ShortUpTo(common));
+    plan.widths = ShareColumnRoom(needs, printable, SpareRoom::Spread);
+    return plan;
+}
+
 class Layouter {
 public:
     Layouter(const PrintTable& table, const PrintPage& page, const PrintTexts& texts, const IPrintMetrics& m)
         : table_(table), page_(page), texts_(texts), m_(m) {}
 
-    PrintLayout Run() {
+    PrintLayout Run(PrintProgress* progress) {
         const bool has_table = !table_.captions.empty();
-        if (has_table) out_.column_widths = PrintColumnWidths(table_, page_, m_);
+        if (has_table) {
+            ColumnPlan plan = PlanColumns(table_, page_, m_, progress);
+            out_.column_widths = std::move(plan.widths);
+            cell_widths_ = std::move(plan.cell_widths);
+        }
         y_ = page_.top;
         Title();
         const int H = LineHeight(m_, PrintFont::Text);
         const int row_gap = H + 5;  // one text line and its spacing
-        bool page_starts = true;
+        page_starts_ = true;
         for (std::size_t i = 0; has_table && i < table_.rows.size(); ++i) {
-            // A row that would run into the footer goes whole to the next page.
-            if (!page_starts && y_ + RowHeight(table_.rows[i]) > page_.height - page_.bottom) {
-                NextPage();
-                page_starts = true;
-            }
-            if (page_starts) {
-                HeaderLines();
-                ColumnHeader();
-                page_starts = false;
-            }
             Row(i);
             if (y_ >= page_.height - (page_.top + page_.bottom + 2 * row_gap)) {
                 NextPage();
-                page_starts = true;
+                page_starts_ = true;
             }
+            if (progress) progress->fetch_add(1, std::memory_order_relaxed);
         }
         Summary();
         Footer();
@@ -161,28 +301,21 @@ private:
         if (texts_.grid_lines) VerticalLines(top, y_);
     }
 
-    // The cell's lines: the text as it is when it fits, else wrapped to
-    // the room between its indent and a "W" before the column's end.
-    std::vector<std::string> CellLines(const std::string& text, std::size_t column) const {
+    // The cell's lines: the text as it is when it fits on one line, else
+    // wrapped to the room between its indent and a "W" before the column's
+    // end.  `one_line` is its width on one line, -1 when it has line ends.
+    std::vector<std::string> CellLines(const std::string& text, std::size_t column, int one_line) const {
         const int width = out_.column_widths[column];
         const int indent = CellIndent(table_, column, m_);
-        if (indent + m_.TextWidth(PrintFont::Text, text + "WW") < width) return {text};
-        return WrapCellText(text, width - indent - CharWidth(m_, PrintFont::Text) - 2,
+        const int W = CharWidth(m_, PrintFont::Text);
+        if (one_line >= 0 && indent + one_line + 2 * W <= width) return {text};
+        return WrapCellText(text, width - indent - W - 2,
                             [this](std::string_view t) { return m_.TextWidth(PrintFont::Text, t); });
     }
 
-    int RowLineCount(const std::vector<std::string>& row) const {
-        std::size_t lines = 1;
-        for (std::size_t c = 0; c < out_.column_widths.size(); ++c) {
-            const std::string& text = Cell(row, c);
-            if (!text.empty()) lines = std::max(lines, CellLines(text, c).size());
-        }
-        return static_cast<int>(lines);
-    }
-
-    int RowHeight(const std::vector<std::string>& row) const {
+    int RowHeight(std::size_t lines) const {
         const int R = LineHeight(m_, PrintFont::Text) + 4;
-        return RowLineCount(row) * R + 2 + (texts_.grid_lines ? 2 : 0);
+        return static_cast<int>(lines) * R + 2 + (texts_.grid_lines ? 2 : 0);
     }
 
     // The row's picture: a square as high as a line, ending a third of a
@@ -200,33 +333,65 @@ private:
         out_.commands.push_back(c);
     }
 
+    // A row goes whole to the next page when it would run into the footer
+    // there; one taller than a page goes on over as many pages as it needs,
+    // each part under the page's headers.  Every cell is wrapped once.
     void Row(std::size_t index) {
         const std::vector<std::string>& row = table_.rows[index];
-        const int R = LineHeight(m_, PrintFont::Text) + 4;
-        const int top = y_;
-        int x = page_.left;
-        if (table_.images) Picture(index, x);
-        for (std::size_t c = 0; c < out_.column_widths.size(); ++c) {
+        const std::size_t columns = out_.column_widths.size();
+        std::vector<std::vector<std::string>> cells(columns);
+        std::size_t lines = 1;
+        for (std::size_t c = 0; c < columns; ++c) {
             const std::string& text = Cell(row, c);
-            if (!text.empty()) {
-                const int indent = CellIndent(table_, c, m_);
-                const std::vector<std::string> lines = CellLines(text, c);
-                for (std::size_t k = 0; k < lines.size(); ++k)
-                    Text(PrintFont::Text, x + 2 + indent, y_ + 2 + static_cast<int>(k) * R, lines[k]);
-            }
-            x += out_.column_widths[c];
+            if (text.empty()) continue;
+            cells[c] = CellLines(text, c, cell_widths_[index * columns + c]);
+            lines = std::max(lines, cells[c].size());
         }
-        y_ += RowLineCount(row) * R + 2;
-        if (texts_.grid_lines) {
-            Line(page_.left, y_, page_.width - page_.right, y_, 1);
-            y_ += 2;
-            VerticalLines(top, y_);
+        const int R = LineHeight(m_, PrintFont::Text) + 4;
+        const int bottom = page_.height - page_.bottom;
+        if (!page_starts_ && y_ + RowHeight(lines) > bottom) {
+            NextPage();
+            page_starts_ = true;
+        }
+        for (std::size_t from = 0; from < lines;) {
+            if (page_starts_) {
+                HeaderLines();
+                ColumnHeader();
+                page_starts_ = false;
+            }
+            // The lines this page has room for; at least one, so a page too
+            // small for any still moves the row on.
+            const std::size_t room = static_cast<std::size_t>(std::max((bottom - y_ - RowHeight(0)) / R, 1));
+            const std::size_t count = std::min(lines - from, room);
+            const int top = y_;
+            int x = page_.left;
+            if (from == 0 && table_.images) Picture(index, x);
+            for (std::size_t c = 0; c < columns; ++c) {
+                const int indent = CellIndent(table_, c, m_);
+                for (std::size_t k = from; k < std::min(from + count, cells[c].size()); ++k)
+                    Text(PrintFont::Text, x + 2 + indent, y_ + 2 + static_cast<int>(k - from) * R,
+                         std::move(cells[c][k]));
+                x += out_.column_widths[c];
+            }
+            y_ += static_cast<int>(count) * R + 2;
+            if (texts_.grid_lines) {
+                Line(page_.left, y_, page_.width - page_.right, y_, 1);
+                y_ += 2;
+                VerticalLines(top, y_);
+            }
+            from += count;
+            if (from < lines) {
+                NextPage();
+                page_starts_ = true;
+            }
         }
     }
 
     void Summary() {
         if (texts_.summary.empty()) return;
-        y_ += 2 * LineHeight(m_, PrintFont::Bold);
+        const int gap = 2 * LineHeight(m_, PrintFont::Bold);
+        if (y_ + gap + m_.TextHeight(PrintFont::Bold, texts_.summary) > page_.height - page_.bottom) NextPage();
+        y_ += gap;
         Text(PrintFont::Bold, page_.left, y_, texts_.summary);
         y_ += m_.TextHeight(PrintFont::Bold, texts_.summary);
     }
@@ -244,7 +409,9 @@ private:
     const PrintTexts& texts_;
     const IPrintMetrics& m_;
     PrintLayout out_;
+    std::vector<int> cell_widths_;
     int y_ = 0;
+    bool page_starts_ = true;
 };
 
 }  // namespace
@@ -259,118 +426,8 @@ PrintPage PageWithMargins(int width, int height, const IPrintMetrics& metrics) {
     return page;
 }
 
-namespace {
-
-// A value with no blank (an e-mail or web address, a long number) may break
-// after one of these before it is cut between two letters.
-constexpr std::string_view kBreakAfter = "@/-._?&=";
-
-bool BreaksAfter(char c) { return kBreakAfter.find(c) != std::string_view::npos; }
-
-// The widest part of the text when it is cut at blanks and line ends, and,
-// with `atPunctuation`, also after the characters above.
-int WidestPiece(std::string_view text, bool atPunctuation, const std::function<int(std::string_view)>& measure) {
-    int widest = 0;
-    std::size_t start = 0;
-    for (std::size_t i = 0; i <= text.size(); ++i) {
-        const bool end = i == text.size();
-        const char c = end ? ' ' : text[i];
-        if (c == ' ' || c == '\r' || c == '\n') {
-            widest = std::max(widest, measure(text.substr(start, i - start)));
-            start = i + 1;
-        } else if (atPunctuation && BreaksAfter(c)) {
-            widest = std::max(widest, measure(text.substr(start, i + 1 - start)));
-            start = i + 1;
-        }
-    }
-    return widest;
-}
-
-}  // namespace
-
 std::vector<int> PrintColumnWidths(const PrintTable& table, const PrintPage& page, const IPrintMetrics& metrics) {
-    const int W = CharWidth(metrics, PrintFont::Text);
-    const int boldW = CharWidth(metrics, PrintFont::Bold);
-    const std::size_t columns = table.captions.size();
-    const std::function<int(std::string_view)> measure = [&](std::string_view text) {
-        return metrics.TextWidth(PrintFont::Text, text);
-    };
-    const int printable = page.width - page.left - page.right;
-    // Per column: what its values and its caption need on one line, and the
-    // widths below which its values are broken, gentlest first: on one line,
-    // at blanks only, and after punctuation too.  Narrower than the last, a
-    // value is cut between letters.
-    std::vector<ColumnNeed> needs(columns);
-    std::vector<std::array<int, 3>> unbroken(columns);
-    std::vector<std::size_t> level(columns, 0);
-    for (std::size_t c = 0; c < columns; ++c) {
-        const int indent = CellIndent(table, c, metrics);
-        int width = 0, word = 0, piece = 0;
-        for (const auto& row : table.rows) {
-            const std::string& text = Cell(row, c);
-            width = std::max(width, measure(text));
-            word = std::max(word, WidestPiece(text, false, measure));
-            piece = std::max(piece, WidestPiece(text, true, measure));
-        }
-        ColumnNeed& need = needs[c];
-        // The caption is drawn bold a "W" from each side of its column.
-        const auto bold = [&](std::string_view text) { return metrics.TextWidth(PrintFont::Bold, text) + 2 * boldW + 2; };
-        const std::string& caption = table.captions[c];
-        // A column with short values or none still shows its caption's
-        // first letter.
-        need.values = std::max(indent + width + 2 * W, caption.empty() ? 0 : bold(caption.substr(0, 1) + "\x85"));
-        need.caption = std::max(measure(caption + "WW") + 2 * W, bold(caption));
-        need.least = indent + 3 * W;  // a letter a line
-        unbroken[c] = {need.values, indent + word + 2 * W, indent + piece + 2 * W};
-    }
-    // The common width the page would give every column that needs more,
-    // for whole values and for words: a value no wider stays on one line,
-    // and a word wider (a long e-mail or web address) breaks after its
-    // punctuation rather than hold the others back.
-    const auto common = [&](std::size_t step) {
-        const auto sumUpTo = [&](int width) {
-            long long sum = 0;
-            for (const auto& widths : unbroken) sum += std::min(widths[step], width);
-            return sum;
-        };
-        int low = 0;
-        for (int high = std::max(printable, 0); low < high;) {
-            const int mid = low + (high - low + 1) / 2;
-            if (sumUpTo(mid) <= printable) low = mid;
-            else high = mid - 1;
-        }
-        return low;
-    };
-    const int commonValue = common(0), commonWord = common(1);
-    for (std::size_t c = 0; c < columns; ++c) {
-        level[c] = unbroken[c][0] <= commonValue                                   ? 0
-                   : unbroken[c][1] <= commonWord || unbroken[c][2] >= unbroken[c][1] ? 1
-                                                                                    : 2;
-        needs[c].word = unbroken[c][level[c]];
-    }
-    // Where they do not fit side by side, the widest give way a step first
-    // (e-mail and web addresses break after their punctuation), so names
-    // and phones stay whole as long as they can.
-    const auto unbrokenSum = [&] {
-        long long sum = 0;
-        for (const ColumnNeed& need : needs) sum += std::min(need.word, need.values);
-        return sum;
-    };
-    const auto nextStep = [&](std::size_t c) {
-        std::size_t next = level[c] + 1;
-        while (next < unbroken[c].size() && unbroken[c][next] >= needs[c].word) ++next;
-        return next;
-    };
-    while (unbrokenSum() > printable) {
-        std::size_t widest = columns;
-        for (std::size_t c = 0; c < columns; ++c)
-            if (nextStep(c) < unbroken[c].size() && (widest == columns || needs[c].word > needs[widest].word))
-                widest = c;
-        if (widest == columns) break;
-        level[widest] = nextStep(widest);
-        needs[widest].word = unbroken[widest][level[widest]];
-    }
-    return ShareColumnRoom(needs, printable, SpareRoom::Spread);
+    return PlanColumns(table, page, metrics, nullptr).widths;
 }
 
 std::vector<std::string> WrapCellText(std::string_view text, int max_width,
@@ -395,8 +452,21 @@ std::vector<std::string> WrapCellText(std::string_view text, int max_width,
                     lines.push_back(std::move(line));
                     line.clear();
                 }
-                std::size_t n = 1;
-                while (n < word.size() && fits(word.substr(0, n + 1))) ++n;
+                // The longest part that fits (one letter at least), found by
+                // doubling and halving: a long address costs a few
+                // measurements a line, not one a letter.
+                std::size_t n = 1, over = word.size();
+                for (std::size_t step = 1; n + step < over; step *= 2) {
+                    if (!fits(word.substr(0, n + step))) {
+                        over = n + step;
+                        break;
+                    }
+                    n += step;
+                }
+                while (over - n > 1) {
+                    const std::size_t mid = n + (over - n) / 2;
+                    (fits(word.substr(0, mid)) ? n : over) = mid;
+                }
                 for (std::size_t k = n; k > 0; --k)
                     if (BreaksAfter(word[k - 1])) {
                         n = k;
@@ -426,8 +496,8 @@ std::string ElideToWidth(std::string_view text, int max_width, const std::functi
 }
 
 PrintLayout LayOutListPrint(const PrintTable& table, const PrintPage& page, const PrintTexts& texts,
-                            const IPrintMetrics& metrics) {
-    return Layouter(table, page, texts, metrics).Run();
+                            const IPrintMetrics& metrics, PrintProgress* progress) {
+    return Layouter(table, page, texts, metrics).Run(progress);
 }
 
 }  // namespace kv

@@ -6,6 +6,8 @@
 // a list of drawing commands over text measurements that the caller
 // supplies, so it is the same on any device; a painter then carries them
 // out.  All sizes are in the device's units.
+#include <atomic>
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -70,22 +72,33 @@ struct PrintLayout {
 // The columns fill the printable width.  When every value and caption fits
 // on one line, each column is widened in proportion.  When they do not, the
 // columns share the width by what their cells need (ShareColumnRoom):
-// captions are shortened first, then every column gives way in proportion,
-// a long value wrapping at its blanks.  A short value (no wider than the
-// width the page could give every column alike) stays on one line; a word
-// wider than that (a long e-mail or web address) breaks after its
-// punctuation ("@", "/", "-", ".", ...).  Where the words still do not fit
-// side by side, the widest give way that way first, so names and phones are
-// broken between letters only where nothing else can give way.
+// captions are shortened first, then the values wrap at their blanks.  Each
+// column asks to keep whole the widest word of its values; where those do
+// not fit side by side, the column with the widest words that have
+// punctuation in them (a long e-mail or web address) asks only for the
+// pieces between it, then the next widest, and so on.  Beside those words,
+// the short values (phones, dates) stay on one line, the narrowest first,
+// as far as they fit.  What still does not fit is cut between letters, the
+// widest first.  A column, an empty one too, keeps room for its caption's
+// first letter.
 std::vector<int> PrintColumnWidths(const PrintTable& table, const PrintPage& page, const IPrintMetrics& metrics);
-// The text cut at blanks into lines no wider than max_width as `width`
-// measures them; a word wider than a line is broken after its punctuation
-// where it can be, else between letters.
+// The text cut at blanks and line ends into lines no wider than max_width
+// as `width` measures them; a word wider than a line is cut after the last
+// of its punctuation ("@", "/", "-", ".", ...) that fits on the line, else
+// after as many letters as fit, one at least.
 std::vector<std::string> WrapCellText(std::string_view text, int max_width,
                                       const std::function<int(std::string_view)>& width);
 // The text, or as much of it as fits with "..." (the one character) after it.
 std::string ElideToWidth(std::string_view text, int max_width, const std::function<int(std::string_view)>& width);
+// How far a layout has come, for a progress bar on another thread: it
+// counts up to twice the rows, each once measured and once laid out.
+using PrintProgress = std::atomic<std::size_t>;
+
+// Every cell is wrapped once.  A row that would run into the footer goes to
+// the next page; a row taller than a page goes on over the next pages under
+// their headers, and nothing but the footer is drawn below the page's
+// bottom margin.
 PrintLayout LayOutListPrint(const PrintTable& table, const PrintPage& page, const PrintTexts& texts,
-                            const IPrintMetrics& metrics);
+                            const IPrintMetrics& metrics, PrintProgress* progress = nullptr);
 
 }  // namespace kv

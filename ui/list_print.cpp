@@ -3,10 +3,13 @@
 #include <QAbstractItemModel>
 #include <QFontMetrics>
 #include <QIcon>
+#include <QImage>
 #include <QPagedPaintDevice>
 #include <QPainter>
 #include <QPixmap>
 #include <QPrinter>
+#include <atomic>
+#include <map>
 
 #include "core/datetime.h"
 #include "core/format.h"
@@ -83,9 +86,7 @@ PrintTable TListViewPrint::Table() const {
     return table;
 }
 
-PrintLayout TListViewPrint::Layout() const {
-    if (!printer_) return {};
-    const DeviceMetrics metrics(textFont_, titleFont_, printer_);
+PrintTexts TListViewPrint::Texts() const {
     PrintTexts texts;
     texts.title = Title;
     texts.header = HeaderText;
@@ -94,43 +95,89 @@ PrintLayout TListViewPrint::Layout() const {
     texts.page_numbers = ShowPageNumbers;
     texts.grid_lines = GridLines;
     texts.column_headers = ShowColumnHeaders;
-    return LayOutListPrint(Table(), PageWithMargins(printer_->width(), printer_->height(), metrics), texts,
+    return texts;
+}
+
+PrintLayout TListViewPrint::Layout() const {
+    if (!printer_) return {};
+    const DeviceMetrics metrics(textFont_, titleFont_, printer_);
+    return LayOutListPrint(Table(), PageWithMargins(printer_->width(), printer_->height(), metrics), Texts(),
                            metrics);
 }
 
-int TListViewPrint::Print() {
+int TListViewPrint::Print(const Aside& aside) {
     if (!printer_) return 0;
-    const PrintLayout layout = Layout();
-    const DeviceMetrics metrics(textFont_, titleFont_, printer_);
-    TPrintFile file(printer_);  // outlives the painter, which writes the file as it ends
-    QPainter painter(printer_);
-    if (!painter.isActive()) throw EListViewPrintError(LoadStr(Str::DetPrintError));
-    const QFont fonts[] = {textFont_, DeviceMetrics::Bolder(textFont_), titleFont_};
-    for (const PrintCommand& c : layout.commands) {
-        switch (c.op) {
-            case PrintCommand::Op::Text:
-                painter.setFont(fonts[static_cast<int>(c.font)]);
-                painter.drawText(c.x, c.y + metrics.Of(c.font).ascent(), ToQ(c.text));
-                break;
-            case PrintCommand::Op::Line:
-                painter.setPen(QPen(Qt::black, c.pen));
-                painter.drawLine(c.x, c.y, c.x2, c.y2);
-                break;
-            case PrintCommand::Op::Image: {
-                const QPixmap picture = Picture(c.row);
-                if (!picture.isNull()) painter.drawPixmap(QRect(QPoint(c.x, c.y), QPoint(c.x2, c.y2)), picture);
-                break;
-            }
-            case PrintCommand::Op::NewPage:
-                printer_->newPage();
-                break;
+    // What the work needs of the list and its pictures is taken here, on
+    // the list's thread.  Items share a few pictures: each is converted once.
+    const PrintTable table = Table();
+    std::vector<QImage> pictures;
+    if (table.images) {
+        std::map<qint64, QImage> converted;
+        pictures.reserve(table.rows.size());
+        for (std::size_t r = 0; r < table.rows.size(); ++r) {
+            const QPixmap picture = Picture(static_cast<int>(r));
+            auto [at, added] = converted.try_emplace(picture.cacheKey());
+            if (added) at->second = picture.toImage();
+            pictures.push_back(at->second);
         }
     }
-    const auto* printer = dynamic_cast<const QPrinter*>(printer_);
-    if (!painter.end() || (printer && printer->printerState() == QPrinter::Error))
-        throw EListViewPrintError(LoadStr(Str::DetPrintError));
+    const PrintTexts texts = Texts();
+    // Each row is counted once measured, once laid out and once painted.
+    const std::uint64_t rows = table.rows.size();
+    PrintProgress laidOut{0};
+    std::atomic<std::uint64_t> painted{0};
+    const auto where = [&] { return std::pair(laidOut.load() + painted.load(), 3 * rows); };
+    int pages = 0;
+    TPrintFile file(printer_);
+    const auto work = [&] {
+        // Fonts of this thread's own: a copy of the list's would share
+        // its cache with the windows painting meanwhile.
+        const auto own = [](const QFont& font) {
+            QFont copy;
+            copy.fromString(font.toString());
+            return copy;
+        };
+        const QFont text = own(textFont_), title = own(titleFont_);
+        const DeviceMetrics metrics(text, title, printer_);
+        const PrintLayout layout = LayOutListPrint(
+            table, PageWithMargins(printer_->width(), printer_->height(), metrics), texts, metrics, &laidOut);
+        QPainter painter(printer_);  // ends, writing the file, before the file's place is taken
+        if (!painter.isActive()) throw EListViewPrintError(LoadStr(Str::DetPrintError));
+        const QFont fonts[] = {text, DeviceMetrics::Bolder(text), title};
+        const std::size_t count = layout.commands.size();
+        for (std::size_t i = 0; i < count; ++i) {
+            const PrintCommand& c = layout.commands[i];
+            switch (c.op) {
+                case PrintCommand::Op::Text:
+                    painter.setFont(fonts[static_cast<int>(c.font)]);
+                    painter.drawText(c.x, c.y + metrics.Of(c.font).ascent(), ToQ(c.text));
+                    break;
+                case PrintCommand::Op::Line:
+                    painter.setPen(QPen(Qt::black, c.pen));
+                    painter.drawLine(c.x, c.y, c.x2, c.y2);
+                    break;
+                case PrintCommand::Op::Image: {
+                    const std::size_t row = static_cast<std::size_t>(c.row);
+                    if (row < pictures.size() && !pictures[row].isNull())
+                        painter.drawImage(QRect(QPoint(c.x, c.y), QPoint(c.x2, c.y2)), pictures[row]);
+                    break;
+                }
+                case PrintCommand::Op::NewPage:
+                    printer_->newPage();
+                    break;
+            }
+            if (i % 256 == 0) painted = rows * i / count;
+        }
+        const auto* printer = dynamic_cast<const QPrinter*>(printer_);
+        if (!painter.end() || (printer && printer->printerState() == QPrinter::Error))
+            throw EListViewPrintError(LoadStr(Str::DetPrintError));
+        painted = rows;
+        pages = layout.pages;
+    };
+    if (aside) aside(work, where);
+    else work();
     file.Commit();
-    return layout.pages;
+    return pages;
 }
 
 void PrepareStandardListPrint(TListViewPrint& print, const std::string& title, int count) {

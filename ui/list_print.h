@@ -4,7 +4,10 @@
 // text on the device and paints the result page by page.  Callers show the
 // print dialog themselves and hand over the chosen printer.
 #include <QFont>
+#include <cstdint>
+#include <functional>
 #include <string>
+#include <utility>
 
 #include "core/errors.h"
 #include "core/list_print_layout.h"
@@ -43,15 +46,22 @@ public:
     bool GridLines = true;
     bool ShowColumnHeaders = true;
 
-    // Prints every row; the number of pages printed.  Raises
-    // EListViewPrintError when the device cannot be printed on, and
-    // EFileError when the file printed into cannot be put in place.
-    int Print();
+    // Runs `work`, which touches no window and no model, on another thread
+    // while the caller's windows keep repainting; `where` tells how far it
+    // has come (done, of how much).  It raises again what `work` throws.
+    using Aside = std::function<void(const std::function<void()>& work,
+                                     const std::function<std::pair<std::uint64_t, std::uint64_t>()>& where)>;
+    // Prints every row; the number of pages printed.  The list is read
+    // here; laying it out and painting it are done through `aside` when
+    // given.  Raises EListViewPrintError when the device cannot be printed
+    // on, and EFileError when the file printed into cannot be put in place.
+    int Print(const Aside& aside = {});
     // The layout Print would paint, for the current printer.
     PrintLayout Layout() const;
 
 private:
     PrintTable Table() const;
+    PrintTexts Texts() const;
     QPixmap Picture(int row) const;
 
     const QAbstractItemModel* model_;

@@ -6,6 +6,7 @@
 #include <QListWidget>
 #include <QLineEdit>
 #include <QPrinter>
+#include <QLabel>
 #include <QProcess>
 #include <QPushButton>
 #include <QTimer>
@@ -58,8 +59,12 @@ TAddressRecord* AddContact(TAddressList& list, const char* fio, const char* grou
     return list.Add(std::move(r));
 }
 
-// Contacts in a group with a subgroup and in another group, a memo and a task.
-void Fixture(DataFileContents& c) {
+// Contacts in a group with a subgroup and in another group, a memo and a
+// task; `more` contacts more in the subgroup.
+void Fixture(DataFileContents& c, int more) {
+    for (int i = 0; i < more; ++i)
+        AddContact(c.contacts, ("Контакт " + std::to_string(i)).c_str(), "Друзья\\Школа", "+7 495 000-00-00",
+                   "contact@example.ru");
     AddContact(c.contacts, "Иванов Иван", "Друзья", "+7 495 123-45-67", "ivan@example.ru");
     AddContact(c.contacts, "Петрова Анна", "Друзья\\Школа", "8 916 000-11-22");
     AddContact(c.contacts, "Сидоров Олег", "Работа");
@@ -79,10 +84,10 @@ void Fixture(DataFileContents& c) {
 // the test, and the modal windows it opens answered as they show.
 class Run {
 public:
-    Run() {
+    explicit Run(int more = 0) {
         qputenv("XDG_CACHE_HOME", QByteArray::fromStdString((dir / "cache").string()));
         DataFileContents c;
-        Fixture(c);
+        Fixture(c, more);
         bool backup = false;
         SaveDataFile(dir.path(), kDefaultDataFileKey, c, backup);
         w = std::make_unique<TMainZtForm>(dir.path(), CreateMainData(), WindowEnvironment{{}, {}, &shell});
@@ -193,6 +198,7 @@ private slots:
     void importRoundTripOfOurOwnExports();
     void importReportsAndGuardsTheLists();
     void printsTheCurrentListToPdf();
+    void printingALongListShowsProgress();
 };
 
 void ExchangeCommandsTest::chooserOffersScopesAndFormatsOfTheNode() {
@@ -542,6 +548,38 @@ void ExchangeCommandsTest::printsTheCurrentListToPdf() {
                  printed.contains("Дата печати:"),
              qPrintable(printed));
 
+}
+
+// A long list is laid out and painted under the progress window, while the
+// window's timers run; the window goes when the file is printed.
+void ExchangeCommandsTest::printingALongListShowsProgress() {
+    Run run(3000);
+    QVERIFY(run.ok);
+    const fs::path pdf = run.dir / "list.pdf";
+    run.w->Hooks().choosePrinter = [&pdf](QPrinter& printer) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(Q(pdf));
+        return true;
+    };
+    run.SelectGroup(TGroupKind::Contacts, "Друзья\\Школа");
+    QString shown;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&shown] {
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (auto* window = qobject_cast<TztProgressfrm*>(top); window && window->isVisible() && window->isModal())
+                shown = window->MessageLabel->text();
+    });
+    watch.start(1);
+    run.Trigger(Cmd::PrintCurrentGroupAction);
+    watch.stop();
+    QCOMPARE(shown, QString("Печать списка"));
+    for (QWidget* top : QApplication::topLevelWidgets())
+        QVERIFY(!qobject_cast<TztProgressfrm*>(top) || !top->isVisible());
+    QProcess text;
+    text.start("pdftotext", {Q(pdf), "-"});
+    QVERIFY(text.waitForFinished(60000));
+    const QString printed = QString::fromUtf8(text.readAllStandardOutput());
+    QVERIFY2(printed.contains("Всего записей: 3002") && printed.contains("Контакт 2999"), qPrintable(printed.right(500)));
 }
 
 QTEST_MAIN(ExchangeCommandsTest)

@@ -90,6 +90,10 @@ TEST(ListPrintLayout, WrapBreaksAtBlanksAndInsideLongWords) {
         {"ann.lee@example.org", 10, {"ann.lee@", "example.", "org"}},
         {"http://x.org/a-b/c", 8, {"http://", "x.org/a-", "b/c"}},
         {"+7-495 1234567890", 5, {"+7-", "495", "12345", "67890"}},
+        // A long word: its last punctuation that fits, then whole lines of
+        // letters.
+        {"abcdefghij-klmnopqrstuvwxyz0123456789", 12, {"abcdefghij-", "klmnopqrstuv", "wxyz01234567", "89"}},
+        {"to ann.lee@example.org now", 9, {"to", "ann.lee@", "example.", "org now"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -114,6 +118,23 @@ TEST(ListPrintLayout, WrappedLinesFillTheirColumnAsMeasured) {
     const NarrowMetrics m;
     const auto lines = WrapCellText("iiii iiii iiii iiii", 60, [&](std::string_view t) { return m.TextWidth(PrintFont::Text, t); });
     EXPECT_EQ(lines, (std::vector<std::string>{"iiii iiii iiii", "iiii"}));
+    const auto word = WrapCellText("iiiiiiiiiiiiiiiiiiiiiiiiiiiiaaaa.bb", 60,
+                                   [&](std::string_view t) { return m.TextWidth(PrintFont::Text, t); });
+    EXPECT_EQ(word, (std::vector<std::string>{"iiiiiiiiiiiiiiiiiiii", "iiiiiiiiaaa", "a.bb"}));
+}
+
+// A word wider than its column (a long address) is cut a line at a time by
+// a few measurements each, not by measuring it one letter longer at a time.
+TEST(ListPrintLayout, ALongWordIsCutWithoutMeasuringEveryPart) {
+    int measured = 0;
+    const auto width = [&measured](std::string_view t) {
+        ++measured;
+        return kMetrics.TextWidth(PrintFont::Text, t);
+    };
+    const std::vector<std::string> lines = WrapCellText(std::string(2000, 'a'), 10 * 100, width);
+    ASSERT_EQ(lines.size(), 20u);
+    for (const std::string& line : lines) EXPECT_EQ(line, std::string(100, 'a'));
+    EXPECT_LT(measured, 20 * 30);  // one a letter would be 20 * 100
 }
 
 TEST(ListPrintLayout, ALongRemarkLeavesPhonesAndAddressesWhole) {
@@ -145,8 +166,8 @@ TEST(ListPrintLayout, ALongRemarkLeavesPhonesAndAddressesWhole) {
 }
 
 // Columns whose words alone are wider than the page: the long addresses
-// give way, breaking after their punctuation, and so does the name, at its
-// blank; the phone, short, stays whole.
+// give way, breaking after their punctuation; the phone, short, stays
+// whole, and the name breaks at its blank if at all.
 TEST(ListPrintLayout, LongAddressesGiveWayToPhonesAndNames) {
     PrintTable t;
     t.captions = {"Name", "Phone", "E-mail", "Web"};
@@ -160,11 +181,10 @@ TEST(ListPrintLayout, LongAddressesGiveWayToPhonesAndNames) {
     EXPECT_NEAR(std::accumulate(w.begin(), w.end(), 0), 950, 1);
     const PrintLayout l = LayOutListPrint(t, page, PrintTexts{}, kMetrics);
     EXPECT_EQ(Texts(l, "+7 (495) 123-45-67").size(), 4u);
-    // The name needs half as much as an address: it keeps its words whole
-    // and gives up the rest.
-    EXPECT_EQ(Texts(l, "Anna-Maria").size(), 1u);
-    EXPECT_EQ(Texts(l, "Petrova-Vodkina").size(), 1u);
-    EXPECT_LT(w[0], 290);
+    // The name is printed whole or broken at its blank, never inside a word.
+    EXPECT_EQ(Texts(l, "Anna-Maria Petrova-Vodkina").size() +
+                  std::min(Texts(l, "Anna-Maria").size(), Texts(l, "Petrova-Vodkina").size()),
+              1u);
     // Each address is cut only after "@", "/", "-" or ".", every line inside
     // its column, and the lines put together give it back.
     const int mailLeft = page.left + w[0] + w[1], webLeft = mailLeft + w[2];
@@ -211,6 +231,22 @@ TEST(ListPrintLayout, CaptionsWiderThanTheirColumnsAreShortened) {
     EXPECT_EQ(ElideToWidth("Phone", 50, width), "Phone");
     EXPECT_EQ(ElideToWidth("Phone number", 50, width), "Phon\x85");
     EXPECT_EQ(ElideToWidth("Phone", 5, width), "");
+}
+
+// Columns nobody filled in beside words wider than the page: each still
+// shows its caption's first letter.
+TEST(ListPrintLayout, EveryColumnKeepsItsCaptionsFirstLetter) {
+    PrintTable t;
+    t.captions = {"Name", "Group", "Position", "Web"};
+    t.rows = {{std::string(120, 'n'), "", "", std::string(120, 'w')}, {"Ann", "", "", ""}};
+    const PrintLayout l = LayOutListPrint(t, Page(), PrintTexts{}, kMetrics);
+    std::vector<const PrintCommand*> captions;
+    for (const auto& c : l.commands)
+        if (c.op == PrintCommand::Op::Text && c.font == PrintFont::Bold) captions.push_back(&c);
+    ASSERT_EQ(captions.size(), t.captions.size());
+    for (std::size_t c = 0; c < captions.size(); ++c) {
+        EXPECT_EQ(captions[c]->text.substr(0, 1), t.captions[c].substr(0, 1)) << captions[c]->text;
+    }
 }
 
 TEST(ListPrintLayout, PicturesBeforeTheFirstColumn) {
@@ -360,6 +396,59 @@ TEST(ListPrintLayout, ATallRowMovesWholeToTheNextPage) {
     EXPECT_EQ(first_page, 2);
     EXPECT_EQ(last_page, 2);
     EXPECT_EQ(PageOfText(l, "r24"), 1);
+}
+
+// A row taller than a page: a name of 10,000 characters beside a long
+// remark, between two short rows, with pictures and grid lines.  It goes on
+// over the next pages under their column headers, nothing is drawn below a
+// page's bottom margin but the footer, and all of its text is printed.
+TEST(ListPrintLayout, ARowTallerThanAPageGoesOnOverTheNextPages) {
+    for (const bool grid : {true, false}) {
+        SCOPED_TRACE(grid);
+        PrintTable t;
+        t.captions = {"Name", "Phone", "Remarks"};
+        t.images = true;
+        std::string name, remark;
+        for (int i = 0; i < 1000; ++i) name += "Petrov Iv ";
+        for (int i = 0; i < 300; ++i) remark += "note" + std::to_string(i) + " ";
+        t.rows = {{"first", "1"}, {name, "+7 (495) 123-45-67", remark}, {"last", "2"}};
+        PrintTexts texts;
+        texts.footer = "F";
+        texts.summary = "S";
+        texts.grid_lines = grid;
+        const PrintPage page = Page();
+        const PrintLayout l = LayOutListPrint(t, page, texts, kMetrics);
+        EXPECT_GT(l.pages, 3);
+        const int bottom = page.height - page.bottom;
+        std::string printed;
+        int names = 0, headers = 0, pictures = 0;
+        for (const PrintCommand& c : l.commands) {
+            switch (c.op) {
+                case PrintCommand::Op::Text:
+                    EXPECT_LE(c.y + 20, c.text.rfind("F ", 0) == 0 ? page.height : bottom) << c.text;
+                    for (std::size_t at = c.text.find("Petrov"); at != std::string::npos; at = c.text.find("Petrov", at + 1))
+                        ++names;
+                    if (c.font == PrintFont::Bold && c.text == "Name") ++headers;
+                    if (c.font == PrintFont::Text && c.text.rfind("note", 0) == 0) printed += c.text + " ";
+                    break;
+                case PrintCommand::Op::Line:
+                    EXPECT_LE(std::max(c.y, c.y2), bottom);
+                    break;
+                case PrintCommand::Op::Image:
+                    EXPECT_LE(c.y2, bottom);
+                    ++pictures;
+                    break;
+                case PrintCommand::Op::NewPage: break;
+            }
+        }
+        EXPECT_EQ(names, 1000);
+        EXPECT_EQ(printed, remark);
+        EXPECT_EQ(headers, l.pages);
+        EXPECT_EQ(pictures, 3);  // one a row, on its first part
+        EXPECT_EQ(PageOfText(l, "first"), 1);
+        EXPECT_EQ(PageOfText(l, "last"), l.pages);
+        EXPECT_EQ(Texts(l, "+7 (495) 123-45-67").size(), 1u);
+    }
 }
 
 TEST(ListPrintLayout, NoColumnsPrintsNoTableAndEmptyListNoHeader) {

@@ -127,6 +127,8 @@ private slots:
     void picturesAndWholeNumbersInAContactList();
     void longAddressesGiveWayToPhonesAndCaptions();
     void sixContactsAreCutOnlyAfterPunctuation();
+    void sixContactsKeepPhonesAndCaptions();
+    void aNameLongerThanAPageIsPrintedWhole();
     void printedFileIsTheOwnersOnly();
     void printedFileCannotBeRedirectedMeanwhile();
     void printsIntoAFileWithoutProc();
@@ -282,12 +284,11 @@ void ListPrintTest::longAddressesGiveWayToPhonesAndCaptions() {
     const QString file = qEnvironmentVariable("KV_KEEP_PRINT", QString::fromStdString((dir / "long.pdf").string()));
     QCOMPARE(PrintToPdf(model, file, rows), 1);
 
-    // Each phone on one line; each name gives way like the addresses, at its
-    // blank only.
+    // Each phone on one line; each name whole or broken at its blank only.
     const QString text = PdfPageText(file, 1);
     QCOMPARE(text.count(Q("Петрова-Водкина ")), rows);
     for (int r = 0; r < rows; ++r) {
-        const QRegularExpression line(Q("Петрова-Водкина\\s+\\+7 \\(495\\) 123-4%1-67\\s").arg(r));
+        const QRegularExpression line(Q("Петрова-Водкина( Анна-Мария %1)?\\s+\\+7 \\(495\\) 123-4%1-67\\s").arg(r));
         QVERIFY2(text.contains(line), qPrintable(text));
         QVERIFY2(text.contains(Q("Анна-Мария %1").arg(r)), qPrintable(text));
     }
@@ -373,6 +374,73 @@ void ListPrintTest::sixContactsAreCutOnlyAfterPunctuation() {
     for (const PdfWord& w : PdfWords(file)) printed.insert(w.text.normalized(QString::NormalizationForm_KC));
     for (const QString& word : words)
         QVERIFY2(PrintedWithoutLetterBreaks(word, printed), qPrintable(word));
+}
+
+// Six contacts in the columns of the contact list on A4, two columns
+// nobody filled in: the widest words of the names, addresses and e-mail
+// addresses leave room for the phones, so every phone is printed on one
+// line; and every column shows at least its caption's first letter.
+void ListPrintTest::sixContactsKeepPhonesAndCaptions() {
+    TempDir dir;
+    QStandardItemModel model;
+    const QStringList captions = {Q("Имя"), Q("Телефон"), Q("Почта"), Q("Адрес"), Q("Группа"), Q("Должность")};
+    model.setHorizontalHeaderLabels(captions);
+    const char* people[][4] = {
+        {"Александрова Екатерина Михайловна", "+7 (495) 123-45-67", "ekaterina.aleksandrova@example-corporation.ru",
+         "Москва, ул. Большая Никитская, д. 12"},
+        {"ООО \"Ромашка\"", "8 800 200-00-00", "info@romashka.example.ru", "Тверь, ул. Советская, д. 5"},
+        {"Ahmed Kowalski", "+48 22 123 45 67", "ahmed.kowalski@example.pl", "Warszawa, ul. Prosta 20"},
+        {"Петрова Анна", "+7 (916) 000-11-22", "a@b.ru", ""},
+        {"\"Horns & Hoofs\" Ltd", "+7 (812) 555-01-02", "horns@example.org", "Черноморск, ул. Приморская, д. 1"},
+        {"Сидоров Олег", "+7 (495) 987-65-43", "oleg.sidorov@example.ru", "Санкт-Петербург, Невский пр., д. 28"},
+    };
+    for (const auto& p : people)
+        model.appendRow({new QStandardItem(Q(p[0])), new QStandardItem(Q(p[1])), new QStandardItem(Q(p[2])),
+                         new QStandardItem(Q(p[3])), new QStandardItem(), new QStandardItem()});
+    QPdfWriter writer(QString::fromStdString((dir / "six.pdf").string()));
+    writer.setResolution(300);
+    writer.setPageSize(QPageSize(QPageSize::A4));
+    TListViewPrint print(&model, QFont("DejaVu Sans", 9));
+    PrepareStandardListPrint(print, W("Контакты"), 6);
+    print.SetPrinter(&writer);
+    const PrintLayout layout = print.Layout();
+    QCOMPARE(layout.pages, 1);
+    std::vector<const PrintCommand*> header;
+    for (const PrintCommand& c : layout.commands) {
+        if (c.op != PrintCommand::Op::Text) continue;
+        if (c.font == PrintFont::Bold && c.text.find(W("Всего")) != 0) header.push_back(&c);
+    }
+    // The captions, left to right, each with at least its first letter.
+    std::sort(header.begin(), header.end(), [](const PrintCommand* a, const PrintCommand* b) { return a->x < b->x; });
+    QCOMPARE(int(header.size()), captions.size());
+    for (int c = 0; c < captions.size(); ++c) {
+        const std::string& shown = header[size_t(c)]->text;
+        QVERIFY2(!shown.empty() && shown[0] == W(captions[c].left(1).toUtf8().constData())[0], qPrintable(captions[c]));
+    }
+    for (const auto& p : people) {
+        const auto whole = std::count_if(layout.commands.begin(), layout.commands.end(),
+                                         [&](const PrintCommand& c) { return c.text == W(p[1]); });
+        QVERIFY2(whole == 1, p[1]);
+    }
+}
+
+// A name of 10,000 characters is printed over as many pages as it needs,
+// all of it, and nothing below the pages' bottom edge.
+void ListPrintTest::aNameLongerThanAPageIsPrintedWhole() {
+    TempDir dir;
+    QStandardItemModel model;
+    model.setHorizontalHeaderLabels({Q("Имя"), Q("Телефон")});
+    model.appendRow({new QStandardItem(Q("Иванов")), new QStandardItem("1")});
+    model.appendRow({new QStandardItem(Q("Сидоров Ян ").repeated(1000)), new QStandardItem("+7 (495) 123-45-67")});
+    model.appendRow({new QStandardItem(Q("Петрова")), new QStandardItem("2")});
+    const QString file = QString::fromStdString((dir / "long.pdf").string());
+    const int pages = PrintToPdf(model, file, 3);
+    QVERIFY(pages > 2);
+    QCOMPARE(PdfPages(file), pages);
+    QString all;
+    for (int p = 1; p <= pages; ++p) all += PdfPageText(file, p);
+    QCOMPARE(all.count(Q("Сидоров")), 1000);
+    QVERIFY(all.contains(Q("Петрова")) && all.contains(Q("Всего записей: 3")));
 }
 
 // Printing into a file (the print dialog's "print to file") makes the file
