@@ -38,6 +38,14 @@ bool ExitRequestKeptChanges(const DataSession& session) {
     return !session.LastSaveFailed() && !session.ChangesWillBeLost();
 }
 
+InstanceChannel::ExitOutcome ExitRequestOutcome(const DataSession& session) {
+    // Whatever failed on the way, a run that still has its last save to
+    // make asks its user before it ends.
+    if (session.FinalSaveNeeded()) return InstanceChannel::ExitOutcome::NotSavedUserAsked;
+    return ExitRequestKeptChanges(session) ? InstanceChannel::ExitOutcome::Saved
+                                           : InstanceChannel::ExitOutcome::NotSaved;
+}
+
 void SaveForExitRequest(DataSession& session, const std::function<void()>& save) {
     try {
         save();

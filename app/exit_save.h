@@ -5,6 +5,8 @@
 // making room, say) or ends without saving.
 #include <functional>
 
+#include "platform/instance_channel.h"
+
 class QWidget;
 
 namespace kv {
@@ -23,6 +25,11 @@ bool MayEndUnsaved(QWidget* parent, const DataSession& session);
 // changed in this run is not on disk (the save failed, or the run may not
 // save), which that copy then reports.
 bool ExitRequestKeptChanges(const DataSession& session);
+
+// What another copy's exit request came to, once its save was tried: both
+// the answer that copy gets and whether the user here is asked to try the
+// save again go by this alone.
+InstanceChannel::ExitOutcome ExitRequestOutcome(const DataSession& session);
 
 // The save another copy's exit request asks for: nothing is asked, as that
 // copy waits for the answer (the session keeps the failure for it); a

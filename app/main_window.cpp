@@ -1010,7 +1010,7 @@ void TMainZtForm::Dispatch(MainMsg msg, int wParam, const QString& text) {
         SaveForExitRequest(session_, [this] { SaveDataFile(); });
         forceExit_ = true;
         terminating_ = true;
-        if (!session_.FinalSaveNeeded()) {
+        if (ExitRequestOutcome(session_) != InstanceChannel::ExitOutcome::NotSavedUserAsked) {
             emit exitRequested();
             break;
         }

@@ -58,6 +58,13 @@ public:
 
     bool Handle(MainMsg msg, int, const QString&) override {
         if (msg != MainMsg::FindRequest) return false;
+        // Asked again while the search is open: that one comes forward
+        // rather than another over it.
+        if (open_) {
+            open_->raise();
+            open_->activateWindow();
+            return true;
+        }
         // A locked window must be unlocked before the search may show records.
         if (lock_.Locked()) w_.SendMessage(MainMsg::Unlock);
         QAction* filter = (*this)[Cmd::FilterAction];
@@ -115,6 +122,7 @@ private:
         bool accepted = false;
         {
             TFilterDialog dialog(context, w_.Window());
+            open_ = &dialog;
             StandOverOpenModal(dialog);
             dialog.Mode = mode;
             dialog.UpdateControls();
@@ -153,6 +161,8 @@ private:
     RecordViewer& viewer_;
     // Owned by the bar, which may go before the feature when the window closes.
     QPointer<QuickFilter> filter_;
+    // The search window on screen, if any.
+    QPointer<TFilterDialog> open_;
     // The search windows' column sort, kept for the whole run.
     FilterSortState sortState_;
 };

@@ -154,9 +154,16 @@ int RunProgram(int argc, char** argv, std::unique_ptr<IMainData>& keptUntilExit)
         }
         if (exit && result == InstanceChannel::SendResult::Unreachable) {
             // A copy that answers no more may be finishing an exit of its
-            // own: it is done once it lets the lock go.
-            if (channel.WaitToBecomeFirst(kEndingCopyWaitMs)) channel.Release();
-            return 0;
+            // own: it is done once it lets the lock go.  One that keeps it
+            // (its user is asked whether to try a failed save again) is
+            // still running, and "-exit && cp -a" must not go on.
+            if (channel.WaitToBecomeFirst(kEndingCopyWaitMs)) {
+                channel.Release();
+                return 0;
+            }
+            std::cerr << Cp1251ToUtf8(Format(LoadStr(Str::StartExitNoAnswerNotEnded), {kEndingCopyWaitMs / 1000}))
+                      << std::endl;
+            return 1;
         }
         if (result == InstanceChannel::SendResult::Delivered) return 0;
         // A copy finishing its exit answers no more but holds the lock until
@@ -167,10 +174,28 @@ int RunProgram(int argc, char** argv, std::unique_ptr<IMainData>& keptUntilExit)
         }
     }
     if (cmd.HasSwitchExit()) return 0;
-    channel.Listen();
+    // Should it fail (no descriptor left), the channel tries again by itself.
+    if (!channel.Listen()) LogDebugFmt("START: %s", {"not listening yet"});
+
+    // Ending is not a request the windows may turn down: a question or a
+    // reminder on the screen must not keep a copy alive that has saved and
+    // been told to go.  exit() ends every loop now running, a dialog's too,
+    // and any dialog opened on the way out returns at once.
+    bool ending = false;
+    // Before the window exists nothing is there to save: another copy's exit
+    // ends the start where it is, a warning about the command line included.
+    channel.SetHandler(
+        [&ending, &channel](InstanceRequest request) {
+            LogDebugFmt("REQUEST: %s", {InstanceRequestText(request).toStdString()});
+            channel.StopListening();
+            ending = true;
+            QCoreApplication::exit(0);
+        },
+        InstanceChannel::Serving::ExitOnly);
 
     const auto folder = GetDataFolder(cmd, CurrentDataFolderEnv(),
                                       [](const std::string& text) { ShowWarning(nullptr, text); });
+    if (ending) return 0;
     SetIniFolder(folder);
     SetTaskLogFolder(folder);
 
@@ -182,13 +207,9 @@ int RunProgram(int argc, char** argv, std::unique_ptr<IMainData>& keptUntilExit)
     }
     // No display name is set: the desktop would add it to every caption.
     QThread::msleep(500);
+    if (ending) return 0;
 
     TMainZtForm window(folder, CreateMainData(), WindowEnvironment{cmd, TrayDesktop{}});
-    // Ending is not a request the windows may turn down: a question or a
-    // reminder on the screen must not keep a copy alive that has saved and
-    // been told to go.  exit() ends every loop now running, a dialog's too,
-    // and any dialog opened on the way out returns at once.
-    bool ending = false;
     QObject::connect(
         &window, &TMainZtForm::exitRequested, &app,
         [&ending] {
@@ -199,12 +220,7 @@ int RunProgram(int argc, char** argv, std::unique_ptr<IMainData>& keptUntilExit)
     // Another copy's exit is carried out from here on, a question of the
     // start still open included (the window then ends its start there);
     // FIND and SHOW wait for the window.
-    channel.SetExitResult([&window] {
-        const DataSession& session = window.Session();
-        if (ExitRequestKeptChanges(session)) return InstanceChannel::ExitOutcome::Saved;
-        return session.FinalSaveNeeded() ? InstanceChannel::ExitOutcome::NotSavedUserAsked
-                                         : InstanceChannel::ExitOutcome::NotSaved;
-    });
+    channel.SetExitResult([&window] { return ExitRequestOutcome(window.Session()); });
     channel.SetHandler(
         [&window, &channel](InstanceRequest request) {
             LogDebugFmt("REQUEST: %s", {InstanceRequestText(request).toStdString()});

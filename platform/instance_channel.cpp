@@ -15,6 +15,11 @@ namespace kv {
 namespace {
 const char kLockName[] = "kvarnel.lock";
 const char kSocketName[] = "kvarnel.sock";
+// A request is one short line; a sender that says more is not another copy
+// of this program, and what it sends is not kept.
+constexpr qint64 kMaxRequestBytes = 64;
+// How soon a lost listening socket is made again.
+constexpr int kRelistenMs = 1000;
 
 bool PeerIsSameUser(QLocalSocket* socket) {
     ucred cred{};
@@ -31,6 +36,13 @@ bool ParseRequest(const QByteArray& line, InstanceRequest& out) {
     else if (t == "SHOW") out = InstanceRequest::Show;
     else return false;
     return true;
+}
+
+void Answer(QLocalSocket* socket, const char* answer) {
+    if (!socket || socket->state() != QLocalSocket::ConnectedState) return;
+    socket->write(answer);
+    socket->flush();
+    socket->waitForBytesWritten(1000);
 }
 }  // namespace
 
@@ -61,25 +73,29 @@ QString InstanceRuntimeFolder(QString* error) {
 
 InstanceChannel::InstanceChannel(QObject* parent) : QObject(parent) {
     connect(&server_, &QLocalServer::newConnection, this, &InstanceChannel::OnNewConnection);
+    relisten_.setInterval(kRelistenMs);
+    connect(&relisten_, &QTimer::timeout, this, [this] {
+        if (!server_.isListening()) Listen();
+    });
 }
 
-InstanceChannel::~InstanceChannel() { Release(); }
+InstanceChannel::~InstanceChannel() {
+    // The senders still connected are cut off with the server; nothing here
+    // is left to hear them go.
+    for (QLocalSocket* socket : server_.findChildren<QLocalSocket*>()) socket->disconnect(this);
+    Release();
+}
 
 void InstanceChannel::StopListening() {
     ending_ = true;
+    relisten_.stop();
     server_.close();
-    // A copy that is ending shows nothing more: the starts that asked find
-    // it gone and take its place.
-    std::vector<Pending> turnedAway;
-    const auto exits = std::stable_partition(pending_.begin(), pending_.end(),
-                                             [](const Pending& p) { return p.request == InstanceRequest::Exit; });
-    turnedAway.assign(exits, pending_.end());
-    pending_.erase(exits, pending_.end());
-    for (const Pending& p : turnedAway)
-        if (p.socket) p.socket->abort();
+    // A copy that is ending shows nothing more.
+    std::erase_if(pending_, [](const Pending& p) { return p.request != InstanceRequest::Exit; });
 }
 
 void InstanceChannel::Release() {
+    relisten_.stop();
     server_.close();
     if (lockFd_ >= 0) ::close(lockFd_);  // closing drops the flock
     lockFd_ = -1;
@@ -118,7 +134,9 @@ bool InstanceChannel::Listen() {
     // the lock, so it is dead.
     QLocalServer::removeServer(name);
     server_.setSocketOptions(QLocalServer::UserAccessOption);
-    return server_.listen(name);
+    const bool listening = server_.listen(name);
+    if (!ending_ && !relisten_.isActive()) relisten_.start();
+    return listening;
 }
 
 void InstanceChannel::SetHandler(Handler handler, Serving serving) {
@@ -145,20 +163,37 @@ void InstanceChannel::OnNewConnection() {
             socket->deleteLater();
             continue;
         }
-        // A request still waiting goes with its sender: nobody is left to
+        // An EXIT still waiting goes with its sender: nobody is left to
         // answer, and the socket is freed.
         connect(socket, &QLocalSocket::disconnected, this, [this, socket] { Forget(socket); });
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-        connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
-            if (!socket->canReadLine()) return;
-            InstanceRequest request;
-            if (!ParseRequest(socket->readLine(64), request)) {
+        socket->setReadBufferSize(kMaxRequestBytes);
+        connect(socket, &QLocalSocket::readyRead, this, [this, socket, received = false]() mutable {
+            // One request a connection, and nothing after it.
+            if (received || (!socket->canReadLine() && socket->bytesAvailable() >= kMaxRequestBytes)) {
                 socket->abort();
                 return;
             }
-            // One request a connection.
-            disconnect(socket, &QLocalSocket::readyRead, this, nullptr);
-            pending_.push_back({socket, request});
+            if (!socket->canReadLine()) return;
+            InstanceRequest request;
+            if (!ParseRequest(socket->readLine(kMaxRequestBytes), request) || socket->bytesAvailable() > 0) {
+                socket->abort();
+                return;
+            }
+            received = true;
+            if (request != InstanceRequest::Exit) {
+                // Answered at once, even while the start still asks its
+                // questions: the start that asked has nothing to wait for,
+                // and the request is carried out once the window is up.
+                if (ending_) {
+                    socket->abort();
+                    return;
+                }
+                Answer(socket, "OK\n");
+                pending_.push_back({nullptr, request});
+            } else {
+                pending_.push_back({socket, request});
+            }
             // Served from the event loop, not from inside the socket's own
             // signal: what a request opens (a search dialog) runs a loop of
             // its own, in which the socket may go when its sender hangs up.
@@ -177,26 +212,18 @@ void InstanceChannel::Serve() {
         if (next == pending_.end()) return;
         const Pending p = *next;
         pending_.erase(next);
-        const QPointer<QLocalSocket>& socket = p.socket;
-        if (!socket) continue;
-        if (ending_ && p.request != InstanceRequest::Exit) {
-            socket->abort();
+        if (p.request != InstanceRequest::Exit) {
+            // Answered on receipt: what it opens (a search dialog) may stay
+            // on screen for long.
+            if (!ending_) handler_(p.request);
             continue;
         }
-        auto reply = [&socket](const char* answer = "OK\n") {
-            if (socket && socket->state() == QLocalSocket::ConnectedState) {
-                socket->write(answer);
-                socket->flush();
-                socket->waitForBytesWritten(1000);
-            }
-        };
-        // EXIT is answered once the save is done; FIND and SHOW at once, as
-        // what they open (a search dialog) may stay on screen for long.
-        if (p.request != InstanceRequest::Exit) reply();
+        const QPointer<QLocalSocket>& socket = p.socket;
+        if (!socket) continue;
+        // EXIT is answered once the save is done.
         handler_(p.request);
-        if (p.request != InstanceRequest::Exit) continue;
         const ExitOutcome outcome = exitOutcome_ ? exitOutcome_() : ExitOutcome::Saved;
-        reply(outcome == ExitOutcome::Saved ? "OK\n" : "NOT SAVED\n");
+        Answer(socket, outcome == ExitOutcome::Saved ? "OK\n" : "NOT SAVED\n");
         if (!socket) continue;
         if (outcome == ExitOutcome::NotSavedUserAsked) {
             // This copy stays until its user has decided: the start that

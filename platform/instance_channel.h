@@ -13,6 +13,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QTimer>
 #include <functional>
 #include <vector>
 
@@ -47,11 +48,14 @@ public:
     // Takes the per-user lock; false when another copy holds it (or the
     // runtime folder is unusable, reported in *error).
     bool TryBecomeFirst(QString* error = nullptr);
-    // Starts listening.  Requests wait in arrival order until a handler ready
-    // for them is set; one whose sender hangs up meanwhile is dropped.
+    // Starts listening, and listens again whenever the listening socket is
+    // lost (the toolkit closes it when no descriptor is left to accept a
+    // connection with).  Requests wait in arrival order until a handler ready
+    // for them is set.  FIND and SHOW are answered on receipt and carried out
+    // once served; an EXIT whose sender hangs up meanwhile is dropped.
     bool Listen();
     // A copy that is ending answers no more requests (those waiting for the
-    // window are turned away), then lets the next start take its place as
+    // window are dropped), then lets the next start take its place as
     // soon as its last file is written.
     void StopListening();
     void Release();
@@ -86,14 +90,18 @@ private:
     void Forget(const QLocalSocket* socket);
     QString folder_;
     int lockFd_ = -1;
-    QLocalServer server_;
     Handler handler_;
     Serving serving_ = Serving::All;
     std::function<ExitOutcome()> exitOutcome_;
+    // FIND and SHOW wait here without their socket: they are answered.
     std::vector<Pending> pending_;
     bool ending_ = false;
     // Copies of the answered EXIT connections, deliberately never closed.
     std::vector<int> heldUntilProcessEnd_;
+    QTimer relisten_;
+    // Declared last, so destroyed first: the sockets it still holds go while
+    // what they report on their way out can still be looked at.
+    QLocalServer server_;
 };
 
 }  // namespace kv

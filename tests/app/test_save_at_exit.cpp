@@ -72,6 +72,25 @@ struct ChangedOverAFullDisk {
     }
 };
 
+// The real data file, whose records cannot be made ready for a save while
+// `failing` is set (no memory left to copy them, say).
+class FailingPreparation : public IMainData {
+public:
+    explicit FailingPreparation(const bool& failing) : real_(CreateMainData()), failing_(failing) {}
+    void Load(const fs::path& folder, StringList& settings) override { real_->Load(folder, settings); }
+    const DataFileContents& PrepareSave(StringList& settings) override {
+        if (failing_) throw std::bad_alloc();
+        return real_->PrepareSave(settings);
+    }
+    std::string KeyText() const override { return real_->KeyText(); }
+    void Clear() override { real_->Clear(); }
+    DataFileContents* Contents() override { return real_->Contents(); }
+
+private:
+    std::unique_ptr<IMainData> real_;
+    const bool& failing_;
+};
+
 }  // namespace
 
 class SaveAtExitTest : public QObject {
@@ -82,6 +101,7 @@ private slots:
     void closingAsksBeforeTheProgramEnds();
     void exitRequestAnswersFirstThenAsks();
     void exitRequestReportsChangesThatCannotBeKept();
+    void exitRequestAnswerAndQuestionAgree();
 };
 
 void SaveAtExitTest::fullDiskAtTheEndAsksToRetryOrEnd() {
@@ -194,6 +214,40 @@ void SaveAtExitTest::exitRequestReportsChangesThatCannotBeKept() {
         QVERIFY2(ExitRequestKeptChanges(w.Session()) == c.kept, c.name);
         w.FormDestroy();
         QCOMPARE(ContactCount(dir.path()), size_t(2));
+    }
+}
+
+// The answer another copy gets and what the user here is asked go together,
+// whichever way the save failed: a copy told "saved" must not then stop to
+// ask, and one told the user decides must ask.
+void SaveAtExitTest::exitRequestAnswerAndQuestionAgree() {
+    const struct {
+        const char* name;
+        bool diskFull, preparationFails;
+    } cases[] = {{"disk full", true, false}, {"records not made ready", false, true}, {"saved", false, false}};
+    for (const auto& c : cases) {
+        TempDir dir;
+        WriteDataFile(dir.path(), {});
+        bool failing = false;
+        std::optional<ScopedFileFaults> fullDisk;
+        AnsweringPrompts prompts([&] { return false; });
+        TMainZtForm w(dir.path(), std::make_unique<FailingPreparation>(failing));
+        PromptsAttachment answering(w, prompts);
+        QVERIFY2(w.FormCreate(), c.name);
+        w.Data().Contents()->contacts[0]->fio = "changed";
+        w.SetDataModified(true);
+        qsizetype askedBeforeEnd = -1;
+        QObject::connect(&w, &TMainZtForm::exitRequested, [&] { askedBeforeEnd = prompts.questions.size(); });
+        failing = c.preparationFails;
+        if (c.diskFull) fullDisk.emplace(std::initializer_list<FileFault>{{FileStep::Write, ENOSPC, kDataFileName}});
+        w.SendMessage(MainMsg::ExitRequest);
+        const InstanceChannel::ExitOutcome answer = ExitRequestOutcome(w.Session());
+        QTRY_VERIFY2(askedBeforeEnd >= 0, c.name);
+        const bool failed = c.diskFull || c.preparationFails;
+        QVERIFY2((answer == InstanceChannel::ExitOutcome::Saved) == !failed, c.name);
+        QVERIFY2((answer == InstanceChannel::ExitOutcome::NotSavedUserAsked) == (askedBeforeEnd == 1), c.name);
+        w.FormDestroy();
+        QVERIFY2(prompts.questions.size() == (failed ? 1 : 0), c.name);
     }
 }
 

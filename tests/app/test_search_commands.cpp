@@ -149,6 +149,43 @@ private slots:
         QCOMPARE(runs.count(), 1);
     }
 
+    // Further finds while the search is open bring that one forward instead
+    // of opening another over it.
+    void findRequestWhileTheSearchIsOpenBringsItForward() {
+        TempDir dir;
+        WriteDataFile(dir.path(), {});
+        auto w = StartedWindow(dir.path());
+        QVERIFY(w);
+        w->show();
+        bool stacked = false;
+        QWidget* activeAfter = nullptr;
+        QWidget* searchWindow = nullptr;
+        WhenSearchShows([&](TFilterDialog& d) {
+            // Should another search window open, it is closed from its own
+            // loop so that the test goes on.
+            QTimer watch;
+            watch.setSingleShot(true);
+            QObject::connect(&watch, &QTimer::timeout, [&] {
+                auto* other = qobject_cast<TFilterDialog*>(QApplication::activeModalWidget());
+                if (other && other != &d) {
+                    stacked = true;
+                    other->reject();
+                }
+            });
+            for (int i = 0; i < 3; ++i) {
+                watch.start(0);
+                w->SendMessage(MainMsg::FindRequest);
+                QCoreApplication::processEvents();
+            }
+            QTRY_VERIFY(QApplication::activeWindow());
+            activeAfter = QApplication::activeWindow();
+            searchWindow = &d;
+        });
+        w->SendMessage(MainMsg::FindRequest);
+        QVERIFY(!stacked);
+        QCOMPARE(activeAfter, searchWindow);
+    }
+
     void findRequestWithoutDataOnlyBeeps() {
         TempDir dir;
         TMainZtForm w(dir.path(), CreateMainData());  // never loaded

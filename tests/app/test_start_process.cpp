@@ -4,6 +4,8 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <thread>
+
 #include <QProcess>
 #include <QtTest>
 
@@ -93,7 +95,8 @@ private slots:
     void findAndPlainSecondStartsArriveAtTheFirst();
     void exitWithNoneRunningEndsAtOnce();
     void startRightAfterExitTakesOverFromTheEndingCopy();
-    void exitToAnUnreachableInstanceEndsQuietly();
+    void exitToACopyThatAnswersNoMore_data();
+    void exitToACopyThatAnswersNoMore();
     void exitReturnsOnlyOnceTheRunningCopyHasEnded();
     void exitEndsACopyStillAskingAtItsStart_data();
     void exitEndsACopyStillAskingAtItsStart();
@@ -186,14 +189,37 @@ void StartProcessTest::exitWithNoneRunningEndsAtOnce() {
     QVERIFY(!fs::exists(box / "data" / "kvarnel"));
 }
 
-void StartProcessTest::exitToAnUnreachableInstanceEndsQuietly() {
+void StartProcessTest::exitToACopyThatAnswersNoMore_data() {
+    QTest::addColumn<bool>("letsGo");
+    QTest::newRow("ends during the wait") << true;
+    QTest::newRow("still there") << false;
+}
+
+// A copy that holds the instance lock but answers nothing (one ending its
+// run, or one whose user is asked whether to try a failed save again): the
+// exit start waits for it to let go, and says so when it does not.
+void StartProcessTest::exitToACopyThatAnswersNoMore() {
+    QFETCH(bool, letsGo);
     Sandbox box;
-    // Someone holds the instance lock but answers nothing.
-    int fd = ::open((box / "rt" / "kvarnel.lock").c_str(), O_RDWR | O_CREAT, 0600);
+    int fd = ::open((box / "rt" / "kvarnel.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     QVERIFY(fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0);
-    QCOMPARE(box.Run({"-exit", "-wd", Sandbox::Q(box.Wd())}), 0);
+    std::thread ending;
+    if (letsGo) ending = std::thread([fd] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        ::close(fd);
+    });
+    QString said;
+    const int status = box.Run({"-exit", "-wd", Sandbox::Q(box.Wd())}, &said);
+    if (ending.joinable()) ending.join();
+    else ::close(fd);
+    if (letsGo) {
+        QCOMPARE(status, 0);
+        QCOMPARE(said, QString());
+    } else {
+        QCOMPARE(status, 1);
+        QVERIFY2(said.contains(QString::fromUtf8("не отвечает и не завершила работу")), qPrintable(said));
+    }
     QVERIFY(fs::is_empty(box.Wd()));
-    ::close(fd);
 }
 
 // "kvarnel -exit && cp -a DATA BACKUP" must copy finished files: when the
@@ -228,15 +254,18 @@ void StartProcessTest::exitEndsACopyStillAskingAtItsStart_data() {
     QTest::newRow("folder held by another login's copy") << "held";
     QTest::newRow("damaged data file") << "damaged";
     QTest::newRow("password") << "password";
+    QTest::newRow("data folder of the command line missing") << "missing folder";
 }
 
 // A copy whose start-up question nobody answers has accepted nothing it
 // could save: "-exit" ends it within seconds, as it ends a running copy (the
-// same status, nothing said), and the data folder stays as it was.
+// same status, nothing said), and the data folder stays as it was.  A find
+// meanwhile is answered at once, to be carried out once the window is up.
 void StartProcessTest::exitEndsACopyStillAskingAtItsStart() {
     QFETCH(QString, question);
     Sandbox box;
     const QString wd = Sandbox::Q(box.Wd());
+    const QString askingWd = question == "missing folder" ? Sandbox::Q(box / "missing") : wd;
     std::unique_ptr<Proc> holder;
     if (question == "held") {
         WriteDataFile(box.Wd(), {});
@@ -253,18 +282,22 @@ void StartProcessTest::exitEndsACopyStillAskingAtItsStart() {
     const std::string data = ReadBytes(box.Wd() / kDataFileName);
     const std::string backup = ReadBytes(box.Wd() / kBackupFileName);
 
-    auto asking = box.Start({"-wd", wd, "-debug"});
+    auto asking = box.Start({"-wd", askingWd, "-debug"});
     QVERIFY(box.WaitUntilListening());
     if (question == "damaged") QTRY_VERIFY_WITH_TIMEOUT(box.LogHas("LOAD: "), 15000);
     if (question == "password") QTRY_VERIFY_WITH_TIMEOUT(fs::exists(box.Wd() / "Zt.lck"), 15000);
     const qint64 pid = asking->processId();
     QString said;
+    QCOMPARE(box.Run({"-find"}, &said), 0);
+    QCOMPARE(said, QString());
     QCOMPARE(box.Run({"-wd", wd, "-exit"}, &said), 0);
     QVERIFY2(ProcessEnded(pid), "the asking copy was still there when -exit returned");
     QCOMPARE(said, QString());
     QVERIFY(asking->waitForFinished(10000));
     QCOMPARE(asking->exitCode(), 0);
     QVERIFY(box.LogHas("REQUEST: EXIT"));
+    QVERIFY(!box.LogHas("REQUEST: FIND"));
+    QVERIFY(!fs::exists(box / "data" / "kvarnel" / kDataFileName));
 
     QCOMPARE(ReadBytes(box.Wd() / kDataFileName), data);
     QCOMPARE(ReadBytes(box.Wd() / kBackupFileName), backup);
