@@ -285,6 +285,10 @@ private:
             ShowMainWndFromTrayClick();
         } else if (window_->isActiveWindow()) {
             MinimiseApplication();
+        } else if (!QApplication::activeWindow() || ModalOutOfSight()) {
+            // The window is shown behind another program's, or a dialog
+            // holding it went out of sight: the user wants it in front.
+            BringToFront();
         }
     }
 
@@ -438,15 +442,25 @@ private:
     }
 
     // A dialog went away with the window (the desktop minimises a window's
-    // dialogs with it).  It is shown again, never hidden: hiding would end
-    // it and drop what the user typed there.
+    // dialogs with it) or by itself (its own minimise).  It is shown again,
+    // never hidden: hiding would end it and drop what the user typed there.
+    // A dialog that opened it comes back too, under it.
     static void BringModalBack() {
         QWidget* modal = QApplication::activeModalWidget();
         if (!modal) return;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w != modal && w->isModal() && w->isVisible() && w->isMinimized())
+                w->setWindowState(w->windowState() & ~Qt::WindowMinimized);
         if (modal->isMinimized()) modal->setWindowState(modal->windowState() & ~Qt::WindowMinimized);
         if (!modal->isVisible()) modal->show();
         modal->raise();
         modal->activateWindow();
+    }
+
+    // A dialog holding the program waits where the user cannot see it.
+    static bool ModalOutOfSight() {
+        const QWidget* modal = QApplication::activeModalWidget();
+        return modal && (!modal->isVisible() || modal->isMinimized());
     }
 
     // 0x909: the window and the icon in line with the options again.

@@ -8,10 +8,24 @@ namespace kv {
 
 namespace {
 
+// A window of the program shown on top of all others (the reminder).
+bool OnTopWindowShown() {
+    for (const QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && !w->isMinimized() && (w->windowFlags() & Qt::WindowStaysOnTopHint)) return true;
+    return false;
+}
+
 QMessageBox::StandardButton Show(QWidget* owner, QMessageBox::Icon icon, const QString& caption,
                                  const QString& text, QMessageBox::StandardButtons buttons, bool toFront) {
     // Without an owner the box still belongs to (and centres on) the window in use.
     QMessageBox box(icon, caption, text, buttons, owner ? owner : QApplication::activeWindow());
+    // A window of ours kept on top would cover the box, and Enter would
+    // answer a question the user cannot see: the box goes on top too, in
+    // front of it, with the keyboard.
+    if (OnTopWindowShown()) {
+        box.setWindowFlag(Qt::WindowStaysOnTopHint);
+        toFront = true;
+    }
     if (toFront) {
         box.show();
         box.raise();

@@ -37,7 +37,8 @@ public:
 
 // Modal QMessageBox windows.  Errors, warnings and yes/no questions are
 // raised to the front, as they usually answer something the user did not
-// start just now.
+// start just now.  While a window of the program stays on top of the others
+// (the reminder), every box does, in front of it and with the keyboard.
 class QtUserPrompts : public IUserPrompts {
 public:
     bool AskYesNo(QWidget* owner, const QString& caption, const QString& text) override;

@@ -2,41 +2,49 @@
 // keyboard when it first shows and never again by itself.  Its seconds
 // leave the main window, and a dialog the user types in, with the keyboard;
 // the main window's command keys reach their commands (Ctrl+F, the search)
-// from the main window and from the pop-up alike.
+// from the main window and from the pop-up alike.  A question asked while it
+// shows comes above it, with the keyboard.
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
 #include <QTimer>
 #include <QWindow>
 #include <QtTest>
 
+#include "app/group_tree.h"
 #include "app/main_data.h"
 #include "app/main_window.h"
+#include "app/record_lists.h"
 #include "core/datafile.h"
 #include "core/datetime.h"
 #include "core/records.h"
 #include "core/reminder.h"
 #include "core/settings_pool.h"
+#include "desktop/stacking.h"
 #include "dialogs/filter_dialog.h"
 #include "dialogs/reminder_popup.h"
 #include "support/active_window.h"
 #include "support/date_at.h"
 #include "support/desktop_input.h"
 #include "support/temp_dir.h"
+#include "ui/msgbox.h"
 
 using namespace kv;
 namespace fs = std::filesystem;
 
 namespace {
 
-// Three contacts and a message task due daily at 9:30; the clock stands at
-// 9:29 until the test moves it.
+// Three contacts of the group "Work" and a message task due daily at 9:30;
+// the clock stands at 9:29 until the test moves it.
 std::unique_ptr<TMainZtForm> Started(const fs::path& folder) {
     SetClockOverride(kvtest::At(2026, 3, 10, 9, 29));
     DataFileContents c;
     for (const char* name : {"Anna", "Boris", "Vera"}) {
         auto r = std::make_unique<TAddressRecord>();
         r->fio = name;
+        r->group = "Work";
         c.contacts.Add(std::move(r));
     }
     auto task = std::make_unique<TReminderRecord>();
@@ -65,13 +73,7 @@ void TaskFallsDue(TMainZtForm& w) {
     QCoreApplication::sendEvent(timer, &event);
 }
 
-// The window the X server gives the keyboard to.
-QString XActiveWindow() {
-    QProcess p;
-    p.start("xdotool", {"getactivewindow"});
-    p.waitForFinished(10000);
-    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
-}
+using kvtest::XActiveWindow;
 QString XId(QWidget* w) { return QString::number(w->winId()); }
 
 // The user brings a window forward, as a pager or a click on it does.
@@ -121,6 +123,33 @@ struct SearchDialogWatch {
     }
 };
 
+// How the user comes to a question while the reminder shows.
+enum class Asking { DeleteContact, EmptyGroup, Message };
+
+// What a question showed of itself while it was up; it is answered with
+// Escape through the X server.
+struct QuestionWatch {
+    QTimer poll;
+    WId box = 0;
+    bool above = false, keys = false;
+    explicit QuestionWatch(TDisplayRemindDialog* popup) {
+        poll.setInterval(50);
+        QObject::connect(&poll, &QTimer::timeout, [this, popup] {
+            auto* question = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!question || !question->isVisible()) return;
+            poll.stop();
+            box = question->winId();
+            above = kvtest::Settled([&] { return kvtest::Above(box, popup->winId()); });
+            keys = kvtest::Settled(
+                [&] { return XActiveWindow() == box && QApplication::activeWindow() == question; });
+            kvtest::SaveShot("reminder-question-" + QString::number(box));
+            kvtest::XDoTool({"key", "Escape"});
+            QTRY_VERIFY_WITH_TIMEOUT(!question->isVisible(), 20000);
+        });
+        poll.start();
+    }
+};
+
 }  // namespace
 
 class ReminderKeysTest : public QObject {
@@ -155,7 +184,7 @@ private slots:
             QTest::qWait(500);
             QCOMPARE(takers.takers, QStringList());
             QCOMPARE(QApplication::activeWindow(), w.get());
-            QCOMPARE(XActiveWindow(), XId(w.get()));
+            QCOMPARE(XActiveWindow(), w->winId());
             QVERIFY(popup->isVisible());
         }
         kvtest::SaveShot("reminder-main-window-keeps-keys");
@@ -177,7 +206,7 @@ private slots:
             QTest::qWait(500);
             kvtest::SaveShot("reminder-search-dialog-keeps-keys");
             inDialog = {takers.takers.isEmpty() && QApplication::activeWindow() == dialog &&
-                            XActiveWindow() == XId(dialog),
+                            XActiveWindow() == dialog->winId(),
                         dialog->SearchText->currentText(), seconds.count};
         });
         QVERIFY(kvtest::XDoTool({"key", "--clearmodifiers", "ctrl+f"}));
@@ -186,6 +215,67 @@ private slots:
         QVERIFY(inDialog.seconds >= 3);
         QVERIFY(inDialog.keptKeys);
         QCOMPARE(inDialog.typed, QString("abcd"));
+        w->FormDestroy();
+    }
+
+    // A question asked while the reminder shows comes above the pop-up
+    // (which stays on top of every window) and takes the keyboard, so what
+    // Enter or Escape answers is in sight.
+    void questionsComeAboveThePopUpWithTheKeyboard_data() {
+        QTest::addColumn<Asking>("asking");
+        QTest::newRow("Ctrl+Del on a contact") << Asking::DeleteContact;
+        QTest::newRow("emptying the group") << Asking::EmptyGroup;
+        QTest::newRow("a message") << Asking::Message;
+    }
+    void questionsComeAboveThePopUpWithTheKeyboard() {
+        QFETCH(Asking, asking);
+        kvtest::TempDir dir;
+        auto w = Started(dir.path());
+        QVERIFY(w);
+        w->Tree().SelectNode(w->Tree().FindGroupNode(TGroupKind::Contacts, "Work"));
+        RecordListView* contacts = w->Lists().ContactsView();
+        QTRY_COMPARE(contacts->model()->rowCount(), 3);
+        TaskFallsDue(*w);
+        QTRY_VERIFY(Popup());
+        TDisplayRemindDialog* popup = Popup();
+        QTRY_COMPARE(QApplication::activeWindow(), popup);
+        // The user goes back to the list; the pop-up stays on top.
+        QVERIFY(Activate(w.get()));
+        QTRY_COMPARE(QApplication::activeWindow(), w.get());
+        w->Lists().SelectRecord(lpContacts, w->Data().Contents()->contacts[0]);
+        contacts->setFocus();
+        QVERIFY(kvtest::Settled([&] { return kvtest::Above(popup->winId(), w->winId()); }));
+
+        QuestionWatch watch(popup);
+        switch (asking) {
+        case Asking::DeleteContact: QVERIFY(kvtest::XDoTool({"key", "--clearmodifiers", "ctrl+Delete"})); break;
+        case Asking::EmptyGroup: {
+            // The item shows with Ctrl held over the group's node.
+            GroupTree& tree = w->Tree();
+            const QModelIndex work = tree.FindGroupNode(TGroupKind::Contacts, "Work");
+            const QPoint at = tree.viewport()->mapToGlobal(tree.visualRect(work).center());
+            QVERIFY(kvtest::MovePointer(at));
+            QVERIFY(kvtest::XDoTool({"keydown", "ctrl", "click", "3"}));
+            QMenu* menu = w->Menu(MenuId::TreePopupMenu);
+            const bool shown = kvtest::WaitShown(menu);
+            QVERIFY(kvtest::XDoTool({"keyup", "ctrl"}));
+            QVERIFY(shown);
+            QAction* item = w->Command(Cmd::EmptyGroupItem);
+            QVERIFY(item->isVisible() && item->isEnabled());
+            QVERIFY(kvtest::ClickAt(menu->mapToGlobal(menu->actionGeometry(item).center())));
+            break;
+        }
+        case Asking::Message:
+            QTimer::singleShot(0, w.get(), [&w] { ShowInfo(w.get(), QString("Готово.")); });
+            break;
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(watch.box != 0, 20000);
+        QTRY_VERIFY(!QApplication::activeModalWidget());
+        QVERIFY2(watch.above, "the question is under the reminder");
+        QVERIFY2(watch.keys, "the question does not have the keyboard");
+        // Escape reached the question: nothing was deleted.
+        QCOMPARE(w->Data().Contents()->contacts.Count(), size_t(3));
+        QVERIFY(popup->isVisible());
         w->FormDestroy();
     }
 
@@ -200,7 +290,7 @@ private slots:
         TDisplayRemindDialog* popup = Popup();
         QVERIFY(Activate(popup));
         QTRY_COMPARE(QApplication::activeWindow(), popup);
-        QCOMPARE(XActiveWindow(), XId(popup));
+        QCOMPARE(XActiveWindow(), popup->winId());
         SearchDialogWatch watch([](TFilterDialog*) { kvtest::SaveShot("reminder-search-from-popup"); });
         QVERIFY(kvtest::XDoTool({"key", "--clearmodifiers", "ctrl+f"}));
         QTRY_VERIFY_WITH_TIMEOUT(watch.seen, 20000);
@@ -235,7 +325,7 @@ private slots:
             kvtest::SaveShot("reminder-over-search-dialog");
             inDialog = {Popup() != nullptr,
                         takers.takers.isEmpty() && QApplication::activeWindow() == dialog &&
-                            XActiveWindow() == XId(dialog),
+                            XActiveWindow() == dialog->winId(),
                         dialog->SearchText->currentText()};
         });
         QVERIFY(kvtest::XDoTool({"key", "--clearmodifiers", "ctrl+f"}));

@@ -21,11 +21,14 @@
 #include <xcb/xcb.h>
 #include <xcb/xcb_keysyms.h>
 
+#include "app/group_tree.h"
 #include "app/main_data.h"
 #include "app/main_window.h"
+#include "app/record_lists.h"
 #include "core/datafile.h"
 #include "core/records.h"
 #include "core/settings_pool.h"
+#include "desktop/stacking.h"
 #include "dialogs/contact_editor.h"
 #include "platform/hot_key.h"
 #include "support/active_window.h"
@@ -118,29 +121,6 @@ void WriteIni(const fs::path& folder, const std::string& text) {
 }
 
 bool Shown(QWidget* w) { return w->isVisible() && !w->isMinimized(); }
-
-// Whether the manager stacks window `upper` above window `lower`.
-bool Above(WId upper, WId lower) {
-    const QString list = Tool("xprop", {"-root", "_NET_CLIENT_LIST_STACKING"}).section('#', 1);
-    QList<WId> order;  // bottom to top
-    for (const QString& id : list.split(',', Qt::SkipEmptyParts)) order << id.trimmed().toULong(nullptr, 16);
-    const qsizetype u = order.indexOf(upper), l = order.indexOf(lower);
-    return u >= 0 && l >= 0 && u > l;
-}
-
-// Waits until `condition` holds at three looks in a row, a tenth of a second
-// apart: a window manager stacking windows that come back passes through
-// orders that do not last.
-bool Settled(const std::function<bool()>& condition) {
-    QElapsedTimer waited;
-    waited.start();
-    int inARow = 0;
-    while (inARow < 3 && waited.elapsed() < 30000) {
-        inARow = condition() ? inARow + 1 : 0;
-        if (inARow < 3) QTest::qWait(100);
-    }
-    return inARow == 3;
-}
 
 // Asks the window manager to minimise the window; true once `done` holds.
 bool MinimisedByTheWindowManager(QWidget* w, const std::function<bool()>& done) {
@@ -335,7 +315,7 @@ private slots:
                 editorBack = true;
                 QTRY_VERIFY_WITH_TIMEOUT(editor->isActiveWindow(), 30000);
                 // Above the window in the manager's stacking order.
-                QVERIFY(Settled([&] { return Above(editor->winId(), id); }));
+                QVERIFY(kvtest::Settled([&] { return kvtest::Above(editor->winId(), id); }));
                 editorOnTop = QApplication::activeModalWidget() == editor;
                 QTest::qWait(300);
                 kvtest::SaveShot("modal-restored");
@@ -350,6 +330,74 @@ private slots:
         QVERIFY(editorBack);
         QVERIFY(editorOnTop);
         QCOMPARE(typed, QString("typed before minimising"));
+        w->FormDestroy();
+    }
+
+    // The contact editor open, the window goes to the tray and comes back
+    // by the hot key, again and again; then the editor's own minimise takes
+    // it away alone, leaving the window on screen blocked by it, and the hot
+    // key brings the editor back on top, holding the keyboard.
+    void theHotKeyBringsBackAMinimisedEditor() {
+        TrayHost host;
+        const QString missing = host.Start();
+        QVERIFY2(missing.isEmpty(), qPrintable(missing));
+        kvtest::TempDir dir;
+        DataFileContents c;
+        auto anna = std::make_unique<TAddressRecord>();
+        anna->fio = "Anna";
+        c.contacts.Add(std::move(anna));
+        bool backup = false;
+        SaveDataFile(dir.path(), kDefaultDataFileKey, c, backup);
+        WriteIni(dir.path(), "MinimizeToTray=1\r\n");
+        auto w = kvtest::StartedAndActive(dir.path());
+        QVERIFY(w);
+        QTRY_VERIFY_WITH_TIMEOUT(QSystemTrayIcon::isSystemTrayAvailable(), 30000);
+        w->Tree().SelectNode(w->Tree().ContactsRoot());
+        QTRY_COMPARE(w->Lists().ContactsView()->model()->rowCount(), 1);
+        w->Lists().SelectRecord(lpContacts, w->Data().Contents()->contacts[0]);
+        const WId id = w->winId();
+
+        QString failed = "the editor did not open";
+        QTimer::singleShot(0, [&] {
+            auto* editor = qobject_cast<TRecordsPropertiesDialog*>(QApplication::activeModalWidget());
+            if (!editor) return;
+            const WId editorId = editor->winId();
+            // The window and the editor on screen, the editor holding the
+            // keyboard; else what is missing.
+            auto missing = [&]() -> QString {
+                if (!Mapped(id) || !Shown(w.get())) return "the window is away";
+                if (!Mapped(editorId) || !editor->isVisible() || editor->isMinimized()) return "the editor is away";
+                if (!editor->isActiveWindow() || kvtest::XActiveWindow() != editorId)
+                    return "the editor has not the keyboard";
+                if (!kvtest::Above(editorId, id)) return "the editor is under the window";
+                return {};
+            };
+            auto usable = [&] { return missing().isEmpty(); };
+            auto step = [&]() -> QString {
+                if (!kvtest::Settled(usable)) return "the editor opened: " + missing();
+                for (int round = 1; round <= 3; ++round) {
+                    if (!MinimisedByTheWindowManager(w.get(), [&] { return !Mapped(id) && !w->isVisible(); }))
+                        return QString("round %1: the window did not go to the tray").arg(round);
+                    if (!kvtest::XDoTool({"key", "ctrl+alt+a"}) || !kvtest::Settled(usable))
+                        return QString("round %1, after the hot key: %2").arg(round).arg(missing());
+                }
+                // The window stays, taking no click while the editor is away.
+                kvtest::XDoTool({"windowminimize", QString::number(editorId)});
+                if (!kvtest::Settled([&] { return !Mapped(editorId) && editor->isMinimized() && Mapped(id); }))
+                    return "the editor did not go alone";
+                kvtest::SaveShot("editor-minimised");
+                if (!kvtest::XDoTool({"key", "ctrl+alt+a"}) || !kvtest::Settled(usable)) {
+                    kvtest::SaveShot("editor-minimised-hot-key");
+                    return "the editor minimised, after the hot key: " + missing();
+                }
+                kvtest::SaveShot("editor-back-by-hot-key");
+                return {};
+            };
+            failed = step();
+            editor->reject();
+        });
+        w->Command(Cmd::EditRecAction)->trigger();
+        QVERIFY2(failed.isEmpty(), qPrintable(failed));
         w->FormDestroy();
     }
 
