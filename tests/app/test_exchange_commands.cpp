@@ -115,6 +115,14 @@ public:
         QVERIFY(node.isValid());
         Tree().SelectNode(node);
     }
+    // The print dialog chooses a PDF file.
+    void PrintInto(const fs::path& pdf) {
+        w->Hooks().choosePrinter = [pdf](QPrinter& printer) {
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(Q(pdf));
+            return true;
+        };
+    }
     void Trigger(Cmd cmd) {
         QVERIFY(w->Command(cmd)->isEnabled());
         w->Command(cmd)->trigger();
@@ -533,11 +541,7 @@ void ExchangeCommandsTest::printsTheCurrentListToPdf() {
     Run run;
     QVERIFY(run.ok);
     const fs::path pdf = run.dir / "list.pdf";
-    run.w->Hooks().choosePrinter = [&pdf](QPrinter& printer) {
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(Q(pdf));
-        return true;
-    };
+    run.PrintInto(pdf);
     run.SelectGroup(TGroupKind::Contacts, "Друзья\\Школа");
     run.Trigger(Cmd::PrintCurrentGroupAction);
     QProcess text;
@@ -556,11 +560,7 @@ void ExchangeCommandsTest::printingALongListShowsProgress() {
     Run run(3000);
     QVERIFY(run.ok);
     const fs::path pdf = run.dir / "list.pdf";
-    run.w->Hooks().choosePrinter = [&pdf](QPrinter& printer) {
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(Q(pdf));
-        return true;
-    };
+    run.PrintInto(pdf);
     run.SelectGroup(TGroupKind::Contacts, "Друзья\\Школа");
     QString shown;
     QTimer watch;

@@ -516,6 +516,27 @@ void ListPrintTest::printedFileCannotBeRedirectedMeanwhile() {
     QCOMPARE(printer.outputFileName(), QString::fromStdString(target.string()));
 }
 
+namespace {
+
+// Prints the list of `model` into a PDF file: 0 when printed, 1 when the
+// print failed.
+int PrintListInto(QStandardItemModel& model, const std::filesystem::path& target) {
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(QString::fromStdString(target.string()));
+    TListViewPrint print(&model, QFont("DejaVu Sans", 9));
+    PrepareStandardListPrint(print, W("Контакты"), 3);
+    print.SetPrinter(&printer);
+    try {
+        print.Print();
+    } catch (const std::exception&) {
+        return 1;
+    }
+    return 0;
+}
+
+}  // namespace
+
 // Some containers and sandboxes have no /proc: the printing then keeps its
 // pages in a folder of the user's alone, and leaves nothing behind.
 void ListPrintTest::printsIntoAFileWithoutProc() {
@@ -535,18 +556,7 @@ void ListPrintTest::printsIntoAFileWithoutProc() {
             ::mount("none", "/proc", "tmpfs", 0, nullptr) != 0)
             ::_exit(77);
         if (::access("/proc/self/fd", F_OK) == 0) ::_exit(78);
-        QPrinter printer(QPrinter::HighResolution);
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(QString::fromStdString(target.string()));
-        TListViewPrint print(&model, QFont("DejaVu Sans", 9));
-        PrepareStandardListPrint(print, W("Контакты"), 3);
-        print.SetPrinter(&printer);
-        try {
-            print.Print();
-        } catch (const std::exception&) {
-            ::_exit(1);
-        }
-        ::_exit(0);
+        ::_exit(PrintListInto(model, target));
     }
     int status = 0;
     QCOMPARE(::waitpid(pid, &status, 0), pid);
@@ -628,20 +638,7 @@ void ListPrintTest::killedPrintingsPagesAreSweptLiveOnesKept() {
 
     QStandardItemModel model;
     Fill(model, 3);
-    const pid_t next = StartWithoutProc(temp, [&] {
-        QPrinter printer(QPrinter::HighResolution);
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(QString::fromStdString((dir / "list.pdf").string()));
-        TListViewPrint print(&model, QFont("DejaVu Sans", 9));
-        PrepareStandardListPrint(print, W("Контакты"), 3);
-        print.SetPrinter(&printer);
-        try {
-            print.Print();
-        } catch (const std::exception&) {
-            return 1;
-        }
-        return 0;
-    });
+    const pid_t next = StartWithoutProc(temp, [&] { return PrintListInto(model, dir / "list.pdf"); });
     QCOMPARE(::waitpid(next, &status, 0), next);
     QVERIFY(WIFEXITED(status));
     QCOMPARE(WEXITSTATUS(status), 0);
