@@ -30,6 +30,7 @@
 #include "core/window_snap.h"
 #include "dialogs/password_prompt.h"
 #include "dialogs/reminder_popup.h"
+#include "platform/window_press.h"
 #include "kv_strings.h"
 #include "ui/qstr.h"
 
@@ -58,6 +59,7 @@ public:
         if (!desktop_.clockMs) desktop_.clockMs = [this] { return static_cast<int64_t>(steady_.elapsed()); };
         CreateTrayIcon();
         CreateHotKey();
+        WatchClicksOnTheWindow();
         const QMenuBar* menuBar = window_->findChild<QMenuBar*>();
         snapDistance_ = SnapDistance(window_->style()->pixelMetric(QStyle::PM_TitleBarHeight),
                                      menuBar ? menuBar->sizeHint().height() : window_->fontMetrics().height());
@@ -292,6 +294,18 @@ private:
         }
     }
 
+    // A click on the window a dialog holds while that dialog is out of
+    // sight brings the dialog back: else the window would take no click at
+    // all.  A dialog on screen is left as it is.
+    void WatchClicksOnTheWindow() {
+        presses_ = WatchWindowPresses([this](QWindow* pressed) {
+            if (pressed != window_->windowHandle() || !ModalOutOfSight()) return;
+            QTimer::singleShot(0, this, [] {
+                if (ModalOutOfSight()) BringModalBack();
+            });
+        });
+    }
+
     // ---------------------------------------------------------------- away and back
 
     bool IsIconic() const { return !window_->isVisible() || window_->isMinimized(); }
@@ -502,6 +516,7 @@ private:
     QWidget* window_;
     std::unique_ptr<TTrayIcon> tray_;
     std::unique_ptr<TfisHotKey> hotKey_;
+    std::unique_ptr<WindowPressWatch> presses_;
     QMenu* trayMenu_ = nullptr;
     QAction* versionItem_ = nullptr;
     QAction* appendDelimiter_ = nullptr;

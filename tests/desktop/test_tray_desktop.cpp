@@ -336,8 +336,9 @@ private slots:
     // The contact editor open, the window goes to the tray and comes back
     // by the hot key, again and again; then the editor's own minimise takes
     // it away alone, leaving the window on screen blocked by it, and the hot
-    // key brings the editor back on top, holding the keyboard.
-    void theHotKeyBringsBackAMinimisedEditor() {
+    // key brings the editor back on top, holding the keyboard; so does a click
+    // on the window it leaves blocked.
+    void theHotKeyAndAClickBringBackAMinimisedEditor() {
         TrayHost host;
         const QString missing = host.Start();
         QVERIFY2(missing.isEmpty(), qPrintable(missing));
@@ -391,6 +392,19 @@ private slots:
                     return "the editor minimised, after the hot key: " + missing();
                 }
                 kvtest::SaveShot("editor-back-by-hot-key");
+                // A click on the list the editor blocks does the same.
+                kvtest::XDoTool({"windowminimize", QString::number(editorId)});
+                if (!kvtest::Settled([&] { return !Mapped(editorId) && editor->isMinimized() && Mapped(id); }))
+                    return "the editor did not go alone again";
+                QWidget* list = w->Lists().ContactsView();
+                const QPoint at = list->mapToGlobal(list->rect().center());
+                if (!kvtest::XDoTool({"mousemove", "--sync", QString::number(at.x()), QString::number(at.y()), "click",
+                                      "1"}) ||
+                    !kvtest::Settled(usable)) {
+                    kvtest::SaveShot("editor-minimised-click");
+                    return "the editor minimised, after a click on the window: " + missing();
+                }
+                kvtest::SaveShot("editor-back-by-click");
                 return {};
             };
             failed = step();
