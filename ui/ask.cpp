@@ -112,18 +112,22 @@ protected:
             return false;
         }
         if (event->type() == QEvent::KeyPress && object->isWidgetType() &&
-            static_cast<QWidget*>(object)->window() == box_ &&
+            static_cast<QWidget*>(object)->window() == box_.data() &&
             static_cast<QKeyEvent*>(event)->matches(QKeySequence::Cancel)) {
-            box_->close();
+            static_cast<QWidget*>(object)->window()->close();
             return true;
         }
         // A button closes the box after it is noted as clicked.
-        if (object == box_ && event->type() == QEvent::Close && !box_->clickedButton()) unanswered_ = true;
+        if (object == box_ && event->type() == QEvent::Close &&
+            !static_cast<QMessageBox*>(object)->clickedButton())
+            unanswered_ = true;
         return false;
     }
 
 private:
-    QPointer<QMessageBox> box_;
+    // Held as an object: its events go on while it is taken apart, when it
+    // is a message box no more.
+    QPointer<QObject> box_;
     bool unanswered_ = false;
 };
 

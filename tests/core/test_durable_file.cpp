@@ -422,6 +422,9 @@ TEST(UserChosenPlace, RealFailuresAreToldInRussian) {
              ::setrlimit(RLIMIT_FSIZE, &size);
          },
          "файл слишком велик"},
+#if !defined(__SANITIZE_ADDRESS__)
+        // The sanitizers' runtime checks memory through a pipe of its own:
+        // with no descriptor left it reports a fault of ours that is none.
         {"too many open files", dir / "list.txt",
          [] {
              const int free = ::dup(0);
@@ -430,6 +433,7 @@ TEST(UserChosenPlace, RealFailuresAreToldInRussian) {
              ::setrlimit(RLIMIT_NOFILE, &files);
          },
          "открыто слишком много файлов"},
+#endif
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
