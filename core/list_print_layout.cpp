@@ -430,6 +430,49 @@ std::vector<int> PrintColumnWidths(const PrintTable& table, const PrintPage& pag
     return PlanColumns(table, page, metrics, nullptr).widths;
 }
 
+namespace {
+
+// The longest start of a word that is no wider than max_width, one letter
+// at least, for a word that does not fit whole.  A start is the wider the
+// longer it is, and widths of letters differ little, so each guess is put
+// where the widths measured so far say the edge is, and its neighbour is
+// measured too: a long address costs two or three measurements a line
+// where halving took ten.  A guess that narrows the range less than
+// halving would is followed by a halving, so no word costs more than
+// twice what halving does.
+std::size_t LongestFittingPrefix(std::string_view word, int max_width, const Measure& width) {
+    // lo fits (the empty start, at first), hi does not (the whole word).
+    std::size_t lo = 0, hi = word.size();
+    long long lo_width = 0, hi_width = width(word);
+    bool halve = false;
+    const auto measure = [&](std::size_t k) {
+        const int w = width(word.substr(0, k));
+        if (w <= max_width) lo = k, lo_width = w;
+        else hi = k, hi_width = w;
+        return w <= max_width;
+    };
+    while (hi - lo > 1) {
+        const std::size_t before = hi - lo;
+        std::size_t k = lo + before / 2;
+        if (!halve && hi_width > lo_width) {
+            const long long room = std::max<long long>(max_width - lo_width, 0);
+            const long long guess = static_cast<long long>(lo) +
+                                    room * static_cast<long long>(before) / (hi_width - lo_width);
+            k = static_cast<std::size_t>(
+                std::clamp<long long>(guess, static_cast<long long>(lo) + 1, static_cast<long long>(hi) - 1));
+        }
+        if (measure(k)) {
+            if (k + 1 < hi) measure(k + 1);
+        } else if (k - 1 > lo) {
+            measure(k - 1);
+        }
+        halve = !halve && (hi - lo) * 2 > before;
+    }
+    return std::max<std::size_t>(lo, 1);
+}
+
+}  // namespace
+
 std::vector<std::string> WrapCellText(std::string_view text, int max_width,
                                       const std::function<int(std::string_view)>& width) {
     const auto fits = [&](std::string_view line) { return width(line) <= max_width; };
@@ -452,21 +495,7 @@ std::vector<std::string> WrapCellText(std::string_view text, int max_width,
                     lines.push_back(std::move(line));
                     line.clear();
                 }
-                // The longest part that fits (one letter at least), found by
-                // doubling and halving: a long address costs a few
-                // measurements a line, not one a letter.
-                std::size_t n = 1, over = word.size();
-                for (std::size_t step = 1; n + step < over; step *= 2) {
-                    if (!fits(word.substr(0, n + step))) {
-                        over = n + step;
-                        break;
-                    }
-                    n += step;
-                }
-                while (over - n > 1) {
-                    const std::size_t mid = n + (over - n) / 2;
-                    (fits(word.substr(0, mid)) ? n : over) = mid;
-                }
+                std::size_t n = LongestFittingPrefix(word, max_width, width);
                 for (std::size_t k = n; k > 0; --k)
                     if (BreaksAfter(word[k - 1])) {
                         n = k;
