@@ -440,10 +440,13 @@ namespace {
 // where halving took ten.  A guess that narrows the range less than
 // halving would is followed by a halving, so no word costs more than
 // twice what halving does.
-std::size_t LongestFittingPrefix(std::string_view word, int max_width, const Measure& width) {
-    // lo fits (the empty start, at first), hi does not (the whole word).
-    std::size_t lo = 0, hi = word.size();
-    long long lo_width = 0, hi_width = width(word);
+// `over` is a start known not to fit, `over_width` its width.  Gives the
+// length found and, in `first_over`, the shortest start that does not fit.
+std::size_t LongestFittingPrefix(std::string_view word, std::size_t over, int over_width, int max_width,
+                                 const Measure& width, std::size_t& first_over) {
+    // lo fits (the empty start, at first), hi does not.
+    std::size_t lo = 0, hi = over;
+    long long lo_width = 0, hi_width = over_width;
     bool halve = false;
     const auto measure = [&](std::size_t k) {
         const int w = width(word.substr(0, k));
@@ -468,6 +471,7 @@ std::size_t LongestFittingPrefix(std::string_view word, int max_width, const Mea
         }
         halve = !halve && (hi - lo) * 2 > before;
     }
+    first_over = hi;
     return std::max<std::size_t>(lo, 1);
 }
 
@@ -490,12 +494,29 @@ std::vector<std::string> WrapCellText(std::string_view text, int max_width,
             // A word wider than a line goes in pieces, cut after its last
             // punctuation that fits, else between letters; a column
             // narrower than one character still shows one a line.
-            while (!word.empty() && !fits(word)) {
+            // What is left of a long word after a cut is as long as the
+            // address it came from, and each piece of it would be shaped
+            // whole just to learn it does not fit.  Its start as long as
+            // what did not fit on the line before tells that as well in
+            // most cases, and bounds the search for the next cut.
+            std::size_t probe = 0;
+            while (!word.empty()) {
+                std::size_t over = 0;
+                int over_width = 0;
+                if (probe > 0 && probe < word.size()) {
+                    const int w = width(word.substr(0, probe));
+                    if (w > max_width) over = probe, over_width = w;
+                }
+                if (over == 0) {
+                    over_width = width(word);
+                    if (over_width <= max_width) break;
+                    over = word.size();
+                }
                 if (!line.empty()) {
                     lines.push_back(std::move(line));
                     line.clear();
                 }
-                std::size_t n = LongestFittingPrefix(word, max_width, width);
+                std::size_t n = LongestFittingPrefix(word, over, over_width, max_width, width, probe);
                 for (std::size_t k = n; k > 0; --k)
                     if (BreaksAfter(word[k - 1])) {
                         n = k;
