@@ -430,6 +430,53 @@ std::vector<int> PrintColumnWidths(const PrintTable& table, const PrintPage& pag
     return PlanColumns(table, page, metrics, nullptr).widths;
 }
 
+namespace {
+
+// The longest start of a word that is no wider than max_width, one letter
+// at least, for a word that does not fit whole.  A start is the wider the
+// longer it is, and widths of letters differ little, so each guess is put
+// where the widths measured so far say the edge is, and its neighbour is
+// measured too: a long address costs two or three measurements a line
+// where halving took ten.  A guess that narrows the range less than
+// halving would is followed by a halving, so no word costs more than
+// twice what halving does.
+// `over` is a start known not to fit, `over_width` its width.  Gives the
+// length found and, in `first_over`, the shortest start that does not fit.
+std::size_t LongestFittingPrefix(std::string_view word, std::size_t over, int over_width, int max_width,
+                                 const Measure& width, std::size_t& first_over) {
+    // lo fits (the empty start, at first), hi does not.
+    std::size_t lo = 0, hi = over;
+    long long lo_width = 0, hi_width = over_width;
+    bool halve = false;
+    const auto measure = [&](std::size_t k) {
+        const int w = width(word.substr(0, k));
+        if (w <= max_width) lo = k, lo_width = w;
+        else hi = k, hi_width = w;
+        return w <= max_width;
+    };
+    while (hi - lo > 1) {
+        const std::size_t before = hi - lo;
+        std::size_t k = lo + before / 2;
+        if (!halve && hi_width > lo_width) {
+            const long long room = std::max<long long>(max_width - lo_width, 0);
+            const long long guess = static_cast<long long>(lo) +
+                                    room * static_cast<long long>(before) / (hi_width - lo_width);
+            k = static_cast<std::size_t>(
+                std::clamp<long long>(guess, static_cast<long long>(lo) + 1, static_cast<long long>(hi) - 1));
+        }
+        if (measure(k)) {
+            if (k + 1 < hi) measure(k + 1);
+        } else if (k - 1 > lo) {
+            measure(k - 1);
+        }
+        halve = !halve && (hi - lo) * 2 > before;
+    }
+    first_over = hi;
+    return std::max<std::size_t>(lo, 1);
+}
+
+}  // namespace
+
 std::vector<std::string> WrapCellText(std::string_view text, int max_width,
                                       const std::function<int(std::string_view)>& width) {
     const auto fits = [&](std::string_view line) { return width(line) <= max_width; };
@@ -447,26 +494,29 @@ std::vector<std::string> WrapCellText(std::string_view text, int max_width,
             // A word wider than a line goes in pieces, cut after its last
             // punctuation that fits, else between letters; a column
             // narrower than one character still shows one a line.
-            while (!word.empty() && !fits(word)) {
+            // What is left of a long word after a cut is as long as the
+            // address it came from, and each piece of it would be shaped
+            // whole just to learn it does not fit.  Its start as long as
+            // what did not fit on the line before tells that as well in
+            // most cases, and bounds the search for the next cut.
+            std::size_t probe = 0;
+            while (!word.empty()) {
+                std::size_t over = 0;
+                int over_width = 0;
+                if (probe > 0 && probe < word.size()) {
+                    const int w = width(word.substr(0, probe));
+                    if (w > max_width) over = probe, over_width = w;
+                }
+                if (over == 0) {
+                    over_width = width(word);
+                    if (over_width <= max_width) break;
+                    over = word.size();
+                }
                 if (!line.empty()) {
                     lines.push_back(std::move(line));
                     line.clear();
                 }
-                // The longest part that fits (one letter at least), found by
-                // doubling and halving: a long address costs a few
-                // measurements a line, not one a letter.
-                std::size_t n = 1, over = word.size();
-                for (std::size_t step = 1; n + step < over; step *= 2) {
-                    if (!fits(word.substr(0, n + step))) {
-                        over = n + step;
-                        break;
-                    }
-                    n += step;
-                }
-                while (over - n > 1) {
-                    const std::size_t mid = n + (over - n) / 2;
-                    (fits(word.substr(0, mid)) ? n : over) = mid;
-                }
+                std::size_t n = LongestFittingPrefix(word, over, over_width, max_width, width, probe);
                 for (std::size_t k = n; k > 0; --k)
                     if (BreaksAfter(word[k - 1])) {
                         n = k;

@@ -8,8 +8,12 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QPrinter>
+#include <array>
 #include <atomic>
+#include <functional>
 #include <map>
+#include <string>
+#include <unordered_map>
 
 #include "core/datetime.h"
 #include "core/format.h"
@@ -22,14 +26,24 @@ namespace kv {
 
 namespace {
 
-// Text measured as the device will draw it.
+// Text measured as the device will draw it.  A list repeats most of what
+// is measured (names, cities, the pieces of e-mail addresses, each column's
+// margins), and shaping a text costs far more than looking it up, so each
+// width is kept by its font and bytes.  The store is emptied when full, so
+// a long list costs no more memory than a short one.  One object serves one
+// thread.
 class DeviceMetrics : public IPrintMetrics {
 public:
     DeviceMetrics(const QFont& text, const QFont& title, QPaintDevice* device)
         : text_(text, device), bold_(Bolder(text), device), title_(title, device) {}
 
     int TextWidth(PrintFont font, std::string_view text) const override {
-        return Of(font).horizontalAdvance(ToQ(text));
+        Widths& widths = widths_[static_cast<std::size_t>(font)];
+        if (const auto at = widths.find(text); at != widths.end()) return at->second;
+        const int width = Of(font).horizontalAdvance(ToQ(text));
+        if (widths.size() >= kKeptWidths) widths.clear();
+        widths.emplace(text, width);
+        return width;
     }
     int TextHeight(PrintFont font, std::string_view) const override { return Of(font).height(); }
     const QFontMetrics& Of(PrintFont font) const {
@@ -41,7 +55,16 @@ public:
     }
 
 private:
+    struct Hash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+    };
+    using Widths = std::unordered_map<std::string, int, Hash, std::equal_to<>>;
+    // About 10 MB a font at most, whatever the list.
+    static constexpr std::size_t kKeptWidths = 100000;
+
     QFontMetrics text_, bold_, title_;
+    mutable std::array<Widths, 3> widths_;
 };
 
 }  // namespace

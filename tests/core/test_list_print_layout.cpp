@@ -137,6 +137,40 @@ TEST(ListPrintLayout, ALongWordIsCutWithoutMeasuringEveryPart) {
     EXPECT_LT(measured, 20 * 30);  // one a letter would be 20 * 100
 }
 
+// Letters of very different widths: every cut of a long word is the one
+// that measuring it a letter longer at a time would give, at any width, and
+// a line of near-even letters costs a handful of measurements.
+TEST(ListPrintLayout, ALongWordIsCutWhereItsLettersStopFitting) {
+    const auto letter = [](char c) { return c == 'i' ? 3 : c == 'W' ? 25 : c == 'm' ? 15 : 10; };
+    int measured = 0;
+    const auto width = [&](std::string_view t) {
+        ++measured;
+        int w = 0;
+        for (char c : t) w += letter(c);
+        return w;
+    };
+    const std::string words[] = {"WWWWWWWWWWiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiimmmmmmmmmmaaaaaaaaaa",
+                                 "iWmaiiiWWWWmmmmaaiiiiiiiiiiiiiiiiiiWiWiWiWmWmWmWmaaaaaaaaaaaaaaWWWWWWWWWWWWW",
+                                 std::string(300, 'i') + std::string(40, 'W')};
+    for (const std::string& word : words)
+        for (int max = 1; max <= 200; max += 7) {
+            SCOPED_TRACE(word + " in " + std::to_string(max));
+            std::vector<std::string> expected;
+            for (std::size_t at = 0; at < word.size();) {
+                std::size_t n = 1;
+                for (int w = letter(word[at]); at + n < word.size() && w + letter(word[at + n]) <= max; ++n)
+                    w += letter(word[at + n]);
+                expected.push_back(word.substr(at, n));
+                at += n;
+            }
+            EXPECT_EQ(WrapCellText(word, max, width), expected);
+        }
+    measured = 0;
+    const std::vector<std::string> lines = WrapCellText(std::string(2000, 'a'), 10 * 100 + 5, width);
+    ASSERT_EQ(lines.size(), 20u);
+    EXPECT_LE(measured, 20 * 4);
+}
+
 TEST(ListPrintLayout, ALongRemarkLeavesPhonesAndAddressesWhole) {
     PrintTable t;
     t.captions = {"Name", "Phone", "E-mail", "Remarks"};

@@ -28,6 +28,7 @@
 #include "support/temp_dir.h"
 #include "ui/list_print.h"
 #include "ui/print_file.h"
+#include "ui/qstr.h"
 
 using namespace kv;
 using namespace kvtest;
@@ -129,6 +130,7 @@ private slots:
     void sixContactsAreCutOnlyAfterPunctuation();
     void sixContactsKeepPhonesAndCaptions();
     void aNameLongerThanAPageIsPrintedWhole();
+    void layoutIsAsIfEveryTextWereMeasuredAnew();
     void printedFileIsTheOwnersOnly();
     void printedFileCannotBeRedirectedMeanwhile();
     void printsIntoAFileWithoutProc();
@@ -441,6 +443,80 @@ void ListPrintTest::aNameLongerThanAPageIsPrintedWhole() {
     for (int p = 1; p <= pages; ++p) all += PdfPageText(file, p);
     QCOMPARE(all.count(Q("Сидоров")), 1000);
     QVERIFY(all.contains(Q("Петрова")) && all.contains(Q("Всего записей: 3")));
+}
+
+// What the printing measures, shaped afresh every time: the layout of a
+// long list with many repeated and many unique texts must come out the same
+// command for command, whatever the printing keeps of its measurements.
+void ListPrintTest::layoutIsAsIfEveryTextWereMeasuredAnew() {
+    class Fresh : public IPrintMetrics {
+    public:
+        Fresh(const QFont& text, const QFont& title, QPaintDevice* device)
+            : text_(text, device), bold_(Bold(text), device), title_(title, device) {}
+        int TextWidth(PrintFont font, std::string_view text) const override {
+            return Of(font).horizontalAdvance(ToQ(text));
+        }
+        int TextHeight(PrintFont font, std::string_view) const override { return Of(font).height(); }
+
+    private:
+        static QFont Bold(QFont font) {
+            font.setBold(true);
+            return font;
+        }
+        const QFontMetrics& Of(PrintFont font) const {
+            return font == PrintFont::Bold ? bold_ : font == PrintFont::Title ? title_ : text_;
+        }
+        QFontMetrics text_, bold_, title_;
+    };
+    TempDir dir;
+    QStandardItemModel model;
+    model.setHorizontalHeaderLabels({Q("ФИО"), Q("Телефон"), Q("E-mail"), Q("Web"), Q("Адрес"), Q("Примечание")});
+    const QStringList names = {Q("Иванов Иван Петрович"), Q("Петрова-Водкина Анна-Мария"), Q("Ким"),
+                               Q("Константинопольский Константин Константинович")};
+    const QStringList streets = {Q("ул. Большая Никитская"), Q("Невский пр."), Q("Приморский бульвар")};
+    for (int r = 0; r < 400; ++r) {
+        const QString login = QString("user%1.%2").arg(r).arg(r * 7919 % 1000);
+        model.appendRow({new QStandardItem(names[r % names.size()]),
+                         new QStandardItem(QString("+7 (%1) %2-%3").arg(r % 900 + 100).arg(r * 37 % 900 + 100).arg(r % 90 + 10)),
+                         new QStandardItem(login + "@mail.example-corporation.ru"),
+                         new QStandardItem(r % 3 ? QString() : "https://www.example-organisation.org/people/" + login + "/contacts.html"),
+                         new QStandardItem(Q("Москва, ") + streets[r % streets.size()] + Q(", д. ") + QString::number(r % 50 + 1)),
+                         new QStandardItem(r % 25 ? QString() : Q("позвонить после обеда, уточнить адрес ").repeated(r % 4 + 1))});
+    }
+    QPdfWriter writer(QString::fromStdString((dir / "list.pdf").string()));
+    writer.setResolution(300);
+    writer.setPageSize(QPageSize(QPageSize::A4));
+    const QFont font("DejaVu Sans", 9);
+    TListViewPrint print(&model, font);
+    PrepareStandardListPrint(print, W("Контакты"), model.rowCount());
+    print.SetPrinter(&writer);
+    const PrintLayout laid = print.Layout();
+
+    PrintTable table;
+    for (int c = 0; c < model.columnCount(); ++c) table.captions.push_back(FromQ(model.horizontalHeaderItem(c)->text()));
+    for (int r = 0; r < model.rowCount(); ++r) {
+        table.rows.emplace_back();
+        for (int c = 0; c < model.columnCount(); ++c) table.rows.back().push_back(FromQ(model.item(r, c)->text()));
+    }
+    PrintTexts texts;
+    texts.title = print.Title;
+    texts.header = print.HeaderText;
+    texts.summary = print.SummaryText;
+    texts.footer = print.FooterText;
+    const Fresh fresh(font, print.TitleFont(), &writer);
+    const PrintLayout expected =
+        LayOutListPrint(table, PageWithMargins(writer.width(), writer.height(), fresh), texts, fresh);
+
+    QVERIFY(expected.pages > 3);
+    QCOMPARE(laid.pages, expected.pages);
+    QVERIFY(laid.column_widths == expected.column_widths);
+    QCOMPARE(laid.commands.size(), expected.commands.size());
+    for (std::size_t i = 0; i < expected.commands.size(); ++i) {
+        const PrintCommand &a = laid.commands[i], &e = expected.commands[i];
+        QVERIFY2(a.op == e.op && a.font == e.font && a.x == e.x && a.y == e.y && a.x2 == e.x2 && a.y2 == e.y2 &&
+                     a.pen == e.pen && a.row == e.row && a.text == e.text,
+                 qPrintable(QString("command %1: %2").arg(i).arg(ToQ(e.text))));
+    }
 }
 
 // Printing into a file (the print dialog's "print to file") makes the file
