@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <functional>
 
 #include "app/commands.h"
 #include "app/detail_pane.h"
@@ -89,6 +90,17 @@ struct Fixture {
         return QString::fromUtf8(text.readAllStandardOutput());
     }
 };
+
+// A data folder holding one contact, "Иванов Иван", with what `fill` gives him.
+void SaveIvanov(const std::filesystem::path& folder, const std::function<void(TAddressRecord&)>& fill) {
+    DataFileContents c;
+    auto contact = std::make_unique<TAddressRecord>();
+    contact->fio = W("Иванов Иван");
+    fill(*contact);
+    c.contacts.Add(std::move(contact));
+    bool backup = false;
+    SaveDataFile(folder, kDefaultDataFileKey, c, backup);
+}
 
 }  // namespace
 
@@ -317,16 +329,10 @@ private slots:
     // history.
     void webLinkClickSaysWhatTheWebCommandSays() {
         kvtest::TempDir dir;
-        {
-            DataFileContents c;
-            auto contact = std::make_unique<TAddressRecord>();
-            contact->fio = W("Иванов Иван");
-            contact->AddWeb("www.ivanov.ru", W("сайт"));
-            contact->default_web = "www.ivanov.ru";
-            c.contacts.Add(std::move(contact));
-            bool backup = false;
-            SaveDataFile(dir.path(), kDefaultDataFileKey, c, backup);
-        }
+        SaveIvanov(dir.path(), [](TAddressRecord& ivanov) {
+            ivanov.AddWeb("www.ivanov.ru", W("сайт"));
+            ivanov.default_web = "www.ivanov.ru";
+        });
         kvtest::WriteCp1251File(dir / "kvarnel.ini", "[Details]\r\nOpenLinksFromDetail=1\r\n");
         FakeShellOpen shell;
         shell.result = false;
@@ -520,15 +526,7 @@ private slots:
     // copied, without a selection the window's copy takes the whole card.
     void copyKeyCopiesTheTextSelectedInThePane() {
         kvtest::TempDir dir;
-        {
-            DataFileContents c;
-            auto contact = std::make_unique<TAddressRecord>();
-            contact->fio = W("Иванов Иван");
-            contact->AddPhone("+7 495 123-45-67", W("рабочий"));
-            c.contacts.Add(std::move(contact));
-            bool backup = false;
-            SaveDataFile(dir.path(), kDefaultDataFileKey, c, backup);
-        }
+        SaveIvanov(dir.path(), [](TAddressRecord& ivanov) { ivanov.AddPhone("+7 495 123-45-67", W("рабочий")); });
         TMainZtForm w(dir.path(), CreateMainData());
         QVERIFY(w.FormCreate());
         w.show();

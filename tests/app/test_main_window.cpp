@@ -42,6 +42,12 @@ std::unique_ptr<TMainZtForm> NewWindow(const fs::path& folder) {
     return std::make_unique<TMainZtForm>(folder, CreateMainData());
 }
 const std::string kDamaged = "this is no data file at all, just bytes";
+// A data file no one can read beside a good backup copy; gives the copy's bytes.
+std::string DamagedBesideAGoodBackup(const fs::path& folder) {
+    WriteDataFile(folder, {}, "Zt.~zt");
+    WriteBytes(folder / "Zt.zt", kDamaged);
+    return ReadBytes(folder / "Zt.~zt");
+}
 }  // namespace
 
 class MainWindowTest : public QObject {
@@ -124,9 +130,7 @@ void MainWindowTest::loadsAndSavesRecordsKeepingBackupOfTheOldFile() {
 
 void MainWindowTest::failedLoadYesStartsEmptyAndKeepsDamagedFileAndBackup() {
     TempDir dir;
-    WriteDataFile(dir.path(), {}, "Zt.~zt");
-    const std::string goodBackup = ReadBytes(dir / "Zt.~zt");
-    WriteBytes(dir / "Zt.zt", kDamaged);
+    const std::string goodBackup = DamagedBesideAGoodBackup(dir.path());
     auto w = NewWindow(dir.path());
     ScriptedPrompts prompts(*w);
     prompts.QueueAnswer(true);
@@ -150,9 +154,7 @@ void MainWindowTest::failedLoadYesStartsEmptyAndKeepsDamagedFileAndBackup() {
 
 void MainWindowTest::failedLoadNoPutsBackupBackAndKeepsDamagedFile() {
     TempDir dir;
-    WriteDataFile(dir.path(), {}, "Zt.~zt");
-    const std::string goodBackup = ReadBytes(dir / "Zt.~zt");
-    WriteBytes(dir / "Zt.zt", kDamaged);
+    const std::string goodBackup = DamagedBesideAGoodBackup(dir.path());
     auto w = NewWindow(dir.path());
     ScriptedPrompts prompts(*w);
     prompts.QueueAnswer(false);
@@ -188,9 +190,7 @@ void MainWindowTest::failedLoadNoWithoutBackupLeavesDataFile() {
 // program ends with the data file and its backup copy as they were.
 void MainWindowTest::failedLoadClosedUnansweredChangesNoFile() {
     TempDir dir;
-    WriteDataFile(dir.path(), {}, "Zt.~zt");
-    const std::string goodBackup = ReadBytes(dir / "Zt.~zt");
-    WriteBytes(dir / "Zt.zt", kDamaged);
+    const std::string goodBackup = DamagedBesideAGoodBackup(dir.path());
     auto w = NewWindow(dir.path());
     ScriptedPrompts prompts(*w);
     prompts.QueueClosedUnanswered();

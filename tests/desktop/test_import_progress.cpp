@@ -19,6 +19,7 @@
 #include "support/active_window.h"
 #include "support/desktop_input.h"
 #include "support/import_choice.h"
+#include "support/record_data.h"
 #include "support/temp_dir.h"
 #include "ui/ask.h"
 
@@ -63,14 +64,7 @@ private slots:
 
 void ImportProgressTest::largeImportShowsProgressWhileTheWindowPaints() {
     kvtest::TempDir dir;
-    {
-        DataFileContents c;
-        auto anna = std::make_unique<TAddressRecord>();
-        anna->fio = "Anna";
-        c.contacts.Add(std::move(anna));
-        bool backup = false;
-        SaveDataFile(dir.path(), kDefaultDataFileKey, c, backup);
-    }
+    kvtest::SaveContactsInGroups(dir.path(), {{"Anna", ""}});
     const fs::path cards = dir / "cards.vcf";
     WriteCards(cards);
     SetIniFolder(dir.path());

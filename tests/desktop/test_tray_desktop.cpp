@@ -33,6 +33,7 @@
 #include "platform/hot_key.h"
 #include "support/active_window.h"
 #include "support/desktop_input.h"
+#include "support/record_data.h"
 #include "support/temp_dir.h"
 
 using namespace kv;
@@ -343,12 +344,7 @@ private slots:
         const QString missing = host.Start();
         QVERIFY2(missing.isEmpty(), qPrintable(missing));
         kvtest::TempDir dir;
-        DataFileContents c;
-        auto anna = std::make_unique<TAddressRecord>();
-        anna->fio = "Anna";
-        c.contacts.Add(std::move(anna));
-        bool backup = false;
-        SaveDataFile(dir.path(), kDefaultDataFileKey, c, backup);
+        kvtest::SaveContactsInGroups(dir.path(), {{"Anna", ""}});
         WriteIni(dir.path(), "MinimizeToTray=1\r\n");
         auto w = kvtest::StartedAndActive(dir.path());
         QVERIFY(w);
